@@ -1,0 +1,26 @@
+# The two commands a newcomer needs are in README.md; the rest are for developers.
+JOBS ?= $(shell nproc)
+
+.PHONY: deps build test bench fuzz clean
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+test: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+bench: build
+	@set -e; for b in build/release/bench/qimu_bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+
+clean:
+	rm -rf build
