@@ -7,17 +7,23 @@ function(qimu_target_defaults target)
   target_compile_features(${target} PUBLIC cxx_std_20)
 endfunction()
 
-# A library made of every .cpp of the calling folder.
+# A library made of every .cpp of the calling folder (and of its subfolders with RECURSE:
+# `qimu_library(qimu_engine RECURSE)`).
 function(qimu_library name)
-  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if("RECURSE" IN_LIST ARGN)
+    file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  else()
+    file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   add_library(${name} STATIC ${_sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   qimu_target_defaults(${name})
 endfunction()
 
-# One test executable per area: every .cpp of the calling folder.
+# One test executable per area: every .cpp of the calling folder and its subfolders.
+# `qimu_test_area(qimu_foundation_tests qimu_foundation)`: the rest are libraries to link.
 function(qimu_test_area name)
-  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${_sources})
   qimu_target_defaults(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
