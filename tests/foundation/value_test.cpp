@@ -82,3 +82,27 @@ TEST(ValueTest, DescriptionOfContainers) {
 
 }  // namespace
 }  // namespace qimu
+
+namespace qimu {
+namespace {
+
+TEST(ValueTest, LargeDictionariesKeepOrderThroughChanges) {
+  Dictionary d;
+  for (int i = 0; i < 40; ++i) d.set("k" + std::to_string(i), Value(i));
+  d.remove("k3");
+  d.set("k5", Value("five"));
+  d.at("new") = Value(99);
+  EXPECT_EQ(d.size(), 40u);
+  EXPECT_TRUE(d.get("k3").isAbsent());
+  EXPECT_EQ(d.get("k39").intValue(), 39);
+  EXPECT_EQ(*d.get("k5").string(), "five");
+  EXPECT_EQ(d.get("new").intValue(), 99);
+  EXPECT_EQ(d.keys()[3], "k4");
+  EXPECT_EQ(d.keys().back(), "new");
+  for (int i = 0; i < 38; ++i) d.remove("k" + std::to_string(i));
+  EXPECT_EQ(d.keys(), (std::vector<std::string>{"k38", "k39", "new"}));
+  EXPECT_EQ(d.get("k39").intValue(), 39);
+}
+
+}  // namespace
+}  // namespace qimu

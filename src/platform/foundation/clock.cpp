@@ -1,27 +1,47 @@
-// Placeholder until the run loop lands: system clock only.
 #include "platform/foundation/clock.h"
 
 #include <chrono>
+#include <cmath>
 #include <mutex>
 
 #include "platform/foundation/date.h"
+#include "platform/foundation/run_loop.h"
 
 namespace qimu {
 
 namespace {
+
 std::mutex g_clockMutex;
-std::shared_ptr<Clock> g_clock;
+
+std::shared_ptr<Clock>& installedClock() {
+  // Never destroyed: other threads may read the time while the process exits.
+  static auto* const installed = new std::shared_ptr<Clock>(std::make_shared<SystemClock>());
+  return *installed;
+}
+
 }  // namespace
 
 Clock& Clock::current() {
-  static SystemClock system;
+  return *currentShared();
+}
+
+std::shared_ptr<Clock> Clock::currentShared() {
   std::lock_guard lock(g_clockMutex);
-  return g_clock ? *g_clock : system;
+  return installedClock();
 }
 
 void Clock::setCurrent(std::shared_ptr<Clock> clock) {
-  std::lock_guard lock(g_clockMutex);
-  g_clock = std::move(clock);
+  static const auto system = std::make_shared<SystemClock>();
+  std::shared_ptr<Clock> next = clock ? std::move(clock) : system;
+  std::shared_ptr<Clock> previous;
+  {
+    std::lock_guard lock(g_clockMutex);
+    previous = installedClock();
+    installedClock() = next;
+  }
+  if (previous == next) return;
+  // Pending delayed calls keep the delay they had left.
+  RunLoop::main().shiftDueTimes(next->now() - previous->now());
 }
 
 double SystemClock::now() const {
@@ -29,6 +49,41 @@ double SystemClock::now() const {
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-Date Date::now() { return Date::fromTimeIntervalSince1970(Clock::current().now()); }
+ManualClock::ManualClock(double start) : now_(start) {}
+
+double ManualClock::now() const {
+  return now_.load();
+}
+
+void ManualClock::set(double secondsSince1970) {
+  now_.store(secondsSince1970);
+}
+
+void ManualClock::moveForwardTo(double t) {
+  double current = now_.load();
+  while (current < t && !now_.compare_exchange_weak(current, t)) {
+  }
+}
+
+void ManualClock::advance(double seconds) {
+  if (std::isnan(seconds) || seconds < 0) seconds = 0;
+  const double target = now() + seconds;
+  if (Clock::currentShared().get() == this) RunLoop::main().runDelayedThrough(target, *this);
+  moveForwardTo(target);
+}
+
+ScopedManualClock::ScopedManualClock(double start)
+    : clock_(std::make_shared<ManualClock>(start)), previous_(Clock::currentShared()) {
+  Clock::setCurrent(clock_);
+}
+
+ScopedManualClock::~ScopedManualClock() {
+  RunLoop::main().discardAll();
+  Clock::setCurrent(previous_);
+}
+
+Date Date::now() {
+  return Date::fromTimeIntervalSince1970(Clock::currentShared()->now());
+}
 
 }  // namespace qimu

@@ -9,11 +9,29 @@
 
 namespace qimu {
 
+// Errors of this file: domain, code when the input does not read as a property list, and
+// code when a value cannot be written as one. The description names the fault.
+inline constexpr const char* kPropertyListErrorDomain = "NSCocoaErrorDomain";
+inline constexpr long kPropertyListReadCorruptError = 3840;
+inline constexpr long kPropertyListWriteInvalidError = 3851;
+
+// Containers nest at most this deep, on writing and on reading.
+inline constexpr int kPropertyListMaxDepth = 512;
+
 // XML property list text of a value. Absent values inside containers are skipped; the null
 // object and plain Objects are not representable: the call fails when any is met.
+// Texts (and keys) must be valid UTF-8 made of characters an XML document can hold (no
+// control characters other than tab, line feed and carriage return): a text that could not
+// be read back fails the write instead of producing a file that no longer reads.
+// Dates keep whole seconds.
 std::optional<Data> propertyListXMLData(const Value& value, Error* error = nullptr);
 // Parses an XML property list. Fails (with an error, never a crash) on malformed input.
+// Integers that fit 32 bits read as Int32, others as Int64. Nothing is fetched from the
+// network and no entity declaration is accepted.
 std::optional<Value> propertyListFromData(const Data& data, Error* error = nullptr);
+
+// True when propertyListXMLData would accept the value (same checks, no text produced).
+bool isValidPropertyList(const Value& value, Error* error = nullptr);
 
 // File helpers: read a whole file as a property list; write atomically.
 std::optional<Value> propertyListFromFile(const std::string& path, Error* error = nullptr);

@@ -1,9 +1,20 @@
 #pragma once
-// The main run loop: work posted from any thread runs on the thread that runs the loop,
-// in order; delayed calls and timers run when due on the current Clock.
+// The main run loop: work posted from any thread runs on the main thread, in order; delayed
+// calls and timers run when due on the current Clock.
+//
+// The main thread is the process's initial thread (the one that runs main() and, under
+// GoogleTest, every test). makeCurrentThreadMain() hands the role to another thread.
+// Only the main thread runs the loop's work: runUntil() and run() called on another thread
+// just wait (sleeping, never spinning) for their condition, and runPending() runs nothing
+// there. ManualClock::advance is the exception: it runs due delayed calls and timers on
+// whichever thread calls it.
+//
+// A task that throws is logged and the loop goes on.
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace qimu {
 
@@ -13,47 +24,116 @@ using Task = std::function<void()>;
 using TargetId = const void*;
 
 class Timer;
+class ManualClock;
 
 class RunLoop {
  public:
-  // The main loop of the process.
+  // The main loop of the process. It lives until the process exits.
   static RunLoop& main();
 
   // Queues a task to run on the loop's thread (never synchronously, even from that thread).
   void dispatch(Task task);
-  // Runs `fn` after `seconds` on the loop; `target` may be null.
+  // Runs the task on the main thread and returns once it ran: inline when called on the
+  // main thread, else queued and waited for (the main thread must be running the loop).
+  // Returns at once, without running it, if the loop's work is discarded meanwhile.
+  void dispatchSync(Task task);
+
+  // Runs `fn` after `seconds` on the loop; `target` may be null. A delay of zero or less
+  // means "on the next turn". Calls due at the same time run in the order they were made.
   void performAfter(double seconds, TargetId target, Task fn);
-  // Cancels every pending delayed call made for `target`.
+  // The same, with a selector text so that the target's calls can be cancelled one kind at
+  // a time.
+  void performAfter(double seconds, TargetId target, std::string selector, Task fn);
+  // Cancels every pending delayed call made for `target` (nothing for a null target).
   void cancelPerforms(TargetId target);
+  // Cancels the target's pending delayed calls made with that selector.
+  void cancelPerforms(TargetId target, std::string_view selector);
 
   // Runs queued and due work until `predicate` is true or `timeoutSeconds` of real time
-  // passed; true when the predicate became true. Nested calls are allowed (a blocking
-  // alert runs the loop until it is answered).
+  // passed; true when the predicate became true. The predicate is checked before any work
+  // and after every task. Nested calls are allowed (a blocking alert runs the loop until it
+  // is answered). While a ManualClock is installed, waiting does not advance it.
   bool runUntil(const std::function<bool()>& predicate, double timeoutSeconds);
-  // Runs whatever is queued or due now, without waiting; returns the number of tasks run.
+  // Runs whatever is queued or due now, without waiting, including work that this work
+  // queues, until nothing is left; returns the number of tasks run. Delayed calls count as
+  // due when due at the moment runPending was called. Work that keeps re-queuing itself is
+  // cut off after a large number of turns, with a log line.
   size_t runPending();
-  // Runs until stop() is called.
+  // Runs until stop() is called. Nested runs are allowed; stop() ends the innermost.
   void run();
+  // Ends the innermost run(); does nothing when no run() is active.
   void stop();
+  // Wakes a waiting runUntil so that it checks its predicate again now (useful when the
+  // predicate is changed by another thread without queuing work).
+  void wakeUp();
 
   bool isMainThread() const;
+  // Makes the calling thread the main thread.
+  void makeCurrentThreadMain();
+
+  // Drops every queued task and delayed call and invalidates every scheduled timer
+  // (tests: ScopedManualClock does this when it ends).
+  void discardAll();
+  // Number of queued tasks plus pending delayed calls and timers (tests).
+  size_t pendingCount() const;
+
+  RunLoop(const RunLoop&) = delete;
+  RunLoop& operator=(const RunLoop&) = delete;
+
+ private:
+  friend class Timer;
+  friend class Clock;
+  friend class ManualClock;
+  struct Impl;
+  RunLoop();
+  ~RunLoop();
+
+  // Runs, in order of due time, delayed calls and timers due at or before `limit`,
+  // moving `clock` to each one's due time first.
+  void runDelayedThrough(double limit, ManualClock& clock);
+  // Moves every pending due time by `seconds` (the clock was replaced).
+  void shiftDueTimes(double seconds);
+
+  std::unique_ptr<Impl> impl_;
 };
 
 // Shorthand for RunLoop::main().dispatch(fn).
 void dispatchMain(Task task);
+// Shorthand for RunLoop::main().dispatchSync(fn) (the platform's "perform on main thread
+// and wait until done").
+void dispatchMainSync(Task task);
 bool isMainThread();
 
-// A one-shot or repeating timer on the main loop.
+// A one-shot or repeating timer on the main loop. The loop holds a scheduled timer until it
+// is invalidated (a one-shot timer invalidates itself after firing). A repeating timer's
+// next firing is one interval after the due time of the last one; firings missed while the
+// loop was busy are skipped, not made up. Invalidation releases the timer's function.
 class Timer : public std::enable_shared_from_this<Timer> {
  public:
-  static std::shared_ptr<Timer> scheduled(double intervalSeconds, bool repeats, std::function<void(Timer&)> fn);
+  // Intervals under 0.1 ms (and NaN) count as 0.1 ms.
+  static std::shared_ptr<Timer> scheduled(double intervalSeconds, bool repeats,
+                                          std::function<void(Timer&)> fn);
+  // Stops the timer; safe from inside its own function and from any thread.
   void invalidate();
   bool isValid() const;
   double interval() const;
-  // Runs the timer's function now (a repeating timer keeps its schedule).
+  bool repeats() const;
+  // Runs the timer's function now (a repeating timer keeps its schedule, a one-shot timer
+  // is then invalidated). Does nothing on an invalid timer.
   void fire();
 
-  virtual ~Timer() = default;
+  virtual ~Timer();
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+
+ private:
+  friend class RunLoop;
+  struct State;
+  Timer(double interval, bool repeats, std::function<void(Timer&)> fn);
+  // Runs the function; false when the timer was invalid.
+  bool invoke();
+
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace qimu

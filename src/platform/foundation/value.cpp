@@ -315,10 +315,22 @@ Dictionary::Dictionary(std::initializer_list<Entry> entries) {
 }
 
 std::optional<size_t> Dictionary::indexOf(std::string_view key) const {
+  if (entries_.size() >= kIndexedSize) {
+    auto it = index_.find(std::string(key));
+    if (it == index_.end()) return std::nullopt;
+    return it->second;
+  }
   for (size_t i = 0; i < entries_.size(); ++i) {
     if (entries_[i].first == key) return i;
   }
   return std::nullopt;
+}
+
+void Dictionary::rebuildIndex() {
+  index_.clear();
+  if (entries_.size() < kIndexedSize) return;
+  index_.reserve(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
 }
 
 const Value& Dictionary::get(std::string_view key) const {
@@ -335,19 +347,27 @@ void Dictionary::set(std::string_view key, Value value) {
     entries_[*i].second = std::move(value);
   } else {
     entries_.emplace_back(std::string(key), std::move(value));
+    if (entries_.size() == kIndexedSize) {
+      rebuildIndex();
+    } else if (entries_.size() > kIndexedSize) {
+      index_.emplace(entries_.back().first, entries_.size() - 1);
+    }
   }
 }
 
 Value& Dictionary::at(std::string_view key) {
   if (auto i = indexOf(key)) return entries_[*i].second;
-  entries_.emplace_back(std::string(key), Value());
-  return entries_.back().second;
+  set(key, Value::null());
+  Value& slot = entries_.back().second;
+  slot = Value();
+  return slot;
 }
 
 bool Dictionary::remove(std::string_view key) {
   auto i = indexOf(key);
   if (!i) return false;
   entries_.erase(entries_.begin() + static_cast<long>(*i));
+  rebuildIndex();
   return true;
 }
 

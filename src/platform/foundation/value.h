@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -137,7 +138,10 @@ class Dictionary {
   // Mutable reference to the value under key, inserting an absent value when missing.
   Value& at(std::string_view key);
   bool remove(std::string_view key);
-  void clear() { entries_.clear(); }
+  void clear() {
+    entries_.clear();
+    index_.clear();
+  }
 
   std::vector<std::string> keys() const;
   std::vector<Value> values() const;
@@ -149,8 +153,13 @@ class Dictionary {
   bool operator==(const Dictionary& other) const;
 
  private:
+  // Small dictionaries are searched in order; from kIndexedSize entries on, a hash index
+  // (kept up to date by every change, so reads never write) finds keys.
+  static constexpr size_t kIndexedSize = 16;
   std::optional<size_t> indexOf(std::string_view key) const;
+  void rebuildIndex();
   std::vector<Entry> entries_;
+  std::unordered_map<std::string, size_t> index_;
 };
 
 }  // namespace qimu

@@ -1,0 +1,310 @@
+// The server of sample_site.h on cpp-httplib: one catch-all handler per method that records
+// the request and hands it to the scripted routes, the built-in endpoints or the static pages.
+#include "sample-site/sample_site.h"
+
+#include <fnmatch.h>
+#include <httplib.h>
+#include <pthread.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <cctype>
+#include <condition_variable>
+#include <csignal>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "sample-site/builtin_endpoints.h"
+#include "sample-site/static_pages.h"
+
+#ifndef QIMU_SAMPLE_SITE_PAGES_DIR
+#error "QIMU_SAMPLE_SITE_PAGES_DIR must name the pages folder"
+#endif
+
+namespace qimu::sample {
+
+namespace {
+
+struct Route {
+  std::string method, host, path;
+  Handler handler;
+};
+
+// Headers httplib adds on its own for the peer's addresses; the client never sent them.
+bool isServerAddedHeader(std::string_view name) {
+  return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
+         name == "LOCAL_PORT";
+}
+
+// "Bbs.Example.com:8080" -> "bbs.example.com"; "[::1]:80" -> "[::1]".
+std::string hostWithoutPort(std::string_view value) {
+  std::string_view name = value;
+  if (!name.empty() && name.front() == '[') {
+    size_t close = name.find(']');
+    name = close == std::string_view::npos ? name : name.substr(0, close + 1);
+  } else if (size_t colon = name.rfind(':'); colon != std::string_view::npos) {
+    name = name.substr(0, colon);
+  }
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+void applyResponse(const Response& from, httplib::Response& to) {
+  to.status = from.status;
+  for (const auto& [name, value] : from.headers) to.headers.emplace(name, value);
+  if (from.contentType.empty()) {
+    to.body = from.body;
+  } else {
+    to.set_content(from.body, from.contentType);
+  }
+}
+
+}  // namespace
+
+std::string defaultPagesDir() {
+  return QIMU_SAMPLE_SITE_PAGES_DIR;
+}
+
+struct SampleSite::Impl {
+  explicit Impl(std::string pagesDir) : pages(std::move(pagesDir)) {}
+
+  void serve(const httplib::Request& in, httplib::Response& out, std::string body,
+             std::vector<FormPart> parts);
+  std::optional<Response> scripted(const RecordedRequest& request, std::string_view path);
+  void wait(std::chrono::milliseconds duration);
+
+  StaticPages pages;
+
+  mutable std::mutex mutex;  // guards log, routes and observer
+  std::vector<RecordedRequest> log;
+  std::vector<Route> routes;
+  std::function<void(const RecordedRequest&)> observer;
+
+  std::mutex handlerMutex;  // scripted handlers run one at a time
+
+  std::mutex stopMutex;
+  std::condition_variable stopSignal;
+  bool stopping = false;
+
+  std::unique_ptr<httplib::Server> server;
+  std::thread thread;
+  std::atomic<bool> listenEnded{false};
+  std::atomic<int> port{0};
+};
+
+void SampleSite::Impl::serve(const httplib::Request& in, httplib::Response& out, std::string body,
+                             std::vector<FormPart> parts) {
+  RecordedRequest request;
+  request.method = in.method;
+  request.host = hostWithoutPort(in.get_header_value("Host"));
+  std::string_view target = in.target;
+  size_t question = target.find('?');
+  request.path = std::string(target.substr(0, question));
+  if (question != std::string_view::npos) request.query = std::string(target.substr(question + 1));
+  for (const auto& [name, value] : in.headers) {
+    if (!isServerAddedHeader(name)) request.headers.emplace_back(name, value);
+  }
+  request.body = std::move(body);
+  request.parts = std::move(parts);
+
+  std::function<void(const RecordedRequest&)> observe;
+  {
+    std::lock_guard lock(mutex);
+    log.push_back(request);
+    observe = observer;
+  }
+  if (observe) observe(request);
+
+  // httplib has already decoded the path; routes and pages are matched against that form.
+  const std::string& path = in.path;
+  std::optional<Response> response = scripted(request, path);
+  if (!response) {
+    response = builtinResponse(request, path, [this](std::chrono::milliseconds d) { wait(d); });
+  }
+  if (!response && (request.method == "GET" || request.method == "HEAD")) {
+    response = pages.page(request.host, path);
+  }
+  applyResponse(response ? *response : Response::text(404, "Not Found"), out);
+}
+
+std::optional<Response> SampleSite::Impl::scripted(const RecordedRequest& request,
+                                                   std::string_view path) {
+  const std::string method = request.method == "HEAD" ? "GET" : request.method;
+  const std::string decodedPath(path);
+  Handler handler;
+  {
+    std::lock_guard lock(mutex);
+    for (bool anyHost : {false, true}) {
+      for (const auto& route : routes) {
+        if (route.host.empty() != anyHost) continue;
+        if (!anyHost && route.host != request.host) continue;
+        if (route.method != method) continue;
+        if (fnmatch(route.path.c_str(), decodedPath.c_str(), FNM_PATHNAME) != 0) continue;
+        handler = route.handler;
+        break;
+      }
+      if (handler) break;
+    }
+  }
+  if (!handler) return std::nullopt;
+  std::lock_guard lock(handlerMutex);
+  try {
+    return handler(request);
+  } catch (const std::exception& e) {
+    return Response::text(500, std::string("handler failed: ") + e.what());
+  } catch (...) {
+    return Response::text(500, "handler failed");
+  }
+}
+
+void SampleSite::Impl::wait(std::chrono::milliseconds duration) {
+  std::unique_lock lock(stopMutex);
+  stopSignal.wait_for(lock, duration, [this] { return stopping; });
+}
+
+SampleSite::SampleSite(std::string pagesDir) : impl_(std::make_unique<Impl>(std::move(pagesDir))) {}
+
+SampleSite::~SampleSite() {
+  stop();
+}
+
+bool SampleSite::start(int port) {
+  Impl& site = *impl_;
+  if (site.server || port < 0 || port > 65535) return false;
+
+  auto server = std::make_unique<httplib::Server>();
+  // Only SO_REUSEADDR: httplib's default adds SO_REUSEPORT, which would let two sites share a
+  // port without either noticing.
+  server->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+
+  Impl* impl = &site;
+  auto plain = [impl](const httplib::Request& in, httplib::Response& out) {
+    impl->serve(in, out, in.body, {});
+  };
+  auto withContent = [impl](const httplib::Request& in, httplib::Response& out,
+                            const httplib::ContentReader& reader) {
+    std::string body;
+    std::vector<FormPart> parts;
+    bool ok;
+    if (in.is_multipart_form_data()) {
+      ok = reader(
+          [&](const httplib::MultipartFormData& header) {
+            parts.push_back({header.name, header.filename, header.content_type, {}});
+            return true;
+          },
+          [&](const char* data, size_t size) {
+            if (!parts.empty()) parts.back().content.append(data, size);
+            return true;
+          });
+    } else {
+      ok = reader([&](const char* data, size_t size) {
+        body.append(data, size);
+        return true;
+      });
+    }
+    if (!ok) {
+      out.status = 400;
+      out.set_content("Unreadable body", "text/plain; charset=UTF-8");
+      return;
+    }
+    impl->serve(in, out, std::move(body), std::move(parts));
+  };
+  const std::string any = ".*";
+  server->Get(any, plain);
+  server->Options(any, plain);
+  server->Post(any, httplib::Server::HandlerWithContentReader(withContent));
+  server->Put(any, httplib::Server::HandlerWithContentReader(withContent));
+  server->Patch(any, httplib::Server::HandlerWithContentReader(withContent));
+  server->Delete(any, httplib::Server::HandlerWithContentReader(withContent));
+
+  int bound = 0;
+  if (port == 0) {
+    bound = server->bind_to_any_port("127.0.0.1");
+  } else if (server->bind_to_port("127.0.0.1", port)) {
+    bound = port;
+  }
+  if (bound <= 0) return false;
+
+  {
+    std::lock_guard lock(site.stopMutex);
+    site.stopping = false;
+  }
+  site.listenEnded = false;
+  httplib::Server* raw = server.get();
+  site.thread = std::thread([impl, raw] {
+    // A client that hangs up while we write must not kill the process: the server's threads
+    // (started from this one, so they inherit the mask) get EPIPE instead of SIGPIPE.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    raw->listen_after_bind();
+    impl->listenEnded = true;
+  });
+  while (!raw->is_running() && !site.listenEnded) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  site.server = std::move(server);
+  if (!site.server->is_running()) {
+    stop();
+    return false;
+  }
+  site.port = bound;
+  return true;
+}
+
+int SampleSite::port() const {
+  return impl_->port;
+}
+
+void SampleSite::stop() {
+  Impl& site = *impl_;
+  if (!site.server) return;
+  {
+    std::lock_guard lock(site.stopMutex);
+    site.stopping = true;
+  }
+  site.stopSignal.notify_all();
+  site.server->stop();
+  if (site.thread.joinable()) site.thread.join();
+  site.server.reset();
+  site.port = 0;
+}
+
+std::vector<RecordedRequest> SampleSite::requests() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->log;
+}
+
+void SampleSite::clearRequests() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->log.clear();
+}
+
+void SampleSite::setRequestObserver(std::function<void(const RecordedRequest&)> observer) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->observer = std::move(observer);
+}
+
+std::string SampleSite::connectToSpec() const {
+  return "::127.0.0.1:" + std::to_string(impl_->port.load());
+}
+
+void SampleSite::route(std::string method, std::string host, std::string path, Handler handler) {
+  for (char& c : method) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::lock_guard lock(impl_->mutex);
+  impl_->routes.push_back(
+      {std::move(method), std::move(host), std::move(path), std::move(handler)});
+}
+
+Response SampleSite::staticPage(std::string_view host, std::string_view path) const {
+  return impl_->pages.page(host, path);
+}
+
+}  // namespace qimu::sample

@@ -1,0 +1,101 @@
+#pragma once
+// A small web site on loopback for end-to-end tests and the demo. One server answers for every
+// site host (hosts.h) by the Host header: scripted handlers first (registered by method, host
+// and path), then the built-in test endpoints (/slow, /redirect, /set-cookie, /echo,
+// /ajax/ping), then static pages from pages/<host>/<path>. Every request is recorded.
+// See sample-site/README.md.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qimu::sample {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+// One part of a multipart/form-data body.
+struct FormPart {
+  std::string name, filename, contentType, content;
+};
+
+// A request as the site received it.
+struct RecordedRequest {
+  std::string method;  // "GET", "HEAD", "POST" ...
+  std::string host;    // Host header, lower case, without the port
+  std::string path;    // as sent, percent escapes kept
+  std::string query;   // as sent, without the '?'
+  std::string body;    // raw bytes; multipart bodies arrive in `parts` instead
+  HeaderList headers;  // as sent (sorted by name)
+  std::vector<FormPart> parts;
+
+  // First value of a header, name compared without case; "" when absent.
+  std::string header(std::string_view name) const;
+  // A parameter of the query or, failing that, of a URL-encoded form body; percent escapes
+  // and '+' decoded to raw bytes (a GBK form stays GBK).
+  std::optional<std::string> param(std::string_view name) const;
+  // A cookie from the Cookie header(s).
+  std::optional<std::string> cookie(std::string_view name) const;
+};
+
+// The request on one line for a log: control bytes escaped, long bodies cut.
+std::string describe(const RecordedRequest& request);
+
+// What a handler answers.
+struct Response {
+  int status = 200;
+  std::string contentType = "text/plain; charset=UTF-8";  // "" sends no Content-Type
+  std::string body;
+  HeaderList headers;  // extra headers; a name may repeat (several Set-Cookie)
+
+  static Response text(int status, std::string body);
+  static Response json(std::string body);
+};
+
+using Handler = std::function<Response(const RecordedRequest&)>;
+
+// The pages folder of the source tree.
+std::string defaultPagesDir();
+
+class SampleSite {
+ public:
+  explicit SampleSite(std::string pagesDir = defaultPagesDir());
+  ~SampleSite();
+  SampleSite(const SampleSite&) = delete;
+  SampleSite& operator=(const SampleSite&) = delete;
+
+  // Listens on 127.0.0.1 (port 0: a free port) and serves on its own threads. False when the
+  // port cannot be bound or the site is already running.
+  bool start(int port = 0);
+  int port() const;  // 0 when not running
+  // Stops serving; requests in flight (a /slow wait) are cut short. Also done by the destructor.
+  void stop();
+
+  std::vector<RecordedRequest> requests() const;
+  void clearRequests();
+  // Called on a server thread for every request as it arrives (the program prints them).
+  void setRequestObserver(std::function<void(const RecordedRequest&)> observer);
+
+  // "::127.0.0.1:PORT": the connect-to rule (libcurl CONNECT_TO, QIMU_CONNECT_TO) that sends
+  // every host's connections to this site.
+  std::string connectToSpec() const;
+
+  // A scripted endpoint. `method` is "GET", "POST" ... (a GET route also answers HEAD);
+  // `host` "" matches any host; `path` is matched against the decoded path and may hold
+  // glob wildcards ('*' stays within one path segment). Routes for the request's own host are
+  // tried before any-host routes, each in the order registered. Handlers run one at a time,
+  // so the state they share needs no lock of its own.
+  void route(std::string method, std::string host, std::string path, Handler handler);
+
+  // The static page for host and decoded path, as the site would serve it (404 when missing):
+  // lets a scripted handler answer with a page chosen by query.
+  Response staticPage(std::string_view host, std::string_view path) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qimu::sample

@@ -1,0 +1,20 @@
+#pragma once
+// FSOperationQueueManage: the process-wide owner of a serial queue of calls (fs_queue_owner.h).
+#include <memory>
+
+#include "common/fs_queue_owner.h"
+
+namespace qimu {
+
+class FSOperationQueueManage : public FSQueueOwner {
+ public:
+  FSOperationQueueManage() = default;
+
+  // The process-wide instance, created on first use and never destroyed.
+  static FSOperationQueueManage& defaultCenter();
+
+  // The owned queue; null after releaseDeviceQueue.
+  std::shared_ptr<FSOperationQueue> defaultQueue() const { return queue(); }
+};
+
+}  // namespace qimu

@@ -1,0 +1,141 @@
+#include "engine/net/download_image.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "platform/foundation/file_manager.h"
+#include "platform/net/image_downloader.h"
+
+namespace qimu {
+
+namespace {
+std::mutex g_sharedMutex;
+std::shared_ptr<DownloadImage> g_shared;
+bool g_sharedCleared = false;
+}  // namespace
+
+std::shared_ptr<DownloadImage> DownloadImage::defaultCenter() {
+  std::lock_guard lock(g_sharedMutex);
+  if (!g_shared && !g_sharedCleared) g_shared = create();
+  return g_shared;
+}
+
+void DownloadImage::ExistClear() {
+  std::shared_ptr<DownloadImage> shared;
+  {
+    std::lock_guard lock(g_sharedMutex);
+    shared = std::move(g_shared);
+    g_sharedCleared = true;
+  }
+  if (shared) shared->setMDelegate({});
+}
+
+void DownloadImage::resetSharedForTesting() {
+  std::shared_ptr<DownloadImage> shared;
+  {
+    std::lock_guard lock(g_sharedMutex);
+    shared = std::move(g_shared);
+    g_sharedCleared = false;
+  }
+}
+
+std::shared_ptr<DownloadImage> DownloadImage::create() {
+  auto d = std::shared_ptr<DownloadImage>(new DownloadImage());
+  d->readly();
+  return d;
+}
+
+DownloadImage::DownloadImage() : queue_(RequestQueue::queue()) {
+  queue_->setShouldCancelAllRequestsOnFailure(false);
+}
+
+DownloadImage::~DownloadImage() {
+  queue_->reset();
+}
+
+void DownloadImage::readly() {
+  queue_->reset();
+  std::weak_ptr<DownloadImage> weak = std::static_pointer_cast<DownloadImage>(shared_from_this());
+  queue_->setRequestDidStartCallback([](HttpRequest&) {});
+  queue_->setRequestDidFailCallback([weak](HttpRequest& r) {
+    if (auto self = weak.lock()) self->requestFailed(r);
+  });
+  queue_->setRequestDidFinishCallback([weak](HttpRequest& r) {
+    if (auto self = weak.lock()) self->requestFinished(r);
+  });
+  queue_->setQueueDidFinishCallback([] {});
+}
+
+void DownloadImage::reset() {
+  queue_->reset();
+}
+
+void DownloadImage::addOption(std::shared_ptr<HttpRequest> request) {
+  queue_->addOperation(std::move(request));
+  queue_->go();
+}
+
+void DownloadImage::addOptionNORun(std::shared_ptr<HttpRequest> request) {
+  queue_->addOperation(std::move(request));
+}
+
+void DownloadImage::go() {
+  queue_->go();
+}
+
+void DownloadImage::setSuspended(bool suspended) {
+  queue_->setSuspended(suspended);
+}
+
+bool DownloadImage::isSuspended() const {
+  return queue_->isSuspended();
+}
+
+void DownloadImage::setMaxQueueCount(unsigned count) {
+  queue_->setMaxConcurrentOperationCount(static_cast<int>(std::min<unsigned>(count, 0x7fffffff)));
+}
+
+void DownloadImage::cancelAllNetWorkRequest() {
+  if (operationCount() > 0) queue_->cancelAllOperations();
+}
+
+std::vector<std::shared_ptr<HttpRequest>> DownloadImage::operations() const {
+  return queue_->operations();
+}
+
+size_t DownloadImage::operationCount() const {
+  return queue_->operationCount();
+}
+
+void DownloadImage::waitUntilAllOperationsAreFinished() {
+  queue_->waitUntilAllOperationsAreFinished();
+}
+
+std::optional<Data> DownloadImage::NeedResponseData(const HttpRequest& request) {
+  Data body = request.responseData();
+  if (!body.empty()) return body;
+  if (!request.downloadDestinationPath().empty()) {
+    if (auto file = FileManager::defaultManager().contentsAtPath(request.downloadDestinationPath()))
+      return file;
+  }
+  return std::nullopt;
+}
+
+void DownloadImage::requestFailed(HttpRequest& request) {
+  if (auto delegate = mDelegate()) delegate->WOptionResult(request, std::nullopt, request.error());
+}
+
+void DownloadImage::requestFinished(HttpRequest& request) {
+  auto delegate = mDelegate();
+  if (!delegate) return;
+  std::optional<Data> body = NeedResponseData(request);
+  bool isImage = request.userInfo()["type"].stringValue() == "image";
+  if (auto error =
+          imageResponseError(request.responseStatusCode(), body.value_or(Data()), isImage)) {
+    delegate->WOptionResult(request, std::nullopt, error);
+    return;
+  }
+  delegate->WOptionResult(request, body, std::nullopt);
+}
+
+}  // namespace qimu

@@ -1,0 +1,251 @@
+#include "platform/foundation/app_home.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/foundation/file_manager.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/property_list.h"
+#include "platform/foundation/user_defaults.h"
+
+namespace qimu {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex g_homeMutex;
+std::string g_testRoot;
+
+std::string environment(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+std::string absolute(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::absolute(path, ec);
+  return ec ? path : p.lexically_normal().string();
+}
+
+// The user's home folder: $HOME, else the password database; "" when neither knows.
+std::string userHome() {
+  std::string home = environment("HOME");
+  if (!home.empty()) return home;
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::string buffer(size > 0 ? static_cast<size_t>(size) : 16384, '\0');
+  struct passwd pw;
+  struct passwd* result = nullptr;
+  if (::getpwuid_r(::getuid(), &pw, buffer.data(), buffer.size(), &result) == 0 && result &&
+      result->pw_dir) {
+    return result->pw_dir;
+  }
+  return {};
+}
+
+// The explicit root ($QIMU_HOME or a test's), "" when the XDG folders apply.
+std::string explicitRoot() {
+  {
+    std::lock_guard lock(g_homeMutex);
+    if (!g_testRoot.empty()) return g_testRoot;
+  }
+  std::string root = environment("QIMU_HOME");
+  return root.empty() ? root : absolute(root);
+}
+
+// $<variable>/qimu, else ~/<fallback>/qimu; "" when there is no home at all.
+std::string xdgFolder(const char* variable, const char* fallback) {
+  std::string base = environment(variable);
+  if (base.empty()) {
+    std::string home = userHome();
+    if (home.empty()) return {};
+    base = home + "/" + fallback;
+  }
+  return absolute(base + "/qimu");
+}
+
+// Creates the folder when missing; answers the path either way ("" stays "").
+std::string ensureFolder(std::string path) {
+  if (path.empty()) return path;
+  Error error;
+  if (!FileManager::defaultManager().createDirectoryAtPath(path, true, &error)) {
+    qlog("Create " + path + " failed: " + error.localizedDescription());
+  }
+  return path;
+}
+
+std::string inRoot(const char* sub) {
+  std::string root = AppHome::rootPath();
+  return root.empty() ? root : ensureFolder(root + "/" + sub);
+}
+
+// The source tree's app/resources, found from this file's place in it.
+std::string compiledResourcePath() {
+  fs::path here(__FILE__);  // <tree>/src/platform/foundation/app_home.cpp
+  return (here.parent_path().parent_path().parent_path().parent_path() / "app" / "resources")
+      .lexically_normal()
+      .string();
+}
+
+const Dictionary& builtInInfo() {
+  static const Dictionary info{
+      {"CFBundleShortVersionString", Value("1.0")},
+      {"CFBundleDisplayName", Value("qimu")},
+      {"CFBundleIdentifier", Value("org.qimu.qimu")},
+      {"CFBundleVersion", Value("1")},
+  };
+  return info;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// AppHome
+
+std::string AppHome::rootPath() {
+  std::string root = explicitRoot();
+  return root.empty() ? xdgFolder("XDG_DATA_HOME", ".local/share") : root;
+}
+
+std::string AppHome::documentsPath() {
+  return inRoot("Documents");
+}
+std::string AppHome::preferencesPath() {
+  return inRoot("Library/Preferences");
+}
+std::string AppHome::temporaryPath() {
+  return inRoot("tmp");
+}
+
+std::string AppHome::cachesPath() {
+  std::string root = explicitRoot();
+  if (!root.empty()) return ensureFolder(root + "/Library/Caches");
+  return ensureFolder(xdgFolder("XDG_CACHE_HOME", ".cache"));
+}
+
+void AppHome::setRootForTesting(std::string root) {
+  std::lock_guard lock(g_homeMutex);
+  g_testRoot = root.empty() ? root : absolute(root);
+}
+
+std::vector<std::string> searchPathForDirectoriesInDomains(SearchPathDirectory directory) {
+  std::string path = directory == SearchPathDirectory::Documents ? AppHome::documentsPath()
+                                                                 : AppHome::cachesPath();
+  if (path.empty()) return {};
+  return {path};
+}
+
+// ---------------------------------------------------------------------------------------
+// ScopedTestHome
+
+ScopedTestHome::ScopedTestHome() {
+  std::error_code ec;
+  fs::path base = fs::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  std::string pattern = (base / "qimu-home-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) {
+    qlog("Cannot create a temporary home under " + base.string());
+    pattern = (base / ("qimu-home-" + std::to_string(::getpid()))).string();
+    fs::create_directories(pattern, ec);
+  }
+  path_ = pattern;
+  {
+    std::lock_guard lock(g_homeMutex);
+    previous_ = g_testRoot;
+    g_testRoot = path_;
+  }
+  UserDefaults::resetStandardForTesting();
+}
+
+ScopedTestHome::~ScopedTestHome() {
+  {
+    std::lock_guard lock(g_homeMutex);
+    g_testRoot = previous_;
+  }
+  UserDefaults::resetStandardForTesting();
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+// ---------------------------------------------------------------------------------------
+// Bundle
+
+Bundle& Bundle::main() {
+  static Bundle bundle;
+  return bundle;
+}
+
+std::string Bundle::resourcePath() const {
+  {
+    std::lock_guard lock(mutex_);
+    if (!overridePath_.empty()) return overridePath_;
+  }
+  std::string env = environment("QIMU_RESOURCES");
+  return env.empty() ? compiledResourcePath() : absolute(env);
+}
+
+void Bundle::setResourcePathForTesting(std::string path) {
+  std::lock_guard lock(mutex_);
+  overridePath_ = path.empty() ? path : absolute(path);
+  info_.reset();
+}
+
+std::optional<std::string> Bundle::pathForResource(std::string_view name,
+                                                   std::string_view type) const {
+  if (name.empty()) return std::nullopt;
+  if (!type.empty() && type.front() == '.') type.remove_prefix(1);
+  std::string file(name);
+  if (!type.empty()) file += "." + std::string(type);
+  fs::path relative(file);
+  if (relative.is_absolute()) return std::nullopt;
+  for (const auto& part : relative) {
+    if (part == "..") return std::nullopt;
+  }
+  std::string path = resourcePath() + "/" + file;
+  if (!FileManager::defaultManager().fileExistsAtPath(path)) return std::nullopt;
+  return path;
+}
+
+Dictionary Bundle::infoDictionary() const {
+  const std::string folder = resourcePath();
+  std::lock_guard lock(mutex_);
+  if (info_ && infoLoadedFrom_ == folder) return *info_;
+  Dictionary info;
+  const std::string file = folder + "/Info.plist";
+  if (FileManager::defaultManager().fileExistsAtPath(file)) {
+    Error error;
+    auto plist = propertyListFromFile(file, &error);
+    if (plist && plist->isDictionary()) {
+      info = *plist->dictionary();
+    } else {
+      qlog("Info.plist in " + folder + " is unusable (" +
+           (plist ? std::string("its root is not a dictionary") : error.localizedDescription()) +
+           "); using the built-in values");
+    }
+  }
+  for (const auto& [key, value] : builtInInfo()) {
+    if (!info.contains(key)) info.set(key, value);
+  }
+  info_ = info;
+  infoLoadedFrom_ = folder;
+  return info;
+}
+
+Value Bundle::objectForInfoDictionaryKey(std::string_view key) const {
+  return infoDictionary().get(key);
+}
+
+std::string Bundle::bundleIdentifier() const {
+  std::string id = infoDictionary().get("CFBundleIdentifier").stringValue();
+  // The identifier names the preferences file: it must be one plain file name.
+  if (id.empty() || id == "." || id == ".." || id.find('/') != std::string::npos ||
+      id.find('\0') != std::string::npos) {
+    return builtInInfo().get("CFBundleIdentifier").stringValue();
+  }
+  return id;
+}
+
+}  // namespace qimu

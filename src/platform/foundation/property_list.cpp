@@ -1,0 +1,606 @@
+#include "platform/foundation/property_list.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/base64.h"
+#include "platform/foundation/file_manager.h"
+
+namespace qimu {
+
+namespace {
+
+constexpr std::string_view kHeader =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+    "<plist version=\"1.0\">\n";
+constexpr std::string_view kFooter = "</plist>\n";
+
+// ---------------------------------------------------------------------------------------
+// Calendar arithmetic for dates (proleptic Gregorian, UTC).
+
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void civilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y = static_cast<int64_t>(yoe) + era * 400 + (m <= 2);
+}
+
+unsigned daysInMonth(int64_t y, unsigned m) {
+  static const unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
+  return kDays[m - 1];
+}
+
+// "2026-01-01T00:00:00Z"; nullopt for years outside 1...9999.
+std::optional<std::string> formatDate(Date date) {
+  const double t = std::floor(date.timeIntervalSince1970());
+  if (!(t >= -62135596800.0 && t < 253402300800.0)) return std::nullopt;  // also NaN
+  const int64_t secs = static_cast<int64_t>(t);
+  int64_t days = secs / 86400;
+  int64_t rem = secs % 86400;
+  if (rem < 0) {
+    rem += 86400;
+    --days;
+  }
+  int64_t y;
+  unsigned m, d;
+  civilFromDays(days, y, m, d);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(y), m, d,
+                static_cast<int>(rem / 3600), static_cast<int>(rem / 60 % 60),
+                static_cast<int>(rem % 60));
+  return std::string(buf);
+}
+
+// Reads "YYYY-MM-DDTHH:MM:SS[.fraction]Z".
+std::optional<Date> parseDate(std::string_view s) {
+  auto number = [&](size_t pos, size_t len) -> std::optional<unsigned> {
+    if (pos + len > s.size()) return std::nullopt;
+    unsigned v = 0;
+    for (size_t i = pos; i < pos + len; ++i) {
+      if (s[i] < '0' || s[i] > '9') return std::nullopt;
+      v = v * 10 + static_cast<unsigned>(s[i] - '0');
+    }
+    return v;
+  };
+  if (s.size() < 20 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':') {
+    return std::nullopt;
+  }
+  auto y = number(0, 4), mo = number(5, 2), d = number(8, 2), h = number(11, 2), mi = number(14, 2),
+       se = number(17, 2);
+  if (!y || !mo || !d || !h || !mi || !se) return std::nullopt;
+  if (*y < 1 || *mo < 1 || *mo > 12 || *d < 1 || *d > daysInMonth(*y, *mo) || *h > 23 || *mi > 59 ||
+      *se > 59) {
+    return std::nullopt;
+  }
+  double fraction = 0;
+  size_t pos = 19;
+  if (s[pos] == '.') {
+    size_t start = ++pos;
+    double scale = 0.1;
+    while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') {
+      fraction += (s[pos] - '0') * scale;
+      scale /= 10;
+      ++pos;
+    }
+    if (pos == start) return std::nullopt;
+  }
+  if (pos + 1 != s.size() || s[pos] != 'Z') return std::nullopt;
+  const int64_t days = daysFromCivil(*y, *mo, *d);
+  const double secs = static_cast<double>(days * 86400 + *h * 3600 + *mi * 60 + *se) + fraction;
+  return Date::fromTimeIntervalSince1970(secs);
+}
+
+// ---------------------------------------------------------------------------------------
+// Text checks shared by the writer.
+
+// Empty when the text is valid UTF-8 made only of characters XML 1.0 allows; otherwise a
+// description of the first offending character.
+std::string textProblem(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    uint32_t cp;
+    size_t len;
+    if (c < 0x80) {
+      cp = c;
+      len = 1;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      cp = c & 0x1F;
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      cp = c & 0x0F;
+      len = 3;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      cp = c & 0x07;
+      len = 4;
+    } else {
+      return "is not valid UTF-8 (byte " + std::to_string(i) + ")";
+    }
+    if (i + len > s.size()) return "is not valid UTF-8 (cut off at byte " + std::to_string(i) + ")";
+    for (size_t k = 1; k < len; ++k) {
+      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return "is not valid UTF-8 (byte " + std::to_string(i + k) + ")";
+      cp = cp << 6 | (cc & 0x3F);
+    }
+    const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      return "is not valid UTF-8 (byte " + std::to_string(i) + ")";
+    }
+    if ((cp < 0x20 && cp != 0x9 && cp != 0xA && cp != 0xD) || cp == 0xFFFE || cp == 0xFFFF) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "U+%04X", cp);
+      return std::string("holds the character ") + buf + ", which a property list cannot hold";
+    }
+    i += len;
+  }
+  return {};
+}
+
+void appendEscaped(std::string& out, std::string_view s) {
+  for (char c : s) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      // A reader turns a raw carriage return into a line feed; the reference survives.
+      case '\r':
+        out += "&#13;";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Writer. With no output it only validates.
+
+class Writer {
+ public:
+  explicit Writer(std::string* out) : out_(out) {}
+
+  bool write(const Value& v, int depth) {
+    switch (v.type()) {
+      case Value::Type::Absent:
+        return fail("is absent");
+      case Value::Type::Null:
+        return fail("is the null object, which a property list cannot hold");
+      case Value::Type::Object:
+        return fail("is an object of class " + v.object()->className() +
+                    ", which a property list cannot hold");
+      case Value::Type::Bool:
+        return leaf(depth, v.boolValue() ? "<true/>" : "<false/>");
+      case Value::Type::Int32:
+      case Value::Type::Int64:
+        return leaf(depth, "<integer>" + std::to_string(v.longLongValue()) + "</integer>");
+      case Value::Type::Double:
+        return leaf(depth, "<real>" + formatReal(v.doubleValue()) + "</real>");
+      case Value::Type::String:
+        return text(depth, "string", *v.string());
+      case Value::Type::Data:
+        return leaf(depth, out_ ? "<data>" + base64Encode(*v.data()) + "</data>" : std::string());
+      case Value::Type::Date: {
+        auto s = formatDate(*v.date());
+        if (!s) return fail("is a date outside the years 1 to 9999");
+        return leaf(depth, "<date>" + *s + "</date>");
+      }
+      case Value::Type::Array:
+        return writeArray(*v.array(), depth);
+      case Value::Type::Dictionary:
+        return writeDictionary(*v.dictionary(), depth);
+    }
+    return fail("has an unknown kind");
+  }
+
+  const std::string& problem() const { return problem_; }
+
+ private:
+  static std::string formatReal(double d) {
+    if (std::isnan(d)) return "nan";
+    if (std::isinf(d)) return d < 0 ? "-inf" : "inf";
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, d);
+    return std::string(buf, res.ptr);
+  }
+
+  bool writeArray(const Array& a, int depth) {
+    if (depth >= kPropertyListMaxDepth) return fail("nests containers too deeply");
+    bool any = false;
+    for (const Value& e : a) any = any || !e.isAbsent();
+    if (!any) return leaf(depth, "<array/>");
+    open(depth, "<array>");
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (a[i].isAbsent()) continue;
+      path_.push_back("[" + std::to_string(i) + "]");
+      if (!write(a[i], depth + 1)) return false;
+      path_.pop_back();
+    }
+    return leaf(depth, "</array>");
+  }
+
+  bool writeDictionary(const Dictionary& d, int depth) {
+    if (depth >= kPropertyListMaxDepth) return fail("nests containers too deeply");
+    bool any = false;
+    for (const auto& [k, v] : d) any = any || !v.isAbsent();
+    if (!any) return leaf(depth, "<dict/>");
+    open(depth, "<dict>");
+    for (const auto& [k, v] : d) {
+      if (v.isAbsent()) continue;
+      path_.push_back("." + k);
+      if (!text(depth + 1, "key", k)) return false;
+      if (!write(v, depth + 1)) return false;
+      path_.pop_back();
+    }
+    return leaf(depth, "</dict>");
+  }
+
+  bool text(int depth, const char* tag, const std::string& s) {
+    std::string problem = textProblem(s);
+    if (!problem.empty()) return fail(std::string("is a text that ") + problem);
+    if (!out_) return true;
+    indent(depth);
+    *out_ += '<';
+    *out_ += tag;
+    *out_ += '>';
+    appendEscaped(*out_, s);
+    *out_ += "</";
+    *out_ += tag;
+    *out_ += ">\n";
+    return true;
+  }
+
+  void indent(int depth) { out_->append(static_cast<size_t>(depth), '\t'); }
+
+  void open(int depth, std::string_view line) {
+    if (!out_) return;
+    indent(depth);
+    *out_ += line;
+    *out_ += '\n';
+  }
+
+  bool leaf(int depth, std::string_view line) {
+    open(depth, line);
+    return true;
+  }
+
+  bool fail(const std::string& what) {
+    std::string where;
+    for (const auto& p : path_) where += p;
+    problem_ =
+        "The value " + (where.empty() ? std::string("at the root") : "at " + where) + " " + what;
+    return false;
+  }
+
+  std::string* out_;
+  std::vector<std::string> path_;
+  std::string problem_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Reader over a libxml2 tree.
+
+bool isXmlSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && isXmlSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isXmlSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string nameOf(const xmlNode* n) {
+  return n->name ? reinterpret_cast<const char*>(n->name) : "";
+}
+
+class Reader {
+ public:
+  std::optional<Value> readRoot(const xmlNode* root) {
+    if (!root) return fail(nullptr, "the document has no root element");
+    if (nameOf(root) != "plist")
+      return fail(root, "the root element is <" + nameOf(root) + ">, not <plist>");
+    const xmlNode* only = nullptr;
+    for (const xmlNode* c = root->children; c; c = c->next) {
+      if (!checkIgnorable(c, "<plist>")) return std::nullopt;
+      if (c->type != XML_ELEMENT_NODE) continue;
+      if (only) return fail(c, "<plist> holds more than one value");
+      only = c;
+    }
+    if (!only) return fail(root, "<plist> holds no value");
+    return read(only, 0);
+  }
+
+  const std::string& problem() const { return problem_; }
+
+ private:
+  std::optional<Value> read(const xmlNode* n, int depth) {
+    const std::string tag = nameOf(n);
+    if (tag == "dict") return readDictionary(n, depth);
+    if (tag == "array") return readArray(n, depth);
+    std::string content;
+    if (!textContent(n, content)) return std::nullopt;
+    if (tag == "string") return Value(std::move(content));
+    if (tag == "integer") return readInteger(n, trimmed(content));
+    if (tag == "real") return readReal(n, trimmed(content));
+    if (tag == "true" || tag == "false") {
+      if (!trimmed(content).empty()) return fail(n, "<" + tag + "> must be empty");
+      return Value(tag == "true");
+    }
+    if (tag == "data") {
+      std::string compact;
+      for (char c : content) {
+        if (!isXmlSpace(c)) compact += c;
+      }
+      auto bytes = base64Decode(compact);
+      if (!bytes) return fail(n, "<data> does not hold valid base64");
+      return Value(std::move(*bytes));
+    }
+    if (tag == "date") {
+      auto d = parseDate(trimmed(content));
+      if (!d)
+        return fail(n, "<date> \"" + std::string(trimmed(content)) +
+                           "\" is not a date like 2026-01-01T00:00:00Z");
+      return Value(*d);
+    }
+    if (tag == "key") return fail(n, "<key> outside a <dict>");
+    return fail(n, "unknown element <" + tag + ">");
+  }
+
+  std::optional<Value> readArray(const xmlNode* n, int depth) {
+    if (depth >= kPropertyListMaxDepth) return fail(n, "containers nest too deeply");
+    Array a;
+    for (const xmlNode* c = n->children; c; c = c->next) {
+      if (!checkIgnorable(c, "<array>")) return std::nullopt;
+      if (c->type != XML_ELEMENT_NODE) continue;
+      auto v = read(c, depth + 1);
+      if (!v) return std::nullopt;
+      a.push_back(std::move(*v));
+    }
+    return Value(std::move(a));
+  }
+
+  std::optional<Value> readDictionary(const xmlNode* n, int depth) {
+    if (depth >= kPropertyListMaxDepth) return fail(n, "containers nest too deeply");
+    Dictionary d;
+    std::optional<std::string> key;
+    const xmlNode* keyNode = nullptr;
+    for (const xmlNode* c = n->children; c; c = c->next) {
+      if (!checkIgnorable(c, "<dict>")) return std::nullopt;
+      if (c->type != XML_ELEMENT_NODE) continue;
+      if (!key) {
+        if (nameOf(c) != "key")
+          return fail(c, "<dict> holds <" + nameOf(c) + "> where a <key> belongs");
+        std::string k;
+        if (!textContent(c, k)) return std::nullopt;
+        key = std::move(k);
+        keyNode = c;
+        continue;
+      }
+      if (nameOf(c) == "key") return fail(c, "<key> \"" + *key + "\" has no value");
+      auto v = read(c, depth + 1);
+      if (!v) return std::nullopt;
+      d.set(*key, std::move(*v));
+      key.reset();
+    }
+    if (key) return fail(keyNode, "<key> \"" + *key + "\" has no value");
+    return Value(std::move(d));
+  }
+
+  // A number's text without a leading "+" (which the conversions below do not take).
+  static std::optional<std::string_view> withoutPlus(std::string_view s) {
+    if (!s.empty() && s.front() == '+') {
+      s.remove_prefix(1);
+      if (!s.empty() && s.front() == '-') return std::nullopt;
+    }
+    if (s.empty()) return std::nullopt;
+    return s;
+  }
+
+  std::optional<Value> readInteger(const xmlNode* n, std::string_view s) {
+    auto digits = withoutPlus(s);
+    int64_t v = 0;
+    std::from_chars_result res{};
+    if (digits) res = std::from_chars(digits->data(), digits->data() + digits->size(), v);
+    if (!digits || res.ec == std::errc::invalid_argument ||
+        res.ptr != digits->data() + digits->size()) {
+      return fail(n, "<integer> \"" + std::string(s) + "\" is not a number");
+    }
+    if (res.ec != std::errc()) return fail(n, "<integer> " + std::string(s) + " is out of range");
+    if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) {
+      return Value(static_cast<int32_t>(v));
+    }
+    return Value(v);
+  }
+
+  std::optional<Value> readReal(const xmlNode* n, std::string_view s) {
+    auto digits = withoutPlus(s);
+    double v = 0;
+    std::from_chars_result res{};
+    if (digits) res = std::from_chars(digits->data(), digits->data() + digits->size(), v);
+    if (!digits || res.ec == std::errc::invalid_argument ||
+        res.ptr != digits->data() + digits->size()) {
+      return fail(n, "<real> \"" + std::string(s) + "\" is not a number");
+    }
+    if (res.ec != std::errc()) return fail(n, "<real> " + std::string(s) + " is out of range");
+    return Value(v);
+  }
+
+  // Text of a leaf element; another element or an entity reference inside is an error.
+  bool textContent(const xmlNode* n, std::string& out) {
+    for (const xmlNode* c = n->children; c; c = c->next) {
+      switch (c->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+          if (c->content) out += reinterpret_cast<const char*>(c->content);
+          break;
+        case XML_COMMENT_NODE:
+        case XML_PI_NODE:
+          break;
+        case XML_ELEMENT_NODE:
+          fail(c, "<" + nameOf(n) + "> holds the element <" + nameOf(c) + ">");
+          return false;
+        default:
+          fail(c, "<" + nameOf(n) + "> holds an entity reference or other markup");
+          return false;
+      }
+    }
+    return true;
+  }
+
+  // Between the values of a container only white space, comments and elements may stand.
+  bool checkIgnorable(const xmlNode* c, const char* where) {
+    switch (c->type) {
+      case XML_ELEMENT_NODE:
+      case XML_COMMENT_NODE:
+      case XML_PI_NODE:
+        return true;
+      case XML_TEXT_NODE:
+      case XML_CDATA_SECTION_NODE: {
+        std::string_view s = c->content ? reinterpret_cast<const char*>(c->content) : "";
+        if (trimmed(s).empty()) return true;
+        fail(c, std::string(where) + " holds loose text \"" +
+                    std::string(trimmed(s).substr(0, 40)) + "\"");
+        return false;
+      }
+      default:
+        fail(c, std::string(where) + " holds an entity reference or other markup");
+        return false;
+    }
+  }
+
+  std::nullopt_t fail(const xmlNode* n, const std::string& what) {
+    if (problem_.empty()) {
+      problem_ = what;
+      if (n) {
+        long line = xmlGetLineNo(n);
+        if (line > 0) problem_ += " (line " + std::to_string(line) + ")";
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::string problem_;
+};
+
+Error readError(const std::string& what) {
+  return Error::withDescription(kPropertyListErrorDomain, kPropertyListReadCorruptError,
+                                "The data is not a property list: " + what);
+}
+
+std::string lastParserError(xmlParserCtxtPtr ctxt) {
+  const xmlError* e = ctxt ? xmlCtxtGetLastError(ctxt) : nullptr;
+  if (!e || !e->message) return "the XML does not parse";
+  std::string msg = e->message;
+  while (!msg.empty() && isXmlSpace(msg.back())) msg.pop_back();
+  return "the XML does not parse: " + msg + " (line " + std::to_string(e->line) + ")";
+}
+
+}  // namespace
+
+std::optional<Data> propertyListXMLData(const Value& value, Error* error) {
+  std::string out(kHeader);
+  Writer writer(&out);
+  if (!writer.write(value, 0)) {
+    setError(error, Error::withDescription(kPropertyListErrorDomain, kPropertyListWriteInvalidError,
+                                           writer.problem()));
+    return std::nullopt;
+  }
+  out += kFooter;
+  return Data(out.begin(), out.end());
+}
+
+bool isValidPropertyList(const Value& value, Error* error) {
+  Writer writer(nullptr);
+  if (writer.write(value, 0)) return true;
+  setError(error, Error::withDescription(kPropertyListErrorDomain, kPropertyListWriteInvalidError,
+                                         writer.problem()));
+  return false;
+}
+
+std::optional<Value> propertyListFromData(const Data& data, Error* error) {
+  if (data.empty()) {
+    setError(error, readError("it is empty"));
+    return std::nullopt;
+  }
+  if (data.size() > static_cast<size_t>(INT_MAX)) {
+    setError(error, readError("it is too large"));
+    return std::nullopt;
+  }
+  // A property list never declares entities; refusing them up front keeps entity expansion
+  // (and its blow-ups) out of the parser entirely.
+  static constexpr std::string_view kEntityDecl = "<!ENTITY";
+  std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+  if (bytes.find(kEntityDecl) != std::string_view::npos) {
+    setError(error, readError("it declares entities"));
+    return std::nullopt;
+  }
+
+  static std::once_flag once;
+  std::call_once(once, [] { xmlInitParser(); });
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (!ctxt) {
+    setError(error, readError("the XML parser could not start"));
+    return std::nullopt;
+  }
+  // No network, no external DTD, no entity substitution; large texts (big <data>) allowed.
+  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
+  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                    nullptr, options);
+  if (!doc) {
+    setError(error, readError(lastParserError(ctxt)));
+    xmlFreeParserCtxt(ctxt);
+    return std::nullopt;
+  }
+  xmlFreeParserCtxt(ctxt);
+  Reader reader;
+  std::optional<Value> result = reader.readRoot(xmlDocGetRootElement(doc));
+  xmlFreeDoc(doc);
+  if (!result) setError(error, readError(reader.problem()));
+  return result;
+}
+
+std::optional<Value> propertyListFromFile(const std::string& path, Error* error) {
+  auto data = FileManager::defaultManager().contentsAtPath(path, error);
+  if (!data) return std::nullopt;
+  return propertyListFromData(*data, error);
+}
+
+bool writePropertyListToFile(const Value& value, const std::string& path, Error* error) {
+  auto data = propertyListXMLData(value, error);
+  if (!data) return false;
+  return FileManager::defaultManager().writeFileAtomically(path, *data, error);
+}
+
+}  // namespace qimu

@@ -1,0 +1,183 @@
+#include "platform/foundation/user_defaults.h"
+
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/file_manager.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/property_list.h"
+
+namespace qimu {
+
+UserDefaults::UserDefaults(std::string filePath) : path_(std::move(filePath)) {
+  std::lock_guard lock(mutex_);
+  loadLocked();
+}
+
+UserDefaults::UserDefaults(StandardTag) : isStandard_(true) {}
+
+UserDefaults& UserDefaults::standard() {
+  // Never destroyed, so code running during process exit can still use it.
+  static UserDefaults* store = new UserDefaults(StandardTag{});
+  return *store;
+}
+
+void UserDefaults::resetStandardForTesting() {
+  UserDefaults& store = standard();
+  std::lock_guard lock(store.mutex_);
+  store.loaded_ = false;
+  store.values_.clear();
+  store.registered_.clear();
+  store.dirty_ = false;
+  store.writeBlocked_ = false;
+}
+
+void UserDefaults::ensureLoadedLocked() const {
+  // Only the standard store is ever unloaded (before first use and after a reset).
+  if (!loaded_) const_cast<UserDefaults*>(this)->loadLocked();
+}
+
+void UserDefaults::loadLocked() {
+  loaded_ = true;
+  values_.clear();
+  dirty_ = false;
+  writeBlocked_ = false;
+  if (isStandard_) {
+    const std::string folder = AppHome::preferencesPath();
+    path_ = folder.empty() ? folder : folder + "/" + Bundle::main().bundleIdentifier() + ".plist";
+  }
+  if (path_.empty()) {
+    qlog("User defaults: no home folder, settings will not be saved");
+    writeBlocked_ = true;
+    return;
+  }
+
+  FileManager& files = FileManager::defaultManager();
+  Error readError;
+  auto data = files.contentsAtPath(path_, &readError);
+  if (!data) {
+    if (readError.domain == kPosixErrorDomain && readError.code == ENOENT) return;  // first run
+    // Unreadable but maybe intact: never replace it.
+    qlog("User defaults: " + readError.localizedDescription() + "; settings will not be saved");
+    writeBlocked_ = true;
+    return;
+  }
+  Error parseError;
+  auto plist = propertyListFromData(*data, &parseError);
+  if (plist && plist->isDictionary()) {
+    values_ = *plist->dictionary();
+    return;
+  }
+  const std::string reason =
+      plist ? "its root is not a dictionary" : parseError.localizedDescription();
+  Error moveError;
+  if (auto moved = files.moveAsideCorrupt(path_, &moveError)) {
+    qlog("User defaults: " + path_ + " is unreadable (" + reason + "); moved aside to " + *moved +
+         ", starting empty");
+  } else {
+    qlog("User defaults: " + path_ + " is unreadable (" + reason + ") and cannot be moved aside (" +
+         moveError.localizedDescription() + "); settings will not be saved");
+    writeBlocked_ = true;
+  }
+}
+
+bool UserDefaults::writeLocked() {
+  if (writeBlocked_) return false;
+  if (!dirty_) return true;
+  FileManager& files = FileManager::defaultManager();
+  const std::string folder = std::filesystem::path(path_).parent_path().string();
+  Error error;
+  if ((!folder.empty() && !files.createDirectoryAtPath(folder, true, &error)) ||
+      !writePropertyListToFile(Value(values_), path_, &error)) {
+    qlog("User defaults: saving " + path_ + " failed: " + error.localizedDescription());
+    return false;
+  }
+  dirty_ = false;
+  return true;
+}
+
+Value UserDefaults::objectForKey(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  ensureLoadedLocked();
+  const Value& stored = values_.get(key);
+  return stored.isAbsent() ? registered_.get(key) : stored;
+}
+
+std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const {
+  Value v = objectForKey(key);
+  if (v.isString() || v.isNumber()) return v.stringValue();
+  return std::nullopt;
+}
+
+int64_t UserDefaults::integerForKey(std::string_view key) const {
+  return objectForKey(key).longLongValue();
+}
+bool UserDefaults::boolForKey(std::string_view key) const {
+  return objectForKey(key).boolValue();
+}
+double UserDefaults::doubleForKey(std::string_view key) const {
+  return objectForKey(key).doubleValue();
+}
+
+std::optional<Data> UserDefaults::dataForKey(std::string_view key) const {
+  Value v = objectForKey(key);
+  if (auto d = v.data()) return *d;
+  return std::nullopt;
+}
+
+std::optional<Array> UserDefaults::arrayForKey(std::string_view key) const {
+  Value v = objectForKey(key);
+  if (auto a = v.array()) return *a;
+  return std::nullopt;
+}
+
+std::optional<Dictionary> UserDefaults::dictionaryForKey(std::string_view key) const {
+  Value v = objectForKey(key);
+  if (auto d = v.dictionary()) return *d;
+  return std::nullopt;
+}
+
+bool UserDefaults::setObject(const Value& value, std::string_view key) {
+  if (!value.isAbsent()) {
+    // Checked before it is stored: one value that cannot be written would otherwise stop
+    // every later save of the whole store.
+    Dictionary probe;
+    probe.set(key, value);
+    Error error;
+    if (!isValidPropertyList(Value(std::move(probe)), &error)) {
+      qlog("User defaults: the value for \"" + std::string(key) +
+           "\" is not stored: " + error.localizedDescription());
+      return false;
+    }
+  }
+  std::lock_guard lock(mutex_);
+  ensureLoadedLocked();
+  if (value.isAbsent()) {
+    if (!values_.remove(key)) return true;
+  } else {
+    values_.set(key, value);
+  }
+  dirty_ = true;
+  writeLocked();
+  return true;
+}
+
+void UserDefaults::registerDefaults(const Dictionary& defaults) {
+  std::lock_guard lock(mutex_);
+  for (const auto& [key, value] : defaults) registered_.set(key, value);
+}
+
+bool UserDefaults::synchronize() {
+  std::lock_guard lock(mutex_);
+  ensureLoadedLocked();
+  return writeLocked();
+}
+
+std::string UserDefaults::filePath() const {
+  std::lock_guard lock(mutex_);
+  ensureLoadedLocked();
+  return path_;
+}
+
+}  // namespace qimu

@@ -1,0 +1,87 @@
+#pragma once
+// User defaults: a process-wide store of small settings, kept as an XML property list in
+// Library/Preferences/<bundle identifier>.plist of the home.
+//
+// Every change is written through to the file at once (atomically), so a later process - or a
+// fresh load of the same home - sees it; synchronize() writes again only when an earlier
+// write failed, and answers whether the file holds the store. Values registered with
+// registerDefaults() live in memory only and answer a key that has no stored value.
+//
+// A file that does not read as a property list with a dictionary at its root is moved aside as
+// "NAME.corrupt" with one log line; the store then starts empty and stays usable.
+// All calls are thread-safe.
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/value.h"
+
+namespace qimu {
+
+class UserDefaults {
+ public:
+  // A store backed by the given file (loaded now).
+  explicit UserDefaults(std::string filePath);
+  UserDefaults(const UserDefaults&) = delete;
+  UserDefaults& operator=(const UserDefaults&) = delete;
+
+  // The standard store of the current home, loaded on first use.
+  static UserDefaults& standard();
+  // Forgets the standard store's memory (values and registrations) so that its next use
+  // reloads it from the file of the current home, as a new process would.
+  static void resetStandardForTesting();
+
+  // The stored value, else the registered one, else absent.
+  Value objectForKey(std::string_view key) const;
+  // A text as it is, a number as its decimal text; nullopt otherwise.
+  std::optional<std::string> stringForKey(std::string_view key) const;
+  // Numbers and texts as they convert (a leading decimal number, "YES"/"true" for bools);
+  // 0 / false for anything else.
+  int64_t integerForKey(std::string_view key) const;
+  bool boolForKey(std::string_view key) const;
+  double doubleForKey(std::string_view key) const;
+  std::optional<Data> dataForKey(std::string_view key) const;
+  std::optional<Array> arrayForKey(std::string_view key) const;
+  std::optional<Dictionary> dictionaryForKey(std::string_view key) const;
+
+  // Stores a value; an absent value removes the key. A value that a property list cannot
+  // hold (the null object, an Object, a text with control characters ...) is refused with a
+  // log line and changes nothing. Answers whether the value was taken.
+  bool setObject(const Value& value, std::string_view key);
+  void setBool(bool value, std::string_view key) { setObject(Value(value), key); }
+  void setInteger(int64_t value, std::string_view key) { setObject(Value(value), key); }
+  void setDouble(double value, std::string_view key) { setObject(Value(value), key); }
+  void removeObjectForKey(std::string_view key) { setObject(Value(), key); }
+
+  // Adds to the registration domain (later registrations of a key replace earlier ones).
+  void registerDefaults(const Dictionary& defaults);
+
+  // Writes the store when the file is behind it; true when the file holds the store.
+  bool synchronize();
+
+  // The file this store reads and writes.
+  std::string filePath() const;
+
+ private:
+  void loadLocked();
+  bool writeLocked();
+  void ensureLoadedLocked() const;
+
+  mutable std::mutex mutex_;
+  std::string path_;
+  // The standard store finds its file from the home each time it (re)loads.
+  bool isStandard_ = false;
+  bool loaded_ = false;
+  Dictionary values_;
+  Dictionary registered_;
+  bool dirty_ = false;
+  // True when the file on disk must not be replaced (it could be neither read nor moved aside).
+  bool writeBlocked_ = false;
+
+  struct StandardTag {};
+  explicit UserDefaults(StandardTag);
+};
+
+}  // namespace qimu

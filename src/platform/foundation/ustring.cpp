@@ -1,0 +1,211 @@
+#include "platform/foundation/ustring.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <cstdint>
+
+namespace qimu {
+
+namespace {
+
+// Walks a UTF-8 text one code point at a time; an ill-formed sequence is one U+FFFD.
+class CodePointWalker {
+ public:
+  explicit CodePointWalker(std::string_view text)
+      : bytes_(reinterpret_cast<const uint8_t*>(text.data())),
+        length_(static_cast<int64_t>(text.size())) {}
+
+  // The next code point, its first byte and the number of UTF-16 units it takes;
+  // false at the end.
+  bool next(UChar32& c, size_t& start, size_t& units) {
+    if (index_ >= length_) return false;
+    start = static_cast<size_t>(index_);
+    U8_NEXT_OR_FFFD(bytes_, index_, length_, c);
+    units = static_cast<size_t>(U16_LENGTH(c));
+    return true;
+  }
+
+ private:
+  const uint8_t* bytes_;
+  int64_t length_;
+  int64_t index_ = 0;
+};
+
+void appendUTF8(std::string& out, UChar32 c) {
+  char buffer[U8_MAX_LENGTH];
+  int32_t length = 0;
+  UBool error = false;
+  U8_APPEND(buffer, length, U8_MAX_LENGTH, c, error);
+  if (!error) out.append(buffer, static_cast<size_t>(length));
+}
+
+// The byte offset at which UTF-16 position `position` starts; a position inside a surrogate
+// pair gives the pair's first byte, a position past the end gives the text's size.
+size_t byteOffsetOfUnit(std::string_view text, size_t position) {
+  CodePointWalker walker(text);
+  UChar32 c = 0;
+  size_t start = 0;
+  size_t units = 0;
+  size_t unit = 0;
+  while (walker.next(c, start, units)) {
+    if (unit + units > position) return start;
+    unit += units;
+  }
+  return text.size();
+}
+
+// A copy of a part of a text that starts and ends on code-point boundaries, with ill-formed
+// sequences replaced.
+std::string sanitizedCopy(std::string_view part) {
+  if (isValidUTF8(part)) return std::string(part);
+  std::string out;
+  out.reserve(part.size() + 8);
+  CodePointWalker walker(part);
+  UChar32 c = 0;
+  size_t start = 0;
+  size_t units = 0;
+  while (walker.next(c, start, units)) appendUTF8(out, c);
+  return out;
+}
+
+using CaseMapper = int32_t (*)(UChar*, int32_t, const UChar*, int32_t, const char*, UErrorCode*);
+
+std::string mapCase(std::string_view text, CaseMapper mapper) {
+  const std::u16string source = toUTF16(text);
+  if (source.empty()) return std::string();
+  const auto length = static_cast<int32_t>(source.size());
+  // Full case mapping may grow a text (one "ß" gives "SS"); the retry covers any growth.
+  std::u16string mapped(source.size() + 16, u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t produced = mapper(mapped.data(), static_cast<int32_t>(mapped.size()), source.data(),
+                            length, "", &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    mapped.assign(static_cast<size_t>(produced) + 1, u'\0');
+    status = U_ZERO_ERROR;
+    produced = mapper(mapped.data(), static_cast<int32_t>(mapped.size()), source.data(), length, "",
+                      &status);
+  }
+  if (U_FAILURE(status)) return fromUTF16(source);
+  mapped.resize(static_cast<size_t>(produced));
+  return fromUTF16(mapped);
+}
+
+}  // namespace
+
+bool isValidUTF8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int64_t>(text.size());
+  int64_t i = 0;
+  while (i < length) {
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
+std::u16string toUTF16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  CodePointWalker walker(text);
+  UChar32 c = 0;
+  size_t start = 0;
+  size_t units = 0;
+  while (walker.next(c, start, units)) {
+    if (units == 1) {
+      out.push_back(static_cast<char16_t>(c));
+    } else {
+      out.push_back(static_cast<char16_t>(U16_LEAD(c)));
+      out.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+    }
+  }
+  return out;
+}
+
+std::string fromUTF16(std::u16string_view units) {
+  std::string out;
+  out.reserve(units.size() * 3);
+  const auto* s = reinterpret_cast<const UChar*>(units.data());
+  const auto length = static_cast<int64_t>(units.size());
+  int64_t i = 0;
+  while (i < length) {
+    UChar32 c = 0;
+    U16_NEXT(s, i, length, c);
+    if (U_IS_SURROGATE(c)) c = 0xFFFD;
+    appendUTF8(out, c);
+  }
+  return out;
+}
+
+size_t utf16Length(std::string_view text) {
+  CodePointWalker walker(text);
+  UChar32 c = 0;
+  size_t start = 0;
+  size_t units = 0;
+  size_t total = 0;
+  while (walker.next(c, start, units)) total += units;
+  return total;
+}
+
+size_t codePointCount(std::string_view text) {
+  CodePointWalker walker(text);
+  UChar32 c = 0;
+  size_t start = 0;
+  size_t units = 0;
+  size_t total = 0;
+  while (walker.next(c, start, units)) ++total;
+  return total;
+}
+
+std::string utf16Substring(std::string_view text, size_t from, size_t length) {
+  const size_t begin = byteOffsetOfUnit(text, from);
+  const size_t to = length > kUTF16NotFound - from ? kUTF16NotFound : from + length;
+  const size_t end = byteOffsetOfUnit(text, to);
+  if (end <= begin) return std::string();
+  return sanitizedCopy(text.substr(begin, end - begin));
+}
+
+std::string utf16SubstringFrom(std::string_view text, size_t from) {
+  return sanitizedCopy(text.substr(byteOffsetOfUnit(text, from)));
+}
+
+std::string utf16SubstringTo(std::string_view text, size_t to) {
+  return sanitizedCopy(text.substr(0, byteOffsetOfUnit(text, to)));
+}
+
+size_t utf16IndexOf(std::string_view text, std::string_view needle, size_t from) {
+  if (needle.empty()) return kUTF16NotFound;
+  const std::u16string haystack = toUTF16(text);
+  if (from >= haystack.size()) return kUTF16NotFound;
+  const size_t found = haystack.find(toUTF16(needle), from);
+  return found == std::u16string::npos ? kUTF16NotFound : found;
+}
+
+char16_t utf16CharacterAt(std::string_view text, size_t index) {
+  CodePointWalker walker(text);
+  UChar32 c = 0;
+  size_t start = 0;
+  size_t units = 0;
+  size_t unit = 0;
+  while (walker.next(c, start, units)) {
+    if (index < unit + units) {
+      if (units == 1) return static_cast<char16_t>(c);
+      return static_cast<char16_t>(index == unit ? U16_LEAD(c) : U16_TRAIL(c));
+    }
+    unit += units;
+  }
+  return 0;
+}
+
+std::string uppercaseString(std::string_view text) {
+  return mapCase(text, u_strToUpper);
+}
+
+std::string lowercaseString(std::string_view text) {
+  return mapCase(text, u_strToLower);
+}
+
+}  // namespace qimu

@@ -1,0 +1,303 @@
+#include "platform/net/curl_transport.h"
+
+#include <curl/curl.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace qimu {
+
+namespace {
+
+std::mutex g_connectMutex;
+bool g_connectSet = false;
+std::vector<std::string> g_connectTo;
+
+std::string trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+struct Transfer {
+  uint64_t id = 0;
+  TransportRequest request;
+  std::shared_ptr<TransportObserver> observer;
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  curl_slist* connectTo = nullptr;
+  std::string urlText;
+  TransportResponse response;
+  uint64_t lastReceived = 0, lastExpected = 0, lastSent = 0, lastToSend = 0;
+  char errorBuffer[CURL_ERROR_SIZE] = {0};
+
+  ~Transfer() {
+    if (headers) curl_slist_free_all(headers);
+    if (connectTo) curl_slist_free_all(connectTo);
+  }
+};
+
+size_t writeBody(char* ptr, size_t size, size_t n, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  t->response.body.insert(t->response.body.end(), reinterpret_cast<uint8_t*>(ptr),
+                          reinterpret_cast<uint8_t*>(ptr) + size * n);
+  return size * n;
+}
+
+size_t writeHeader(char* ptr, size_t size, size_t n, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  std::string line(ptr, size * n);
+  std::string text = trim(line);
+  if (text.rfind("HTTP/", 0) == 0) {
+    // A new status line (after an interim 100 answer): start the header list again.
+    t->response.headers.clear();
+  } else if (!text.empty()) {
+    size_t colon = text.find(':');
+    if (colon != std::string::npos) {
+      t->response.headers.emplace_back(trim(text.substr(0, colon)), trim(text.substr(colon + 1)));
+    }
+  }
+  return size * n;
+}
+
+int progress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal,
+             curl_off_t ulNow) {
+  auto* t = static_cast<Transfer*>(user);
+  auto r = static_cast<uint64_t>(dlNow), e = static_cast<uint64_t>(dlTotal);
+  auto s = static_cast<uint64_t>(ulNow), u = static_cast<uint64_t>(ulTotal);
+  if (r != t->lastReceived || e != t->lastExpected || s != t->lastSent || u != t->lastToSend) {
+    t->lastReceived = r, t->lastExpected = e, t->lastSent = s, t->lastToSend = u;
+    t->observer->transportProgress(r, e, s, u);
+  }
+  return 0;
+}
+
+}  // namespace
+
+Error httpError(HttpErrorCode code, std::string description) {
+  return Error::withDescription(kHTTPRequestErrorDomain, code, std::move(description));
+}
+
+std::vector<std::string> parseConnectToList(const std::string& text) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t comma = text.find(',', pos);
+    std::string entry =
+        trim(text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
+    if (!entry.empty()) out.push_back(entry);
+    if (comma == std::string::npos) break;
+    pos = comma + 1;
+  }
+  return out;
+}
+
+std::vector<std::string> connectToEntries() {
+  std::lock_guard lock(g_connectMutex);
+  if (!g_connectSet) {
+    g_connectSet = true;
+    if (const char* env = std::getenv("QIMU_CONNECT_TO")) g_connectTo = parseConnectToList(env);
+  }
+  return g_connectTo;
+}
+
+void setConnectToEntries(std::vector<std::string> entries) {
+  std::lock_guard lock(g_connectMutex);
+  g_connectSet = true;
+  g_connectTo = std::move(entries);
+}
+
+struct CurlTransport::Impl {
+  CURLM* multi = nullptr;
+  std::mutex mutex;
+  std::deque<std::unique_ptr<Transfer>> incoming;
+  std::vector<uint64_t> cancels;
+  std::map<uint64_t, std::unique_ptr<Transfer>> running;
+  std::atomic<bool> stopping{false};
+  uint64_t nextId = 1;
+  std::thread worker;
+
+  void setUp(Transfer& t) {
+    CURL* e = curl_easy_init();
+    t.easy = e;
+    t.urlText = t.request.url.withoutFragment().absoluteString();
+    curl_easy_setopt(e, CURLOPT_URL, t.urlText.c_str());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, writeHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, progress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    // Time-out: the connection must be made, and data must keep coming, within the time.
+    double timeout = t.request.timeoutSeconds > 0 ? t.request.timeoutSeconds : 10;
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout * 1000));
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
+                     static_cast<long>(std::max(1.0, std::ceil(timeout))));
+    if (t.request.acceptCompressed) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    std::vector<std::string> connect = connectToEntries();
+    if (!connect.empty()) {
+      for (const std::string& entry : connect)
+        t.connectTo = curl_slist_append(t.connectTo, entry.c_str());
+      curl_easy_setopt(e, CURLOPT_CONNECT_TO, t.connectTo);
+      // Redirected hosts must not leave through a proxy of the environment.
+      curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
+    } else {
+      curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    }
+    const std::string& m = t.request.method;
+    if (m == "POST") {
+      curl_easy_setopt(e, CURLOPT_POST, 1L);
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                       static_cast<curl_off_t>(t.request.body.size()));
+      curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.request.body.data());
+    } else if (m == "HEAD") {
+      curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    } else if (m != "GET") {
+      curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, m.c_str());
+      if (!t.request.body.empty()) {
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(t.request.body.size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.request.body.data());
+      }
+    }
+    bool hasExpect = false;
+    for (const auto& [name, value] : t.request.headers) {
+      std::string line = value.empty() ? name + ";" : name + ": " + value;
+      t.headers = curl_slist_append(t.headers, line.c_str());
+      if (strcasecmp(name.c_str(), "Expect") == 0) hasExpect = true;
+    }
+    if (!hasExpect) t.headers = curl_slist_append(t.headers, "Expect:");
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+  }
+
+  void finish(std::unique_ptr<Transfer> t, CURLcode code) {
+    if (code == CURLE_OK) {
+      long status = 0;
+      curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+      t->response.status = static_cast<int>(status);
+    } else {
+      std::string detail = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
+      if (code == CURLE_OPERATION_TIMEDOUT) {
+        t->response.error = httpError(kHttpRequestTimedOutError, "The request timed out");
+      } else {
+        t->response.error =
+            httpError(kHttpConnectionFailureError, "A connection failure occurred: " + detail);
+      }
+      t->response.status = 0;
+      t->response.headers.clear();
+      t->response.body.clear();
+    }
+    curl_multi_remove_handle(multi, t->easy);
+    curl_easy_cleanup(t->easy);
+    t->easy = nullptr;
+    t->observer->transportDone(std::move(t->response));
+  }
+
+  void run() {
+    while (!stopping) {
+      {
+        std::unique_lock lock(mutex);
+        for (uint64_t id : cancels) {
+          auto it = running.find(id);
+          if (it != running.end()) {
+            curl_multi_remove_handle(multi, it->second->easy);
+            curl_easy_cleanup(it->second->easy);
+            running.erase(it);
+          } else {
+            std::erase_if(incoming,
+                          [&](const std::unique_ptr<Transfer>& t) { return t->id == id; });
+          }
+        }
+        cancels.clear();
+        while (!incoming.empty()) {
+          auto t = std::move(incoming.front());
+          incoming.pop_front();
+          setUp(*t);
+          curl_multi_add_handle(multi, t->easy);
+          running.emplace(t->id, std::move(t));
+        }
+      }
+      int still = 0;
+      curl_multi_perform(multi, &still);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        Transfer* raw = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
+        CURLcode code = msg->data.result;
+        std::unique_ptr<Transfer> t;
+        {
+          std::lock_guard lock(mutex);
+          auto it = running.find(raw->id);
+          if (it == running.end()) continue;
+          t = std::move(it->second);
+          running.erase(it);
+        }
+        finish(std::move(t), code);
+      }
+      curl_multi_poll(multi, nullptr, 0, 200, nullptr);
+    }
+    std::lock_guard lock(mutex);
+    for (auto& [id, t] : running) {
+      curl_multi_remove_handle(multi, t->easy);
+      curl_easy_cleanup(t->easy);
+    }
+    running.clear();
+    incoming.clear();
+  }
+};
+
+CurlTransport::CurlTransport() : impl_(std::make_unique<Impl>()) {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  impl_->multi = curl_multi_init();
+  impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
+}
+
+CurlTransport::~CurlTransport() {
+  impl_->stopping = true;
+  curl_multi_wakeup(impl_->multi);
+  if (impl_->worker.joinable()) impl_->worker.join();
+  curl_multi_cleanup(impl_->multi);
+}
+
+uint64_t CurlTransport::start(TransportRequest request,
+                              std::shared_ptr<TransportObserver> observer) {
+  auto t = std::make_unique<Transfer>();
+  t->request = std::move(request);
+  t->observer = std::move(observer);
+  uint64_t id;
+  {
+    std::lock_guard lock(impl_->mutex);
+    id = impl_->nextId++;
+    t->id = id;
+    impl_->incoming.push_back(std::move(t));
+  }
+  curl_multi_wakeup(impl_->multi);
+  return id;
+}
+
+void CurlTransport::cancel(uint64_t id) {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->cancels.push_back(id);
+  }
+  curl_multi_wakeup(impl_->multi);
+}
+
+}  // namespace qimu

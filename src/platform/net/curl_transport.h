@@ -1,0 +1,35 @@
+#pragma once
+// The real transport: libcurl's multi interface driven by one worker thread. libcurl's cookie
+// engine stays off and redirects are not followed here (HttpRequest handles both).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/net/http_transport.h"
+
+namespace qimu {
+
+class CurlTransport : public HttpTransport {
+ public:
+  CurlTransport();
+  ~CurlTransport() override;
+  CurlTransport(const CurlTransport&) = delete;
+  CurlTransport& operator=(const CurlTransport&) = delete;
+
+  uint64_t start(TransportRequest request, std::shared_ptr<TransportObserver> observer) override;
+  void cancel(uint64_t id) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The connect-to map (libcurl's CURLOPT_CONNECT_TO entries, "HOST:PORT:CONNECT-HOST:CONNECT-PORT"):
+// a URL keeps its host and port while the connection goes elsewhere (the sample site on
+// loopback). Read once from QIMU_CONNECT_TO (comma-separated entries) unless set here first.
+std::vector<std::string> connectToEntries();
+void setConnectToEntries(std::vector<std::string> entries);
+// Splits "a,b , c" into entries, dropping empty ones.
+std::vector<std::string> parseConnectToList(const std::string& text);
+
+}  // namespace qimu

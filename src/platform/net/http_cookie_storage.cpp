@@ -1,0 +1,67 @@
+#include "platform/net/http_cookie_storage.h"
+
+#include <algorithm>
+
+namespace qimu {
+
+HttpCookieStorage& HttpCookieStorage::sharedStorage() {
+  static HttpCookieStorage storage;
+  return storage;
+}
+
+void HttpCookieStorage::setCookie(const HttpCookie& cookie) {
+  std::lock_guard lock(mutex_);
+  auto it = std::find_if(cookies_.begin(), cookies_.end(),
+                         [&](const HttpCookie& c) { return c.sameIdentity(cookie); });
+  if (it != cookies_.end()) cookies_.erase(it);
+  if (!cookie.isExpired(Date::now())) cookies_.push_back(cookie);
+}
+
+void HttpCookieStorage::setCookies(const std::vector<HttpCookie>& cookies, const URL& url) {
+  for (const HttpCookie& c : cookies) {
+    const std::string& d = c.domain();
+    std::string bare = !d.empty() && d[0] == '.' ? d.substr(1) : d;
+    const std::string& host = url.host();
+    bool ok =
+        host == bare || (host.size() > bare.size() && host.ends_with("." + bare) && d[0] == '.');
+    if (ok) setCookie(c);
+  }
+}
+
+std::vector<HttpCookie> HttpCookieStorage::cookiesForURL(const URL& url) const {
+  std::vector<HttpCookie> out;
+  Date now = Date::now();
+  {
+    std::lock_guard lock(mutex_);
+    for (const HttpCookie& c : cookies_) {
+      if (!c.isExpired(now) && c.matches(url)) out.push_back(c);
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const HttpCookie& a, const HttpCookie& b) {
+    return a.path().size() > b.path().size();
+  });
+  return out;
+}
+
+void HttpCookieStorage::deleteCookie(const HttpCookie& cookie) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(cookies_, [&](const HttpCookie& c) { return c.sameIdentity(cookie); });
+}
+
+std::vector<HttpCookie> HttpCookieStorage::cookies() const {
+  std::lock_guard lock(mutex_);
+  return cookies_;
+}
+
+void HttpCookieStorage::removeAllCookies() {
+  std::lock_guard lock(mutex_);
+  cookies_.clear();
+}
+
+void HttpCookieStorage::removeExpiredCookies() {
+  Date now = Date::now();
+  std::lock_guard lock(mutex_);
+  std::erase_if(cookies_, [&](const HttpCookie& c) { return c.isExpired(now); });
+}
+
+}  // namespace qimu

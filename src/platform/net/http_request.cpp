@@ -1,0 +1,677 @@
+#include "platform/net/http_request.h"
+
+#include <strings.h>
+
+#include "platform/foundation/file_manager.h"
+#include "platform/foundation/percent_escape.h"
+#include "platform/foundation/run_loop.h"
+#include "platform/foundation/uuid.h"
+#include "platform/net/http_cookie_storage.h"
+#include "platform/net/response_cache.h"
+
+namespace qimu {
+
+namespace {
+
+constexpr int kMaxRedirects = 10;
+
+std::mutex g_defaultCacheMutex;
+std::shared_ptr<ResponseCache> g_defaultCache;
+
+bool sameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool tableHas(const Dictionary& d, std::string_view name) {
+  for (const auto& [k, v] : d) {
+    if (sameName(k, name)) return true;
+  }
+  return false;
+}
+
+// A name or file name put inside a quoted multipart header: quotes escaped and line breaks
+// dropped, so a field cannot add headers or parts.
+std::string quotedHeaderText(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '"') {
+      out += "%22";
+    } else if (c != '\r' && c != '\n') {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void append(Data& d, std::string_view s) {
+  d.insert(d.end(), s.begin(), s.end());
+}
+
+CFStringEncoding cfEncoding(NSStringEncoding e) {
+  return CFStringConvertNSStringEncodingToEncoding(e);
+}
+
+}  // namespace
+
+struct HttpRequest::Observer : TransportObserver {
+  std::weak_ptr<HttpRequest> request;
+  uint64_t generation;
+  Observer(std::weak_ptr<HttpRequest> r, uint64_t g) : request(std::move(r)), generation(g) {}
+  void transportProgress(uint64_t received, uint64_t expected, uint64_t sent,
+                         uint64_t toSend) override {
+    if (auto r = request.lock()) r->hopProgress(generation, received, expected, sent, toSend);
+  }
+  void transportDone(TransportResponse response) override {
+    if (auto r = request.lock()) r->hopDone(generation, std::move(response));
+  }
+};
+
+std::shared_ptr<HttpRequest> HttpRequest::requestWithURL(const URL& url) {
+  return std::shared_ptr<HttpRequest>(new HttpRequest(url));
+}
+
+HttpRequest::HttpRequest(const URL& url) : originalURL_(url), currentURL_(url) {}
+
+HttpRequest::~HttpRequest() = default;
+
+URL HttpRequest::url() const {
+  std::lock_guard lock(mutex_);
+  return currentURL_;
+}
+
+void HttpRequest::setURL(const URL& url) {
+  std::lock_guard lock(mutex_);
+  originalURL_ = url;
+  currentURL_ = url;
+}
+
+std::string HttpRequest::requestMethod() const {
+  if (!method_.empty()) return method_;
+  return hasRawBody_ || !fields_.empty() || !files_.empty() ? "POST" : "GET";
+}
+
+void HttpRequest::setRequestMethod(std::string method) {
+  method_ = std::move(method);
+}
+
+void HttpRequest::setPostBody(Data body) {
+  rawBody_ = std::move(body);
+  hasRawBody_ = true;
+}
+
+void HttpRequest::appendPostData(const Data& data) {
+  rawBody_.insert(rawBody_.end(), data.begin(), data.end());
+  hasRawBody_ = true;
+}
+
+void HttpRequest::setPostValue(const std::string& name, const std::string& value) {
+  std::erase_if(fields_, [&](const auto& f) { return f.first == name; });
+  fields_.emplace_back(name, value);
+}
+
+void HttpRequest::addPostValue(const std::string& name, const std::string& value) {
+  fields_.emplace_back(name, value);
+}
+
+void HttpRequest::addData(Data data, const std::string& fileName, const std::string& contentType,
+                          const std::string& name) {
+  files_.push_back({name, fileName, contentType.empty() ? "application/octet-stream" : contentType,
+                    std::move(data)});
+  postFormat_ = PostFormat::Multipart;
+}
+
+std::optional<Data> HttpRequest::postBody(Error* error) const {
+  if (hasRawBody_ && fields_.empty() && files_.empty()) return rawBody_;
+  if (fields_.empty() && files_.empty()) return Data();
+  CFStringEncoding enc = cfEncoding(stringEncoding_);
+  auto fail = [&](const std::string& what) -> std::optional<Data> {
+    setError(error, httpError(kHttpUnableToCreateRequestError,
+                              "The form field \"" + what +
+                                  "\" cannot be written in the request's encoding"));
+    return std::nullopt;
+  };
+  Data body;
+  if (postFormat_ == PostFormat::URLEncoded && files_.empty()) {
+    std::string text;
+    for (const auto& [name, value] : fields_) {
+      auto n = addPercentEscapesToQueryComponent(name, enc);
+      auto v = addPercentEscapesToQueryComponent(value, enc);
+      if (!n) return fail(name);
+      if (!v) return fail(name);
+      if (!text.empty()) text += '&';
+      text += *n + "=" + *v;
+    }
+    append(body, text);
+    return body;
+  }
+  if (boundary_.empty())
+    const_cast<HttpRequest*>(this)->boundary_ = "0xKhTmLbOuNdArY-" + uuidString();
+  for (const auto& [name, value] : fields_) {
+    auto n = encodeString(quotedHeaderText(name), enc);
+    auto v = encodeString(value, enc);
+    if (!n || !v) return fail(name);
+    append(body, "--" + boundary_ + "\r\nContent-Disposition: form-data; name=\"");
+    body.insert(body.end(), n->begin(), n->end());
+    append(body, "\"\r\n\r\n");
+    body.insert(body.end(), v->begin(), v->end());
+    append(body, "\r\n");
+  }
+  for (const FilePart& f : files_) {
+    auto n = encodeString(quotedHeaderText(f.name), enc);
+    auto fn = encodeString(quotedHeaderText(f.fileName), enc);
+    if (!n || !fn) return fail(f.name);
+    append(body, "--" + boundary_ + "\r\nContent-Disposition: form-data; name=\"");
+    body.insert(body.end(), n->begin(), n->end());
+    append(body, "\"; filename=\"");
+    body.insert(body.end(), fn->begin(), fn->end());
+    append(body, "\"\r\nContent-Type: " + quotedHeaderText(f.contentType) + "\r\n\r\n");
+    body.insert(body.end(), f.data.begin(), f.data.end());
+    append(body, "\r\n");
+  }
+  append(body, "--" + boundary_ + "--\r\n");
+  return body;
+}
+
+std::string HttpRequest::postContentType() const {
+  if (fields_.empty() && files_.empty()) return "";
+  std::string charset =
+      CFStringConvertEncodingToIANACharSetName(cfEncoding(stringEncoding_)).value_or("utf-8");
+  if (postFormat_ == PostFormat::URLEncoded && files_.empty()) {
+    return "application/x-www-form-urlencoded; charset=" + charset;
+  }
+  if (boundary_.empty())
+    const_cast<HttpRequest*>(this)->boundary_ = "0xKhTmLbOuNdArY-" + uuidString();
+  return "multipart/form-data; charset=" + charset + "; boundary=" + boundary_;
+}
+
+std::shared_ptr<ResponseCache> HttpRequest::defaultCache() {
+  std::lock_guard lock(g_defaultCacheMutex);
+  return g_defaultCache;
+}
+
+void HttpRequest::setDefaultCache(std::shared_ptr<ResponseCache> cache) {
+  std::lock_guard lock(g_defaultCacheMutex);
+  g_defaultCache = std::move(cache);
+}
+
+void HttpRequest::setDelegate(std::weak_ptr<HttpRequestDelegate> delegate) {
+  std::lock_guard lock(mutex_);
+  delegate_ = std::move(delegate);
+}
+
+std::shared_ptr<HttpRequestDelegate> HttpRequest::delegate() const {
+  std::lock_guard lock(mutex_);
+  return delegate_.lock();
+}
+
+void HttpRequest::setStartedBlock(Callback fn) {
+  std::lock_guard lock(mutex_);
+  started_ = std::move(fn);
+}
+void HttpRequest::setCompletionBlock(Callback fn) {
+  std::lock_guard lock(mutex_);
+  completion_ = std::move(fn);
+}
+void HttpRequest::setFailedBlock(Callback fn) {
+  std::lock_guard lock(mutex_);
+  failed_ = std::move(fn);
+}
+void HttpRequest::setDownloadProgressBlock(ProgressCallback fn) {
+  std::lock_guard lock(mutex_);
+  downloadProgress_ = std::move(fn);
+}
+void HttpRequest::setUploadProgressBlock(ProgressCallback fn) {
+  std::lock_guard lock(mutex_);
+  uploadProgress_ = std::move(fn);
+}
+void HttpRequest::setQueueHooks(QueueHooks hooks) {
+  std::lock_guard lock(mutex_);
+  queueHooks_ = std::move(hooks);
+}
+
+void HttpRequest::startAsynchronous() {
+  begin(false);
+}
+
+void HttpRequest::startSynchronous() {
+  begin(true);
+  {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return finished_ || !executing_; });
+  }
+  auto self = shared_from_this();
+  dispatchMain([self] { self->deliverEnd(); });
+}
+
+void HttpRequest::begin(bool synchronous) {
+  auto self = shared_from_this();
+  bool preCancelled;
+  {
+    std::lock_guard lock(mutex_);
+    if (executing_) return;
+    preCancelled = cancelled_ && !finished_;
+    executing_ = true;
+    finished_ = false;
+    endDelivered_ = false;
+    synchronous_ = synchronous;
+    error_.reset();
+    response_ = HttpResponse();
+    usedCache_ = false;
+    redirects_ = 0;
+    currentURL_ = originalURL_;
+    conditionalHeaders_.clear();
+    ++generation_;
+    selfHold_ = self;
+  }
+  if (!preCancelled)
+    dispatchMain([self] {
+      std::unique_lock lock(self->mutex_);
+      if (self->cleared_) return;
+      auto delegate = self->delegate_.lock();
+      auto started = self->started_;
+      auto hook = self->queueHooks_.started;
+      lock.unlock();
+      if (hook) hook(*self);
+      if (delegate) delegate->requestStarted(*self);
+      if (started) started(*self);
+    });
+  if (preCancelled) {
+    complete(httpError(kHttpRequestCancelledError, "The request was cancelled"), false);
+    return;
+  }
+  if (!originalURL_.isHTTP() || originalURL_.host().empty()) {
+    complete(httpError(kHttpUnableToCreateRequestError, "Unable to create request (bad url?)"),
+             false);
+    return;
+  }
+  Error bodyError;
+  auto body = postBody(&bodyError);
+  if (!body) {
+    complete(bodyError, false);
+    return;
+  }
+  hopMethod_ = requestMethod();
+  hopBody_ = std::move(*body);
+  hopContentType_ = postContentType();
+  if (tryCache(CacheUse::BeforeLoad)) return;
+  launchHop();
+}
+
+void HttpRequest::launchHop() {
+  TransportRequest tr;
+  uint64_t generation;
+  URL url = originalURL_;
+  int redirects;
+  {
+    std::lock_guard lock(mutex_);
+    if (finished_) return;
+    url = currentURL_;
+    generation = generation_;
+    redirects = redirects_;
+  }
+  tr.method = hopMethod_;
+  tr.url = url;
+  tr.timeoutSeconds = timeout_;
+  tr.acceptCompressed = allowCompressed_;
+  tr.body = hopBody_;
+  for (const auto& [name, value] : headers_) tr.headers.emplace_back(name, value.stringValue());
+  if (!hopContentType_.empty() && !tableHas(headers_, "Content-Type")) {
+    tr.headers.emplace_back("Content-Type", hopContentType_);
+  }
+  if (!tableHas(headers_, "Cookie")) {
+    std::vector<HttpCookie> cookies;
+    for (const HttpCookie& c : requestCookies_) {
+      if (redirects == 0 || c.matches(url)) cookies.push_back(c);
+    }
+    if (useCookiePersistence_) {
+      auto stored = HttpCookieStorage::sharedStorage().cookiesForURL(url);
+      cookies.insert(cookies.end(), stored.begin(), stored.end());
+    }
+    if (!cookies.empty())
+      tr.headers.emplace_back("Cookie", HttpCookie::requestHeaderValue(cookies));
+  }
+  for (const auto& h : conditionalHeaders_) tr.headers.push_back(h);
+
+  auto transport = transport_ ? transport_ : HttpTransport::current();
+  {
+    std::lock_guard lock(mutex_);
+    activeTransport_ = transport;
+  }
+  auto observer = std::make_shared<Observer>(weak_from_this(), generation);
+  uint64_t id = transport->start(std::move(tr), observer);
+  std::lock_guard lock(mutex_);
+  if (generation == generation_ && !finished_) exchangeId_ = id;
+}
+
+void HttpRequest::hopProgress(uint64_t generation, uint64_t received, uint64_t expected,
+                              uint64_t sent, uint64_t toSend) {
+  {
+    std::lock_guard lock(mutex_);
+    if (generation != generation_ || finished_ || cleared_) return;
+  }
+  auto self = shared_from_this();
+  dispatchMain([self, generation, received, expected, sent, toSend] {
+    std::unique_lock lock(self->mutex_);
+    if (self->cleared_ || generation != self->generation_) return;
+    auto delegate = self->delegate_.lock();
+    auto down = self->downloadProgress_;
+    auto up = self->uploadProgress_;
+    lock.unlock();
+    if (delegate) {
+      delegate->requestReceivedBytes(*self, received, expected);
+      if (toSend > 0) delegate->requestSentBytes(*self, sent, toSend);
+    }
+    if (down) down(*self, received, expected);
+    if (up && toSend > 0) up(*self, sent, toSend);
+  });
+}
+
+void HttpRequest::hopDone(uint64_t generation, TransportResponse response) {
+  URL hopURL = originalURL_;
+  {
+    std::lock_guard lock(mutex_);
+    if (generation != generation_ || finished_) return;
+    hopURL = currentURL_;
+  }
+  if (response.error) {
+    if (tryCache(CacheUse::AfterFailure)) return;
+    complete(response.error, false);
+    return;
+  }
+  auto cookies = HttpCookie::fromResponseHeaders(response.headers, hopURL);
+  if (useCookiePersistence_) HttpCookieStorage::sharedStorage().setCookies(cookies, hopURL);
+  int status = response.status;
+  bool redirect = shouldRedirect_ && (status == 301 || status == 302 || status == 303 ||
+                                      status == 307 || status == 308);
+  std::optional<URL> target;
+  if (redirect) {
+    if (auto location = headerValue(response.headers, "Location")) {
+      target = URL::parse(*location, hopURL);
+      if (!target) {
+        if (auto escaped = URL::parseEscapingInvalid(*location))
+          target = URL::parse(escaped->absoluteString(), hopURL);
+      }
+    }
+  }
+  if (target && target->isHTTP()) {
+    bool tooMany;
+    {
+      std::lock_guard lock(mutex_);
+      response_.cookies.insert(response_.cookies.end(), cookies.begin(), cookies.end());
+      tooMany = ++redirects_ > kMaxRedirects;
+      if (!tooMany) currentURL_ = *target;
+    }
+    if (tooMany) {
+      complete(httpError(kHttpTooMuchRedirectionError,
+                         "The request failed because it redirected too many times"),
+               false);
+      return;
+    }
+    if (status == 303 ||
+        ((status == 301 || status == 302) && hopMethod_ != "GET" && hopMethod_ != "HEAD")) {
+      hopMethod_ = "GET";
+      hopBody_.clear();
+      hopContentType_.clear();
+    }
+    conditionalHeaders_.clear();
+    launchHop();
+    return;
+  }
+  if (status == 304 && !conditionalHeaders_.empty()) {
+    // The stored copy is still good.
+    if (tryCache(CacheUse::NotModified)) return;
+  }
+  auto cache = cache_ ? cache_ : defaultCache();
+  if (cache && status == 200 && hopMethod_ == "GET" &&
+      !(cachePolicy_ & kDoNotWriteToCacheCachePolicy)) {
+    Error ignored;
+    cache->storeResponse(originalURL_, status, response.headers, response.body, storagePolicy_,
+                         &ignored);
+  }
+  std::optional<Error> failure;
+  if (!downloadPath_.empty()) {
+    Error writeError;
+    if (!writeFileAtomically(downloadPath_, response.body, &writeError)) {
+      failure = httpError(kHttpFileManagementError, "Failed to write the download file: " +
+                                                        writeError.localizedDescription());
+    }
+    response.body.clear();
+  }
+  {
+    std::lock_guard lock(mutex_);
+    response_.statusCode = status;
+    response_.headers = std::move(response.headers);
+    response_.body = std::move(response.body);
+    response_.cookies.insert(response_.cookies.end(), cookies.begin(), cookies.end());
+  }
+  complete(failure, false);
+}
+
+bool HttpRequest::tryCache(CacheUse when) {
+  bool afterFailure = when != CacheUse::BeforeLoad;
+  auto cache = cache_ ? cache_ : defaultCache();
+  if (!cache || hopMethod_ != "GET") return false;
+  int policy = cachePolicy_ == kUseDefaultCachePolicy ? kAskServerIfModifiedWhenStaleCachePolicy
+                                                      : cachePolicy_;
+  if (policy & kDoNotReadFromCacheCachePolicy) return false;
+  auto entry = cache->cachedResponseForURL(originalURL_);
+  if (!entry) {
+    if (!afterFailure && (policy & kDontLoadCachePolicy)) {
+      complete(
+          httpError(kHttpConnectionFailureError, "No stored response and loading is not allowed"),
+          false);
+      return true;
+    }
+    return false;
+  }
+  bool use = false;
+  if (afterFailure) {
+    // After a failed load (or a 304 answer to a conditional request).
+    use = when == CacheUse::NotModified || (policy & kFallbackToCacheIfLoadFailsCachePolicy);
+  } else if (policy & (kOnlyLoadIfNotCachedCachePolicy | kDontLoadCachePolicy)) {
+    use = true;
+  } else if ((policy & kAskServerIfModifiedWhenStaleCachePolicy) &&
+             ResponseCache::isFresh(*entry, Date::now()) &&
+             !(policy & kAskServerIfModifiedCachePolicy)) {
+    use = true;
+  }
+  if (!use) {
+    if (!afterFailure &&
+        (policy & (kAskServerIfModifiedCachePolicy | kAskServerIfModifiedWhenStaleCachePolicy))) {
+      if (auto etag = headerValue(entry->headers, "ETag"))
+        conditionalHeaders_.emplace_back("If-None-Match", *etag);
+      if (auto lm = headerValue(entry->headers, "Last-Modified"))
+        conditionalHeaders_.emplace_back("If-Modified-Since", *lm);
+    }
+    return false;
+  }
+  std::optional<Error> failure;
+  Data body = entry->body;
+  if (!downloadPath_.empty()) {
+    Error writeError;
+    if (!writeFileAtomically(downloadPath_, body, &writeError)) {
+      failure = httpError(kHttpFileManagementError, "Failed to write the download file: " +
+                                                        writeError.localizedDescription());
+    }
+    body.clear();
+  }
+  {
+    std::lock_guard lock(mutex_);
+    if (finished_) return true;
+    response_.statusCode = entry->statusCode;
+    response_.headers = entry->headers;
+    response_.body = std::move(body);
+    usedCache_ = true;
+  }
+  complete(failure, true);
+  return true;
+}
+
+void HttpRequest::complete(std::optional<Error> error, bool fromCache) {
+  (void)fromCache;
+  bool synchronous;
+  {
+    std::lock_guard lock(mutex_);
+    if (finished_) return;
+    finished_ = true;
+    executing_ = false;
+    error_ = std::move(error);
+    activeTransport_.reset();
+    synchronous = synchronous_;
+  }
+  if (synchronous) {
+    done_.notify_all();
+  } else {
+    auto self = shared_from_this();
+    dispatchMain([self] { self->deliverEnd(); });
+  }
+}
+
+void HttpRequest::deliverEnd() {
+  std::unique_lock lock(mutex_);
+  if (endDelivered_ || !finished_) return;
+  endDelivered_ = true;
+  bool failed = error_.has_value();
+  bool report = !cleared_;
+  auto delegate = delegate_.lock();
+  auto block = failed ? failed_ : completion_;
+  auto hooks = queueHooks_;
+  auto keepAlive = std::move(selfHold_);
+  lock.unlock();
+  if (report) {
+    if (delegate) {
+      if (failed) {
+        delegate->requestFailed(*this);
+      } else {
+        delegate->requestFinished(*this);
+      }
+    }
+    lock.lock();
+    bool stillReport = !cleared_;
+    lock.unlock();
+    if (block && stillReport) block(*this);
+  }
+  if (hooks.ended) hooks.ended(*this, failed, report);
+  // The blocks may hold their owner (and this request); let them go once the request ended.
+  lock.lock();
+  Callback s = std::move(started_), c = std::move(completion_), f = std::move(failed_);
+  ProgressCallback d = std::move(downloadProgress_), u = std::move(uploadProgress_);
+  lock.unlock();
+}
+
+void HttpRequest::cancel() {
+  std::shared_ptr<HttpTransport> transport;
+  uint64_t id;
+  {
+    std::lock_guard lock(mutex_);
+    if (finished_ || cancelled_) return;
+    cancelled_ = true;
+    if (!executing_) return;
+    ++generation_;
+    transport = activeTransport_;
+    id = exchangeId_;
+  }
+  if (transport) transport->cancel(id);
+  complete(httpError(kHttpRequestCancelledError, "The request was cancelled"), false);
+}
+
+void HttpRequest::clearDelegatesAndCancel() {
+  Callback s, c, f;
+  ProgressCallback d, u;
+  {
+    std::lock_guard lock(mutex_);
+    cleared_ = true;
+    delegate_.reset();
+    s = std::move(started_), c = std::move(completion_), f = std::move(failed_);
+    d = std::move(downloadProgress_), u = std::move(uploadProgress_);
+  }
+  // The blocks may hold the last reference to their owner, whose destruction must not run
+  // inside the caller's lock: they are released on the main loop.
+  if (s || c || f || d || u) {
+    dispatchMain([s = std::move(s), c = std::move(c), f = std::move(f), d = std::move(d),
+                  u = std::move(u)] {});
+  }
+  cancel();
+}
+
+bool HttpRequest::isExecuting() const {
+  std::lock_guard lock(mutex_);
+  return executing_;
+}
+
+bool HttpRequest::isFinished() const {
+  std::lock_guard lock(mutex_);
+  return finished_;
+}
+
+bool HttpRequest::isCancelled() const {
+  std::lock_guard lock(mutex_);
+  return cancelled_;
+}
+
+int HttpRequest::responseStatusCode() const {
+  std::lock_guard lock(mutex_);
+  return response_.statusCode;
+}
+
+HeaderList HttpRequest::responseHeaders() const {
+  std::lock_guard lock(mutex_);
+  return response_.headers;
+}
+
+std::optional<std::string> HttpRequest::responseHeader(std::string_view name) const {
+  std::lock_guard lock(mutex_);
+  return headerValue(response_.headers, name);
+}
+
+Data HttpRequest::responseData() const {
+  std::lock_guard lock(mutex_);
+  return response_.body;
+}
+
+NSStringEncoding HttpRequest::responseEncoding() const {
+  auto type = responseHeader("Content-Type");
+  if (type) {
+    std::string lowerType = *type;
+    for (char& ch : lowerType) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    size_t at = lowerType.find("charset=");
+    if (at != std::string::npos) {
+      std::string name = type->substr(at + 8);
+      size_t end = name.find_first_of("; \t");
+      if (end != std::string::npos) name = name.substr(0, end);
+      if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+        name = name.substr(1, name.size() - 2);
+      CFStringEncoding cf = CFStringConvertIANACharSetNameToEncoding(name);
+      if (cf != kCFStringEncodingInvalidId) return CFStringConvertEncodingToNSStringEncoding(cf);
+    }
+  }
+  return defaultResponseEncoding_;
+}
+
+std::string HttpRequest::responseString() const {
+  Data body = responseData();
+  if (auto text = decodeString(body, cfEncoding(responseEncoding()))) return *text;
+  return decodeString(body, kCFStringEncodingISOLatin1).value_or(std::string());
+}
+
+std::vector<HttpCookie> HttpRequest::responseCookies() const {
+  std::lock_guard lock(mutex_);
+  return response_.cookies;
+}
+
+std::optional<Error> HttpRequest::error() const {
+  std::lock_guard lock(mutex_);
+  return error_;
+}
+
+bool HttpRequest::didUseCachedResponse() const {
+  std::lock_guard lock(mutex_);
+  return usedCache_;
+}
+
+HttpResponse HttpRequest::response() const {
+  std::lock_guard lock(mutex_);
+  return response_;
+}
+
+}  // namespace qimu

@@ -1,0 +1,78 @@
+#pragma once
+// What carries one HTTP exchange: a request goes out exactly as given (no redirect is followed
+// and no cookie is added here; HttpRequest does both), the answer comes back through an
+// observer, on any thread. The real transport is libcurl; FakeTransport answers unit tests.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/data.h"
+#include "platform/foundation/error.h"
+#include "platform/net/http_cookie.h"
+#include "platform/net/url.h"
+
+namespace qimu {
+
+// Errors of the HTTP client: domain and codes.
+inline constexpr const char* kHTTPRequestErrorDomain = "HTTPRequestErrorDomain";
+enum HttpErrorCode : long {
+  kHttpConnectionFailureError = 1,
+  kHttpRequestTimedOutError = 2,
+  kHttpAuthenticationError = 3,
+  kHttpRequestCancelledError = 4,
+  kHttpUnableToCreateRequestError = 5,
+  kHttpInternalError = 6,
+  kHttpTooMuchRedirectionError = 7,
+  kHttpFileManagementError = 8,
+};
+Error httpError(HttpErrorCode code, std::string description);
+
+// Value of the first header of that name (case-insensitive) in a list; nothing when absent.
+std::optional<std::string> headerValue(const HeaderList& headers, std::string_view name);
+
+struct TransportRequest {
+  std::string method = "GET";
+  URL url;
+  // Sent as they stand, in order (the Cookie header included).
+  HeaderList headers;
+  Data body;
+  double timeoutSeconds = 10;
+  // Ask for compressed answers and decode them; off: no Accept-Encoding is added.
+  bool acceptCompressed = true;
+};
+
+struct TransportResponse {
+  int status = 0;
+  HeaderList headers;
+  Data body;
+  // Set when the exchange failed (no status then).
+  std::optional<Error> error;
+};
+
+class TransportObserver {
+ public:
+  virtual ~TransportObserver() = default;
+  // Bytes received and expected (0 when unknown), bytes sent and to send.
+  virtual void transportProgress(uint64_t received, uint64_t expected, uint64_t sent,
+                                 uint64_t toSend) = 0;
+  // The end of the exchange; called once, unless the exchange was cancelled first.
+  virtual void transportDone(TransportResponse response) = 0;
+};
+
+class HttpTransport {
+ public:
+  virtual ~HttpTransport() = default;
+  // Starts an exchange and answers its id. May report to the observer before returning.
+  virtual uint64_t start(TransportRequest request, std::shared_ptr<TransportObserver> observer) = 0;
+  // Stops an exchange; afterwards its observer hears nothing more (a report already being
+  // made may still arrive). Never calls the observer synchronously. Unknown ids are ignored.
+  virtual void cancel(uint64_t id) = 0;
+
+  // The transport new requests use: the libcurl one unless a test installed another.
+  static std::shared_ptr<HttpTransport> current();
+  // Installs a transport; nullptr restores the libcurl one.
+  static void setCurrent(std::shared_ptr<HttpTransport> transport);
+};
+
+}  // namespace qimu

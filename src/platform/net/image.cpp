@@ -1,0 +1,107 @@
+#include "platform/net/image.h"
+
+#include <algorithm>
+
+#include "platform/foundation/file_manager.h"
+
+namespace qimu {
+
+namespace {
+
+uint32_t be16(const Data& d, size_t at) {
+  return (uint32_t(d[at]) << 8) | d[at + 1];
+}
+uint32_t be32(const Data& d, size_t at) {
+  return (be16(d, at) << 16) | be16(d, at + 2);
+}
+uint32_t le16(const Data& d, size_t at) {
+  return uint32_t(d[at]) | (uint32_t(d[at + 1]) << 8);
+}
+
+bool pngSize(const Data& d, uint32_t& w, uint32_t& h) {
+  static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+  if (d.size() < 24 || !std::equal(sig, sig + 8, d.begin())) return false;
+  if (d[12] != 'I' || d[13] != 'H' || d[14] != 'D' || d[15] != 'R') return false;
+  w = be32(d, 16);
+  h = be32(d, 20);
+  return true;
+}
+
+bool gifSize(const Data& d, uint32_t& w, uint32_t& h) {
+  if (d.size() < 10 || d[0] != 'G' || d[1] != 'I' || d[2] != 'F' || d[3] != '8' ||
+      (d[4] != '7' && d[4] != '9') || d[5] != 'a')
+    return false;
+  w = le16(d, 6);
+  h = le16(d, 8);
+  return true;
+}
+
+bool jpegSize(const Data& d, uint32_t& w, uint32_t& h) {
+  if (d.size() < 4 || d[0] != 0xff || d[1] != 0xd8) return false;
+  size_t at = 2;
+  while (at + 1 < d.size()) {
+    if (d[at] != 0xff) return false;
+    uint8_t marker = d[at + 1];
+    if (marker == 0xff) {  // fill byte
+      ++at;
+      continue;
+    }
+    at += 2;
+    if (marker == 0xd8 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) continue;
+    if (marker == 0xd9 || marker == 0xda) return false;  // end or scan data before any frame header
+    if (at + 2 > d.size()) return false;
+    uint32_t length = be16(d, at);
+    if (length < 2) return false;
+    bool frame =
+        marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+    if (frame) {
+      if (at + 7 > d.size()) return false;
+      h = be16(d, at + 3);
+      w = be16(d, at + 5);
+      return true;
+    }
+    at += length;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<Image> Image::fromData(Data data) {
+  uint32_t w = 0, h = 0;
+  Image image;
+  if (pngSize(data, w, h)) {
+    image.format_ = ImageFormat::PNG;
+  } else if (jpegSize(data, w, h)) {
+    image.format_ = ImageFormat::JPEG;
+  } else if (gifSize(data, w, h)) {
+    image.format_ = ImageFormat::GIF;
+  } else {
+    return std::nullopt;
+  }
+  if (w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff) return std::nullopt;
+  image.width_ = static_cast<int>(w);
+  image.height_ = static_cast<int>(h);
+  image.data_ = std::move(data);
+  return image;
+}
+
+std::optional<Image> Image::fromFile(const std::string& path) {
+  auto data = FileManager::defaultManager().contentsAtPath(path);
+  if (!data) return std::nullopt;
+  return fromData(std::move(*data));
+}
+
+std::string Image::mimeType() const {
+  switch (format_) {
+    case ImageFormat::PNG:
+      return "image/png";
+    case ImageFormat::JPEG:
+      return "image/jpeg";
+    case ImageFormat::GIF:
+      return "image/gif";
+  }
+  return "application/octet-stream";
+}
+
+}  // namespace qimu

@@ -1,0 +1,84 @@
+#pragma once
+// Downloads pictures by URL with a memory cache and a disk cache (Caches/ImageCache, one file
+// per URL named by its MD5), an optional placeholder shown while loading, and a hook that
+// edits every outgoing request (a Referer, a time-out). Concurrent loads of one URL share a
+// single request. Completions run on the main run loop, never synchronously.
+//
+// A download counts only when it is a picture: a status other than 2xx, an empty body or
+// bytes that are not a PNG, JPEG or GIF end the load with an error and store nothing.
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/error.h"
+#include "platform/net/http_request.h"
+#include "platform/net/image.h"
+#include "platform/net/url.h"
+
+namespace qimu {
+
+inline constexpr const char* kImageDownloadErrorDomain = "ImageDownloadErrorDomain";
+enum ImageDownloadErrorCode : long {
+  kImageDownloadBadStatusError = 1,
+  kImageDownloadEmptyBodyError = 2,
+  kImageDownloadNotAnImageError = 3,
+};
+
+// The error of a finished download that did not bring a picture: a status outside 2xx, an
+// empty body, or (when `mustDecode`) bytes that are not a picture. Nothing when it is good.
+std::optional<Error> imageResponseError(int statusCode, const Data& body, bool mustDecode = true);
+
+class ImageDownloader {
+ public:
+  using Completion =
+      std::function<void(const std::optional<Image>& image, const std::optional<Error>& error)>;
+
+  // The shared downloader, with its disk cache under the Caches folder.
+  static ImageDownloader& sharedDownloader();
+  explicit ImageDownloader(std::string diskFolder, size_t memoryLimit = 64);
+  ~ImageDownloader();
+  ImageDownloader(const ImageDownloader&) = delete;
+  ImageDownloader& operator=(const ImageDownloader&) = delete;
+
+  // The cached picture, else a download. Answers a token for cancel().
+  uint64_t loadImage(const URL& url, Completion completion);
+  // Drops the completion; the download stops when nobody else waits for it.
+  void cancel(uint64_t token);
+  size_t activeDownloadCount() const;
+
+  // Memory, then disk (a disk hit is kept in memory).
+  std::optional<Image> cachedImage(const URL& url);
+  void storeImage(const Image& image, const URL& url);
+  void removeImage(const URL& url);
+  void clearMemory();
+  void clearDisk();
+  std::string diskPathForURL(const URL& url) const;
+
+  void setRequestEditor(std::function<void(HttpRequest&)> editor);
+  void setPlaceholder(std::optional<Image> placeholder);
+  std::optional<Image> placeholder() const;
+
+ private:
+  struct Download;
+  void finished(const std::string& key, const std::shared_ptr<HttpRequest>& request);
+  void remember(const std::string& key, const Image& image);
+
+  mutable std::mutex mutex_;
+  std::string diskFolder_;
+  size_t memoryLimit_;
+  std::list<std::pair<std::string, Image>> memory_;  // most recent first
+  std::map<std::string, std::shared_ptr<Download>> downloads_;
+  std::map<uint64_t, std::string> tokens_;
+  uint64_t nextToken_ = 1;
+  std::function<void(HttpRequest&)> editor_;
+  std::optional<Image> placeholder_;
+  std::shared_ptr<bool> alive_;
+};
+
+}  // namespace qimu

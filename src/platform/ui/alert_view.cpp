@@ -1,0 +1,274 @@
+#include "platform/ui/alert_view.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "platform/foundation/log.h"
+#include "platform/foundation/run_loop.h"
+
+namespace qimu {
+namespace {
+
+// The screen's alerts and the record of every alert shown. The lock is never held while
+// calling out (delegates, responders, the run loop).
+struct AlertRegistry {
+  std::mutex mutex;
+  std::vector<std::shared_ptr<AlertView>> visible;
+  std::vector<ShownAlert> shown;
+  std::shared_ptr<AlertResponder> responder;
+};
+
+AlertRegistry& registry() {
+  // Never destroyed: alerts may be touched while the process exits.
+  static AlertRegistry* r = new AlertRegistry();
+  return *r;
+}
+
+constexpr const char* kTapSelector = "tapButton:";
+
+std::string describeTitle(const AlertView& alert) {
+  return "\"" + alert.title().value_or("") + "\"";
+}
+
+}  // namespace
+
+// ---- ScriptedAlertResponder ----
+
+ScriptedAlertResponder::ScriptedAlertResponder(std::optional<long> fallbackIndex)
+    : fallback_(fallbackIndex) {}
+
+void ScriptedAlertResponder::tap(long index, double afterSeconds) {
+  std::lock_guard lock(mutex_);
+  steps_.push_back(Step{Step::Index, index, {}, afterSeconds});
+}
+
+void ScriptedAlertResponder::tapTitled(std::string title, double afterSeconds) {
+  std::lock_guard lock(mutex_);
+  steps_.push_back(Step{Step::Title, 0, std::move(title), afterSeconds});
+}
+
+void ScriptedAlertResponder::leaveOpen() {
+  std::lock_guard lock(mutex_);
+  steps_.push_back(Step{Step::Open, 0, {}, 0});
+}
+
+size_t ScriptedAlertResponder::pendingSteps() const {
+  std::lock_guard lock(mutex_);
+  return steps_.size();
+}
+
+std::vector<std::string> ScriptedAlertResponder::askedTitles() const {
+  std::lock_guard lock(mutex_);
+  return asked_;
+}
+
+std::optional<AlertAnswer> ScriptedAlertResponder::respond(const AlertView& alert) {
+  std::lock_guard lock(mutex_);
+  asked_.push_back(alert.title().value_or(""));
+  if (steps_.empty()) {
+    if (fallback_) return AlertAnswer{*fallback_, 0};
+    return std::nullopt;
+  }
+  Step step = std::move(steps_.front());
+  steps_.pop_front();
+  switch (step.kind) {
+    case Step::Index:
+      return AlertAnswer{step.index, step.afterSeconds};
+    case Step::Title: {
+      const auto& titles = alert.buttonTitles();
+      auto it = std::find(titles.begin(), titles.end(), step.title);
+      if (it == titles.end()) {
+        qlog("The alert " + describeTitle(alert) + " has no button \"" + step.title +
+             "\"; it stays on screen");
+        return std::nullopt;
+      }
+      return AlertAnswer{static_cast<long>(it - titles.begin()), step.afterSeconds};
+    }
+    case Step::Open:
+      break;
+  }
+  return std::nullopt;
+}
+
+// ---- AlertView ----
+
+AlertView::AlertView(std::optional<std::string> title, std::optional<std::string> message,
+                     std::weak_ptr<AlertViewDelegate> delegate,
+                     std::optional<std::string> cancelButtonTitle,
+                     std::vector<std::string> otherButtonTitles)
+    : title_(std::move(title)), message_(std::move(message)), delegate_(std::move(delegate)) {
+  if (cancelButtonTitle) {
+    cancelIndex_ = 0;
+    buttons_.push_back(std::move(*cancelButtonTitle));
+  }
+  for (auto& other : otherButtonTitles) buttons_.push_back(std::move(other));
+}
+
+std::shared_ptr<AlertView> AlertView::create(std::optional<std::string> title,
+                                             std::optional<std::string> message,
+                                             std::weak_ptr<AlertViewDelegate> delegate,
+                                             std::optional<std::string> cancelButtonTitle,
+                                             std::vector<std::string> otherButtonTitles) {
+  return std::make_shared<AlertView>(std::move(title), std::move(message), std::move(delegate),
+                                     std::move(cancelButtonTitle), std::move(otherButtonTitles));
+}
+
+long AlertView::addButtonWithTitle(std::string title) {
+  buttons_.push_back(std::move(title));
+  return numberOfButtons() - 1;
+}
+
+std::optional<std::string> AlertView::buttonTitleAtIndex(long index) const {
+  if (index < 0 || index >= numberOfButtons()) return std::nullopt;
+  return buttons_[static_cast<size_t>(index)];
+}
+
+bool AlertView::isVisible() const {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  return std::any_of(r.visible.begin(), r.visible.end(),
+                     [this](const auto& alert) { return alert.get() == this; });
+}
+
+void AlertView::show() {
+  auto self = std::static_pointer_cast<AlertView>(weak_from_this().lock());
+  if (!self) {
+    qlog("The alert " + describeTitle(*this) + " is not held by a shared_ptr and cannot be shown");
+    return;
+  }
+  if (!isMainThread()) {
+    dispatchMain([self] { self->show(); });
+    return;
+  }
+  {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (std::find(r.visible.begin(), r.visible.end(), self) != r.visible.end()) return;
+    r.visible.push_back(self);
+    r.shown.push_back(ShownAlert{title_, message_, buttons_, cancelIndex_, tag_,
+                                 !delegate_.expired()});
+  }
+  dispatchMain([self] { self->deliverToResponder(); });
+}
+
+void AlertView::deliverToResponder() {
+  if (!isVisible()) return;
+  auto responder = AlertView::responder();
+  if (!responder) return;
+  std::optional<AlertAnswer> answer;
+  try {
+    answer = responder->respond(*this);
+  } catch (const std::exception& e) {
+    qlog("The alert responder failed: " + std::string(e.what()));
+    return;
+  } catch (...) {
+    qlog("The alert responder failed");
+    return;
+  }
+  if (!answer) return;
+  const long index = answer->buttonIndex;
+  if (index < 0 || index >= numberOfButtons()) {
+    qlog("The alert " + describeTitle(*this) + " has no button " + std::to_string(index) +
+         "; it stays on screen");
+    return;
+  }
+  if (answer->afterSeconds <= 0) {
+    tapButton(index);
+    return;
+  }
+  auto self = std::static_pointer_cast<AlertView>(shared_from_this());
+  RunLoop::main().performAfter(answer->afterSeconds, this, kTapSelector,
+                               [self, index] { self->tapButton(index); });
+}
+
+bool AlertView::tapButton(long index) {
+  // Keeps the alert alive while its delegate runs, whatever the delegate does with it.
+  auto self = std::static_pointer_cast<AlertView>(weak_from_this().lock());
+  if (!self || !isVisible()) return false;
+  if (index < 0 || index >= numberOfButtons()) {
+    qlog("The alert " + describeTitle(*this) + " has no button " + std::to_string(index));
+    return false;
+  }
+  if (auto delegate = delegate_.lock()) delegate->alertView(*this, index);
+  removeFromScreen();
+  return true;
+}
+
+void AlertView::dismissWithClickedButtonIndex(long index, bool animated) {
+  (void)index;
+  (void)animated;
+  auto self = weak_from_this().lock();
+  removeFromScreen();
+}
+
+bool AlertView::removeFromScreen() {
+  std::shared_ptr<AlertView> removed;
+  {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    auto it = std::find_if(r.visible.begin(), r.visible.end(),
+                           [this](const auto& alert) { return alert.get() == this; });
+    if (it == r.visible.end()) return false;
+    removed = std::move(*it);
+    r.visible.erase(it);
+  }
+  // A tap the responder scheduled for later has nothing left to tap.
+  RunLoop::main().cancelPerforms(this, kTapSelector);
+  return true;
+}
+
+std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  return r.visible;
+}
+
+std::shared_ptr<AlertView> AlertView::topAlert() {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  return r.visible.empty() ? nullptr : r.visible.back();
+}
+
+std::vector<ShownAlert> AlertView::shownAlerts() {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  return r.shown;
+}
+
+void AlertView::setResponder(std::shared_ptr<AlertResponder> responder) {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.responder = std::move(responder);
+}
+
+std::shared_ptr<AlertResponder> AlertView::responder() {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  return r.responder;
+}
+
+void AlertView::resetForTesting() {
+  std::vector<std::shared_ptr<AlertView>> visible;
+  std::shared_ptr<AlertResponder> responder;
+  {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    visible.swap(r.visible);
+    r.shown.clear();
+    responder = std::move(r.responder);
+  }
+  for (const auto& alert : visible) RunLoop::main().cancelPerforms(alert.get(), kTapSelector);
+  // The alerts and the responder are released here, outside the lock.
+}
+
+// ---- ScopedAlertResponder ----
+
+ScopedAlertResponder::ScopedAlertResponder(std::shared_ptr<AlertResponder> responder) {
+  AlertView::resetForTesting();
+  AlertView::setResponder(std::move(responder));
+}
+
+ScopedAlertResponder::~ScopedAlertResponder() { AlertView::resetForTesting(); }
+
+}  // namespace qimu

@@ -1,0 +1,11 @@
+#pragma once
+// Plane geometry of the screen and of views, in points unless a name says pixels.
+namespace qimu {
+
+struct Size {
+  double width = 0;
+  double height = 0;
+  bool operator==(const Size&) const = default;
+};
+
+}  // namespace qimu

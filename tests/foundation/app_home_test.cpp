@@ -1,0 +1,207 @@
+#include "platform/foundation/app_home.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "platform/foundation/file_manager.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/property_list.h"
+
+namespace qimu {
+namespace {
+
+// Sets environment variables for the test's duration and puts the old values back.
+class ScopedEnvironment {
+ public:
+  void set(const char* name, const char* value) {
+    if (!saved_.count(name)) {
+      const char* old = std::getenv(name);
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+bool isFolder(const std::string& path) {
+  bool isDirectory = false;
+  return FileManager::defaultManager().fileExistsAtPath(path, &isDirectory) && isDirectory;
+}
+
+TEST(AppHomeTest, FoldersFollowTheEnvironment) {
+  ScopedTestHome scratch;  // only a place for the folders below
+  const std::string t = scratch.path();
+  AppHome::setRootForTesting("");
+  struct Case {
+    const char* name;
+    const char* qimuHome;
+    const char* xdgData;
+    const char* xdgCache;
+    const char* home;
+    std::string root;
+    std::string caches;
+  } cases[] = {
+      {"explicit home", "q", "xd", "xc", "h", t + "/q", t + "/q/Library/Caches"},
+      {"XDG folders", nullptr, "xd", "xc", "h", t + "/xd/qimu", t + "/xc/qimu"},
+      {"empty QIMU_HOME counts as unset", "", "xd", "xc", "h", t + "/xd/qimu", t + "/xc/qimu"},
+      {"user home", nullptr, nullptr, nullptr, "h", t + "/h/.local/share/qimu",
+       t + "/h/.cache/qimu"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnvironment env;
+    auto under = [&](const char* v) { return v && *v ? t + "/" + v : std::string(v ? v : ""); };
+    std::string q = under(c.qimuHome), xd = under(c.xdgData), xc = under(c.xdgCache),
+                h = under(c.home);
+    env.set("QIMU_HOME", c.qimuHome ? q.c_str() : nullptr);
+    env.set("XDG_DATA_HOME", c.xdgData ? xd.c_str() : nullptr);
+    env.set("XDG_CACHE_HOME", c.xdgCache ? xc.c_str() : nullptr);
+    env.set("HOME", h.c_str());
+
+    EXPECT_EQ(AppHome::rootPath(), c.root);
+    EXPECT_EQ(AppHome::documentsPath(), c.root + "/Documents");
+    EXPECT_EQ(AppHome::preferencesPath(), c.root + "/Library/Preferences");
+    EXPECT_EQ(AppHome::temporaryPath(), c.root + "/tmp");
+    EXPECT_EQ(AppHome::cachesPath(), c.caches);
+    for (const auto& folder :
+         {c.root + "/Documents", c.root + "/Library/Preferences", c.root + "/tmp", c.caches}) {
+      EXPECT_TRUE(isFolder(folder)) << folder;
+    }
+    EXPECT_EQ(searchPathForDirectoriesInDomains(SearchPathDirectory::Documents),
+              std::vector<std::string>{c.root + "/Documents"});
+    EXPECT_EQ(searchPathForDirectoriesInDomains(SearchPathDirectory::Caches),
+              std::vector<std::string>{c.caches});
+  }
+}
+
+TEST(AppHomeTest, FolderThatCannotBeCreatedIsLoggedAndStillAnswered) {
+  ScopedTestHome home;
+  ASSERT_TRUE(FileManager::defaultManager().writeFileAtomically(home.path() + "/Documents",
+                                                                dataFromString("x")));
+  LogCapture log;
+  EXPECT_EQ(AppHome::documentsPath(), home.path() + "/Documents");
+  EXPECT_TRUE(log.contains("Create " + home.path() + "/Documents failed"));
+}
+
+TEST(AppHomeTest, ScopedTestHomeNestsAndCleansUp) {
+  std::string outer, inner;
+  {
+    ScopedTestHome a;
+    outer = a.path();
+    EXPECT_EQ(AppHome::rootPath(), outer);
+    EXPECT_EQ(AppHome::cachesPath(), outer + "/Library/Caches");
+    {
+      ScopedTestHome b;
+      inner = b.path();
+      EXPECT_NE(inner, outer);
+      EXPECT_EQ(AppHome::rootPath(), inner);
+      AppHome::documentsPath();
+    }
+    EXPECT_FALSE(FileManager::defaultManager().fileExistsAtPath(inner));
+    EXPECT_EQ(AppHome::rootPath(), outer);
+  }
+  EXPECT_FALSE(FileManager::defaultManager().fileExistsAtPath(outer));
+}
+
+class BundleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resources_ = home_.path() + "/resources";
+    ASSERT_TRUE(FileManager::defaultManager().createDirectoryAtPath(resources_ + "/smilies"));
+    ASSERT_TRUE(FileManager::defaultManager().writeFileAtomically(resources_ + "/spam.plist",
+                                                                  dataFromString("x")));
+    ASSERT_TRUE(FileManager::defaultManager().writeFileAtomically(resources_ + "/smilies/1.gif",
+                                                                  dataFromString("x")));
+    ASSERT_TRUE(FileManager::defaultManager().writeFileAtomically(home_.path() + "/outside.plist",
+                                                                  dataFromString("x")));
+    Bundle::main().setResourcePathForTesting(resources_);
+  }
+  void TearDown() override { Bundle::main().setResourcePathForTesting(""); }
+
+  ScopedTestHome home_;
+  std::string resources_;
+};
+
+TEST_F(BundleTest, ResourceFolderComesFromTestThenEnvironmentThenSourceTree) {
+  ScopedEnvironment env;
+  env.set("QIMU_RESOURCES", (home_.path() + "/elsewhere").c_str());
+  EXPECT_EQ(Bundle::main().resourcePath(), resources_);
+  Bundle::main().setResourcePathForTesting("");
+  EXPECT_EQ(Bundle::main().resourcePath(), home_.path() + "/elsewhere");
+  env.set("QIMU_RESOURCES", nullptr);
+  EXPECT_EQ(Bundle::main().resourcePath(), std::string(QIMU_SOURCE_DIR) + "/app/resources");
+}
+
+TEST_F(BundleTest, FindsResourcesByNameAndType) {
+  struct Case {
+    const char* name;
+    const char* type;
+    bool found;
+    const char* file;
+  } cases[] = {
+      {"spam", "plist", true, "spam.plist"},   {"spam", ".plist", true, "spam.plist"},
+      {"spam.plist", "", true, "spam.plist"},  {"smilies/1", "gif", true, "smilies/1.gif"},
+      {"smilies", "", true, "smilies"},        {"country_list", "plist", false, nullptr},
+      {"spam", "txt", false, nullptr},         {"", "plist", false, nullptr},
+      {"../outside", "plist", false, nullptr}, {"smilies/../../outside", "plist", false, nullptr},
+      {"/etc/passwd", "", false, nullptr},
+  };
+  for (const auto& c : cases) {
+    auto path = Bundle::main().pathForResource(c.name, c.type);
+    EXPECT_EQ(path.has_value(), c.found) << c.name << "." << c.type;
+    if (path && c.found) {
+      EXPECT_EQ(*path, resources_ + "/" + c.file);
+    }
+  }
+}
+
+TEST_F(BundleTest, InfoDictionaryMergesTheFileOverBuiltInValues) {
+  EXPECT_EQ(Bundle::main().infoDictionary(),
+            (Dictionary{{"CFBundleShortVersionString", Value("1.0")},
+                        {"CFBundleDisplayName", Value("qimu")},
+                        {"CFBundleIdentifier", Value("org.qimu.qimu")},
+                        {"CFBundleVersion", Value("1")}}));
+  EXPECT_EQ(Bundle::main().bundleIdentifier(), "org.qimu.qimu");
+
+  ASSERT_TRUE(writePropertyListToFile(
+      Value(Dictionary{{"CFBundleShortVersionString", Value("2.3")}, {"Extra", Value(5)}}),
+      resources_ + "/Info.plist"));
+  Bundle::main().setResourcePathForTesting(resources_);  // the folder is read again
+  EXPECT_EQ(Bundle::main().objectForInfoDictionaryKey("CFBundleShortVersionString"), Value("2.3"));
+  EXPECT_EQ(Bundle::main().objectForInfoDictionaryKey("Extra"), Value(5));
+  EXPECT_EQ(Bundle::main().objectForInfoDictionaryKey("CFBundleDisplayName"), Value("qimu"));
+
+  // An identifier that would leave the preferences folder is not used as a file name.
+  ASSERT_TRUE(writePropertyListToFile(Value(Dictionary{{"CFBundleIdentifier", Value("../../x")}}),
+                                      resources_ + "/Info.plist"));
+  Bundle::main().setResourcePathForTesting(resources_);
+  EXPECT_EQ(Bundle::main().bundleIdentifier(), "org.qimu.qimu");
+
+  ASSERT_TRUE(FileManager::defaultManager().writeFileAtomically(resources_ + "/Info.plist",
+                                                                dataFromString("<plist>")));
+  Bundle::main().setResourcePathForTesting(resources_);
+  LogCapture log;
+  EXPECT_EQ(Bundle::main().objectForInfoDictionaryKey("CFBundleShortVersionString"), Value("1.0"));
+  EXPECT_TRUE(log.contains("Info.plist"));
+  EXPECT_EQ(Bundle::main().localizedString("确认"), "确认");
+}
+
+}  // namespace
+}  // namespace qimu

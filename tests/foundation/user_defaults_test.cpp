@@ -1,0 +1,250 @@
+#include "platform/foundation/user_defaults.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/file_manager.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/property_list.h"
+
+namespace qimu {
+namespace {
+
+struct Opaque : Object {
+  std::string className() const override { return "Opaque"; }
+};
+
+class UserDefaultsTest : public ::testing::Test {
+ protected:
+  UserDefaults& defaults() { return UserDefaults::standard(); }
+  std::string storePath() const {
+    return home_.path() + "/Library/Preferences/" + Bundle::main().bundleIdentifier() + ".plist";
+  }
+  // What a new process would find: the store reloaded from the file.
+  void restart() { UserDefaults::resetStandardForTesting(); }
+  std::optional<Value> fileContents() const { return propertyListFromFile(storePath()); }
+
+  ScopedTestHome home_;
+  FileManager& files_ = FileManager::defaultManager();
+};
+
+TEST_F(UserDefaultsTest, LivesInThePreferencesFolderOfTheHome) {
+  EXPECT_EQ(defaults().filePath(), storePath());
+  EXPECT_FALSE(files_.fileExistsAtPath(storePath()));  // nothing written until something is set
+  defaults().setBool(true, "flag");
+  EXPECT_EQ(*fileContents(), Value(Dictionary{{"flag", Value(true)}}));
+}
+
+TEST_F(UserDefaultsTest, TypedGettersConvertLikeThePlatform) {
+  defaults().setObject(Value("12abc"), "text");
+  defaults().setObject(Value("YES"), "yesText");
+  defaults().setInteger(3, "int");
+  defaults().setDouble(2.5, "double");
+  defaults().setBool(true, "bool");
+  defaults().setObject(Value(dataFromString("raw")), "data");
+  defaults().setObject(Value(Array{Value(1)}), "array");
+  defaults().setObject(Value(Dictionary{{"k", Value("v")}}), "dict");
+  struct Case {
+    const char* key;
+    std::optional<std::string> string;
+    int64_t integer;
+    bool boolean;
+    double real;
+  } cases[] = {
+      {"text", "12abc", 12, true, 12},
+      {"yesText", "YES", 0, true, 0},
+      {"int", "3", 3, true, 3},
+      {"double", "2.5", 2, true, 2.5},
+      {"bool", "1", 1, true, 1},
+      {"data", std::nullopt, 0, false, 0},
+      {"array", std::nullopt, 0, false, 0},
+      {"missing", std::nullopt, 0, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(defaults().stringForKey(c.key), c.string);
+    EXPECT_EQ(defaults().integerForKey(c.key), c.integer);
+    EXPECT_EQ(defaults().boolForKey(c.key), c.boolean);
+    EXPECT_EQ(defaults().doubleForKey(c.key), c.real);
+  }
+  EXPECT_EQ(defaults().dataForKey("data"), dataFromString("raw"));
+  EXPECT_FALSE(defaults().dataForKey("text"));
+  EXPECT_EQ(defaults().arrayForKey("array"), Array{Value(1)});
+  EXPECT_FALSE(defaults().arrayForKey("dict"));
+  EXPECT_EQ(defaults().dictionaryForKey("dict"), (Dictionary{{"k", Value("v")}}));
+  EXPECT_FALSE(defaults().dictionaryForKey("array"));
+  EXPECT_TRUE(defaults().objectForKey("missing").isAbsent());
+}
+
+TEST_F(UserDefaultsTest, ARestartFindsWhatWasStored) {
+  const Value archive(dataFromString("<archive bytes>"));
+  const Value history(Array{Value(Dictionary{
+      {"title", Value("帖子")}, {"time", Value(Date::fromTimeIntervalSince1970(1767225600))}})});
+  defaults().setObject(archive, "setting");
+  defaults().setObject(history, "historyList");
+  defaults().setInteger(1001, "APP_STARTUP");
+  defaults().setInteger(int64_t(1) << 40, "big");
+  defaults().setBool(false, "APP_RATED");
+  defaults().setObject(Value("gone soon"), "temp");
+  defaults().removeObjectForKey("temp");
+  EXPECT_TRUE(defaults().synchronize());
+
+  restart();
+  EXPECT_EQ(defaults().objectForKey("setting"), archive);
+  EXPECT_EQ(defaults().objectForKey("historyList"), history);
+  EXPECT_EQ(defaults().integerForKey("APP_STARTUP"), 1001);
+  EXPECT_EQ(defaults().integerForKey("big"), int64_t(1) << 40);
+  EXPECT_EQ(defaults().objectForKey("APP_RATED"), Value(false));
+  EXPECT_TRUE(defaults().objectForKey("temp").isAbsent());
+
+  // Setting an absent value removes the key, and the removal survives too.
+  defaults().setObject(Value(), "setting");
+  restart();
+  EXPECT_TRUE(defaults().objectForKey("setting").isAbsent());
+  EXPECT_EQ(defaults().integerForKey("APP_STARTUP"), 1001);
+}
+
+TEST_F(UserDefaultsTest, RegisteredDefaultsAnswerOnlyForMissingKeysAndAreNeverSaved) {
+  defaults().registerDefaults(
+      Dictionary{{"allowTracking", Value(true)}, {"UserAgent", Value("agent/1")}});
+  defaults().registerDefaults(Dictionary{{"UserAgent", Value("agent/2")}});
+  EXPECT_TRUE(defaults().boolForKey("allowTracking"));
+  EXPECT_EQ(defaults().stringForKey("UserAgent"), "agent/2");
+
+  defaults().setBool(false, "allowTracking");
+  EXPECT_FALSE(defaults().boolForKey("allowTracking"));
+  EXPECT_EQ(*fileContents(), Value(Dictionary{{"allowTracking", Value(false)}}));
+
+  defaults().removeObjectForKey("allowTracking");
+  EXPECT_TRUE(defaults().boolForKey("allowTracking"));
+  EXPECT_TRUE(defaults().synchronize());
+  EXPECT_EQ(*fileContents(), Value(Dictionary{}));
+
+  restart();
+  EXPECT_TRUE(defaults().objectForKey("UserAgent").isAbsent());
+}
+
+TEST_F(UserDefaultsTest, CorruptFileIsMovedAsideAndTheStoreStaysUsable) {
+  const std::string wrongRoot = stringFromData(*propertyListXMLData(Value(Array{Value(1)})));
+  const std::string good = stringFromData(*propertyListXMLData(Value(Dictionary{{"k", Value(1)}})));
+  struct Case {
+    const char* name;
+    std::string contents;
+  } cases[] = {
+      {"garbage", "\x01\x02 not a plist"},
+      {"truncated", good.substr(0, good.size() - 20)},
+      {"root is an array", wrongRoot},
+      {"empty file", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTestHome home;  // a fresh home per case
+    const std::string path =
+        home.path() + "/Library/Preferences/" + Bundle::main().bundleIdentifier() + ".plist";
+    ASSERT_TRUE(files_.createDirectoryAtPath(home.path() + "/Library/Preferences"));
+    ASSERT_TRUE(files_.writeFileAtomically(path, dataFromString(c.contents)));
+
+    LogCapture log;
+    EXPECT_TRUE(defaults().objectForKey("k").isAbsent());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("moved aside to " + path + ".corrupt"));
+    EXPECT_EQ(stringFromData(*files_.contentsAtPath(path + ".corrupt")), c.contents);
+
+    defaults().setInteger(7, "after");
+    UserDefaults::resetStandardForTesting();
+    EXPECT_EQ(defaults().integerForKey("after"), 7);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(stringFromData(*files_.contentsAtPath(path + ".corrupt")), c.contents);
+  }
+}
+
+TEST_F(UserDefaultsTest, UnstorableValuesAreRefusedWithoutHarmingTheStore) {
+  defaults().setObject(Value("kept"), "k");
+  const Value bad[] = {
+      Value::null(),
+      Value(std::make_shared<Opaque>()),
+      Value(Dictionary{{"nested", Value(Array{Value::null()})}}),
+      Value("bell\x07"),
+  };
+  for (const auto& v : bad) {
+    LogCapture log;
+    EXPECT_FALSE(defaults().setObject(v, "k")) << v.description();
+    EXPECT_TRUE(log.contains("\"k\" is not stored")) << v.description();
+    EXPECT_EQ(defaults().objectForKey("k"), Value("kept"));
+  }
+  LogCapture log;
+  EXPECT_FALSE(defaults().setObject(Value(1), "bad\x01key"));
+  EXPECT_TRUE(log.contains("U+0001"));
+  defaults().setObject(Value("later"), "other");
+  EXPECT_TRUE(defaults().synchronize());
+  restart();
+  EXPECT_EQ(defaults().objectForKey("k"), Value("kept"));
+  EXPECT_EQ(defaults().objectForKey("other"), Value("later"));
+}
+
+TEST_F(UserDefaultsTest, FailedSaveIsReportedAndRetriedBySynchronize) {
+  const std::string folder = home_.path() + "/prefs";
+  const std::string path = folder + "/store.plist";
+  UserDefaults store(path);
+  // A file where the folder should be: saving cannot succeed.
+  ASSERT_TRUE(files_.writeFileAtomically(folder, dataFromString("in the way")));
+  LogCapture log;
+  EXPECT_TRUE(store.setObject(Value("v"), "k"));
+  EXPECT_TRUE(log.contains("saving " + path + " failed"));
+  EXPECT_EQ(store.objectForKey("k"), Value("v"));
+  EXPECT_FALSE(store.synchronize());
+
+  ASSERT_TRUE(files_.removeItemAtPath(folder));
+  EXPECT_TRUE(store.synchronize());
+  EXPECT_EQ(UserDefaults(path).objectForKey("k"), Value("v"));
+}
+
+TEST_F(UserDefaultsTest, UnreadableFileIsNeverReplaced) {
+  // A folder at the store's path cannot be read as a file, nor is it corrupt data to move aside.
+  ASSERT_TRUE(files_.createDirectoryAtPath(storePath()));
+  LogCapture log;
+  defaults().setObject(Value(1), "k");
+  EXPECT_EQ(defaults().objectForKey("k"), Value(1));
+  EXPECT_FALSE(defaults().synchronize());
+  EXPECT_TRUE(log.contains("settings will not be saved"));
+  bool isDirectory = false;
+  EXPECT_TRUE(files_.fileExistsAtPath(storePath(), &isDirectory) && isDirectory);
+}
+
+TEST_F(UserDefaultsTest, EachHomeHasItsOwnStore) {
+  defaults().setObject(Value("outer"), "k");
+  {
+    ScopedTestHome inner;
+    EXPECT_TRUE(defaults().objectForKey("k").isAbsent());
+    defaults().setObject(Value("inner"), "k");
+  }
+  EXPECT_EQ(defaults().objectForKey("k"), Value("outer"));
+}
+
+TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([this, t] {
+      for (int i = 0; i < 10; ++i) {
+        const std::string key = "t" + std::to_string(t) + "-" + std::to_string(i);
+        defaults().setInteger(t * 100 + i, key);
+        EXPECT_EQ(defaults().integerForKey(key), t * 100 + i);
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  restart();
+  for (int t = 0; t < 4; ++t) {
+    for (int i = 0; i < 10; ++i) {
+      EXPECT_EQ(defaults().integerForKey("t" + std::to_string(t) + "-" + std::to_string(i)),
+                t * 100 + i);
+    }
+  }
+  EXPECT_EQ(*files_.contentsOfDirectoryAtPath(home_.path() + "/Library/Preferences"),
+            std::vector<std::string>{Bundle::main().bundleIdentifier() + ".plist"});
+}
+
+}  // namespace
+}  // namespace qimu

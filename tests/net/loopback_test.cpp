@@ -1,0 +1,204 @@
+// The libcurl transport against an in-process HTTP server on 127.0.0.1.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "net_test_support.h"
+#include "platform/net/curl_transport.h"
+#include "platform/net/http_request.h"
+
+namespace qimu {
+namespace {
+
+using test::RecordingDelegate;
+
+// A port on loopback where nothing listens.
+int closedPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+class LoopbackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HttpTransport::setCurrent(nullptr);
+    HttpCookieStorage::sharedStorage().removeAllCookies();
+    server.Get("/gbk", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string("\xd6\xd0\xce\xc4 GBK"), "text/html; charset=GBK");
+    });
+    server.Post("/form", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(mutex);
+      lastBody = req.body;
+      lastContentType = req.get_header_value("Content-Type");
+      if (req.is_multipart_form_data()) {
+        for (const auto& [name, file] : req.files)
+          parts.push_back(name + "|" + file.filename + "|" + file.content);
+      }
+      res.set_content("posted", "text/plain");
+    });
+    server.Get("/login", [](const httplib::Request&, httplib::Response& res) {
+      res.set_header("Set-Cookie", "sid=s1; Path=/");
+      res.set_redirect("/home");
+    });
+    server.Get("/home", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content("home " + req.get_header_value("Cookie"), "text/plain");
+    });
+    server.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
+      std::string text = "host=" + req.get_header_value("Host") +
+                         ";cookie=" + req.get_header_value("Cookie") +
+                         ";accept-encoding=" + req.get_header_value("Accept-Encoding") +
+                         ";ua=" + req.get_header_value("User-Agent");
+      res.set_content(text, "text/plain");
+    });
+    server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+      for (int i = 0; i < 500 && !releaseSlow; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      res.set_content("late", "text/plain");
+    });
+    server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(200000, 'x'), "application/octet-stream");
+    });
+    // One request per connection, so stopping the server never waits on an idle keep-alive.
+    server.set_keep_alive_max_count(1);
+    port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    thread = std::thread([this] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  void TearDown() override {
+    releaseSlow = true;
+    server.stop();
+    thread.join();
+    setConnectToEntries({});
+    HttpCookieStorage::sharedStorage().removeAllCookies();
+    RunLoop::main().runPending();
+  }
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port); }
+  std::shared_ptr<HttpRequest> get(const std::string& address) {
+    return HttpRequest::requestWithURL(*URL::parse(address));
+  }
+  std::shared_ptr<RecordingDelegate> run(const std::shared_ptr<HttpRequest>& r,
+                                         double seconds = 10) {
+    auto d = std::make_shared<RecordingDelegate>();
+    r->setDelegate(d);
+    r->startAsynchronous();
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return d->ended(); }, seconds));
+    return d;
+  }
+
+  httplib::Server server;
+  std::thread thread;
+  int port = 0;
+  std::atomic<bool> releaseSlow{false};
+  std::mutex mutex;
+  std::string lastBody, lastContentType;
+  std::vector<std::string> parts;
+};
+
+TEST_F(LoopbackTest, DecodesAGbkPage) {
+  auto r = get(base() + "/gbk");
+  auto d = run(r);
+  EXPECT_EQ(d->events, (std::vector<std::string>{"started", "finished"}));
+  EXPECT_EQ(r->responseStatusCode(), 200);
+  EXPECT_EQ(r->responseString(), "中文 GBK");
+  EXPECT_EQ(r->responseEncoding(), 0x80000631u);
+}
+
+TEST_F(LoopbackTest, PostsAFormInGbkAndAMultipartBody) {
+  auto form = get(base() + "/form");
+  form->setStringEncoding(0x80000631);
+  form->addPostValue("subject", "中文 & more");
+  run(form);
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(lastBody, "subject=%D6%D0%CE%C4%20%26%20more");
+    EXPECT_EQ(lastContentType, "application/x-www-form-urlencoded; charset=GBK");
+  }
+  EXPECT_EQ(form->responseString(), "posted");
+
+  auto upload = get(base() + "/form");
+  upload->addPostValue("title", "t");
+  upload->addData(dataFromString("PNGDATA"), "a.png", "image/png", "file");
+  run(upload);
+  std::lock_guard lock(mutex);
+  EXPECT_NE(lastContentType.find("multipart/form-data"), std::string::npos);
+  std::sort(parts.begin(), parts.end());
+  EXPECT_EQ(parts, (std::vector<std::string>{"file|a.png|PNGDATA", "title||t"}));
+}
+
+TEST_F(LoopbackTest, ConnectToKeepsHostNamesAndCookiesGoBackToMatchingHostsOnly) {
+  std::string p = std::to_string(port);
+  setConnectToEntries(parseConnectToList("bbs.example.com:80:127.0.0.1:" + p +
+                                         ", other.example.org:80:127.0.0.1:" + p));
+  auto login = get("http://bbs.example.com/login");
+  auto d = run(login);
+  EXPECT_EQ(d->events.back(), "finished");
+  EXPECT_EQ(login->url().absoluteString(), "http://bbs.example.com/home");
+  EXPECT_EQ(login->responseString(), "home sid=s1");
+
+  auto same = get("http://bbs.example.com/echo");
+  run(same);
+  std::string echoed = same->responseString();
+  EXPECT_EQ(echoed.substr(0, echoed.find(";accept-encoding=")),
+            "host=bbs.example.com;cookie=sid=s1");
+  EXPECT_NE(echoed.find("gzip"), std::string::npos);
+  auto other = get("http://other.example.org/echo");
+  other->setAllowCompressedResponse(false);
+  other->addRequestHeader("User-Agent", "Desk/1");
+  run(other);
+  EXPECT_EQ(other->responseString(), "host=other.example.org;cookie=;accept-encoding=;ua=Desk/1");
+}
+
+TEST_F(LoopbackTest, TimesOutAgainstASlowEndpoint) {
+  auto r = get(base() + "/slow");
+  r->setTimeOutSeconds(1);
+  auto started = std::chrono::steady_clock::now();
+  auto d = run(r);
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_EQ(d->failedCode, kHttpRequestTimedOutError);
+  EXPECT_LT(took, 4.0);
+}
+
+TEST_F(LoopbackTest, ConnectionRefusedIsAConnectionFailure) {
+  auto r = get("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
+  auto d = run(r);
+  EXPECT_EQ(d->failedCode, kHttpConnectionFailureError);
+  EXPECT_EQ(r->responseStatusCode(), 0);
+}
+
+TEST_F(LoopbackTest, SynchronousRequestsAndCancellingARunningTransfer) {
+  auto sync = get(base() + "/big");
+  bool progressed = false;
+  sync->setDownloadProgressBlock(
+      [&](HttpRequest&, uint64_t received, uint64_t) { progressed |= received > 0; });
+  sync->startSynchronous();
+  EXPECT_EQ(sync->responseData().size(), 200000u);
+  RunLoop::main().runPending();
+  EXPECT_TRUE(progressed);
+
+  auto slow = get(base() + "/slow");
+  auto d = std::make_shared<RecordingDelegate>();
+  slow->setDelegate(d);
+  slow->startAsynchronous();
+  RunLoop::main().runUntil([] { return false; }, 0.1);
+  slow->clearDelegatesAndCancel();
+  RunLoop::main().runUntil([] { return false; }, 0.2);
+  EXPECT_EQ(d->events, (std::vector<std::string>{"started"}));
+}
+
+}  // namespace
+}  // namespace qimu

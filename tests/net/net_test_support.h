@@ -1,0 +1,73 @@
+#pragma once
+// Shared fixture of the network tests: a FakeTransport installed as the process transport, an
+// empty shared cookie store and a throw-away home folder.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/run_loop.h"
+#include "platform/net/fake_transport.h"
+#include "platform/net/http_cookie_storage.h"
+#include "platform/net/http_request.h"
+
+namespace qimu::test {
+
+// Records every callback a request makes, in order.
+class RecordingDelegate : public HttpRequestDelegate {
+ public:
+  void requestStarted(HttpRequest&) override { events.push_back("started"); }
+  void requestFinished(HttpRequest&) override { events.push_back("finished"); }
+  void requestFailed(HttpRequest& r) override {
+    events.push_back("failed");
+    failedCode = r.error() ? r.error()->code : -1;
+  }
+  void requestReceivedBytes(HttpRequest&, uint64_t received, uint64_t) override {
+    lastReceived = received;
+  }
+  bool ended() const {
+    for (const auto& e : events) {
+      if (e == "finished" || e == "failed") return true;
+    }
+    return false;
+  }
+  std::vector<std::string> events;
+  long failedCode = 0;
+  uint64_t lastReceived = 0;
+};
+
+class FakeNetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake = std::make_shared<FakeTransport>();
+    HttpTransport::setCurrent(fake);
+    HttpCookieStorage::sharedStorage().removeAllCookies();
+  }
+  void TearDown() override {
+    RunLoop::main().runPending();
+    HttpTransport::setCurrent(nullptr);
+    HttpCookieStorage::sharedStorage().removeAllCookies();
+    HttpRequest::setDefaultCache(nullptr);
+  }
+  static URL url(const std::string& text) { return *URL::parse(text); }
+  static bool runUntil(const std::function<bool()>& pred, double seconds = 5) {
+    return RunLoop::main().runUntil(pred, seconds);
+  }
+  std::shared_ptr<HttpRequest> get(const std::string& text) {
+    return HttpRequest::requestWithURL(url(text));
+  }
+  // Starts the request and runs the main loop until its delegate heard the end.
+  void runToEnd(const std::shared_ptr<HttpRequest>& request,
+                const std::shared_ptr<RecordingDelegate>& delegate) {
+    request->setDelegate(delegate);
+    request->startAsynchronous();
+    ASSERT_TRUE(runUntil([&] { return delegate->ended(); }));
+  }
+
+  ScopedTestHome home;
+  std::shared_ptr<FakeTransport> fake;
+};
+
+}  // namespace qimu::test
