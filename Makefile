@@ -21,6 +21,7 @@ bench: build
 fuzz: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
+	mkdir -p build/fuzz/corpus/page_parsers && cp -n sample-site/pages/bbs.example.com/*.html build/fuzz/corpus/page_parsers/ && build/fuzz/fuzz/qimu_fuzz_page_parsers -max_total_time=60 -artifact_prefix=build/fuzz/ build/fuzz/corpus/page_parsers
 
 clean:
 	rm -rf build

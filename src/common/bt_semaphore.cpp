@@ -51,7 +51,8 @@ int BTSemaphore::trywait() {
   if (!initialized_) return kTimedOut;
   const double seconds = mSeconds_.load();
   // Whole seconds only; a negative or absurd time-out waits no whole second.
-  const time_t whole = (std::isfinite(seconds) && seconds > 0 && seconds < 1e9) ? static_cast<time_t>(seconds) : 0;
+  const time_t whole =
+      (std::isfinite(seconds) && seconds > 0 && seconds < 1e9) ? static_cast<time_t>(seconds) : 0;
   timespec deadline{};
   clock_gettime(CLOCK_MONOTONIC, &deadline);
   deadline.tv_sec += whole;

@@ -52,13 +52,14 @@ void FSBlockTarget::cancel() {
   if (handler) handler();
 }
 
-FSOperation::FSOperation(std::shared_ptr<FSOperationTarget> target, std::string selector, Value argument)
+FSOperation::FSOperation(std::shared_ptr<FSOperationTarget> target, std::string selector,
+                         Value argument)
     : strSelector_(std::move(selector)), target_(std::move(target)) {
   if (!argument.isAbsent()) arguments_ = Array{std::move(argument)};
 }
 
-FSOperation::FSOperation(std::shared_ptr<FSOperationTarget> target, std::string selector, Value argumentA,
-                         Value argumentB)
+FSOperation::FSOperation(std::shared_ptr<FSOperationTarget> target, std::string selector,
+                         Value argumentA, Value argumentB)
     : strSelector_(std::move(selector)), target_(std::move(target)) {
   Array list;
   if (!argumentA.isAbsent()) list.push_back(std::move(argumentA));

@@ -8,7 +8,9 @@
 
 namespace qimu {
 
-FSOperationQueue::FSOperationQueue() { operationsList_.reserve(5); }
+FSOperationQueue::FSOperationQueue() {
+  operationsList_.reserve(5);
+}
 
 std::shared_ptr<FSOperation> FSOperationQueue::takeStartableLocked() {
   if (needCancelAllOperations_ > 0 || started_ || operationsList_.empty()) return nullptr;
@@ -23,7 +25,13 @@ void FSOperationQueue::addOperation(std::shared_ptr<FSOperation> operation) {
     qlog("FSOperationQueue: an operation that is not waiting was not queued");
     return;
   }
-  operation->setCallbackDelegate(std::static_pointer_cast<FSOperationQueue>(shared_from_this()));
+  auto self = std::static_pointer_cast<FSOperationQueue>(weak_from_this().lock());
+  if (!self) {
+    // The operation could not tell a queue that no one owns: it would block the list.
+    qlog("FSOperationQueue: a queue not made with std::make_shared takes no operations");
+    return;
+  }
+  operation->setCallbackDelegate(std::move(self));
   std::shared_ptr<FSOperation> next;
   {
     std::lock_guard lock(operationsListLock_);

@@ -11,15 +11,17 @@ std::shared_ptr<FSOperationQueue> FSQueueOwner::queue() const {
   return queue_;
 }
 
-void FSQueueOwner::addTaskFromDelegate(std::shared_ptr<FSOperationTarget> target, const std::string& action,
-                                       Value param) {
-  if (auto q = queue()) q->addOperation(std::make_shared<FSOperation>(std::move(target), action, std::move(param)));
+void FSQueueOwner::addTaskFromDelegate(std::shared_ptr<FSOperationTarget> target,
+                                       const std::string& action, Value param) {
+  if (auto q = queue())
+    q->addOperation(std::make_shared<FSOperation>(std::move(target), action, std::move(param)));
 }
 
-void FSQueueOwner::addTaskFromDelegate(std::shared_ptr<FSOperationTarget> target, const std::string& action,
-                                       Value paramA, Value paramB) {
+void FSQueueOwner::addTaskFromDelegate(std::shared_ptr<FSOperationTarget> target,
+                                       const std::string& action, Value paramA, Value paramB) {
   if (auto q = queue()) {
-    q->addOperation(std::make_shared<FSOperation>(std::move(target), action, std::move(paramA), std::move(paramB)));
+    q->addOperation(std::make_shared<FSOperation>(std::move(target), action, std::move(paramA),
+                                                  std::move(paramB)));
   }
 }
 

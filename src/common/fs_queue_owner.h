@@ -21,10 +21,11 @@ class FSQueueOwner {
   FSQueueOwner& operator=(const FSQueueOwner&) = delete;
 
   // Queues the call (one argument, none when it is absent); nothing once the queue was released.
-  void addTaskFromDelegate(std::shared_ptr<FSOperationTarget> target, const std::string& action, Value param);
+  void addTaskFromDelegate(std::shared_ptr<FSOperationTarget> target, const std::string& action,
+                           Value param);
   // The same with the present ones of two arguments.
-  void addTaskFromDelegate(std::shared_ptr<FSOperationTarget> target, const std::string& action, Value paramA,
-                           Value paramB);
+  void addTaskFromDelegate(std::shared_ptr<FSOperationTarget> target, const std::string& action,
+                           Value paramA, Value paramB);
   void cancelAllTasks();
   // When there is a queue: cancels all its tasks and forgets it (the running call completes).
   void releaseDeviceQueue();

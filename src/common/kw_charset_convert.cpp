@@ -2,6 +2,7 @@
 
 #include "common/icu_regex.h"
 #include "common/nsstring_filter.h"
+#include "common/utility.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/percent_escape.h"
 
@@ -16,7 +17,9 @@ constexpr CFStringEncoding kGB18030 = kCFStringEncodingGB_18030_2000;
 constexpr CFStringEncoding kEUCCN = kCFStringEncodingEUC_CN;
 constexpr CFStringEncoding kBig5E = kCFStringEncodingBig5_E;
 
-Data toData(std::span<const uint8_t> bytes) { return Data(bytes.begin(), bytes.end()); }
+Data toData(std::span<const uint8_t> bytes) {
+  return Data(bytes.begin(), bytes.end());
+}
 
 // Strict decoding of present bytes; absent bytes give nullopt.
 std::optional<std::string> decodePresent(const KWCharsetConvert::Bytes& data,
@@ -67,9 +70,18 @@ const std::optional<IcuRegex>& xmlEncodingPattern() {
 
 #undef QIMU_CHARSET_NAME_GROUP
 
+constexpr const char* kXmlHeader = "<\\?xml(.*)\\?>";
+constexpr const char* kUtf8XmlHeader = "<?xml version='1.0' encoding='utf-8' ?>";
+
 const std::optional<IcuRegex>& xmlHeaderPattern() {
   static const std::optional<IcuRegex> pattern =
-      IcuRegex::compile("<\\?xml(.*)\\?>", IcuRegex::kCaseInsensitive);
+      IcuRegex::compile(kXmlHeader, IcuRegex::kCaseInsensitive);
+  return pattern;
+}
+
+// Systems before 3.2 had only the case-sensitive regular-expression facility.
+const std::optional<IcuRegex>& caseSensitiveXmlHeaderPattern() {
+  static const std::optional<IcuRegex> pattern = IcuRegex::compile(kXmlHeader);
   return pattern;
 }
 
@@ -78,8 +90,7 @@ std::optional<std::string> escape(const KWCharsetConvert::Text& text, CFStringEn
   return addPercentEscapes(*text, encoding);
 }
 
-std::optional<std::string> unescape(const KWCharsetConvert::Text& text,
-                                    CFStringEncoding encoding) {
+std::optional<std::string> unescape(const KWCharsetConvert::Text& text, CFStringEncoding encoding) {
   if (!text) return std::nullopt;
   return replacePercentEscapes(*text, encoding);
 }
@@ -118,8 +129,7 @@ std::optional<std::string> KWCharsetConvert::stringFrom88591Data(const Bytes& da
 
 // ---- Generic conversion ----
 
-std::optional<std::string> KWCharsetConvert::ConvertData(const Bytes& data,
-                                                         CFStringEncoding encode,
+std::optional<std::string> KWCharsetConvert::ConvertData(const Bytes& data, CFStringEncoding encode,
                                                          bool externalRep) {
   const Data bytes = data ? toData(*data) : Data();
   auto text = decodeString(bytes, encode, externalRep);
@@ -186,9 +196,16 @@ std::optional<std::string> KWCharsetConvert::IANANameFromScanHTMLData(const Byte
 }
 
 std::string KWCharsetConvert::UTF8XMLStringReplacingXMLHeader(std::string_view text) {
+  if (!Utility::IOSVersion32Late()) {
+    const auto& pattern = caseSensitiveXmlHeaderPattern();
+    if (!pattern) return std::string(text);
+    std::string replaced = pattern->replaceAll(text, kUtf8XmlHeader);
+    qlog("replaced string: '" + replaced + "'");
+    return replaced;
+  }
   const auto& pattern = xmlHeaderPattern();
   if (!pattern) return std::string(text);
-  return pattern->replaceAll(text, "<?xml version='1.0' encoding='utf-8' ?>");
+  return pattern->replaceAll(text, kUtf8XmlHeader);
 }
 
 // ---- URL texts ----

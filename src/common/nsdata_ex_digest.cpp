@@ -64,9 +64,13 @@ Data sha1Digest(const Data& self) {
   return Data(digest.begin(), digest.end());
 }
 
-std::string md5DigestString(const Data& self) { return md5Hex(self); }
+std::string md5DigestString(const Data& self) {
+  return md5Hex(self);
+}
 
-std::string hexStringValue(const Data& self) { return hexString(self); }
+std::string hexStringValue(const Data& self) {
+  return hexString(self);
+}
 
 std::string normalStringValue(const Data& self) {
   std::string out;
@@ -78,9 +82,13 @@ std::string normalStringValue(const Data& self) {
   return out;
 }
 
-std::string base64Encoded(const Data& self) { return base64Encode(self); }
+std::string base64Encoded(const Data& self) {
+  return base64Encode(self);
+}
 
-Data base64Decoded(const Data& self) { return decodeLenient(self); }
+Data base64Decoded(const Data& self) {
+  return decodeLenient(self);
+}
 
 Data base64Decoded(std::string_view text) {
   return decodeLenient(

@@ -26,15 +26,24 @@ unsigned unsignedOf(int64_t value) {
 int64_t component(const Calendar& calendar, CalendarUnit unit, Date date) {
   DateComponents c = calendar.components(unit, date);
   switch (unit) {
-    case CalendarUnit::Era: return c.era;
-    case CalendarUnit::Year: return c.year;
-    case CalendarUnit::Month: return c.month;
-    case CalendarUnit::Day: return c.day;
-    case CalendarUnit::Hour: return c.hour;
-    case CalendarUnit::Minute: return c.minute;
-    case CalendarUnit::Second: return c.second;
-    case CalendarUnit::Weekday: return c.weekday;
-    default: return DateComponentUndefined;
+    case CalendarUnit::Era:
+      return c.era;
+    case CalendarUnit::Year:
+      return c.year;
+    case CalendarUnit::Month:
+      return c.month;
+    case CalendarUnit::Day:
+      return c.day;
+    case CalendarUnit::Hour:
+      return c.hour;
+    case CalendarUnit::Minute:
+      return c.minute;
+    case CalendarUnit::Second:
+      return c.second;
+    case CalendarUnit::Weekday:
+      return c.weekday;
+    default:
+      return DateComponentUndefined;
   }
 }
 
@@ -100,8 +109,12 @@ unsigned getMinute(Date date) {
 unsigned getSecond(Date date) {
   return unsignedOf(component(Calendar::current(), CalendarUnit::Second, date));
 }
-unsigned getHour(Date /*receiver*/, Date date) { return getHour(date); }
-unsigned getMinute(Date /*receiver*/, Date date) { return getMinute(date); }
+unsigned getHour(Date /*receiver*/, Date date) {
+  return getHour(date);
+}
+unsigned getMinute(Date /*receiver*/, Date date) {
+  return getMinute(date);
+}
 
 int weekday(Date date) {
   int64_t w = component(Calendar::current(), CalendarUnit::Weekday, date);
@@ -154,8 +167,8 @@ std::optional<Date> addTimeIntervalOfSecondes(Date date, double seconds) {
 
 std::optional<Date> addTimeIntervalOfYear(Date date, int64_t n) {
   Calendar gregorian = Calendar::gregorian();
-  DateComponents c = gregorian.components(
-      kYearMonthDay | CalendarUnit::Hour | CalendarUnit::Minute, date);
+  DateComponents c =
+      gregorian.components(kYearMonthDay | CalendarUnit::Hour | CalendarUnit::Minute, date);
   if (!DateComponents::isDefined(c.year)) return std::nullopt;
   if (__builtin_add_overflow(c.year, n, &c.year)) return std::nullopt;
   c.second = 0;
@@ -164,14 +177,16 @@ std::optional<Date> addTimeIntervalOfYear(Date date, int64_t n) {
 
 std::optional<Date> addTimeIntervalOfMonth(Date date, int64_t n) {
   Calendar gregorian = Calendar::gregorian();
-  DateComponents c = gregorian.components(
-      kYearMonthDay | CalendarUnit::Hour | CalendarUnit::Minute, date);
+  DateComponents c =
+      gregorian.components(kYearMonthDay | CalendarUnit::Hour | CalendarUnit::Minute, date);
   if (!DateComponents::isDefined(c.year) || !shiftMonth(c, n)) return std::nullopt;
   c.second = 0;
   return gregorian.dateFromComponents(c);
 }
 
-Date beforeOfDay(Date date) { return date.byAddingTimeInterval(-kSecondsPerDay); }
+Date beforeOfDay(Date date) {
+  return date.byAddingTimeInterval(-kSecondsPerDay);
+}
 
 Date daySetOffAt(Date date, int64_t n) {
   return date.byAddingTimeInterval(static_cast<double>(n) * kSecondsPerDay);
@@ -265,13 +280,14 @@ std::string stringDaysAgoAgainstMidnight(Date date, bool againstMidnight) {
   return std::to_string(count) + " days ago";
 }
 
-std::string stringDaysAgo(Date date) { return stringDaysAgoAgainstMidnight(date, true); }
+std::string stringDaysAgo(Date date) {
+  return stringDaysAgoAgainstMidnight(date, true);
+}
 
 std::string stringForDisplayFromDate(Date date, bool prefixed) {
   Calendar calendar = Calendar::current();
   Date now = Date::now();
-  DateComponents today =
-      calendar.components(CalendarUnit::Era | kYearMonthDay, now);
+  DateComponents today = calendar.components(CalendarUnit::Era | kYearMonthDay, now);
   std::optional<Date> midnight = calendar.dateFromComponents(today);
   std::optional<Date> weekAgo = addDaysIn(calendar, now, -7);
 
@@ -291,7 +307,9 @@ std::string stringForDisplayFromDate(Date date, bool prefixed) {
   return formatted(date, std::move(pattern));
 }
 
-std::string stringForDisplayFromDate(Date date) { return stringForDisplayFromDate(date, false); }
+std::string stringForDisplayFromDate(Date date) {
+  return stringForDisplayFromDate(date, false);
+}
 
 // ---- Time zones and China time ----
 
@@ -308,7 +326,9 @@ Date localDateToGMTDate(Date date) {
   return date.byAddingTimeInterval(-TimeZone::local().secondsFromGMT(date));
 }
 
-Date localToChinaDate() { return GMTNow().byAddingTimeInterval(kChinaOffset); }
+Date localToChinaDate() {
+  return GMTNow().byAddingTimeInterval(kChinaOffset);
+}
 
 std::string localStringToChinaDate() {
   Date china = localToChinaDate();
@@ -340,9 +360,12 @@ unsigned getDayCountOfaMonth(unsigned month, unsigned year) {
     case 4:
     case 6:
     case 9:
-    case 11: return 30;
-    case 2: return isLeapYear(year) ? 29 : 28;
-    default: return 31;
+    case 11:
+      return 30;
+    case 2:
+      return isLeapYear(year) ? 29 : 28;
+    default:
+      return 31;
   }
 }
 
@@ -363,9 +386,8 @@ std::optional<Date> DateFromYear(unsigned year, unsigned month, unsigned day) {
 
 std::optional<Date> DateFromCalendarIdentifier(std::string_view fromIdentifier, unsigned year,
                                                unsigned month, unsigned day,
-                                               std::string_view toIdentifier,
-                                               unsigned* toYear, unsigned* toMonth,
-                                               unsigned* toDay) {
+                                               std::string_view toIdentifier, unsigned* toYear,
+                                               unsigned* toMonth, unsigned* toDay) {
   auto from = Calendar::withIdentifier(fromIdentifier);
   auto to = Calendar::withIdentifier(toIdentifier);
   if (!from || !to) return std::nullopt;
@@ -397,7 +419,9 @@ std::optional<Date> DateFromCalendarIdentifier(std::string_view fromIdentifier, 
 
 // ---- Expiry ----
 
-bool expirationDate(Date date, Date limit) { return date <= limit; }
+bool expirationDate(Date date, Date limit) {
+  return date <= limit;
+}
 
 bool expirationDay(Date date, double seconds) {
   return expirationDate(date, Date::now().byAddingTimeInterval(-seconds));

@@ -31,9 +31,9 @@ inline constexpr const char* dbFormatString = timestampFormatString;
 // ---- Components (current calendar; 0 for a date beyond its reach) ----
 
 unsigned getYear(Date date);
-unsigned getMonth(Date date);   // 1-12
-unsigned getDay(Date date);     // day of the month
-unsigned getHour(Date date);    // 0-23
+unsigned getMonth(Date date);  // 1-12
+unsigned getDay(Date date);    // day of the month
+unsigned getHour(Date date);   // 0-23
 unsigned getMinute(Date date);
 unsigned getSecond(Date date);
 // The hour or minute of `date`; the receiver is not used.
@@ -139,8 +139,8 @@ std::optional<Date> dateFromRFC1123String(std::string_view text);
 // An RFC 3339 UTC time with a literal Z ("2015-03-07T08:30:00Z") written in the current
 // locale's short date and time styles in the device's zone; nullopt for any other text (a
 // numeric offset included). The receiver is not used.
-std::optional<std::string> userVisibleDateTimeStringForRFC3339DateTimeString(
-    Date receiver, std::string_view text);
+std::optional<std::string> userVisibleDateTimeStringForRFC3339DateTimeString(Date receiver,
+                                                                             std::string_view text);
 // The same, with its two formatters built on the first call and kept for the process (so
 // they keep the locale and zone of that call).
 std::optional<std::string> userVisibleDateTimeStringCatchForRFC3339DateTimeString(
@@ -181,9 +181,8 @@ std::optional<Date> DateFromYear(unsigned year, unsigned month, unsigned day);
 // the out-parameters are then left alone.
 std::optional<Date> DateFromCalendarIdentifier(std::string_view fromIdentifier, unsigned year,
                                                unsigned month, unsigned day,
-                                               std::string_view toIdentifier,
-                                               unsigned* toYear, unsigned* toMonth,
-                                               unsigned* toDay);
+                                               std::string_view toIdentifier, unsigned* toYear,
+                                               unsigned* toMonth, unsigned* toDay);
 
 // ---- Expiry ----
 

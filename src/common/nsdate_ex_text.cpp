@@ -19,7 +19,9 @@ DateFormatterStyle styleOf(unsigned style) {
   return static_cast<DateFormatterStyle>(std::min(style, 4u));
 }
 
-TimeZone utcZone() { return TimeZone::named("UTC").value_or(TimeZone::utc()); }
+TimeZone utcZone() {
+  return TimeZone::named("UTC").value_or(TimeZone::utc());
+}
 
 DateFormatter rfc8821Formatter() {
   DateFormatter formatter(kRFC8821Format);
@@ -56,13 +58,17 @@ std::string stringWithFormat(Date date, std::string_view pattern) {
   return DateFormatter(std::string(pattern)).stringFromDate(date);
 }
 
-std::string string(Date date) { return stringWithFormat(date, dbFormatString); }
+std::string string(Date date) {
+  return stringWithFormat(date, dbFormatString);
+}
 
 std::string stringFromDate(Date date, std::string_view pattern) {
   return stringWithFormat(date, pattern);
 }
 
-std::string stringFromDate(Date date) { return stringWithFormat(date, dbFormatString); }
+std::string stringFromDate(Date date) {
+  return stringWithFormat(date, dbFormatString);
+}
 
 std::optional<Date> dateFromString(std::string_view text, std::string_view pattern) {
   return DateFormatter(std::string(pattern)).dateFromString(text);
@@ -84,25 +90,29 @@ std::optional<Date> weatherDateTimeFrom(std::string_view text) {
   return dateFromString(text, "h:mm a");
 }
 
-std::string chartDateString(Date date) { return stringWithFormat(date, "MMM d"); }
+std::string chartDateString(Date date) {
+  return stringWithFormat(date, "MMM d");
+}
 
 std::string oilHistoryDateString(Date date) {
   return DateFormatter(DateFormatterStyle::Medium, DateFormatterStyle::None).stringFromDate(date);
 }
 
-std::string localWeekString(Date date) { return stringWithFormat(date, "ccc"); }
+std::string localWeekString(Date date) {
+  return stringWithFormat(date, "ccc");
+}
 
 std::string settingDateString(Date date) {
-  return DateFormatter(DateFormatterStyle::Medium, DateFormatterStyle::Medium)
-      .stringFromDate(date);
+  return DateFormatter(DateFormatterStyle::Medium, DateFormatterStyle::Medium).stringFromDate(date);
 }
 
 std::optional<Date> dateFromSettingDateString(std::string_view text) {
-  return DateFormatter(DateFormatterStyle::Medium, DateFormatterStyle::Medium)
-      .dateFromString(text);
+  return DateFormatter(DateFormatterStyle::Medium, DateFormatterStyle::Medium).dateFromString(text);
 }
 
-std::string RFC8821String(Date date) { return rfc8821Formatter().stringFromDate(date); }
+std::string RFC8821String(Date date) {
+  return rfc8821Formatter().stringFromDate(date);
+}
 
 std::optional<Date> dateFromRFC8821String(std::string_view text) {
   return rfc8821Formatter().dateFromString(text);

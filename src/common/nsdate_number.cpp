@@ -54,12 +54,18 @@ std::optional<std::pair<Date, Date>> gregorianWeek(Date date) {
 
 // ---- Gregorian components ----
 
-unsigned year(Date date) { return unsignedOf(gregorianComponents(CalendarUnit::Year, date).year); }
+unsigned year(Date date) {
+  return unsignedOf(gregorianComponents(CalendarUnit::Year, date).year);
+}
 unsigned month(Date date) {
   return unsignedOf(gregorianComponents(CalendarUnit::Month, date).month);
 }
-unsigned day(Date date) { return unsignedOf(gregorianComponents(CalendarUnit::Day, date).day); }
-unsigned hour(Date date) { return unsignedOf(gregorianComponents(CalendarUnit::Hour, date).hour); }
+unsigned day(Date date) {
+  return unsignedOf(gregorianComponents(CalendarUnit::Day, date).day);
+}
+unsigned hour(Date date) {
+  return unsignedOf(gregorianComponents(CalendarUnit::Hour, date).hour);
+}
 unsigned minute(Date date) {
   return unsignedOf(gregorianComponents(CalendarUnit::Minute, date).minute);
 }
@@ -105,9 +111,13 @@ std::optional<Date> addDays(Date date, int64_t n) {
 
 // Day and month numbers are for machines: written with ASCII digits whatever the user's
 // locale (an Arabic or Persian locale would write its own digits, which read as no number).
-uint64_t numberDate(Date date) { return leadingNumber(asciiFormatted(date, "yyyyMMdd")); }
+uint64_t numberDate(Date date) {
+  return leadingNumber(asciiFormatted(date, "yyyyMMdd"));
+}
 
-uint64_t numberMonth(Date date) { return leadingNumber(asciiFormatted(date, "yyyyMM")); }
+uint64_t numberMonth(Date date) {
+  return leadingNumber(asciiFormatted(date, "yyyyMM"));
+}
 
 std::optional<Date> dateFromNumber(uint64_t number) {
   uint64_t y = number / 10000;
@@ -123,7 +133,9 @@ DayRange getYearRangeWithDate(Date date) {
   return {y * 10000, y * 10000 + 1231};
 }
 
-DayRange getYearRange() { return getYearRangeWithDate(Date::now()); }
+DayRange getYearRange() {
+  return getYearRangeWithDate(Date::now());
+}
 
 DayRange getMonthRangeWithDate(Date date) {
   DateComponents c = gregorianComponents(CalendarUnit::Year | CalendarUnit::Month, date);
@@ -131,7 +143,9 @@ DayRange getMonthRangeWithDate(Date date) {
   return {yearMonth * 100, yearMonth * 100 + 31};
 }
 
-DayRange getMonthRange() { return getMonthRangeWithDate(Date::now()); }
+DayRange getMonthRange() {
+  return getMonthRangeWithDate(Date::now());
+}
 
 DayRange getWeekRangeWithDate(Date date) {
   auto week = gregorianWeek(date);
@@ -139,7 +153,9 @@ DayRange getWeekRangeWithDate(Date date) {
   return {numberDate(week->first), numberDate(week->second)};
 }
 
-DayRange getWeekRange() { return getWeekRangeWithDate(Date::now()); }
+DayRange getWeekRange() {
+  return getWeekRangeWithDate(Date::now());
+}
 
 // ---- Texts ----
 
@@ -155,15 +171,25 @@ std::string dayString(Date date) {
   return text;
 }
 
-std::string monthString(Date date) { return formatted(date, "MMM"); }
+std::string monthString(Date date) {
+  return formatted(date, "MMM");
+}
 
-std::string getYearStringWithDate(Date date) { return formatted(date, "yyyy"); }
+std::string getYearStringWithDate(Date date) {
+  return formatted(date, "yyyy");
+}
 
-std::string getYearString() { return getYearStringWithDate(Date::now()); }
+std::string getYearString() {
+  return getYearStringWithDate(Date::now());
+}
 
-std::string getMonthStringWithDate(Date date) { return formatted(date, "MMM YYYY"); }
+std::string getMonthStringWithDate(Date date) {
+  return formatted(date, "MMM YYYY");
+}
 
-std::string getMonthString() { return getMonthStringWithDate(Date::now()); }
+std::string getMonthString() {
+  return getMonthStringWithDate(Date::now());
+}
 
 std::string getWeekRangeStringWithDate(Date date) {
   auto week = gregorianWeek(date);
@@ -171,6 +197,8 @@ std::string getWeekRangeStringWithDate(Date date) {
   return formatted(week->first, "MM") + " - " + formatted(week->second, "MM");
 }
 
-std::string getWeekRangeString() { return getWeekRangeStringWithDate(Date::now()); }
+std::string getWeekRangeString() {
+  return getWeekRangeStringWithDate(Date::now());
+}
 
 }  // namespace qimu

@@ -17,7 +17,9 @@ DateFormatter sqlFormatter() {
 
 }  // namespace
 
-std::string sqlStringFromDate(Date date) { return sqlFormatter().stringFromDate(date); }
+std::string sqlStringFromDate(Date date) {
+  return sqlFormatter().stringFromDate(date);
+}
 
 std::optional<Date> sqlDateFromString(std::string_view text) {
   return sqlFormatter().dateFromString(text);

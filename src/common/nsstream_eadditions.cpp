@@ -15,7 +15,8 @@ bool require(bool condition, const char* text) {
 
 }  // namespace
 
-bool getStreamsToHostNamed(const char* hostName, int port, std::shared_ptr<SocketInputStream>* inputStreamPtr,
+bool getStreamsToHostNamed(const char* hostName, int port,
+                           std::shared_ptr<SocketInputStream>* inputStreamPtr,
                            std::shared_ptr<SocketOutputStream>* outputStreamPtr) {
   if (!require(hostName != nullptr, "hostName != nil") ||
       !require((port > 0) && (port < 65536), "(port > 0) && (port < 65536)") ||

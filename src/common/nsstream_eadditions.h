@@ -13,7 +13,8 @@ namespace qimu {
 // Preconditions: "hostName != nil", "(port > 0) && (port < 65536)",
 // "(inputStreamPtr != NULL) || (outputStreamPtr != NULL)". A violated one is logged with its
 // text and answers false with nothing created; otherwise true.
-bool getStreamsToHostNamed(const char* hostName, int port, std::shared_ptr<SocketInputStream>* inputStreamPtr,
+bool getStreamsToHostNamed(const char* hostName, int port,
+                           std::shared_ptr<SocketInputStream>* inputStreamPtr,
                            std::shared_ptr<SocketOutputStream>* outputStreamPtr);
 
 }  // namespace qimu

@@ -34,7 +34,8 @@ void SLDatabase::setResult(int code) {
 
 bool SLDatabase::execSQL(const std::string& sql) {
   // Without a handle SQLite is never called: that would be undefined.
-  const int rc = dtbs_ ? sqlite3_exec(dtbs_, sql.c_str(), nullptr, nullptr, nullptr) : SQLITE_MISUSE;
+  const int rc =
+      dtbs_ ? sqlite3_exec(dtbs_, sql.c_str(), nullptr, nullptr, nullptr) : SQLITE_MISUSE;
   setResult(rc);
   return rc == SQLITE_OK;
 }

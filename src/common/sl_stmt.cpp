@@ -20,7 +20,9 @@ std::shared_ptr<SLStmt> SLStmt::stmtWithDatabase(std::shared_ptr<SLDatabase> dat
   return std::make_shared<SLStmt>(std::move(database));
 }
 
-SLStmt::~SLStmt() { finalize(); }
+SLStmt::~SLStmt() {
+  finalize();
+}
 
 bool SLStmt::setResult(int code, std::optional<Error>* error) {
   errorCode_ = code & 0xff;
@@ -58,7 +60,8 @@ bool SLStmt::prepareAtThis(std::optional<Error>* error) {
   const char* end = fullSQL_.c_str() + fullSQL_.size();
   const char* tail = nullptr;
   // The byte count includes the terminator, which lets SQLite skip copying the text.
-  const int rc = sqlite3_prepare_v2(db, thisSQL_, static_cast<int>(end - thisSQL_) + 1, &stmt_, &tail);
+  const int rc =
+      sqlite3_prepare_v2(db, thisSQL_, static_cast<int>(end - thisSQL_) + 1, &stmt_, &tail);
   nextSQL_ = (tail && tail >= thisSQL_ && tail <= end) ? tail : end;
   currentSQL_ = std::string(thisSQL_, nextSQL_);
   const bool ok = setResult(rc, error);
@@ -126,7 +129,9 @@ bool SLStmt::stepOverRowsWithError(std::optional<Error>* error) {
   return rc == SQLITE_DONE;
 }
 
-int SLStmt::columnCount() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+int SLStmt::columnCount() const {
+  return stmt_ ? sqlite3_column_count(stmt_) : 0;
+}
 
 std::vector<std::string> SLStmt::columnNames() const {
   std::vector<std::string> names;
@@ -171,8 +176,10 @@ Value SLStmt::value(int i) const {
       return Value(static_cast<int64_t>(sqlite3_column_int64(stmt_, i)));
     case SQLITE_FLOAT:
       return Value(sqlite3_column_double(stmt_, i));
-    case SQLITE_TEXT:
-      return stringValue(i) ? Value(*stringValue(i)) : Value();
+    case SQLITE_TEXT: {
+      std::optional<std::string> text = stringValue(i);
+      return text ? Value(std::move(*text)) : Value();
+    }
     case SQLITE_BLOB: {
       const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(stmt_, i));
       const int size = sqlite3_column_bytes(stmt_, i);
@@ -225,14 +232,17 @@ bool SLStmt::bindNullForIndex(int index, std::optional<Error>* error) {
   return setResult(rc, error);
 }
 
-bool SLStmt::bindNullWithError(std::optional<Error>* error) { return bindNullForIndex(bind_++, error); }
+bool SLStmt::bindNullWithError(std::optional<Error>* error) {
+  return bindNullForIndex(bind_++, error);
+}
 
 bool SLStmt::bindData(const Data& data, int index, std::optional<Error>* error) {
   int rc = SQLITE_MISUSE;
   if (stmt_) {
     // A null pointer would bind NULL; empty bytes are an empty BLOB.
-    rc = data.empty() ? sqlite3_bind_zeroblob(stmt_, index + 1, 0)
-                      : sqlite3_bind_blob64(stmt_, index + 1, data.data(), data.size(), SQLITE_TRANSIENT);
+    rc = data.empty()
+             ? sqlite3_bind_zeroblob(stmt_, index + 1, 0)
+             : sqlite3_bind_blob64(stmt_, index + 1, data.data(), data.size(), SQLITE_TRANSIENT);
   }
   return setResult(rc, error);
 }

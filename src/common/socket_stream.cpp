@@ -29,7 +29,8 @@ class SocketConnection {
   }
   void fail(const char* what, int code) {
     std::lock_guard lock(mutex_);
-    error_ = Error::withDescription(kPosixErrorDomain, code, std::string(what) + ": " + std::strerror(code));
+    error_ = Error::withDescription(kPosixErrorDomain, code,
+                                    std::string(what) + ": " + std::strerror(code));
   }
   void shutdownHalf(int how) {
     if (fd_ >= 0) ::shutdown(fd_, how);
@@ -73,8 +74,9 @@ std::shared_ptr<SocketConnection> connectSocket(const std::string& host, int por
   ::freeaddrinfo(found);
   if (fd < 0) {
     return std::make_shared<SocketConnection>(
-        -1, Error::withDescription(kPosixErrorDomain, lastErrno,
-                                   "Cannot connect to " + host + ":" + service + ": " + std::strerror(lastErrno)));
+        -1, Error::withDescription(
+                kPosixErrorDomain, lastErrno,
+                "Cannot connect to " + host + ":" + service + ": " + std::strerror(lastErrno)));
   }
   return std::make_shared<SocketConnection>(fd, std::nullopt);
 }

@@ -52,8 +52,8 @@ std::string appendPathComponent(std::string_view base, std::string_view componen
   return out;
 }
 
-std::optional<std::string> appendPathComponent(const std::optional<std::string>& base,
-                                               std::string_view component) {
+std::optional<std::string> appendToFolder(const std::optional<std::string>& base,
+                                          std::string_view component) {
   if (!base) return std::nullopt;
   return appendPathComponent(*base, component);
 }
@@ -173,7 +173,7 @@ std::optional<std::string> Utility::appResourceDir() {
 }
 
 std::optional<std::string> Utility::appResourceFile(std::string_view name) {
-  return appendPathComponent(appResourceDir(), name);
+  return appendToFolder(appResourceDir(), name);
 }
 
 std::optional<std::string> Utility::appDocumentsDir() {
@@ -181,7 +181,7 @@ std::optional<std::string> Utility::appDocumentsDir() {
 }
 
 std::optional<std::string> Utility::appDocumentsFile(std::string_view name) {
-  return appendPathComponent(appDocumentsDir(), name);
+  return appendToFolder(appDocumentsDir(), name);
 }
 
 std::optional<std::string> Utility::appCacheDir() {
@@ -189,7 +189,7 @@ std::optional<std::string> Utility::appCacheDir() {
 }
 
 std::optional<std::string> Utility::appCacheFile(std::string_view name) {
-  return appendPathComponent(appCacheDir(), name);
+  return appendToFolder(appCacheDir(), name);
 }
 
 std::optional<std::string> Utility::AppDocumentSmileDir() {
@@ -233,22 +233,24 @@ void Utility::setCurrentCalendarProject(std::optional<std::string> project) {
   s.calendarProject = std::move(project);
 }
 
-std::optional<std::string> Utility::DeviceListDir() { return appDocumentsFile("sn_list"); }
+std::optional<std::string> Utility::DeviceListDir() {
+  return appDocumentsFile("sn_list");
+}
 
 std::optional<std::string> Utility::LocalDevicePath() {
-  return appendPathComponent(DeviceListDir(), "local.data");
+  return appendToFolder(DeviceListDir(), "local.data");
 }
 
 std::optional<std::string> Utility::DeviceListPath() {
-  return appendPathComponent(DeviceListDir(), "list.data");
+  return appendToFolder(DeviceListDir(), "list.data");
 }
 
 std::optional<std::string> Utility::DeviceListIconDir() {
-  return appendPathComponent(DeviceListDir(), "icons");
+  return appendToFolder(DeviceListDir(), "icons");
 }
 
 std::optional<std::string> Utility::DeviceListIconPath(std::string_view name) {
-  return appendPathComponent(DeviceListIconDir(), name);
+  return appendToFolder(DeviceListIconDir(), name);
 }
 
 // ---- Files ----
@@ -313,7 +315,9 @@ ObjectPtr Utility::loadNib(std::optional<std::string_view> className) {
 
 // ---- Identifiers and random texts ----
 
-std::string Utility::UUID() { return uuidString(); }
+std::string Utility::UUID() {
+  return uuidString();
+}
 
 std::string Utility::random3Text() {
   char buffer[16];
@@ -363,22 +367,38 @@ bool Utility::isiPhone() {
   return device.idiom == UserInterfaceIdiom::Phone;
 }
 
-bool Utility::isIPadDevice() { return isiPad() || modelContains("ipad"); }
+bool Utility::isIPadDevice() {
+  return isiPad() || modelContains("ipad");
+}
 
-bool Utility::isIPhoneDevice() { return isiPhone() || modelContains("iphone"); }
+bool Utility::isIPhoneDevice() {
+  return isiPhone() || modelContains("iphone");
+}
 
-bool Utility::isIPodDevice() { return modelContains("ipod"); }
+bool Utility::isIPodDevice() {
+  return modelContains("ipod");
+}
 
 bool Utility::isScreenDoubleScale() {
   if (!IOSVersion32Late()) return false;
   return static_cast<double>(Device::current().screenScale) > 1.2;
 }
 
-bool Utility::isNormalIPhoneDevice() { return currentModeIs(320, 480); }
-bool Utility::isRetainDevice() { return currentModeIs(640, 960); }
-bool Utility::isRetain5Device() { return currentModeIs(640, 1136); }
-bool Utility::isRetain6Device() { return currentModeIs(750, 1334); }
-bool Utility::isRetain6PlusDevice() { return currentModeIs(1242, 2208); }
+bool Utility::isNormalIPhoneDevice() {
+  return currentModeIs(320, 480);
+}
+bool Utility::isRetainDevice() {
+  return currentModeIs(640, 960);
+}
+bool Utility::isRetain5Device() {
+  return currentModeIs(640, 1136);
+}
+bool Utility::isRetain6Device() {
+  return currentModeIs(750, 1334);
+}
+bool Utility::isRetain6PlusDevice() {
+  return currentModeIs(1242, 2208);
+}
 
 float Utility::CurrentIOSVersion() {
   auto& s = state();
@@ -402,19 +422,43 @@ int Utility::DeviceSystemMajorVersion() {
   return s.majorVersion;
 }
 
-bool Utility::isIOS4Late() { return IOSVersion40Late(); }
+bool Utility::isIOS4Late() {
+  return IOSVersion40Late();
+}
 
-bool Utility::IOSVersion32Late() { return CurrentIOSVersion() > 3.19f; }
-bool Utility::IOSVersion40Late() { return CurrentIOSVersion() > 3.9f; }
-bool Utility::IOSVersion41Late() { return CurrentIOSVersion() > 3.9f; }
-bool Utility::IOSVersion42Late() { return CurrentIOSVersion() > 4.19f; }
-bool Utility::IOSVersion43Late() { return CurrentIOSVersion() > 4.29f; }
-bool Utility::IOSVersion50Late() { return CurrentIOSVersion() > 4.9f; }
-bool Utility::IOSVersion51Late() { return CurrentIOSVersion() >= 5.08f; }
-bool Utility::IOSVersion52Late() { return CurrentIOSVersion() >= 5.18f; }
-bool Utility::IOSVersion60Late() { return static_cast<double>(CurrentIOSVersion()) >= 5.9; }
-bool Utility::IOSVersion70Late() { return static_cast<double>(CurrentIOSVersion()) >= 6.9; }
-bool Utility::IOSVersion80Late() { return static_cast<double>(CurrentIOSVersion()) >= 7.9; }
+bool Utility::IOSVersion32Late() {
+  return CurrentIOSVersion() > 3.19f;
+}
+bool Utility::IOSVersion40Late() {
+  return CurrentIOSVersion() > 3.9f;
+}
+bool Utility::IOSVersion41Late() {
+  return CurrentIOSVersion() > 3.9f;
+}
+bool Utility::IOSVersion42Late() {
+  return CurrentIOSVersion() > 4.19f;
+}
+bool Utility::IOSVersion43Late() {
+  return CurrentIOSVersion() > 4.29f;
+}
+bool Utility::IOSVersion50Late() {
+  return CurrentIOSVersion() > 4.9f;
+}
+bool Utility::IOSVersion51Late() {
+  return CurrentIOSVersion() >= 5.08f;
+}
+bool Utility::IOSVersion52Late() {
+  return CurrentIOSVersion() >= 5.18f;
+}
+bool Utility::IOSVersion60Late() {
+  return static_cast<double>(CurrentIOSVersion()) >= 5.9;
+}
+bool Utility::IOSVersion70Late() {
+  return static_cast<double>(CurrentIOSVersion()) >= 6.9;
+}
+bool Utility::IOSVersion80Late() {
+  return static_cast<double>(CurrentIOSVersion()) >= 7.9;
+}
 
 // ---- Application identity ----
 
@@ -425,7 +469,9 @@ std::optional<std::string> Utility::appVersion() {
   return std::nullopt;
 }
 
-std::string Utility::appBundleIdentifier() { return Bundle::main().bundleIdentifier(); }
+std::string Utility::appBundleIdentifier() {
+  return Bundle::main().bundleIdentifier();
+}
 
 // ---- Sizes and disk space ----
 

@@ -18,10 +18,8 @@ TEST(BTSemaphoreTest, TrywaitOnlyTestsTheSemaphore) {
     double seconds;  // mSeconds; the fraction is dropped
     int expected;
   };
-  const Case cases[] = {{0, 0, BTSemaphore::kTimedOut},
-                        {0, 0.9, BTSemaphore::kTimedOut},
-                        {1, 0, 0},
-                        {3, 0.5, 0}};
+  const Case cases[] = {
+      {0, 0, BTSemaphore::kTimedOut}, {0, 0.9, BTSemaphore::kTimedOut}, {1, 0, 0}, {3, 0.5, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "count " << c.count << " seconds " << c.seconds);
     BTSemaphore sem;

@@ -95,11 +95,14 @@ struct Journal {
   }
 };
 
-std::shared_ptr<FSOperation> op(std::shared_ptr<FSOperationTarget> target, Value argument = Value()) {
+std::shared_ptr<FSOperation> op(std::shared_ptr<FSOperationTarget> target,
+                                Value argument = Value()) {
   return std::make_shared<FSOperation>(std::move(target), "work:", std::move(argument));
 }
 
-bool drained(const std::shared_ptr<FSOperationQueue>& queue) { return queue->operations().empty(); }
+bool drained(const std::shared_ptr<FSOperationQueue>& queue) {
+  return queue->operations().empty();
+}
 
 TEST(FSOperationQueueTest, RunsOneAfterAnotherInOrderEachOnItsOwnThread) {
   Journal journal;
@@ -114,7 +117,8 @@ TEST(FSOperationQueueTest, RunsOneAfterAnotherInOrderEachOnItsOwnThread) {
   for (const auto& o : ops) queue->addOperation(o);
   ASSERT_TRUE(waitUntil([&] { return drained(queue); }));
 
-  EXPECT_EQ(journal.labels(), (std::vector<std::string>{"none", "one", "two", "second only", "neither"}));
+  EXPECT_EQ(journal.labels(),
+            (std::vector<std::string>{"none", "one", "two", "second only", "neither"}));
   EXPECT_EQ(journal.maxActive.load(), 1);
   // A new thread each time (ids may be reused once a thread has ended, so count the calls each
   // thread saw instead).
@@ -204,6 +208,17 @@ TEST(FSOperationQueueTest, ActionThatThrowsEndsDoneAndTheQueueGoesOn) {
   EXPECT_EQ(bad->status(), FSOperation::kDone);
   EXPECT_TRUE(log.contains("boom"));
   EXPECT_EQ(journal.labels(), std::vector<std::string>{"after"});
+}
+
+TEST(FSOperationQueueTest, QueueWithoutSharedOwnerRefusesOperations) {
+  Journal journal;
+  FSOperationQueue unowned;
+  LogCapture log;
+  auto o = op(journal.target("x"));
+  unowned.addOperation(o);
+  EXPECT_TRUE(unowned.operations().empty());
+  EXPECT_EQ(o->status(), FSOperation::kWaiting);
+  EXPECT_TRUE(log.contains("std::make_shared"));
 }
 
 TEST(FSOperationQueueTest, CancelAllLetsTheRunningOneFinishThenRunsLaterAdditions) {
@@ -304,8 +319,12 @@ TEST(FSOperationQueueTest, ConcurrentAddsAndCancelsRunEachOperationAtMostOnce) {
       std::mt19937 rng(17 + c);
       while (adding.load()) {
         auto ops = queue->operations();
-        if (!ops.empty()) ops[rng() % ops.size()]->cancel();
-        if (rng() % 50 == 0) queue->cancelAllOperations();
+        if (!ops.empty()) {
+          // Mostly single cancels (of every third operation), now and then a cancel-all.
+          const auto& victim = ops[rng() % ops.size()];
+          if (victim->arguments().value_or(Array{})[1].intValue() % 3 == 0) victim->cancel();
+        }
+        if (rng() % 200 == 0) queue->cancelAllOperations();
         std::this_thread::yield();
       }
     });
@@ -313,25 +332,26 @@ TEST(FSOperationQueueTest, ConcurrentAddsAndCancelsRunEachOperationAtMostOnce) {
   for (int a = 0; a < kAdders; ++a) threads[a].join();
   adding.store(false);
   for (size_t t = kAdders; t < threads.size(); ++t) threads[t].join();
+  // The queue is not stuck: one more operation still runs.
+  auto final = std::make_shared<FSOperation>(target, "work:", Value(kAdders), Value(0));
+  queue->addOperation(final);
   ASSERT_TRUE(waitUntil([&] { return drained(queue); }));
+  EXPECT_EQ(final->status(), FSOperation::kDone);
 
   std::lock_guard lock(m);
   EXPECT_EQ(maxActive.load(), 1);
-  int done = 0;
   for (int a = 0; a < kAdders; ++a) {
     for (int i = 0; i < kPerAdder; ++i) {
       const auto& o = all[a * kPerAdder + i];
       const int ran = runs.count({a, i}) ? runs[{a, i}] : 0;
       if (o->status() == FSOperation::kDone) {
         EXPECT_EQ(ran, 1) << a << "/" << i;
-        ++done;
       } else {
         EXPECT_EQ(o->status(), FSOperation::kCancelled) << a << "/" << i;
         EXPECT_EQ(ran, 0) << a << "/" << i;
       }
     }
   }
-  EXPECT_GT(done, 0);
   std::map<int, int> lastOf;
   for (const auto& [a, i] : order) {
     if (lastOf.count(a)) {

@@ -1,6 +1,7 @@
 #include "common/kw_charset_convert.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <fstream>
 #include <functional>
@@ -9,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "common/utility.h"
 #include "platform/foundation/log.h"
+#include "platform/ui/device.h"
 
 namespace qimu {
 namespace {
@@ -86,6 +89,70 @@ TEST(KWCharsetConvertTest, GbkPageDecodesToItsUtf8OriginalByteForByte) {
   EXPECT_EQ(Convert::stringFromUTF8Data(gbk), nullopt);
   EXPECT_EQ(Convert::stringFromUTF8Data(utf8), original);
   EXPECT_EQ(Convert::IANANameFromScanHTMLData(gbk), "gbk");
+}
+
+// The C library's converter, which refuses invalid input, as the reference reading.
+optional<string> referenceDecode(const char* charset, const Data& input) {
+  iconv_t cd = iconv_open("UTF-8", charset);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return nullopt;
+  string out(input.size() * 4 + 8, '\0');
+  Data in = input;
+  char* inPtr = reinterpret_cast<char*>(in.data());
+  size_t inLeft = in.size();
+  char* outPtr = out.data();
+  size_t outLeft = out.size();
+  const size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+  iconv_close(cd);
+  if (result == static_cast<size_t>(-1)) return nullopt;
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+bool isPrivateUse(const string& utf8) {
+  // U+E000..U+F8FF in UTF-8: EE 80 80 .. EF A3 BF.
+  if (utf8.size() != 3) return false;
+  const auto lead = static_cast<uint8_t>(utf8[0]);
+  const auto second = static_cast<uint8_t>(utf8[1]);
+  return lead == 0xEE || (lead == 0xEF && second <= 0xA3);
+}
+
+// Every character of the two-byte space that the reference reads comes out the same. (The
+// user-defined rows, which the reference refuses, read as private-use characters; GB 18030 is
+// read with its 2000 table, whose private-use characters later editions gave real ones.)
+TEST(KWCharsetConvertTest, TwoByteSpaceMatchesTheReferenceDecoder) {
+  struct Case {
+    const char* decoder;
+    const char* reference;
+    bool privateUseForLaterCharacters;
+  } cases[] = {
+      {"GBK", "GBK", false},
+      {"CP936", "GBK", false},
+      {"GB18030", "GB18030", true},
+  };
+  if (!referenceDecode("GBK", bytes({0xD6, 0xD0}))) GTEST_SKIP() << "no reference converter";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.decoder);
+    const Decoder decode = decoderNamed(c.decoder);
+    int compared = 0;
+    int mismatches = 0;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+      for (int trail = 0x40; trail <= 0xFE; ++trail) {
+        const Data pair = bytes({lead, trail});
+        const auto expected = referenceDecode(c.reference, pair);
+        if (!expected) continue;
+        ++compared;
+        const auto actual = decode(pair);
+        const bool same = actual == expected ||
+                          (c.privateUseForLaterCharacters && actual && isPrivateUse(*actual));
+        if (!same && ++mismatches <= 5) {
+          ADD_FAILURE() << std::hex << lead << " " << trail << ": " << expected.value_or("-")
+                        << " vs " << actual.value_or("(nothing)");
+        }
+      }
+    }
+    EXPECT_GT(compared, 21000);
+    EXPECT_EQ(mismatches, 0);
+  }
 }
 
 TEST(KWCharsetConvertTest, OneBadSequenceRejectsTheWholePage) {
@@ -285,7 +352,8 @@ TEST(KWCharsetConvertTest, XmlHeaderIsReplacedByAUtf8One) {
   struct Case {
     string text, expected;
   } cases[] = {
-      {"<?xml version=\"1.0\" encoding=\"GBK\"?>\n<root>中</root>", utf8Header + "\n<root>中</root>"},
+      {"<?xml version=\"1.0\" encoding=\"GBK\"?>\n<root>中</root>",
+       utf8Header + "\n<root>中</root>"},
       {"<?XML VERSION=\"1.0\" ENCODING=\"GBK\"?><r/>", utf8Header + "<r/>"},
       // Greedy: to the last "?>" of the line, never beyond its end.
       {"<?xml a?><x>?>\n<y>?>", utf8Header + "\n<y>?>"},
@@ -297,6 +365,21 @@ TEST(KWCharsetConvertTest, XmlHeaderIsReplacedByAUtf8One) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(Convert::UTF8XMLStringReplacingXMLHeader(c.text), c.expected);
   }
+}
+
+TEST(KWCharsetConvertTest, XmlHeaderOnOlderSystemsIsCaseSensitiveAndLogged) {
+  DeviceProfile old;
+  old.systemVersion = "3.1";
+  {
+    ScopedDeviceProfile profile(old);
+    Utility::resetCachesForTesting();
+    LogCapture log;
+    EXPECT_EQ(Convert::UTF8XMLStringReplacingXMLHeader("<?xml v?><r/>"),
+              "<?xml version='1.0' encoding='utf-8' ?><r/>");
+    EXPECT_EQ(Convert::UTF8XMLStringReplacingXMLHeader("<?XML v?><r/>"), "<?XML v?><r/>");
+    EXPECT_TRUE(log.contains("replaced string: '<?xml version='1.0' encoding='utf-8' ?><r/>'"));
+  }
+  Utility::resetCachesForTesting();
 }
 
 // ---- URL texts ----

@@ -15,10 +15,8 @@ TEST(NSDataExDigestTest, HexTextsWithAndWithoutLeadingZeros) {
     Data bytes;
     string hex, normal;
   } cases[] = {
-      {{0x0A, 0xFF}, "0aff", "aff"},
-      {{}, "", ""},
-      {{0x00}, "00", "0"},
-      {{0x10, 0x01, 0xAB}, "1001ab", "101ab"},
+      {{0x0A, 0xFF}, "0aff", "aff"}, {{}, "", ""},
+      {{0x00}, "00", "0"},           {{0x10, 0x01, 0xAB}, "1001ab", "101ab"},
       {{0x0F, 0xF0}, "0ff0", "ff0"},
   };
   for (const auto& c : cases) {
@@ -54,8 +52,13 @@ TEST(NSDataExDigestTest, Base64EncodesTheStandardVectors) {
   struct Case {
     string input, encoded;
   } cases[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);

@@ -1,12 +1,11 @@
 // The date category number: day numbers, their ranges and texts, in a fixed clock, zone and
 // locale.
-#include "common/nsdate_number.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 
+#include "common/nsdate_number.h"
 #include "nsdate_ex_test_support.h"
 
 namespace qimu {
@@ -45,10 +44,8 @@ TEST(NSDateNumber, DateFromNumberRollsOverOutOfRangeParts) {
     uint64_t number;
     Date expected;
   } const cases[] = {
-      {20150307, world.local(2015, 3, 7)},
-      {20151301, world.local(2016, 1, 1)},
-      {20150229, world.local(2015, 3, 1)},
-      {20160229, world.local(2016, 2, 29)},
+      {20150307, world.local(2015, 3, 7)},  {20151301, world.local(2016, 1, 1)},
+      {20150229, world.local(2015, 3, 1)},  {20160229, world.local(2016, 2, 29)},
       {20150300, world.local(2015, 2, 28)},  // day 0 is the last of the month before
       {20150001, world.local(2014, 12, 1)},  // month 0 is December of the year before
   };
@@ -61,15 +58,16 @@ TEST(NSDateNumber, YearMonthAndWeekRanges) {
   DateWorld world(kNewYork);
   EXPECT_EQ(getYearRangeWithDate(world.local(2015, 6, 1)), (DayRange{20150000, 20151231}));
   EXPECT_EQ(getMonthRangeWithDate(world.local(2015, 2, 10)), (DayRange{20150200, 20150231}));
-  EXPECT_EQ(getMonthRangeWithDate(world.local(2015, 11, 30, 23, 59)), (DayRange{20151100, 20151131}));
+  EXPECT_EQ(getMonthRangeWithDate(world.local(2015, 11, 30, 23, 59)),
+            (DayRange{20151100, 20151131}));
   struct {
     Date date;
     DayRange week;
   } const weeks[] = {
-      {world.local(2015, 3, 4, 10), {20150301, 20150307}},   // Wednesday
-      {world.local(2015, 3, 8, 0), {20150308, 20150314}},    // Sunday starts one
+      {world.local(2015, 3, 4, 10), {20150301, 20150307}},       // Wednesday
+      {world.local(2015, 3, 8, 0), {20150308, 20150314}},        // Sunday starts one
       {world.local(2015, 3, 14, 23, 59), {20150308, 20150314}},  // Saturday ends it
-      {world.local(2015, 12, 30, 12), {20151227, 20160102}},  // across the year
+      {world.local(2015, 12, 30, 12), {20151227, 20160102}},     // across the year
   };
   for (const auto& w : weeks) {
     EXPECT_EQ(getWeekRangeWithDate(w.date), w.week) << numberDate(w.date);

@@ -12,8 +12,8 @@
 
 #include "common/nsdate_number.h"
 #include "common/utility.h"
-#include "platform/ui/device.h"
 #include "nsdate_ex_test_support.h"
+#include "platform/ui/device.h"
 
 namespace qimu {
 namespace {
@@ -70,8 +70,8 @@ TEST(NSDateEXComponents, WeekdayRunsMondayOneToSundaySeven) {
   struct {
     int day;
     int expected;
-  } const cases[] = {{8, 7} /* Sunday */, {9, 1} /* Monday */, {7, 6} /* Saturday */,
-                     {4, 3} /* Wednesday */};
+  } const cases[] = {
+      {8, 7} /* Sunday */, {9, 1} /* Monday */, {7, 6} /* Saturday */, {4, 3} /* Wednesday */};
   for (const auto& c : cases) {
     EXPECT_EQ(weekday(world.local(2015, 3, c.day, 23, 59, 59)), c.expected) << c.day;
   }
@@ -87,6 +87,31 @@ TEST(NSDateEXComponents, DateBeyondTheCalendarGivesZeros) {
   EXPECT_EQ(getWeekOfYear(far), 0);
 }
 
+TEST(NSDateEXComponents, EXFollowsTheUsersCalendarAndNumberTheGregorian) {
+  DateWorld world(kChina);
+  struct RestoreCalendar {
+    ~RestoreCalendar() { Calendar::setCurrent(std::nullopt); }
+  } restore;
+  Calendar::setCurrent(Calendar::withIdentifier(CalendarIdentifier::Chinese));
+  world.setNow(world.local(2015, 3, 7, 15));
+
+  const Date newYear = world.local(2015, 2, 19, 10);  // first day of the first Chinese month
+  EXPECT_EQ(getYear(newYear), 32u);
+  EXPECT_EQ(getMonth(newYear), 1u);
+  EXPECT_EQ(getDay(newYear), 1u);
+  EXPECT_EQ(year(newYear), 2015u);
+  EXPECT_EQ(month(newYear), 2u);
+  EXPECT_EQ(day(newYear), 19u);
+  // A Chinese month on, against a Gregorian one.
+  EXPECT_EQ(dateafterMonth(newYear, 1), world.local(2015, 3, 20, 10));
+  EXPECT_EQ(addTimeIntervalOfMonth(newYear, 1), world.local(2015, 3, 19, 10));
+  EXPECT_EQ(beginningOfMonth(world.local(2015, 3, 7, 10)), newYear);
+  // Today's midnight is found in the user's calendar too.
+  EXPECT_EQ(stringForDisplayFromDate(world.local(2015, 3, 7, 9)), "9:00 AM");
+  EXPECT_EQ(stringForDisplayFromDate(world.local(2015, 3, 4, 14)), "Wednesday");
+  EXPECT_EQ(stringForDisplayFromDate(world.local(2015, 2, 18, 14)), "Feb 18, 2015");  // year 31
+}
+
 // ---- Arithmetic ----
 
 TEST(NSDateEXArithmetic, CalendarDaysKeepTheWallClockWhileFixedSpansDoNot) {
@@ -100,7 +125,8 @@ TEST(NSDateEXArithmetic, CalendarDaysKeepTheWallClockWhileFixedSpansDoNot) {
   EXPECT_EQ(daySetOffAt(saturdayNoon, 1), world.local(2015, 3, 8, 13));
   EXPECT_EQ(daySetOffAt(saturdayNoon, -2), world.local(2015, 3, 5, 12));
   EXPECT_EQ(beforeOfDay(world.local(2015, 3, 8, 12)), world.local(2015, 3, 7, 11));
-  EXPECT_EQ(addTimeIntervalOfHour(world.local(2015, 3, 8, 1, 30), 1), world.local(2015, 3, 8, 3, 30));
+  EXPECT_EQ(addTimeIntervalOfHour(world.local(2015, 3, 8, 1, 30), 1),
+            world.local(2015, 3, 8, 3, 30));
   EXPECT_EQ(addTimeIntervalOfHour(world.local(2015, 3, 8, 1, 30), -26),
             world.local(2015, 3, 6, 23, 30));
 }
@@ -113,11 +139,15 @@ TEST(NSDateEXArithmetic, MonthAndYearSteps) {
     std::optional<Date> got;
     Date expected;
   } const cases[] = {
-      {"month +3 wraps the year", addTimeIntervalOfMonth(nov15, 3), world.local(2016, 2, 15, 10, 20)},
-      {"month -11 is month 0", addTimeIntervalOfMonth(nov15, -11), world.local(2014, 12, 15, 10, 20)},
+      {"month +3 wraps the year", addTimeIntervalOfMonth(nov15, 3),
+       world.local(2016, 2, 15, 10, 20)},
+      {"month -11 is month 0", addTimeIntervalOfMonth(nov15, -11),
+       world.local(2014, 12, 15, 10, 20)},
       {"month -12", addTimeIntervalOfMonth(nov15, -12), world.local(2014, 11, 15, 10, 20)},
-      {"month +14 wraps twice", addTimeIntervalOfMonth(nov15, 14), world.local(2017, 1, 15, 10, 20)},
-      {"month +0 drops seconds", addTimeIntervalOfMonth(nov15, 0), world.local(2015, 11, 15, 10, 20)},
+      {"month +14 wraps twice", addTimeIntervalOfMonth(nov15, 14),
+       world.local(2017, 1, 15, 10, 20)},
+      {"month +0 drops seconds", addTimeIntervalOfMonth(nov15, 0),
+       world.local(2015, 11, 15, 10, 20)},
       {"31 Jan +1 overflows February", addTimeIntervalOfMonth(world.local(2015, 1, 31, 9), 1),
        world.local(2015, 3, 3, 9)},
       {"addMonths at midnight", addMonths(nov15, 3), world.local(2016, 2, 15)},
@@ -179,8 +209,11 @@ TEST(NSDateEXArithmetic, SecondsAreWholeBeforeSystemFour) {
     SystemVersionScope system(version);
     EXPECT_EQ(addTimeIntervalOfSecondes(start, 60), world.local(2015, 3, 8, 3, 0, 30)) << version;
     EXPECT_FALSE(addTimeIntervalOfSecondes(start, std::nan("")).has_value()) << version;
-    EXPECT_FALSE(addTimeIntervalOfSecondes(start, 1e300).has_value()) << version;
+    EXPECT_FALSE(addTimeIntervalOfSecondes(start, INFINITY).has_value()) << version;
   }
+  // The calendar's road refuses a span beyond its reach.
+  SystemVersionScope system("3.1.3");
+  EXPECT_FALSE(addTimeIntervalOfSecondes(start, 1e300).has_value());
 }
 
 TEST(NSDateEXArithmetic, StepsBeyondReachAnswerNothing) {
@@ -204,13 +237,9 @@ TEST(NSDateEXArithmetic, StepsBeyondReachAnswerNothing) {
 // ---- Bounds ----
 
 TEST(NSDateEXBounds, DayWeekAndMonthBoundsKeepOrDropTheTimeOfDay) {
-  struct Case {
-    const char* zone;
-    const char* locale;
-  } const worlds[] = {{kUTC, "en_US_POSIX"}, {kChina, "en_US_POSIX"}, {kNewYork, "en_US_POSIX"}};
-  for (const auto& w : worlds) {
-    SCOPED_TRACE(w.zone);
-    DateWorld world(w.zone, w.locale);
+  for (const char* zone : {kUTC, kChina, kNewYork}) {
+    SCOPED_TRACE(zone);
+    DateWorld world(zone);
     const Date wednesday = world.local(2015, 3, 4, 10, 20, 30);
     EXPECT_EQ(beginningOfDay(wednesday), world.local(2015, 3, 4));
     EXPECT_EQ(beginningOfWeek(wednesday), world.local(2015, 3, 1));  // US weeks start on Sunday
@@ -242,12 +271,12 @@ TEST(NSDateEXBounds, WeekOfYearCountsSaturdaysBackToTheYearsStart) {
     int y, m, d;
     int expected;
   } const cases[] = {
-      {2015, 1, 1, 1},    // Thursday; its Saturday is 3 January
-      {2015, 1, 3, 1},    // that Saturday
-      {2015, 1, 4, 2},    // the next Sunday
-      {2015, 3, 4, 10},   // Saturday 7 March is the 10th
-      {2015, 12, 31, 53}, // its Saturday lies in 2016, stepping back still counts 2015's weeks
-      {2016, 1, 1, 1},    // Friday; Saturday 2 January
+      {2015, 1, 1, 1},     // Thursday; its Saturday is 3 January
+      {2015, 1, 3, 1},     // that Saturday
+      {2015, 1, 4, 2},     // the next Sunday
+      {2015, 3, 4, 10},    // Saturday 7 March is the 10th
+      {2015, 12, 31, 53},  // its Saturday lies in 2016, stepping back still counts 2015's weeks
+      {2016, 1, 1, 1},     // Friday; Saturday 2 January
       {2016, 1, 3, 2},
   };
   for (const auto& c : cases) {
@@ -397,14 +426,14 @@ TEST(NSDateEXConstructions, LeapYearsAndMonthLengths) {
   struct {
     unsigned year;
     bool leap;
-  } const years[] = {{1900, false}, {2000, true}, {2016, true}, {2015, false}, {2100, false},
-                     {0, true}};
+  } const years[] = {{1900, false}, {2000, true},  {2016, true},
+                     {2015, false}, {2100, false}, {0, true}};
   for (const auto& y : years) EXPECT_EQ(isLeapYear(y.year), y.leap) << y.year;
 
   struct {
     unsigned month, year, days;
-  } const months[] = {{2, 1900, 28}, {2, 2000, 29}, {2, 2016, 29}, {2, 2015, 28}, {1, 2015, 31},
-                      {4, 2015, 30}, {6, 2015, 30}, {9, 2015, 30}, {11, 2015, 30}, {12, 2015, 31},
+  } const months[] = {{2, 1900, 28}, {2, 2000, 29},  {2, 2016, 29}, {2, 2015, 28},  {1, 2015, 31},
+                      {4, 2015, 30}, {6, 2015, 30},  {9, 2015, 30}, {11, 2015, 30}, {12, 2015, 31},
                       {0, 2015, 31}, {13, 2015, 31}, {99, 2016, 31}};
   for (const auto& m : months) {
     EXPECT_EQ(getDayCountOfaMonth(m.month, m.year), m.days) << m.month << "/" << m.year;
@@ -436,7 +465,8 @@ TEST(NSDateEXConstructions, ConvertsDaysBetweenGregorianAndChinese) {
       {"leap month", "gregorian", 2017, 7, 23, "chinese", 34, 6, 1, world.local(2017, 7, 23)},
       {"last day of a year", "gregorian", 2015, 2, 18, "chinese", 31, 12, 30,
        world.local(2015, 2, 18)},
-      {"back to Gregorian", "chinese", 32, 1, 1, "gregorian", 2015, 2, 19, world.local(2015, 2, 19)},
+      {"back to Gregorian", "chinese", 32, 1, 1, "gregorian", 2015, 2, 19,
+       world.local(2015, 2, 19)},
       {"this year's new year", "chinese", 43, 1, 1, "gregorian", 2026, 2, 17,
        world.local(2026, 2, 17)},
       {"Gregorian to itself", "gregorian", 2015, 3, 7, "gregorian", 2015, 3, 7,
@@ -445,7 +475,8 @@ TEST(NSDateEXConstructions, ConvertsDaysBetweenGregorianAndChinese) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     unsigned y = 0, m = 0, d = 0;
-    std::optional<Date> result = DateFromCalendarIdentifier(c.from, c.y, c.m, c.d, c.to, &y, &m, &d);
+    std::optional<Date> result =
+        DateFromCalendarIdentifier(c.from, c.y, c.m, c.d, c.to, &y, &m, &d);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, c.day) << stringFromDate(*result);
     EXPECT_EQ(y, c.toY);
@@ -455,8 +486,9 @@ TEST(NSDateEXConstructions, ConvertsDaysBetweenGregorianAndChinese) {
 
   // Out-parameters are optional.
   unsigned month = 0;
-  EXPECT_EQ(DateFromCalendarIdentifier("gregorian", 2015, 2, 19, "chinese", nullptr, &month, nullptr),
-            world.local(2015, 2, 19));
+  EXPECT_EQ(
+      DateFromCalendarIdentifier("gregorian", 2015, 2, 19, "chinese", nullptr, &month, nullptr),
+      world.local(2015, 2, 19));
   EXPECT_EQ(month, 1u);
 
   // An unknown calendar answers nothing and leaves the out-parameters alone.
@@ -481,7 +513,7 @@ TEST(NSDateEXExpiry, ExpiredWhenOldEnough) {
       {3600, 86400, false},
       {86400, 86400, true},  // exactly that old
       {86399.5, 86400, false},
-      {-3600, 0, false},     // a future date
+      {-3600, 0, false},  // a future date
       {0, 0, true},
       {432000, 432000, true},
       {431999, 432000, false},

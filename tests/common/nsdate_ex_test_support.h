@@ -58,6 +58,8 @@ class DateWorld {
   ScopedManualClock clock_;
 };
 
-inline Date utc(double secondsSince1970) { return Date::fromTimeIntervalSince1970(secondsSince1970); }
+inline Date utc(double secondsSince1970) {
+  return Date::fromTimeIntervalSince1970(secondsSince1970);
+}
 
 }  // namespace qimu::testing_dates

@@ -50,8 +50,12 @@ TEST(NSDateEXText, FixedPatternsInThreeZones) {
 
 TEST(NSDateEXText, ParsingRefusesTextsThatDoNotMatch) {
   DateWorld world(kChina);
-  const char* bad[] = {"", "2015-03-07", "2015-03-07 20:30", "2015-02-30 10:00:00",
-                       "2015-03-07 20:30:45 trailing", "7 March 2015"};
+  const char* bad[] = {"",
+                       "2015-03-07",
+                       "2015-03-07 20:30",
+                       "2015-02-30 10:00:00",
+                       "2015-03-07 20:30:45 trailing",
+                       "7 March 2015"};
   for (const char* text : bad) EXPECT_FALSE(dateFromString(text).has_value()) << text;
   EXPECT_FALSE(dateFromString("03/07/2015", "yyyy-MM-dd").has_value());
   EXPECT_EQ(dateFromString("03/07/2015", "MM/dd/yyyy"), world.local(2015, 3, 7));
@@ -132,10 +136,13 @@ TEST(NSDateEXText, RFC3339AcceptsOnlyALiteralZ) {
   // The kept pair answers the same on every later call.
   EXPECT_EQ(userVisibleDateTimeStringCatchForRFC3339DateTimeString(kInstant, good), expected);
 
-  const char* bad[] = {"2015-03-07T20:30:45+08:00", "2015-03-07T20:30:45", "2015-03-07 20:30:45Z",
-                       "2015-03-07T20:30:45.123Z", "2015-03-07T20:30Z", "2015-03-07T20:30:45ZZ", "2015-03-07T20:30:45z", ""};
+  const char* bad[] = {"2015-03-07T20:30:45+08:00", "2015-03-07T20:30:45",
+                       "2015-03-07 20:30:45Z",      "2015-03-07T20:30:45.123Z",
+                       "2015-03-07T20:30Z",         "2015-03-07T20:30:45ZZ",
+                       "2015-03-07T20:30:45z",      ""};
   for (const char* text : bad) {
-    EXPECT_EQ(userVisibleDateTimeStringForRFC3339DateTimeString(Date(), text), std::nullopt) << text;
+    EXPECT_EQ(userVisibleDateTimeStringForRFC3339DateTimeString(Date(), text), std::nullopt)
+        << text;
     EXPECT_EQ(userVisibleDateTimeStringCatchForRFC3339DateTimeString(Date(), text), std::nullopt)
         << text;
   }

@@ -57,7 +57,8 @@ std::string readAll(SocketInputStream& in) {
   std::string out;
   uint8_t buf[64];
   long n;
-  while ((n = in.read(buf, sizeof buf)) > 0) out.append(reinterpret_cast<char*>(buf), static_cast<size_t>(n));
+  while ((n = in.read(buf, sizeof buf)) > 0)
+    out.append(reinterpret_cast<char*>(buf), static_cast<size_t>(n));
   return out;
 }
 
@@ -122,7 +123,8 @@ TEST(NSStreamEAdditionsTest, ViolatedPreconditionsAreNamedAndCreateNothing) {
     LogCapture log;
     std::shared_ptr<SocketInputStream> in;
     std::shared_ptr<SocketOutputStream> out;
-    EXPECT_FALSE(getStreamsToHostNamed(c.host, c.port, c.wantIn ? &in : nullptr, c.wantOut ? &out : nullptr));
+    EXPECT_FALSE(getStreamsToHostNamed(c.host, c.port, c.wantIn ? &in : nullptr,
+                                       c.wantOut ? &out : nullptr));
     EXPECT_FALSE(in);
     EXPECT_FALSE(out);
     EXPECT_TRUE(log.contains(c.condition));

@@ -13,7 +13,8 @@ namespace qimu::periphery_test {
 class TestFolder {
  public:
   TestFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qimu-periphery-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "qimu-periphery-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
     path_ = pattern;
   }

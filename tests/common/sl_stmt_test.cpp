@@ -18,8 +18,9 @@ class SLStmtTest : public ::testing::Test {
   void SetUp() override {
     db = SLDatabase::databaseWithPath(":memory:");
     ASSERT_EQ(db->extendedErr(), SQLITE_OK);
-    ASSERT_TRUE(db->execSQL(
-        "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT UNIQUE, score REAL, pic BLOB, note TEXT);"));
+    ASSERT_TRUE(
+        db->execSQL("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT UNIQUE, score REAL, pic "
+                    "BLOB, note TEXT);"));
     stmt = SLStmt::stmtWithDatabase(db);
   }
 
@@ -82,8 +83,8 @@ TEST_F(SLStmtTest, FailuresBecomeSqliteErrors) {
   struct Case {
     const char* sql;
     bool prepares;
-    long code;      // primary result code
-    int fullCode;   // extended result code
+    long code;     // primary result code
+    int fullCode;  // extended result code
     const char* message;
   };
   const Case cases[] = {
@@ -165,7 +166,7 @@ TEST_F(SLStmtTest, StepVariantsOnAnInsertAndOnRows) {
 
   run("INSERT INTO t(name) VALUES('two'), ('three')");
   ASSERT_TRUE(stmt->prepareSQL("SELECT id FROM t", &error));
-  EXPECT_TRUE(stmt->stepWithError(&error));   // a row
+  EXPECT_TRUE(stmt->stepWithError(&error));  // a row
   EXPECT_TRUE(stmt->stepOverRowsWithError(&error));
   EXPECT_FALSE(error.has_value());
   EXPECT_EQ(db->lastInserted(), 3);
@@ -186,7 +187,8 @@ TEST_F(SLStmtTest, BindsByPositionCursorAndNameKeepingQuotesLiteral) {
   EXPECT_EQ(error->code, SQLITE_RANGE);
   EXPECT_TRUE(stmt->stepWithError(&error));
 
-  ASSERT_TRUE(stmt->prepareSQL("SELECT name, score, pic, note FROM t WHERE name = :name AND id = @id", &error));
+  ASSERT_TRUE(stmt->prepareSQL(
+      "SELECT name, score, pic, note FROM t WHERE name = :name AND id = @id", &error));
   EXPECT_EQ(stmt->bindNames(), (std::vector<std::string>{":name", "@id"}));
   EXPECT_EQ(stmt->findBinding(":name"), 0);
   EXPECT_EQ(stmt->findBinding("@id"), 1);
@@ -252,7 +254,8 @@ TEST_F(SLStmtTest, BindValueByKind) {
 
 TEST_F(SLStmtTest, BindDictionaryBindsTheKeysThatNameParameters) {
   std::optional<Error> error;
-  ASSERT_TRUE(stmt->prepareSQL("INSERT INTO t(id, name, note, score) VALUES(:id, :name, :note, :score)", &error));
+  ASSERT_TRUE(stmt->prepareSQL(
+      "INSERT INTO t(id, name, note, score) VALUES(:id, :name, :note, :score)", &error));
   EXPECT_FALSE(stmt->bindDictionary(nullptr).has_value());
   const Dictionary values{{":id", Value(5)},
                           {":name", Value("five")},
@@ -269,7 +272,8 @@ TEST_F(SLStmtTest, BindDictionaryBindsTheKeysThatNameParameters) {
 
 TEST_F(SLStmtTest, ColumnReadsByIndexAndCursor) {
   std::optional<Error> error;
-  ASSERT_TRUE(stmt->prepareSQL("INSERT INTO t VALUES(3000000000, 'n', 1.5, x'00ff', NULL)", &error));
+  ASSERT_TRUE(
+      stmt->prepareSQL("INSERT INTO t VALUES(3000000000, 'n', 1.5, x'00ff', NULL)", &error));
   ASSERT_TRUE(stmt->stepWithError(&error));
   ASSERT_TRUE(stmt->prepareSQL("SELECT id, name AS label, score, pic, note FROM t", &error));
   ASSERT_TRUE(stmt->stepHasRowWithError(&error));
@@ -329,7 +333,8 @@ TEST(SLDatabaseTest, OpensFilesAndReportsWhatFails) {
   {
     auto db = SLDatabase::databaseWithPath(path);
     EXPECT_EQ(db->extendedErr(), SQLITE_OK);
-    EXPECT_TRUE(db->execSQL("CREATE TABLE k(v TEXT); INSERT INTO k VALUES('kept'); INSERT INTO k VALUES('2')"));
+    EXPECT_TRUE(db->execSQL(
+        "CREATE TABLE k(v TEXT); INSERT INTO k VALUES('kept'); INSERT INTO k VALUES('2')"));
     EXPECT_EQ(db->lastInserted(), 2);
     LogCapture log;
     EXPECT_FALSE(db->execSQL("INSERT INTO nowhere VALUES(1)"));

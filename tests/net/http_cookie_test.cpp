@@ -71,6 +71,7 @@ TEST(HttpCookieTest, ParsesSetCookieHeaders) {
        {"set-cookie", "theme=\"dark\"; Max-Age=60; Secure"},
        {"Set-Cookie", "old=1; Expires=Wed, 09 Jun 2021 10:18:14 GMT"},
        {"Set-Cookie", "evil=1; Domain=other.com"},
+       {"Set-Cookie", "wide=1; Domain=.com"},
        {"Set-Cookie", "novalue"},
        {"Set-Cookie", "gone=x; Max-Age=0"},
        {"X-Other", "a=b"}},

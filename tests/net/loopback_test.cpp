@@ -116,6 +116,14 @@ TEST_F(LoopbackTest, DecodesAGbkPage) {
   EXPECT_EQ(r->responseStatusCode(), 200);
   EXPECT_EQ(r->responseString(), "中文 GBK");
   EXPECT_EQ(r->responseEncoding(), 0x80000631u);
+  // The server compressed the page for us, and the body arrived decoded.
+  EXPECT_TRUE(r->responseHeader("Content-Encoding").has_value());
+
+  auto plain = get(base() + "/gbk");
+  plain->setAllowCompressedResponse(false);
+  run(plain);
+  EXPECT_FALSE(plain->responseHeader("Content-Encoding").has_value());
+  EXPECT_EQ(plain->responseString(), "中文 GBK");
 }
 
 TEST_F(LoopbackTest, PostsAFormInGbkAndAMultipartBody) {
@@ -129,6 +137,16 @@ TEST_F(LoopbackTest, PostsAFormInGbkAndAMultipartBody) {
     EXPECT_EQ(lastContentType, "application/x-www-form-urlencoded; charset=GBK");
   }
   EXPECT_EQ(form->responseString(), "posted");
+
+  // A POST without a body sends an empty one.
+  auto empty = get(base() + "/form");
+  empty->setRequestMethod("POST");
+  auto d = run(empty, 5);
+  EXPECT_EQ(d->events.back(), "finished");
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(lastBody, "");
+  }
 
   auto upload = get(base() + "/form");
   upload->addPostValue("title", "t");

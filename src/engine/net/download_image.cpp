@@ -10,7 +10,8 @@ namespace qimu {
 
 namespace {
 std::mutex g_sharedMutex;
-std::shared_ptr<DownloadImage> g_shared;
+// Never destroyed: the shared queue outlives static destruction (the run loop may be gone then).
+std::shared_ptr<DownloadImage>& g_shared = *new std::shared_ptr<DownloadImage>();
 bool g_sharedCleared = false;
 }  // namespace
 

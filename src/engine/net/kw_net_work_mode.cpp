@@ -14,8 +14,9 @@ std::optional<std::string> g_hostName;
 }  // namespace
 
 std::shared_ptr<KWNetWorkMode> KWNetWorkMode::defaultCenter() {
-  static std::shared_ptr<KWNetWorkMode> shared(new KWNetWorkMode());
-  return shared;
+  // Lives as long as the process (never destroyed at exit, when the run loop may be gone).
+  static auto* shared = new std::shared_ptr<KWNetWorkMode>(new KWNetWorkMode());
+  return *shared;
 }
 
 KWNetWorkMode::~KWNetWorkMode() {
@@ -23,6 +24,16 @@ KWNetWorkMode::~KWNetWorkMode() {
   for (auto* probe : {&reachable_, &wifi_, &host_, &localIP_}) {
     if (*probe) (*probe)->stopNotifier();
   }
+}
+
+void KWNetWorkMode::resetForTesting() {
+  unsubscribeFromNetworkReachabilityNotifications();
+  unSetUpLocalReachableIP();
+  std::lock_guard lock(mutex_);
+  reachable_.reset();
+  wifi_.reset();
+  host_.reset();
+  delegate_.reset();
 }
 
 std::string KWNetWorkMode::reachabilityHostName() {

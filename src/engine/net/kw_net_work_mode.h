@@ -29,6 +29,9 @@ class KWNetWorkMode : public Object, public Observable {
 
   std::string className() const override { return "KWNetWorkMode"; }
 
+  // Tests: back to the state of a fresh monitor (unregistered, no probes, no delegate).
+  void resetForTesting();
+
   // The public web host the host probe watches: $QIMU_REACHABILITY_HOST, else "www.example.com".
   static std::string reachabilityHostName();
   static void setReachabilityHostName(std::string host);

@@ -160,11 +160,16 @@ struct CurlTransport::Impl {
       curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
     }
     const std::string& m = t.request.method;
+    // An empty body is given as "", never as a null pointer (which libcurl reads as "no
+    // data given here, use the read callback").
+    static const char kEmpty[] = "";
+    const char* body =
+        t.request.body.empty() ? kEmpty : reinterpret_cast<const char*>(t.request.body.data());
     if (m == "POST") {
       curl_easy_setopt(e, CURLOPT_POST, 1L);
       curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
                        static_cast<curl_off_t>(t.request.body.size()));
-      curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.request.body.data());
+      curl_easy_setopt(e, CURLOPT_POSTFIELDS, body);
     } else if (m == "HEAD") {
       curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     } else if (m != "GET") {
@@ -172,7 +177,7 @@ struct CurlTransport::Impl {
       if (!t.request.body.empty()) {
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(t.request.body.size()));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.request.body.data());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, body);
       }
     }
     bool hasExpect = false;

@@ -1,7 +1,9 @@
 #pragma once
 // A transport for unit tests: answers by method and URL with a status, headers, a body, a
 // failure, or nothing at all, after a delay on the clock (a delayed call of the main run
-// loop), and records every request it was given.
+// loop), and records every request it was given. An answer without delay comes at once; a
+// delayed one needs the main loop to run, so a synchronous request made on the main thread
+// must be given undelayed answers. Owned through a shared_ptr.
 #include <functional>
 #include <limits>
 #include <map>

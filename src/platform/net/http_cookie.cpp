@@ -113,6 +113,8 @@ std::optional<HttpCookie> parseSetCookie(std::string_view line, const URL& url) 
       if (!d.empty() && d[0] == '.') d = d.substr(1);
       if (!d.empty()) {
         if (!domainMatches(url.host(), d)) return std::nullopt;
+        // A top-level domain ("com") would send the cookie to every site under it.
+        if (d.find('.') == std::string::npos && d != url.host()) return std::nullopt;
         domain = "." + d;
         domainAttribute = true;
       }

@@ -5,8 +5,9 @@
 namespace qimu {
 
 HttpCookieStorage& HttpCookieStorage::sharedStorage() {
-  static HttpCookieStorage storage;
-  return storage;
+  // Never destroyed: the transport's thread may store cookies while the process exits.
+  static auto* storage = new HttpCookieStorage();
+  return *storage;
 }
 
 void HttpCookieStorage::setCookie(const HttpCookie& cookie) {

@@ -8,14 +8,17 @@
 // every address, and the final address is kept in url().
 //
 // Cookies: with cookie persistence on (the default) the shared cookie store supplies the
-// cookies for each address and receives the response's cookies; with it off the request
+// cookies for each address (after any requestCookies()) and receives the response's
+// cookies; with it off the request
 // sends exactly its requestCookies() (the whole list on the first address, and on a redirect
 // only those matching the new address) and stores nothing. Off with an empty list sends none.
+// A "Cookie" header put into the header table by hand is sent as it is, instead of all these.
 //
 // Ending: cancel() ends a running request with the cancelled error, reported through the
 // failed callbacks (never synchronously). clearDelegatesAndCancel() drops every callback first,
-// so nothing is reported later; it neither blocks nor calls out, so a caller may hold its own
-// lock around it.
+// so nothing is reported later (called off the main thread, a callback already running on the
+// main thread may still finish); it neither blocks nor calls out, so a caller may hold its
+// own lock around it. The blocks it drops are released on the main loop.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>

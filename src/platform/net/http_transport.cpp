@@ -23,9 +23,9 @@ std::optional<std::string> headerValue(const HeaderList& headers, std::string_vi
 std::shared_ptr<HttpTransport> HttpTransport::current() {
   std::lock_guard lock(g_transportMutex);
   if (g_installed) return g_installed;
-  // Made on first use and kept for the life of the process.
-  static std::shared_ptr<HttpTransport> curl = std::make_shared<CurlTransport>();
-  return curl;
+  // Made on first use and never destroyed: requests may still end while the process exits.
+  static auto* curl = new std::shared_ptr<HttpTransport>(std::make_shared<CurlTransport>());
+  return *curl;
 }
 
 void HttpTransport::setCurrent(std::shared_ptr<HttpTransport> transport) {

@@ -30,9 +30,13 @@ long maxAge(const std::string& cacheControl) {
 ResponseCache::ResponseCache(std::string folder) : folder_(std::move(folder)) {}
 
 std::shared_ptr<ResponseCache> ResponseCache::sharedCache() {
-  static std::shared_ptr<ResponseCache> cache =
-      std::make_shared<ResponseCache>(AppHome::cachesPath() + "/ResponseCache");
-  return cache;
+  static auto* cache = [] {
+    auto made = std::make_shared<ResponseCache>(AppHome::cachesPath() + "/ResponseCache");
+    // What an earlier run kept for its session only does not outlive that run.
+    made->clearCachedResponsesForStoragePolicy(CacheStoragePolicy::SessionDuration);
+    return new std::shared_ptr<ResponseCache>(std::move(made));
+  }();
+  return *cache;
 }
 
 std::string ResponseCache::keyForURL(const URL& url) {

@@ -26,7 +26,8 @@ struct CachedResponse {
 class ResponseCache {
  public:
   explicit ResponseCache(std::string folder);
-  // The process's cache, in "ResponseCache" under the Caches folder.
+  // The process's cache, in "ResponseCache" under the Caches folder. Its session store is
+  // emptied when the process first asks for it.
   static std::shared_ptr<ResponseCache> sharedCache();
 
   const std::string& folder() const { return folder_; }

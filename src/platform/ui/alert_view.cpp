@@ -146,8 +146,8 @@ void AlertView::show() {
     std::lock_guard lock(r.mutex);
     if (std::find(r.visible.begin(), r.visible.end(), self) != r.visible.end()) return;
     r.visible.push_back(self);
-    r.shown.push_back(ShownAlert{title_, message_, buttons_, cancelIndex_, tag_,
-                                 !delegate_.expired()});
+    r.shown.push_back(
+        ShownAlert{title_, message_, buttons_, cancelIndex_, tag_, !delegate_.expired()});
   }
   dispatchMain([self] { self->deliverToResponder(); });
 }
@@ -269,6 +269,8 @@ ScopedAlertResponder::ScopedAlertResponder(std::shared_ptr<AlertResponder> respo
   AlertView::setResponder(std::move(responder));
 }
 
-ScopedAlertResponder::~ScopedAlertResponder() { AlertView::resetForTesting(); }
+ScopedAlertResponder::~ScopedAlertResponder() {
+  AlertView::resetForTesting();
+}
 
 }  // namespace qimu

@@ -104,8 +104,7 @@ class AlertView : public Object {
  public:
   // A nil cancel title gives no cancel button; the other titles follow it in order.
   AlertView(std::optional<std::string> title, std::optional<std::string> message,
-            std::weak_ptr<AlertViewDelegate> delegate,
-            std::optional<std::string> cancelButtonTitle,
+            std::weak_ptr<AlertViewDelegate> delegate, std::optional<std::string> cancelButtonTitle,
             std::vector<std::string> otherButtonTitles = {});
   static std::shared_ptr<AlertView> create(std::optional<std::string> title,
                                            std::optional<std::string> message,

@@ -29,12 +29,16 @@ void Device::setCurrent(DeviceProfile profile) {
   state().profile = std::move(profile);
 }
 
-void Device::reset() { setCurrent(DeviceProfile{}); }
+void Device::reset() {
+  setCurrent(DeviceProfile{});
+}
 
 ScopedDeviceProfile::ScopedDeviceProfile(DeviceProfile profile) : previous_(Device::current()) {
   Device::setCurrent(std::move(profile));
 }
 
-ScopedDeviceProfile::~ScopedDeviceProfile() { Device::setCurrent(std::move(previous_)); }
+ScopedDeviceProfile::~ScopedDeviceProfile() {
+  Device::setCurrent(std::move(previous_));
+}
 
 }  // namespace qimu

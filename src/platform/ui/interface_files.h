@@ -61,9 +61,9 @@ class InterfaceFileRegistration {
 #define QIMU_INTERFACE_FILE_CONCAT(a, b) QIMU_INTERFACE_FILE_CONCAT2(a, b)
 
 // QIMU_REGISTER_INTERFACE_FILE("MoreCell", [] { return std::vector<ObjectPtr>{...}; });
-// at namespace scope of a .cpp.
-#define QIMU_REGISTER_INTERFACE_FILE(name, builder)                                      \
-  static const ::qimu::InterfaceFileRegistration QIMU_INTERFACE_FILE_CONCAT(             \
-      qimuInterfaceFileRegistration_, __LINE__) {                                        \
-    name, builder                                                                        \
+// at namespace scope of a .cpp. The builder may contain commas.
+#define QIMU_REGISTER_INTERFACE_FILE(name, ...)                              \
+  static const ::qimu::InterfaceFileRegistration QIMU_INTERFACE_FILE_CONCAT( \
+      qimuInterfaceFileRegistration_, __LINE__) {                            \
+    name, __VA_ARGS__                                                        \
   }

@@ -21,12 +21,11 @@ class KWNetWorkModeTest : public ::testing::Test {
     Reachability::setSource(source);
     KWNetWorkMode::setReachabilityHostName("www.example.com");
     mode = KWNetWorkMode::defaultCenter();
+    mode->resetForTesting();
     mode->setNwDelegate(delegate);
   }
   void TearDown() override {
-    mode->setNwDelegate({});
-    mode->unsubscribeFromNetworkReachabilityNotifications();
-    mode->unSetUpLocalReachableIP();
+    mode->resetForTesting();
     RunLoop::main().runPending();
     Reachability::setSource(nullptr);
   }
@@ -35,7 +34,6 @@ class KWNetWorkModeTest : public ::testing::Test {
   std::shared_ptr<RecordingNetDelegate> delegate = std::make_shared<RecordingNetDelegate>();
 };
 
-// First in the suite: the shared monitor has made no probes yet.
 TEST_F(KWNetWorkModeTest, AnswersNoBeforeTheFirstRegistrationAndRegistersOnce) {
   ASSERT_FALSE(mode->mReachable());
   EXPECT_FALSE(mode->isNetworkReachable());

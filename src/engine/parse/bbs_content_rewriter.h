@@ -1,0 +1,47 @@
+#pragma once
+// Content rewriting for display: before a post's content node is serialised into the thread
+// page, its images get one clean address (hidden behind a tap-to-load link when the user has
+// switched image loading off), every embedded video gets a playable `video` element placed in
+// front of it, and whatever could run script in the reader's web view is removed.
+//
+// These are operations of the page parser (its image hooks decide which attribute holds an
+// image's address and which images are smileys); they take the parser first. They edit the
+// node in place and never fail: a node they cannot use is left as it is.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/parse/bbs_html_parser.h"
+#include "engine/parse/html_node.h"
+
+namespace qimu {
+
+// The text of the tap-to-load link that stands in for a hidden image.
+inline constexpr char kHiddenImageLinkText[] = "图片设置不下载，请点击查看";
+// The address prefix of that link; the image's id follows it.
+inline constexpr char kShowImagePrefix[] = "http://showimg/";
+// The link's handler, written by the thread reader's page script.
+inline constexpr char kDisplayImageHandler[] = "displayImage(this);";
+
+// handleImgNode, then handleVideoNode, then sanitizeContentNode.
+void handleContentNode(const BBSHtmlParser& parser, const HTMLNode& node);
+
+// Every `img` below the node, in document order: the address is the first of the parser's
+// imgAttributes the image carries (names without regard to case), else its "src"; every other
+// attribute goes. With image loading off (Settings loadImage) an image that is not a smiley
+// (isEmotionPhoto of its original "src") loses "src", keeps its address in "original", gets a
+// new UUID as "id", and is preceded by the link
+// <a class="append" href="http://showimg/ID" onclick="displayImage(this);">图片设置不下载，请点击查看</a>.
+void handleImgNode(const BBSHtmlParser& parser, const HTMLNode& node);
+
+// Inserts <video src="URL"> as the previous sibling of the node; nothing (false) when the
+// node is nil, has no parent, or the address is absent or empty.
+bool addNode(const HTMLNode& node, std::optional<std::string_view> videoURL);
+
+// Removes what could run script: `script` elements, every attribute whose name begins with
+// "on" (the tap-to-load link's own onclick="displayImage(this);" excepted), and "href" or
+// "src" attributes whose value is a "javascript:" address (case, white space and control
+// characters inside the scheme ignored, as browsers read it). The node itself included.
+void sanitizeContentNode(const HTMLNode& node);
+
+}  // namespace qimu

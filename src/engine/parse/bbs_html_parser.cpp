@@ -1,0 +1,404 @@
+#include "engine/parse/bbs_html_parser.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "common/kw_charset_convert.h"
+#include "common/nsstring_filter.h"
+#include "platform/foundation/class_registry.h"
+#include "platform/foundation/percent_escape.h"
+#include "platform/net/url.h"
+
+namespace qimu {
+
+QIMU_REGISTER_CLASS(BBSHtmlParser, "BBSHtmlParser", "");
+
+namespace {
+
+bool isSpaceOrLineEnd(unsigned char c) { return std::isspace(c) != 0; }
+
+// White space and line breaks trimmed at both ends (ASCII and the usual Unicode spaces that a
+// scraped link may carry).
+std::string trimmed(std::string_view s) {
+  std::string out(s);
+  auto strip = [&out](std::string_view pattern, bool front) {
+    if (front && out.compare(0, pattern.size(), pattern) == 0) {
+      out.erase(0, pattern.size());
+      return true;
+    }
+    if (!front && out.size() >= pattern.size() &&
+        out.compare(out.size() - pattern.size(), pattern.size(), pattern) == 0) {
+      out.erase(out.size() - pattern.size());
+      return true;
+    }
+    return false;
+  };
+  static const std::string_view kUnicodeSpaces[] = {"\u00a0", "\u3000", "\u2028", "\u2029",
+                                                    "\u0085"};
+  for (bool front : {true, false}) {
+    bool changed = true;
+    while (changed && !out.empty()) {
+      changed = false;
+      const unsigned char c = front ? out.front() : out.back();
+      if (isSpaceOrLineEnd(c)) {
+        if (front) {
+          out.erase(0, 1);
+        } else {
+          out.pop_back();
+        }
+        changed = true;
+        continue;
+      }
+      for (auto sp : kUnicodeSpaces) {
+        if (strip(sp, front)) {
+          changed = true;
+          break;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+bool startsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Whether the link begins with a URL scheme ("http:", "https:", "mailto:" ...).
+bool hasScheme(std::string_view link) {
+  if (link.empty() || !std::isalpha(static_cast<unsigned char>(link[0]))) return false;
+  for (size_t i = 1; i < link.size(); ++i) {
+    const auto c = static_cast<unsigned char>(link[i]);
+    if (c == ':') return true;
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  return false;
+}
+
+// The parts of an absolute URL text: "scheme://authority", the path, and "?query" (with its
+// "?"), split by hand so that texts a strict parser refuses still resolve as they did.
+struct SplitURL {
+  std::string origin;
+  std::string path;
+  std::string query;  // from "?" on, fragment included
+};
+
+std::optional<SplitURL> split(std::string_view url) {
+  const size_t schemeEnd = url.find("://");
+  if (schemeEnd == std::string_view::npos) return std::nullopt;
+  const size_t pathStart = url.find_first_of("/?#", schemeEnd + 3);
+  SplitURL out;
+  if (pathStart == std::string_view::npos) {
+    out.origin = std::string(url);
+    return out;
+  }
+  out.origin = std::string(url.substr(0, pathStart));
+  const size_t queryStart = url.find_first_of("?#", pathStart);
+  if (queryStart == std::string_view::npos) {
+    out.path = std::string(url.substr(pathStart));
+  } else {
+    out.path = std::string(url.substr(pathStart, queryStart - pathStart));
+    out.query = std::string(url.substr(queryStart));
+  }
+  return out;
+}
+
+// RFC 3986 dot-segment removal: "." dropped, each ".." removes one segment, never above
+// the root.
+std::string removeDotSegments(std::string_view path) {
+  std::vector<std::string> segments;
+  size_t i = 0;
+  const bool absolute = !path.empty() && path[0] == '/';
+  if (absolute) i = 1;
+  bool trailingSlash = false;
+  while (i <= path.size()) {
+    size_t end = path.find('/', i);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view seg = path.substr(i, end - i);
+    const bool last = end == path.size();
+    if (seg == "..") {
+      if (!segments.empty()) segments.pop_back();
+      trailingSlash = true;
+    } else if (seg == ".") {
+      trailingSlash = true;
+    } else {
+      segments.emplace_back(seg);
+      trailingSlash = false;
+    }
+    if (last) break;
+    i = end + 1;
+  }
+  std::string out = absolute ? "/" : "";
+  for (size_t k = 0; k < segments.size(); ++k) {
+    if (k) out += "/";
+    out += segments[k];
+  }
+  if (trailingSlash && !out.empty() && out.back() != '/') out += "/";
+  return out;
+}
+
+// "../" resolution against an absolute base: the link's path taken from the base's folder,
+// one segment up per "..".
+std::optional<std::string> resolveParent(std::string_view base, std::string_view link) {
+  auto parts = split(base);
+  if (!parts) return std::nullopt;
+  std::string folder = parts->path;
+  const size_t slash = folder.rfind('/');
+  folder = slash == std::string::npos ? "/" : folder.substr(0, slash + 1);
+  std::string linkPath(link);
+  std::string linkQuery;
+  if (const size_t q = linkPath.find_first_of("?#"); q != std::string::npos) {
+    linkQuery = linkPath.substr(q);
+    linkPath.erase(q);
+  }
+  return parts->origin + removeDotSegments(folder + linkPath) + linkQuery;
+}
+
+// A link appended to a base as a path component: exactly one "/" between them.
+std::string appendComponent(std::string base, std::string_view link) {
+  if (!base.empty() && base.back() == '/') {
+    while (!link.empty() && link.front() == '/') link.remove_prefix(1);
+    return base + std::string(link);
+  }
+  if (!link.empty() && link.front() == '/') return base + std::string(link);
+  return base + "/" + std::string(link);
+}
+
+// Percent escapes decoded when the result holds any; nullopt when they do not decode.
+std::optional<std::string> unescapedResult(std::string result) {
+  if (result.find('%') == std::string::npos) return result;
+  return replacePercentEscapes(result, kCFStringEncodingUTF8);
+}
+
+std::optional<URL> parsedPageURL(const std::optional<std::string>& page) {
+  if (!page || page->empty()) return std::nullopt;
+  auto escaped = addPercentEscapes(*page, kCFStringEncodingUTF8, "%#", "");
+  if (!escaped) return std::nullopt;
+  return URL::parse(*escaped);
+}
+
+bool declaresUTF8(const Data& data) {
+  const auto name = KWCharsetConvert::IANANameFromScanHTMLData(data);
+  if (!name) return false;
+  std::string lower = *name;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower == "utf-8" || lower == "utf8";
+}
+
+}  // namespace
+
+BBSHtmlParser::BBSHtmlParser() = default;
+
+BBSHtmlParser::~BBSHtmlParser() {
+  bCancel_ = true;
+  mHtmlUrl_.reset();
+  setMHTMLParser(nullptr);
+}
+
+// ---- Initialisers ----
+
+bool BBSHtmlParser::initWithHTML(const Value& input) {
+  if (const Data* data = input.data()) return buildFromData(*data);
+  if (const std::string* text = input.string()) return buildFromString(*text);
+  return false;
+}
+
+bool BBSHtmlParser::initWithHTMLData(const Data& data) { return buildFromData(data); }
+
+bool BBSHtmlParser::initWithHTMLString(std::string_view text) { return buildFromString(text); }
+
+bool BBSHtmlParser::buildFromData(const Data& data) {
+  const Data source = filtSourceData(data);
+  Error error;
+  auto document = HTMLParser::initWithHTMLData(source, &error);
+  if (error.domain.empty() && document && document->body()) setMHTMLParser(std::move(document));
+  return true;
+}
+
+bool BBSHtmlParser::buildFromString(std::string_view text) {
+  const std::string source = filtSourceString(text);
+  Error error;
+  auto document = HTMLParser::initWithString(source, &error);
+  if (error.domain.empty() && document && document->body()) setMHTMLParser(std::move(document));
+  return true;
+}
+
+bool BBSHtmlParser::initWithGBKData(const Data& data) {
+  // Code page 936 accepts many UTF-8 byte sequences and would turn them into other Chinese
+  // characters, so a page that declares UTF-8 and is valid UTF-8 is read as such first.
+  if (declaresUTF8(data)) {
+    if (auto text = KWCharsetConvert::stringFromUTF8Data(data)) return initWithHTMLString(*text);
+  }
+  using Decoder = std::optional<std::string> (*)(const KWCharsetConvert::Bytes&);
+  static const Decoder kDecoders[] = {
+      &KWCharsetConvert::UTF8FromSimplifGBKData,   &KWCharsetConvert::UTF8FromGB2312Data,
+      &KWCharsetConvert::UTF8FromGBKData,          &KWCharsetConvert::stringFromUTF8Data,
+      &KWCharsetConvert::UTF8FromEUC_CNGB2312Data, &KWCharsetConvert::UTF8FromBig5Data,
+  };
+  for (Decoder decode : kDecoders) {
+    if (auto text = decode(KWCharsetConvert::Bytes(data))) return initWithHTMLString(*text);
+  }
+  return initWithHTMLData(data);
+}
+
+Data BBSHtmlParser::filtSourceData(const Data& data) { return data; }
+
+std::string BBSHtmlParser::filtSourceString(std::string_view text) { return std::string(text); }
+
+// ---- Document and state ----
+
+std::shared_ptr<HTMLParser> BBSHtmlParser::mHTMLParser() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return document_;
+}
+
+void BBSHtmlParser::setMHTMLParser(std::shared_ptr<HTMLParser> document) {
+  std::shared_ptr<HTMLParser> old;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (document == document_) return;
+    old = std::move(document_);
+    document_ = std::move(document);
+  }
+  // The old document is released outside the lock.
+}
+
+bool BBSHtmlParser::htmlReadly() const { return mHTMLParser() != nullptr; }
+
+std::optional<HTMLNode> BBSHtmlParser::body() const {
+  auto document = mHTMLParser();
+  return document ? document->body() : std::nullopt;
+}
+
+void BBSHtmlParser::cancelParser() {
+  std::lock_guard<std::mutex> guard(lock_);
+  bCancel_ = true;
+}
+
+bool BBSHtmlParser::isCancel() const { return bCancel_; }
+
+void BBSHtmlParser::startParser() { bCancel_ = false; }
+
+// ---- Numbers and strings ----
+
+uint64_t BBSHtmlParser::scanUint64String(OptText text) {
+  if (!text) return 0;
+  return uint64Value(*text);
+}
+
+BBSHtmlParser::OptString BBSHtmlParser::urlEncodeValue(OptText text) {
+  if (!text) return std::nullopt;
+  return addPercentEscapesToQueryComponent(*text, kCFStringEncodingUTF8);
+}
+
+std::string BBSHtmlParser::AddPercentString(OptText text) {
+  if (!text) return "";
+  return addPercentEscapes(*text, kCFStringEncodingGB_18030_2000).value_or("");
+}
+
+// ---- Link resolution ----
+
+BBSHtmlParser::OptString BBSHtmlParser::BaseURLString() const {
+  auto url = parsedPageURL(mHtmlUrl_);
+  if (!url) return std::nullopt;
+  return "http://" + url->host();
+}
+
+BBSHtmlParser::OptString BBSHtmlParser::BaseRelateString() const {
+  auto url = parsedPageURL(mHtmlUrl_);
+  if (!url) return std::nullopt;
+  std::string out = "http://" + url->host();
+  if (url->port() != -1 && url->port() != 80) out += ":" + std::to_string(url->port());
+  return out + url->path();
+}
+
+BBSHtmlParser::OptString BBSHtmlParser::addRelateURLPath(OptText link) const {
+  if (!link) return std::nullopt;
+  if (startsWith(*link, "http")) return std::string(*link);
+  auto base = BaseRelateString();
+  if (!base) return std::nullopt;
+  return *base + std::string(*link);
+}
+
+BBSHtmlParser::OptString BBSHtmlParser::addURLPath(OptText link) const {
+  if (!link) return std::nullopt;
+  const std::string l = trimmed(*link);
+  if (l.empty()) return std::nullopt;
+  if (startsWith(l, "http")) return l;
+  auto base = BaseURLString();
+  if (!base) return std::nullopt;
+  return startsWith(l, "/") ? *base + l : *base + "/" + l;
+}
+
+BBSHtmlParser::OptString BBSHtmlParser::addURLAllPath(OptText link) const {
+  if (!link) return std::nullopt;
+  const std::string l = trimmed(*link);
+  if (l.empty()) return std::nullopt;
+  // Any link with a scheme is absolute.
+  if (hasScheme(l)) return std::string(*link);
+  if (startsWith(l, "/")) {
+    auto base = BaseURLString();
+    if (!base) return std::nullopt;
+    return *base + l;
+  }
+  if (!mHtmlUrl_ || mHtmlUrl_->empty()) return std::nullopt;
+  const std::string& page = *mHtmlUrl_;
+  if (startsWith(l, "../")) return resolveParent(page, l);
+  std::string result;
+  if (page.back() == '/' || startsWith(l, "?")) {
+    result = page + l;
+  } else {
+    auto parts = split(filterURLQury(page));
+    if (parts && !parts->path.empty()) {
+      const size_t slash = parts->path.rfind('/');
+      result = parts->origin + parts->path.substr(0, slash + 1) + l;
+    } else {
+      result = appendComponent(filterURLQury(page), l);
+    }
+  }
+  return unescapedResult(std::move(result));
+}
+
+BBSHtmlParser::OptString BBSHtmlParser::AddAllURLStr(OptText base, OptText link) {
+  if (!base || !link) return std::nullopt;
+  const std::string l = trimmed(*link);
+  if (l.empty()) return std::nullopt;
+  if (hasScheme(l)) return std::string(*link);
+  auto parts = split(*base);
+  if (!parts) return std::nullopt;
+  if (startsWith(l, "/")) {
+    auto url = URL::parseEscapingInvalid(*base);
+    if (!url) return std::nullopt;
+    return "http://" + url->host() + l;
+  }
+  // A base without path components cannot take a relative link.
+  if (parts->path.empty()) return std::nullopt;
+  if (startsWith(l, "../")) {
+    auto resolved = resolveParent(parts->origin + parts->path, l);
+    if (!resolved) return std::nullopt;
+    return *resolved + parts->query;
+  }
+  std::string result;
+  if (base->back() == '/') {
+    result = std::string(*base) + l;
+  } else {
+    // The base's last component replaced by the link; the base's query stays at the end.
+    const size_t slash = parts->path.rfind('/');
+    result = parts->origin + parts->path.substr(0, slash + 1) + l + parts->query;
+  }
+  return unescapedResult(std::move(result));
+}
+
+std::string BBSHtmlParser::filterURLQury(std::string_view url) {
+  const size_t q = url.find('?');
+  return std::string(q == std::string_view::npos ? url : url.substr(0, q));
+}
+
+// ---- Image hooks ----
+
+std::vector<std::string> BBSHtmlParser::imgAttributes() const { return {"src", "SRC"}; }
+
+bool BBSHtmlParser::isEmotionPhoto(std::string_view) const { return false; }
+
+}  // namespace qimu

@@ -1,0 +1,862 @@
+#include "engine/parse/html_node.h"
+
+#include <libxml/HTMLtree.h>
+#include <libxml/tree.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xpath.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <unordered_set>
+
+#include "common/icu_regex.h"
+#include "common/nsstring_filter.h"
+#include "engine/parse/html_tree.h"
+#include "platform/foundation/log.h"
+
+namespace qimu {
+
+namespace {
+
+const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
+
+std::string text(const xmlChar* s) { return s ? std::string(reinterpret_cast<const char*>(s)) : ""; }
+
+// Takes a libxml2-allocated string.
+std::string takeText(xmlChar* s) {
+  std::string out = text(s);
+  if (s) xmlFree(s);
+  return out;
+}
+
+char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+std::string lowered(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = lower(c);
+  return out;
+}
+
+// The four name tests: exact, partial (occurs in the name), no-case, partial no-case.
+bool nameMatches(std::string_view name, std::string_view pattern, bool allowPartial,
+                 bool allowNoCase) {
+  if (allowNoCase) {
+    const std::string n = lowered(name);
+    const std::string p = lowered(pattern);
+    return allowPartial ? n.find(p) != std::string::npos : n == p;
+  }
+  return allowPartial ? name.find(pattern) != std::string_view::npos : name == pattern;
+}
+
+bool isElement(const xmlNode* node) { return node && node->type == XML_ELEMENT_NODE; }
+
+bool canHoldChildren(const xmlNode* node) {
+  return node && (node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE ||
+                  node->type == XML_HTML_DOCUMENT_NODE);
+}
+
+// The value of an attribute; nullopt when it has none.
+std::optional<std::string> attrValue(xmlAttrPtr attr) {
+  if (!attr || !attr->children) return std::nullopt;
+  if (attr->children->next == nullptr &&
+      (attr->children->type == XML_TEXT_NODE || attr->children->type == XML_CDATA_SECTION_NODE)) {
+    return text(attr->children->content);
+  }
+  return takeText(xmlNodeListGetString(attr->doc, attr->children, 1));
+}
+
+xmlAttrPtr firstAttr(const xmlNode* node) { return isElement(node) ? node->properties : nullptr; }
+
+xmlAttrPtr attrNamed(const xmlNode* node, std::string_view name) {
+  for (xmlAttrPtr a = firstAttr(node); a; a = a->next) {
+    if (text(a->name) == name) return a;
+  }
+  return nullptr;
+}
+
+// Whether `ancestor` is `node` or one of its ancestors.
+bool isSelfOrAncestor(const xmlNode* ancestor, const xmlNode* node) {
+  for (const xmlNode* n = node; n; n = n->parent) {
+    if (n == ancestor) return true;
+  }
+  return false;
+}
+
+// Pre-order walk of `start`, its subtree, then its following siblings and theirs, stopping
+// when `visit` answers true.
+template <class Visit>
+bool walkFrom(xmlNodePtr start, Visit&& visit) {
+  for (xmlNodePtr n = start; n; n = n->next) {
+    if (visit(n)) return true;
+    if (canHoldChildren(n) && n->children && walkFrom(n->children, visit)) return true;
+  }
+  return false;
+}
+
+template <class Visit>
+void walkDescendants(xmlNodePtr node, Visit&& visit) {
+  if (!canHoldChildren(node)) return;
+  walkFrom(node->children, visit);
+}
+
+// Links `cur` (already unlinked) into place.
+void linkLast(xmlNodePtr parent, xmlNodePtr cur) {
+  xmlDocPtr doc = parent->type == XML_ELEMENT_NODE ? parent->doc : reinterpret_cast<xmlDocPtr>(parent);
+  if (cur->doc != doc) xmlSetTreeDoc(cur, doc);
+  cur->parent = parent;
+  cur->next = nullptr;
+  cur->prev = parent->last;
+  if (parent->last) {
+    parent->last->next = cur;
+  } else {
+    parent->children = cur;
+  }
+  parent->last = cur;
+}
+
+void linkBefore(xmlNodePtr ref, xmlNodePtr cur) {
+  if (cur->doc != ref->doc) xmlSetTreeDoc(cur, ref->doc);
+  cur->parent = ref->parent;
+  cur->next = ref;
+  cur->prev = ref->prev;
+  if (ref->prev) {
+    ref->prev->next = cur;
+  } else {
+    ref->parent->children = cur;
+  }
+  ref->prev = cur;
+}
+
+void linkAfter(xmlNodePtr ref, xmlNodePtr cur) {
+  if (cur->doc != ref->doc) xmlSetTreeDoc(cur, ref->doc);
+  cur->parent = ref->parent;
+  cur->prev = ref;
+  cur->next = ref->next;
+  if (ref->next) {
+    ref->next->prev = cur;
+  } else {
+    ref->parent->last = cur;
+  }
+  ref->next = cur;
+}
+
+// Node children counted by index (the isXmlNodePtr kinds).
+std::vector<xmlNodePtr> indexedChildren(xmlNodePtr node) {
+  std::vector<xmlNodePtr> out;
+  if (!canHoldChildren(node)) return out;
+  for (xmlNodePtr c = node->children; c; c = c->next) {
+    if (HTMLNode::isXmlNodePtr(c)) out.push_back(c);
+  }
+  return out;
+}
+
+bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  return lower(c) - 'a' + 10;
+}
+
+bool isValidUTF8(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    size_t n = 0;
+    uint32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      n = 1;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      n = 2;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      n = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + n >= s.size()) return false;
+    for (size_t k = 1; k <= n; ++k) {
+      const auto cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) ||
+        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      return false;
+    }
+    i += n + 1;
+  }
+  return true;
+}
+
+// Percent escapes of non-ASCII bytes decoded as UTF-8; escapes of ASCII bytes kept as they
+// stand, so that the decoding can never turn text into markup or attributes. nullopt when a
+// "%" does not begin an escape or a run of escaped bytes is not UTF-8.
+std::optional<std::string> decodeNonASCIIEscapes(const std::string& in) {
+  if (in.find('%') == std::string::npos) return in;
+  std::string out;
+  out.reserve(in.size());
+  std::string run;  // escaped bytes >= 0x80 waiting to be checked
+  auto flush = [&]() -> bool {
+    if (run.empty()) return true;
+    if (!isValidUTF8(run)) return false;
+    out += run;
+    run.clear();
+    return true;
+  };
+  size_t i = 0;
+  while (i < in.size()) {
+    if (in[i] != '%') {
+      if (!flush()) return std::nullopt;
+      out += in[i++];
+      continue;
+    }
+    if (i + 2 >= in.size()) return std::nullopt;
+    if (!isHexDigit(in[i + 1]) || !isHexDigit(in[i + 2])) return std::nullopt;
+    const int byte = hexValue(in[i + 1]) * 16 + hexValue(in[i + 2]);
+    if (byte < 0x80) {
+      if (!flush()) return std::nullopt;
+      out.append(in, i, 3);
+    } else {
+      run += static_cast<char>(byte);
+    }
+    i += 3;
+  }
+  if (!flush()) return std::nullopt;
+  return out;
+}
+
+// The id() function reads fields a node standing in for a document lacks.
+bool usesIdFunction(std::string_view query) {
+  static const auto pattern = IcuRegex::compile("(^|[^\\w.-])id\\s*\\(");
+  return pattern && pattern->isFound(query);
+}
+
+}  // namespace
+
+// ---- Creation ----
+
+HTMLNode::HTMLNode(std::shared_ptr<HTMLTree> tree, _xmlNode* node)
+    : tree_(std::move(tree)), node_(node) {}
+
+HTMLNode HTMLNode::HTMLNodeWithXMLNode(_xmlNode* node) { return HTMLNode(nullptr, node); }
+
+std::optional<HTMLNode> HTMLNode::initWithName(std::string_view name) {
+  if (name.empty()) return std::nullopt;
+  const std::string n(name);
+  xmlNodePtr node = xmlNewNode(nullptr, X(n));
+  if (!node) return std::nullopt;
+  auto tree = std::make_shared<HTMLTree>();
+  tree->adopt(node);
+  return HTMLNode(std::move(tree), node);
+}
+
+std::optional<HTMLNode> HTMLNode::initWithName(std::string_view name, std::string_view value) {
+  auto node = initWithName(name);
+  if (node) node->setStringValue(value);
+  return node;
+}
+
+bool HTMLNode::isXmlNodePtr(const _xmlNode* node) {
+  if (!node) return false;
+  switch (node->type) {
+    case XML_ELEMENT_NODE:
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_PI_NODE:
+    case XML_COMMENT_NODE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool HTMLNode::isXmlDocPtr(const _xmlNode* node) {
+  return node && (node->type == XML_DOCUMENT_NODE || node->type == XML_HTML_DOCUMENT_NODE);
+}
+
+// ---- Basic readers ----
+
+std::string HTMLNode::tagName() const { return node_ ? text(node_->name) : ""; }
+
+std::optional<std::string> HTMLNode::contents() const {
+  if (!node_ || node_->type == XML_ATTRIBUTE_NODE) {
+    if (node_ && node_->children && node_->children->content) return text(node_->children->content);
+    return std::nullopt;
+  }
+  xmlNodePtr first = node_->children;
+  if (!first || !first->content) return std::nullopt;
+  if (first->type != XML_TEXT_NODE && first->type != XML_CDATA_SECTION_NODE &&
+      first->type != XML_COMMENT_NODE && first->type != XML_PI_NODE) {
+    return std::nullopt;
+  }
+  return text(first->content);
+}
+
+std::string HTMLNode::allContents() const {
+  if (!node_) return "";
+  return takeText(xmlNodeGetContent(node_));
+}
+
+std::string HTMLNode::rawContents() const {
+  if (!node_) return "";
+  xmlOutputBufferPtr out = xmlAllocOutputBuffer(nullptr);
+  if (!out) return "";
+  xmlDocPtr doc = isXmlDocPtr(node_) ? reinterpret_cast<xmlDocPtr>(node_) : node_->doc;
+  if (isXmlDocPtr(node_)) {
+    htmlDocContentDumpFormatOutput(out, doc, nullptr, 1);
+  } else if (node_->type == XML_ATTRIBUTE_NODE) {
+    xmlOutputBufferClose(out);
+    return allContents();
+  } else {
+    htmlNodeDumpFormatOutput(out, doc, node_, nullptr, 1);
+  }
+  xmlOutputBufferFlush(out);
+  std::string result(reinterpret_cast<const char*>(xmlOutputBufferGetContent(out)),
+                     xmlOutputBufferGetSize(out));
+  xmlOutputBufferClose(out);
+  return result;
+}
+
+std::vector<HTMLNode> HTMLNode::children() const {
+  std::vector<HTMLNode> out;
+  if (!canHoldChildren(node_)) return out;
+  for (xmlNodePtr c = node_->children; c; c = c->next) {
+    if (c->type != XML_TEXT_NODE) out.emplace_back(tree_, c);
+  }
+  return out;
+}
+
+std::optional<HTMLNode> HTMLNode::parent() const {
+  if (!node_ || !node_->parent) return std::nullopt;
+  return HTMLNode(tree_, node_->parent);
+}
+
+std::optional<HTMLNode> HTMLNode::nextSibling() const {
+  if (!node_ || !node_->next) return std::nullopt;
+  return HTMLNode(tree_, node_->next);
+}
+
+std::optional<HTMLNode> HTMLNode::previousSibling() const {
+  if (!node_ || !node_->prev) return std::nullopt;
+  return HTMLNode(tree_, node_->prev);
+}
+
+std::optional<HTMLNode> HTMLNode::firstChild() const {
+  if (!canHoldChildren(node_) || !node_->children) return std::nullopt;
+  return HTMLNode(tree_, node_->children);
+}
+
+// ---- Attributes ----
+
+std::optional<std::string> HTMLNode::getAttributeNamed(std::string_view name) const {
+  return attrValue(attrNamed(node_, name));
+}
+
+std::optional<std::string> HTMLNode::getAttributeNamed(std::optional<std::string_view> name,
+                                                       bool allowPartial,
+                                                       bool allowNoCase) const {
+  if (!name) return std::nullopt;
+  for (xmlAttrPtr a = firstAttr(node_); a; a = a->next) {
+    if (nameMatches(text(a->name), *name, allowPartial, allowNoCase)) return attrValue(a);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> HTMLNode::getAttributeName(std::optional<std::string_view> name,
+                                                      bool allowPartial,
+                                                      bool allowNoCase) const {
+  return getAttributeNamed(name, allowPartial, allowNoCase);
+}
+
+Dictionary HTMLNode::allAttributeInfo() const {
+  Dictionary out;
+  for (xmlAttrPtr a = firstAttr(node_); a; a = a->next) {
+    if (auto v = attrValue(a)) {
+      const std::string key = text(a->name);
+      if (!out.contains(key)) out.set(key, Value(*v));
+    }
+  }
+  return out;
+}
+
+bool HTMLNode::isHaveAttribute(std::optional<std::string_view> name) const {
+  return name && getAttributeNamed(*name).has_value();
+}
+
+bool HTMLNode::isHaveAttribute(std::optional<std::string_view> name,
+                               std::optional<std::string_view> value) const {
+  return isHaveAttribute(name, value, false);
+}
+
+bool HTMLNode::isHaveAttribute(std::optional<std::string_view> name,
+                               std::optional<std::string_view> value, bool allowPartial) const {
+  if (!name || !value) return false;
+  const auto v = getAttributeNamed(*name);
+  if (!v) return false;
+  return allowPartial ? v->find(*value) != std::string::npos : *v == *value;
+}
+
+bool HTMLNode::isHaveAttribute() const {
+  for (xmlAttrPtr a = firstAttr(node_); a; a = a->next) {
+    if (a->children) return true;
+  }
+  return false;
+}
+
+bool HTMLNode::isTagNode(std::optional<std::string_view> tag) const {
+  return tag && node_ && tagName() == *tag;
+}
+
+bool HTMLNode::isTagNode(std::optional<std::string_view> tag, std::optional<std::string_view> name,
+                         std::optional<std::string_view> value) const {
+  return isTagNode(tag) && isHaveAttribute(name, value);
+}
+
+bool HTMLNode::isHaveChild() const { return !children().empty(); }
+
+std::vector<HTMLNode> HTMLNode::commentNodes() const {
+  std::vector<HTMLNode> out;
+  if (!canHoldChildren(node_)) return out;
+  for (xmlNodePtr c = node_->children; c; c = c->next) {
+    if (c->type == XML_COMMENT_NODE) out.emplace_back(tree_, c);
+  }
+  return out;
+}
+
+// ---- Searches ----
+
+std::optional<HTMLNode> HTMLNode::findChildTag(std::string_view tag) const {
+  return findChildTag(tag, false, false);
+}
+
+std::vector<HTMLNode> HTMLNode::findChildTags(std::string_view tag) const {
+  return findChildTags(tag, false, false);
+}
+
+std::optional<HTMLNode> HTMLNode::findChildTag(std::string_view tag, bool allowPartial,
+                                               bool allowNoCase) const {
+  if (!node_ || node_->type == XML_ATTRIBUTE_NODE || !node_->children) return std::nullopt;
+  return findChildTag(tag, HTMLNode(tree_, node_->children), allowPartial, allowNoCase);
+}
+
+std::vector<HTMLNode> HTMLNode::findChildTags(std::string_view tag, bool allowPartial,
+                                              bool allowNoCase) const {
+  std::vector<HTMLNode> out;
+  if (!node_ || node_->type == XML_ATTRIBUTE_NODE || !node_->children) return out;
+  findChildTags(tag, HTMLNode(tree_, node_->children), out, allowPartial, allowNoCase);
+  return out;
+}
+
+std::optional<HTMLNode> HTMLNode::findChildTag(std::string_view tag, const HTMLNode& start,
+                                               bool allowPartial, bool allowNoCase) {
+  std::optional<HTMLNode> found;
+  walkFrom(start.node_, [&](xmlNodePtr n) {
+    if (nameMatches(text(n->name), tag, allowPartial, allowNoCase)) {
+      found = HTMLNode(start.tree_, n);
+      return true;
+    }
+    return false;
+  });
+  return found;
+}
+
+void HTMLNode::findChildTags(std::string_view tag, const HTMLNode& start,
+                             std::vector<HTMLNode>& into, bool allowPartial, bool allowNoCase) {
+  walkFrom(start.node_, [&](xmlNodePtr n) {
+    if (nameMatches(text(n->name), tag, allowPartial, allowNoCase)) into.emplace_back(start.tree_, n);
+    return false;
+  });
+}
+
+std::optional<HTMLNode> HTMLNode::findChildWithAttribute(std::string_view name,
+                                                         std::string_view value,
+                                                         bool allowPartial) const {
+  std::optional<HTMLNode> found;
+  walkDescendants(node_, [&](xmlNodePtr n) {
+    HTMLNode h(tree_, n);
+    if (h.isHaveAttribute(name, value, allowPartial)) {
+      found = h;
+      return true;
+    }
+    return false;
+  });
+  return found;
+}
+
+std::vector<HTMLNode> HTMLNode::findChildrenWithAttribute(std::string_view name,
+                                                          std::string_view value,
+                                                          bool allowPartial) const {
+  std::vector<HTMLNode> out;
+  walkDescendants(node_, [&](xmlNodePtr n) {
+    HTMLNode h(tree_, n);
+    if (h.isHaveAttribute(name, value, allowPartial)) out.push_back(h);
+    return false;
+  });
+  return out;
+}
+
+std::optional<HTMLNode> HTMLNode::findChildOfClass(std::string_view className) const {
+  return findChildWithAttribute("class", className, false);
+}
+
+std::vector<HTMLNode> HTMLNode::findChildrenOfClass(std::string_view className) const {
+  return findChildrenWithAttribute("class", className, false);
+}
+
+std::optional<HTMLNode> HTMLNode::findChildFromFirstLevelTag(std::string_view tag,
+                                                             bool allowPartial,
+                                                             bool allowNoCase) const {
+  for (const HTMLNode& child : children()) {
+    if (nameMatches(child.tagName(), tag, allowPartial, allowNoCase)) return child;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<HTMLNode>> HTMLNode::findChildFromFirstLevelTags(
+    std::string_view tag, bool allowPartial, bool allowNoCase) const {
+  const auto all = children();
+  if (all.empty()) return std::nullopt;
+  std::vector<HTMLNode> out;
+  for (const HTMLNode& child : all) {
+    if (nameMatches(child.tagName(), tag, allowPartial, allowNoCase)) out.push_back(child);
+  }
+  return out;
+}
+
+std::optional<HTMLNode> HTMLNode::findChildFromFirstLevelAttribute(std::string_view name,
+                                                                   std::string_view value,
+                                                                   bool allowPartial) const {
+  std::optional<HTMLNode> last;
+  for (const HTMLNode& child : children()) {
+    if (child.isHaveAttribute(name, value, allowPartial)) last = child;
+  }
+  return last;
+}
+
+std::vector<HTMLNode> HTMLNode::findChildrenTags(std::string_view tag,
+                                                 std::string_view name) const {
+  std::vector<HTMLNode> out;
+  for (const HTMLNode& n : findChildTags(tag)) {
+    if (n.isHaveAttribute(name)) out.push_back(n);
+  }
+  return out;
+}
+
+std::vector<HTMLNode> HTMLNode::findChildrenTags(std::string_view tag, std::string_view name,
+                                                 std::string_view value) const {
+  return findChildrenTags(tag, name, value, false);
+}
+
+std::vector<HTMLNode> HTMLNode::findChildrenTags(std::string_view tag, std::string_view name,
+                                                 std::string_view value,
+                                                 bool allowPartial) const {
+  std::vector<HTMLNode> out;
+  for (const HTMLNode& n : findChildTags(tag)) {
+    if (n.isHaveAttribute(name, value, allowPartial)) out.push_back(n);
+  }
+  return out;
+}
+
+std::optional<HTMLNode> HTMLNode::findFirstChildWithAttribute(std::string_view name,
+                                                              std::string_view value,
+                                                              bool allowPartial,
+                                                              std::string_view tag) const {
+  auto first = findChildWithAttribute(name, value, allowPartial);
+  if (first && first->tagName() == tag) return first;
+  return std::nullopt;
+}
+
+std::optional<HTMLNode> HTMLNode::findChildWithAttribute(std::string_view name,
+                                                         std::string_view value,
+                                                         std::string_view tag) const {
+  return findFirstChildWithAttribute(name, value, false, tag);
+}
+
+std::optional<HTMLNode> HTMLNode::findChildDivWithAttribute(std::string_view name,
+                                                            std::string_view value) const {
+  return findFirstChildWithAttribute(name, value, false, "div");
+}
+
+// ---- XPath ----
+
+std::optional<HTMLNode> HTMLNode::nodeForXPath(std::string_view query) const {
+  auto nodes = nodesForXPath(query);
+  if (!nodes || nodes->empty()) return std::nullopt;
+  return nodes->front();
+}
+
+std::optional<std::vector<HTMLNode>> HTMLNode::nodesForXPath(std::string_view query) const {
+  if (!node_) return std::nullopt;
+  const bool isDocument = isXmlDocPtr(node_);
+  if (!isDocument && node_->type != XML_ELEMENT_NODE) {
+    // Text, comments and attributes have nothing below them to select.
+    return std::vector<HTMLNode>{};
+  }
+  const std::string q(query);
+  if (!isDocument && usesIdFunction(q)) {
+    qlog("Unable to evaluate XPath.");
+    return std::nullopt;
+  }
+  // The node stands as the document: "/" is the node itself and the evaluation cannot climb
+  // or step out of it, since its parent and sibling links are cleared meanwhile.
+  xmlXPathContextPtr context = xmlXPathNewContext(reinterpret_cast<xmlDocPtr>(node_));
+  if (!context) {
+    qlog("Unable to create XPath context.");
+    return std::nullopt;
+  }
+  xmlNodePtr savedParent = node_->parent;
+  xmlNodePtr savedNext = node_->next;
+  xmlNodePtr savedPrev = node_->prev;
+  if (!isDocument) {
+    node_->parent = nullptr;
+    node_->next = nullptr;
+    node_->prev = nullptr;
+  }
+  xmlXPathObjectPtr result = xmlXPathEvalExpression(X(q), context);
+  if (!isDocument) {
+    node_->parent = savedParent;
+    node_->next = savedNext;
+    node_->prev = savedPrev;
+  }
+  if (!result) {
+    xmlXPathFreeContext(context);
+    qlog("Unable to evaluate XPath.");
+    return std::nullopt;
+  }
+  std::optional<std::vector<HTMLNode>> out;
+  if (result->type == XPATH_NODESET) {
+    out.emplace();
+    if (xmlNodeSetPtr set = result->nodesetval) {
+      for (int i = 0; i < set->nodeNr; ++i) {
+        xmlNodePtr n = set->nodeTab[i];
+        // Namespace nodes are copies that die with the result.
+        if (n && n->type != XML_NAMESPACE_DECL) out->emplace_back(tree_, n);
+      }
+    }
+  }
+  xmlXPathFreeObject(result);
+  xmlXPathFreeContext(context);
+  return out;
+}
+
+// ---- Text and serialisation ----
+
+std::string HTMLNode::XMLString() const {
+  std::string raw = rawContents();
+  auto decoded = decodeNonASCIIEscapes(raw);
+  return decoded ? *decoded : raw;
+}
+
+std::string HTMLNode::onlyNodeContents() const {
+  std::string own = XMLString();
+  if (own.empty()) return own;
+  for (const HTMLNode& child : children()) {
+    const std::string part = child.XMLString();
+    if (part.empty()) continue;
+    size_t pos;
+    while ((pos = own.find(part)) != std::string::npos) own.erase(pos, part.size());
+  }
+  own = StringFlattenHTML(own);
+  return filterStringToNull(own, "&#13;");
+}
+
+std::string HTMLNode::allDescription() const {
+  const auto kids = children();
+  if (kids.empty()) return " " + description();
+  std::string out;
+  for (const HTMLNode& child : kids) out += " " + child.allDescription();
+  return out;
+}
+
+// ---- Editing ----
+
+void HTMLNode::setStringValue(std::string_view value) const {
+  if (!node_) return;
+  const std::string v(value);
+  if (node_->type == XML_ELEMENT_NODE) {
+    removeAllChildren();
+    xmlNodePtr textNode = xmlNewDocTextLen(node_->doc, X(v), static_cast<int>(v.size()));
+    if (textNode) linkLast(node_, textNode);
+  } else if (node_->type == XML_TEXT_NODE || node_->type == XML_CDATA_SECTION_NODE ||
+             node_->type == XML_COMMENT_NODE || node_->type == XML_PI_NODE) {
+    xmlNodeSetContent(node_, X(v));
+  }
+}
+
+void HTMLNode::addAttribute(std::optional<std::string_view> name,
+                            std::optional<std::string_view> value) const {
+  if (!name || !value || !isElement(node_) || name->empty()) return;
+  const std::string n(*name);
+  const std::string v(*value);
+  if (xmlAttrPtr existing = attrNamed(node_, n)) {
+    if (existing->children) {
+      xmlSetProp(node_, X(n), X(v));
+      return;
+    }
+    htmlTreeDetach(tree_, reinterpret_cast<xmlNodePtr>(existing));
+  }
+  xmlNewProp(node_, X(n), X(v));
+}
+
+void HTMLNode::setAttributeNamed(std::optional<std::string_view> name,
+                                 std::optional<std::string_view> value) const {
+  if (!name || !value || !isElement(node_)) return;
+  const std::string n(*name);
+  xmlAttrPtr existing = attrNamed(node_, n);
+  if (!existing || !existing->children) return;
+  xmlSetProp(node_, X(n), X(std::string(*value)));
+}
+
+void HTMLNode::removeAttributeForName(std::string_view name) const {
+  if (xmlAttrPtr a = attrNamed(node_, name)) {
+    htmlTreeDetach(tree_, reinterpret_cast<xmlNodePtr>(a));
+  }
+}
+
+void HTMLNode::removeAttribute(_xmlAttr* attribute) const {
+  for (xmlAttrPtr a = firstAttr(node_); a; a = a->next) {
+    if (a == attribute) {
+      htmlTreeDetach(tree_, reinterpret_cast<xmlNodePtr>(a));
+      return;
+    }
+  }
+}
+
+void HTMLNode::removeAllAttribute() const {
+  while (xmlAttrPtr a = firstAttr(node_)) htmlTreeDetach(tree_, reinterpret_cast<xmlNodePtr>(a));
+}
+
+bool HTMLNode::addChild(const HTMLNode& child) const {
+  if (!canHoldChildren(node_) || !isXmlNodePtr(child.node_)) return false;
+  if (isSelfOrAncestor(child.node_, node_)) return false;
+  xmlUnlinkNode(child.node_);
+  linkLast(node_, child.node_);
+  HTMLTree::merge(tree_, child.tree_);
+  return true;
+}
+
+bool HTMLNode::addPrevSibling(const HTMLNode& sibling) const {
+  if (!node_ || !node_->parent || !isXmlNodePtr(node_) || !isXmlNodePtr(sibling.node_)) {
+    return false;
+  }
+  if (sibling.node_ == node_ || isSelfOrAncestor(sibling.node_, node_)) return false;
+  xmlUnlinkNode(sibling.node_);
+  linkBefore(node_, sibling.node_);
+  HTMLTree::merge(tree_, sibling.tree_);
+  return true;
+}
+
+bool HTMLNode::addNextSibling(const HTMLNode& sibling) const {
+  if (!node_ || !node_->parent || !isXmlNodePtr(node_) || !isXmlNodePtr(sibling.node_)) {
+    return false;
+  }
+  if (sibling.node_ == node_ || isSelfOrAncestor(sibling.node_, node_)) return false;
+  xmlUnlinkNode(sibling.node_);
+  linkAfter(node_, sibling.node_);
+  HTMLTree::merge(tree_, sibling.tree_);
+  return true;
+}
+
+bool HTMLNode::insertChild(const HTMLNode& child, size_t index) const {
+  if (!canHoldChildren(node_) || !isXmlNodePtr(child.node_)) return false;
+  if (isSelfOrAncestor(child.node_, node_)) return false;
+  const auto kids = indexedChildren(node_);
+  if (index > kids.size()) return false;
+  if (index == kids.size()) return addChild(child);
+  if (kids[index] == child.node_) return true;  // already in place
+  xmlUnlinkNode(child.node_);
+  linkBefore(kids[index], child.node_);
+  HTMLTree::merge(tree_, child.tree_);
+  return true;
+}
+
+void HTMLNode::setChildren(const std::vector<HTMLNode>& newChildren) const {
+  if (!canHoldChildren(node_)) return;
+  removeAllChildren();
+  for (const HTMLNode& child : newChildren) addChild(child);
+}
+
+void HTMLNode::removeAllChildren() const {
+  if (!canHoldChildren(node_)) return;
+  while (xmlNodePtr c = node_->children) htmlTreeDetach(tree_, c);
+}
+
+void HTMLNode::removeChildAtIndex(size_t index) const {
+  const auto kids = indexedChildren(node_);
+  if (index < kids.size()) htmlTreeDetach(tree_, kids[index]);
+}
+
+void HTMLNode::removeChild(_xmlNode* child) const {
+  if (!child || !node_ || child->parent != node_ || child->type == XML_ATTRIBUTE_NODE) return;
+  htmlTreeDetach(tree_, child);
+}
+
+void HTMLNode::removeHTMLChild(const HTMLNode& child) const { removeChild(child.node_); }
+
+namespace {
+
+// Removes each node of `matches` (document order) that still stands below `root`; a match
+// inside an already removed match goes with it.
+void removeStillInside(const std::shared_ptr<HTMLTree>& tree, xmlNodePtr root,
+                       const std::vector<HTMLNode>& matches) {
+  for (const HTMLNode& m : matches) {
+    xmlNodePtr n = m.htmlNode();
+    if (n != root && isSelfOrAncestor(root, n)) htmlTreeDetach(tree, n);
+  }
+}
+
+}  // namespace
+
+void HTMLNode::removeChildWithTag(std::string_view tag) const {
+  if (auto n = findChildTag(tag)) htmlTreeDetach(tree_, n->node_);
+}
+
+void HTMLNode::removeChildWithTags(std::string_view tag) const {
+  removeStillInside(tree_, node_, findChildTags(tag));
+}
+
+void HTMLNode::removeOnlyChildWithTags(std::string_view tag) const {
+  if (!canHoldChildren(node_)) return;
+  std::vector<xmlNodePtr> matches;
+  for (xmlNodePtr c = node_->children; c; c = c->next) {
+    if (text(c->name) == tag) matches.push_back(c);
+  }
+  for (xmlNodePtr c : matches) htmlTreeDetach(tree_, c);
+}
+
+void HTMLNode::removeChildWithTags(std::string_view tag, std::string_view name) const {
+  removeStillInside(tree_, node_, findChildrenTags(tag, name));
+}
+
+void HTMLNode::removeChildWithTags(std::string_view tag, std::string_view name,
+                                   std::string_view value) const {
+  removeStillInside(tree_, node_, findChildrenTags(tag, name, value));
+}
+
+void HTMLNode::removeChildWithTag(std::string_view tag, std::string_view name) const {
+  const auto matches = findChildrenTags(tag, name);
+  if (!matches.empty()) htmlTreeDetach(tree_, matches.front().node_);
+}
+
+void HTMLNode::removeChildWithTag(std::string_view tag, std::string_view name,
+                                  std::string_view value) const {
+  if (auto n = findFirstChildWithAttribute(name, value, false, tag)) htmlTreeDetach(tree_, n->node_);
+}
+
+void HTMLNode::removeChildWithTag(std::string_view tag, std::string_view name,
+                                  std::string_view value,
+                                  std::string_view contentContain) const {
+  if (contentContain.empty()) return;
+  auto n = findFirstChildWithAttribute(name, value, false, tag);
+  if (n && n->allContents().find(contentContain) != std::string::npos) {
+    htmlTreeDetach(tree_, n->node_);
+  }
+}
+
+}  // namespace qimu

@@ -1,0 +1,176 @@
+#include "engine/parse/html_parser.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "common/kw_charset_convert.h"
+#include "engine/parse/html_tree.h"
+#include "platform/net/http_request.h"
+#include "platform/net/url.h"
+
+namespace qimu {
+
+namespace {
+
+// Recover, no error reports, no warning reports.
+constexpr int kParseOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
+
+void initLibxml() {
+  static std::once_flag once;
+  std::call_once(once, [] { xmlInitParser(); });
+}
+
+std::shared_ptr<HTMLTree> parse(const HTMLParser::Bytes& data, const std::string& charset,
+                                Error* error) {
+  if (!data || data->empty()) {
+    setError(error, Error(kHTMLParserErrorDomain, kHTMLParserErrorNoData));
+    return nullptr;
+  }
+  initLibxml();
+  // The page ends at its first zero byte, if it has one.
+  const auto* bytes = reinterpret_cast<const char*>(data->data());
+  const size_t length = static_cast<size_t>(
+      std::find(data->begin(), data->end(), uint8_t{0}) - data->begin());
+  if (length == 0 || length > static_cast<size_t>(INT32_MAX)) return nullptr;
+  const char* encoding = charset.empty() ? HTMLParser::defaultEnc() : charset.c_str();
+  htmlDocPtr doc =
+      htmlReadMemory(bytes, static_cast<int>(length), "", encoding, kParseOptions);
+  if (!doc) {
+    // Once more with the parser's default options (reports kept quiet).
+    doc = htmlReadMemory(bytes, static_cast<int>(length), "", encoding,
+                         HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+  }
+  if (!doc) return nullptr;
+  auto tree = std::make_shared<HTMLTree>();
+  tree->docs.push_back(doc);
+  return tree;
+}
+
+// The first element of that name in document order below the document node.
+std::optional<HTMLNode> firstNamed(const std::optional<HTMLNode>& doc, std::string_view name) {
+  if (!doc) return std::nullopt;
+  xmlNodePtr top = doc->htmlNode();
+  xmlNodePtr n = top->children;
+  while (n) {
+    if (n->type == XML_ELEMENT_NODE) {
+      if (n->name && name == reinterpret_cast<const char*>(n->name)) return HTMLNode(doc->tree(), n);
+      if (n->children) {
+        n = n->children;
+        continue;
+      }
+    }
+    while (n && n != top && !n->next) n = n->parent;
+    if (!n || n == top) break;
+    n = n->next;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+HTMLParser::HTMLParser() = default;
+HTMLParser::~HTMLParser() = default;
+
+std::shared_ptr<HTMLParser> HTMLParser::initWithData(const Bytes& data, const char* enCharName,
+                                                     Error* error) {
+  const std::string charset = enCharName ? enCharName : "";
+  auto parser = std::make_shared<HTMLParser>();
+  parser->tree_ = parse(data, charset, error);
+  return parser;
+}
+
+std::shared_ptr<HTMLParser> HTMLParser::initWithData(const Bytes& data,
+                                                     std::optional<std::string_view> enName,
+                                                     Error* error) {
+  const std::string charset = enName ? std::string(*enName) : std::string();
+  return initWithData(data, charset.c_str(), error);
+}
+
+std::shared_ptr<HTMLParser> HTMLParser::initWithData(const Bytes& data, NSStringEncoding encoding,
+                                                     Error* error) {
+  auto name =
+      CFStringConvertEncodingToIANACharSetName(CFStringConvertNSStringEncodingToEncoding(encoding));
+  return initWithData(data, name ? name->c_str() : nullptr, error);
+}
+
+std::shared_ptr<HTMLParser> HTMLParser::initWithString(std::optional<std::string_view> text,
+                                                       Error* error) {
+  if (!text) return initWithData(Bytes(), defaultEnc(), error);
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()),
+                                       text->size());
+  return initWithData(Bytes(bytes), defaultEnc(), error);
+}
+
+std::shared_ptr<HTMLParser> HTMLParser::initWithUtf8Data(const Bytes& data, Error* error) {
+  return initWithData(data, defaultEnc(), error);
+}
+
+std::shared_ptr<HTMLParser> HTMLParser::initWithGBKData(const Bytes& data, Error* error) {
+  return initWithData(data, "GBK", error);
+}
+
+std::shared_ptr<HTMLParser> HTMLParser::initWithHTMLData(const Bytes& data, Error* error) {
+  const auto name = IANANameFromScanHTMLData(data);
+  return initWithData(data, name ? name->c_str() : "GBK", error);
+}
+
+std::shared_ptr<HTMLParser> HTMLParser::initWithContentsOfURL(const URL& url, Error* error) {
+  Data body;
+  if (url.scheme() == "file") {
+    std::ifstream in(url.path(), std::ios::binary);
+    if (!in) {
+      setError(error, Error::withDescription("NSCocoaErrorDomain", 260,
+                                             "The file could not be opened: " + url.path()));
+      return nullptr;
+    }
+    body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } else {
+    auto request = HttpRequest::requestWithURL(url);
+    request->startSynchronous();
+    if (auto failure = request->error()) {
+      setError(error, *failure);
+      return nullptr;
+    }
+    body = request->responseData();
+  }
+  const auto name = IANANameFromScanHTMLData(body);
+  return initWithData(body, name ? name->c_str() : defaultEnc(), error);
+}
+
+bool HTMLParser::hasDocument() const { return tree_ && !tree_->docs.empty(); }
+
+std::optional<HTMLNode> HTMLParser::doc() const {
+  if (!hasDocument()) return std::nullopt;
+  return HTMLNode(tree_, reinterpret_cast<xmlNodePtr>(tree_->docs.front()));
+}
+
+std::optional<HTMLNode> HTMLParser::html() const { return firstNamed(doc(), "html"); }
+std::optional<HTMLNode> HTMLParser::body() const { return firstNamed(doc(), "body"); }
+std::optional<HTMLNode> HTMLParser::head() const { return firstNamed(doc(), "head"); }
+
+std::optional<std::vector<HTMLNode>> HTMLParser::searchWithXPathQuery(
+    std::string_view query) const {
+  auto document = doc();
+  if (!document) return std::nullopt;
+  return document->nodesForXPath(query);
+}
+
+std::optional<std::string> HTMLParser::IANANameFromScanHTMLData(const Bytes& data) {
+  if (!data) return std::nullopt;
+  return KWCharsetConvert::IANANameFromScanHTMLData(*data);
+}
+
+NSStringEncoding HTMLParser::defaultHTMLDecodeNSStringEncoding() {
+  return NSISOLatin1StringEncoding;
+}
+
+const char* HTMLParser::defaultEnc() { return "UTF-8"; }
+
+}  // namespace qimu

@@ -1,0 +1,54 @@
+#include "engine/parse/html_tree.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace qimu {
+
+HTMLTree::~HTMLTree() {
+  if (forward) return;  // everything was handed over
+  // Decide what is still top-level before freeing anything: a kept node may have been
+  // inserted into another kept subtree or a document, which frees it.
+  std::vector<xmlNodePtr> topLevel;
+  std::unordered_set<xmlNodePtr> seen;
+  for (xmlNodePtr node : roots) {
+    if (node->parent == nullptr && seen.insert(node).second) topLevel.push_back(node);
+  }
+  // Nodes before documents: a node may still point at its former document.
+  for (xmlNodePtr node : topLevel) xmlFreeNode(node);
+  for (xmlDocPtr doc : docs) xmlFreeDoc(doc);
+}
+
+std::shared_ptr<HTMLTree> HTMLTree::owner(std::shared_ptr<HTMLTree> tree) {
+  while (tree && tree->forward) tree = tree->forward;
+  return tree;
+}
+
+void HTMLTree::merge(const std::shared_ptr<HTMLTree>& a, const std::shared_ptr<HTMLTree>& b) {
+  auto ra = owner(a);
+  auto rb = owner(b);
+  if (!ra || !rb || ra == rb) return;
+  // Hand the smaller set over to the larger one.
+  if (ra->docs.size() + ra->roots.size() > rb->docs.size() + rb->roots.size()) std::swap(ra, rb);
+  rb->docs.insert(rb->docs.end(), ra->docs.begin(), ra->docs.end());
+  rb->roots.insert(rb->roots.end(), ra->roots.begin(), ra->roots.end());
+  ra->docs.clear();
+  ra->roots.clear();
+  ra->forward = rb;
+}
+
+void HTMLTree::adopt(xmlNodePtr node) {
+  if (node) roots.push_back(node);
+}
+
+void htmlTreeDetach(const std::shared_ptr<HTMLTree>& tree, xmlNodePtr node) {
+  if (!node) return;
+  xmlUnlinkNode(node);
+  if (auto root = HTMLTree::owner(tree)) {
+    root->adopt(node);
+  } else {
+    xmlFreeNode(node);
+  }
+}
+
+}  // namespace qimu

@@ -1,0 +1,47 @@
+#include "engine/parse/video_lookup.h"
+
+#include "engine/parse/video_site_config.h"
+#include "platform/foundation/json.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/ustring.h"
+#include "platform/net/http_request.h"
+#include "platform/net/url.h"
+
+namespace qimu {
+
+std::optional<std::string> videoLookupText(std::string_view url) {
+  VideoSiteConfig config = videoSiteConfig();
+  if (!config.lookupsEnabled) return std::nullopt;
+  std::optional<URL> address = URL::parse(url);
+  if (!address) return std::nullopt;
+  std::shared_ptr<HttpRequest> request = HttpRequest::requestWithURL(*address);
+  request->setTimeOutSeconds(config.lookupTimeoutSeconds);
+  request->setUseCookiePersistence(false);
+  request->setCachePolicy(kDoNotReadFromCacheCachePolicy | kDoNotWriteToCacheCachePolicy);
+  request->startSynchronous();
+  if (request->error()) return std::nullopt;
+  int status = request->responseStatusCode();
+  if (status < 200 || status > 299) return std::nullopt;
+  Data body = request->responseData();
+  std::string text(body.begin(), body.end());
+  if (!isValidUTF8(text)) return std::nullopt;
+  return text;
+}
+
+std::optional<Value> parseLookupJSON(std::string_view text) {
+  Error error;
+  std::optional<Value> value = jsonParse(text, &error);
+  if (!value) {
+    qlog(error.localizedDescription());
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<Value> videoLookupJSON(std::string_view url) {
+  std::optional<std::string> text = videoLookupText(url);
+  if (!text) return std::nullopt;
+  return parseLookupJSON(*text);
+}
+
+}  // namespace qimu

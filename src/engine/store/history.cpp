@@ -1,0 +1,94 @@
+#include "engine/store/history.h"
+
+#include <mutex>
+#include <utility>
+
+#include "engine/app/settings.h"
+#include "engine/store/reading_state_install.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/notification_center.h"
+
+namespace qimu {
+
+namespace {
+
+struct SharedHistory {
+  std::mutex mutex;
+  std::shared_ptr<History> object;
+};
+
+SharedHistory& shared() {
+  static SharedHistory* instance = new SharedHistory();
+  return *instance;
+}
+
+void postChanged() {
+  NotificationCenter::defaultCenter().post(kHistoryBBSItemChangedNotification);
+}
+
+}  // namespace
+
+std::shared_ptr<History> History::defaultHistory() {
+  std::shared_ptr<History> created;
+  {
+    SharedHistory& slot = shared();
+    std::lock_guard lock(slot.mutex);
+    if (slot.object) return slot.object;
+    slot.object = std::make_shared<History>();
+    created = slot.object;
+  }
+  // Thread items look their reading state up in the shared stores.
+  installReadingStateStores();
+  return created;
+}
+
+void History::resetDefaultHistoryForTesting() {
+  std::shared_ptr<History> old;
+  SharedHistory& slot = shared();
+  std::lock_guard lock(slot.mutex);
+  old = std::move(slot.object);
+}
+
+History::History(UserDefaults* defaults) : ItemListStore(kHistoryUserDefaultsKey, defaults) {}
+
+int32_t History::entryCountFor(int32_t historyEntry) {
+  switch (historyEntry) {
+    case 1:
+      return 200;
+    case 2:
+    case 3:
+      return 500;
+    default:
+      return 100;
+  }
+}
+
+int32_t History::getEntryCount() const {
+  return entryCountFor(Settings::defaultSetting()->historyEntry());
+}
+
+BBSItemPtr History::getLastItem() const {
+  return list_.empty() ? nullptr : list_.front();
+}
+
+void History::addHistory(const BBSItemPtr& item) {
+  if (!item) {
+    qlog("History: addHistory without an item is ignored");
+    return;
+  }
+  size_t index = indexOfUrl(*item);
+  if (index != npos) {
+    // The stored object moves to the front with the new reading state; nothing is dropped.
+    BBSItemPtr stored = list_[index];
+    list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(index));
+    copyReadingState(*item, *stored);
+    list_.insert(list_.begin(), std::move(stored));
+    postChanged();
+    return;
+  }
+  if (list_.size() > static_cast<size_t>(getEntryCount())) list_.pop_back();
+  list_.insert(list_.begin(), item);
+  postChanged();
+}
+
+}  // namespace qimu

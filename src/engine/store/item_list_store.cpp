@@ -1,0 +1,136 @@
+#include "engine/store/item_list_store.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "engine/model/model_classes.h"
+#include "engine/model/record_coding.h"
+#include "platform/foundation/error.h"
+#include "platform/foundation/keyed_archive.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/foundation/value.h"
+
+namespace qimu {
+
+namespace {
+
+// The items of an archived list, or nothing when the root is not a list made only of
+// thread items (a foreign list is never half-taken).
+std::optional<std::vector<BBSItemPtr>> itemsOf(const Value& root) {
+  const Array* array = root.array();
+  if (!array) return std::nullopt;
+  std::vector<BBSItemPtr> items;
+  items.reserve(array->size());
+  for (const Value& element : *array) {
+    auto item = element.objectAs<BBSItem>();
+    if (!item) return std::nullopt;
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+}  // namespace
+
+void copyReadingState(const BBSItem& from, BBSItem& to) {
+  if (&from == &to) return;
+  to.mLastPageIndex = from.mLastPageIndex;
+  to.mLastAccessURL = from.mLastAccessURL;
+  to.setMAccessNumber(from.mAccessNumber());
+  to.setMReplyNumber(from.mReplyNumber());
+  to.mTotalPages = from.mTotalPages;
+}
+
+ItemListStore::ItemListStore(std::string key, UserDefaults* defaults)
+    : key_(std::move(key)), defaults_(defaults) {
+  load();
+}
+
+UserDefaults& ItemListStore::defaults() const {
+  return defaults_ ? *defaults_ : UserDefaults::standard();
+}
+
+void ItemListStore::setList(std::vector<BBSItemPtr> list) {
+  list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+  list_ = std::move(list);
+}
+
+void ItemListStore::clear() {
+  list_.clear();
+  save();
+}
+
+size_t ItemListStore::indexOfUrl(const BBSItem& item) const {
+  for (size_t i = 0; i < list_.size(); ++i) {
+    if (sameText(list_[i]->urlString, item.urlString)) return i;
+  }
+  return npos;
+}
+
+void ItemListStore::load() {
+  // The archive re-creates the items by class name.
+  registerModelClasses();
+  list_.clear();
+  Value stored = defaults().objectForKey(key_);
+  if (stored.isAbsent()) return;
+
+  const Data* data = stored.data();
+  if (!data) {
+    keepAside(stored, "it is not archive data");
+    return;
+  }
+  Error error;
+  std::optional<Value> root = unarchiveObjectWithData(*data, &error);
+  if (!root) {
+    keepAside(stored, error.localizedDescription());
+    return;
+  }
+  if (root->isNil()) return;
+  auto items = itemsOf(*root);
+  if (!items) {
+    keepAside(stored, "its archive is not a list of thread items");
+    return;
+  }
+  list_ = std::move(*items);
+}
+
+void ItemListStore::keepAside(const Value& stored, std::string_view reason) {
+  UserDefaults& store = defaults();
+  std::string base = key_ + kCorruptValueSuffix;
+  bool kept = false;
+  for (int n = 1; n <= 1000 && !kept; ++n) {
+    std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
+    if (!store.objectForKey(candidate).isAbsent()) continue;
+    kept = store.setObject(stored, candidate);
+    if (kept) {
+      qlog("The stored list \"" + key_ + "\" cannot be used (" + std::string(reason) +
+           "); it is kept as \"" + candidate + "\" and the list starts empty");
+    }
+    break;
+  }
+  // Removed only once it is safe elsewhere; otherwise it stays until the next save.
+  if (kept) {
+    store.removeObjectForKey(key_);
+  } else {
+    qlog("The stored list \"" + key_ + "\" cannot be used (" + std::string(reason) +
+         ") nor kept aside; the list starts empty");
+  }
+}
+
+bool ItemListStore::save() {
+  Error error;
+  std::optional<Data> data = archivedDataWithRootObject(recordListValue(list_), &error);
+  if (!data) {
+    qlog("The list \"" + key_ + "\" cannot be archived: " + error.localizedDescription());
+    return false;
+  }
+  UserDefaults& store = defaults();
+  if (!store.setObject(Value(std::move(*data)), key_)) {
+    qlog("The list \"" + key_ + "\" cannot be stored in the user defaults");
+    return false;
+  }
+  return store.synchronize();
+}
+
+}  // namespace qimu

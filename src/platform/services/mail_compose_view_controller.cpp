@@ -1,0 +1,103 @@
+#include "platform/services/mail_compose_view_controller.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace qimu {
+namespace {
+
+struct MailState {
+  std::mutex mutex;
+  bool canSend = true;
+  std::vector<std::shared_ptr<MFMailComposeViewController>> onScreen;
+  std::vector<MailMessage> sent;
+};
+
+MailState& state() {
+  static MailState* s = new MailState();
+  return *s;
+}
+
+}  // namespace
+
+std::shared_ptr<MFMailComposeViewController> MFMailComposeViewController::create() {
+  return std::make_shared<MFMailComposeViewController>();
+}
+
+bool MFMailComposeViewController::canSendMail() {
+  MailState& s = state();
+  std::lock_guard lock(s.mutex);
+  return s.canSend;
+}
+
+void MFMailComposeViewController::setCanSendMail(bool canSend) {
+  MailState& s = state();
+  std::lock_guard lock(s.mutex);
+  s.canSend = canSend;
+}
+
+void MFMailComposeViewController::presentModally(const ObjectPtr& presentingController,
+                                                 bool animated) {
+  auto self = std::static_pointer_cast<MFMailComposeViewController>(shared_from_this());
+  MailState& s = state();
+  std::lock_guard lock(s.mutex);
+  if (std::find(s.onScreen.begin(), s.onScreen.end(), self) != s.onScreen.end()) return;
+  presenter_ = presentingController;
+  presentedAnimated_ = animated;
+  s.onScreen.push_back(std::move(self));
+}
+
+void MFMailComposeViewController::dismiss(bool /*animated*/) {
+  // The screen's reference is dropped outside the lock: it may be the last one.
+  std::shared_ptr<MFMailComposeViewController> released;
+  MailState& s = state();
+  std::lock_guard lock(s.mutex);
+  auto it = std::find_if(s.onScreen.begin(), s.onScreen.end(),
+                         [this](const auto& c) { return c.get() == this; });
+  if (it == s.onScreen.end()) return;
+  released = std::move(*it);
+  s.onScreen.erase(it);
+}
+
+bool MFMailComposeViewController::isPresented() const {
+  MailState& s = state();
+  std::lock_guard lock(s.mutex);
+  return std::any_of(s.onScreen.begin(), s.onScreen.end(),
+                     [this](const auto& c) { return c.get() == this; });
+}
+
+void MFMailComposeViewController::finish(MFMailComposeResult result, std::optional<Error> error) {
+  if (!isPresented()) return;
+  // Keeps the composer alive while the delegate dismisses it.
+  auto self = shared_from_this();
+  if (result == MFMailComposeResult::Sent) {
+    MailState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.sent.push_back(message_);
+  }
+  if (auto delegate = delegate_.lock()) delegate->mailComposeController(*this, result, error);
+}
+
+std::vector<std::shared_ptr<MFMailComposeViewController>>
+MFMailComposeViewController::presentedComposers() {
+  MailState& s = state();
+  std::lock_guard lock(s.mutex);
+  return s.onScreen;
+}
+
+std::vector<MailMessage> MFMailComposeViewController::sentMails() {
+  MailState& s = state();
+  std::lock_guard lock(s.mutex);
+  return s.sent;
+}
+
+void MFMailComposeViewController::resetForTesting() {
+  std::vector<std::shared_ptr<MFMailComposeViewController>> released;
+  MailState& s = state();
+  std::lock_guard lock(s.mutex);
+  released.swap(s.onScreen);
+  s.sent.clear();
+  s.canSend = true;
+}
+
+}  // namespace qimu

@@ -1,0 +1,125 @@
+#pragma once
+// The system's mail composer: a screen that holds a message (recipients, copy and blind-copy
+// recipients, subject, body as plain text or HTML, attachments) until the user sends or
+// cancels it, and then tells its delegate.
+//
+// Headless, nobody types: a composer is presented (recorded as on screen) by a controller, a
+// test or the application answers it with finish(), which records a sent message and tells
+// the delegate, and the delegate dismisses it. Whether the device can send mail at all is
+// configuration (it can, unless turned off). Main thread; the records are thread-safe.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/data.h"
+#include "platform/foundation/error.h"
+#include "platform/foundation/object.h"
+
+namespace qimu {
+
+class MFMailComposeViewController;
+
+enum class MFMailComposeResult : int { Cancelled = 0, Saved = 1, Sent = 2, Failed = 3 };
+
+// The composer's delegate protocol. Held weakly: a composer never keeps its delegate alive.
+class MFMailComposeViewControllerDelegate {
+ public:
+  virtual ~MFMailComposeViewControllerDelegate() = default;
+  // `mailComposeController:didFinishWithResult:error:`: the user ended the composer; the
+  // delegate is expected to dismiss it.
+  virtual void mailComposeController(MFMailComposeViewController& controller,
+                                     MFMailComposeResult result,
+                                     const std::optional<Error>& error) {
+    (void)controller;
+    (void)result;
+    (void)error;
+  }
+};
+
+struct MailAttachment {
+  Data data;
+  std::string mimeType;
+  std::string fileName;
+  bool operator==(const MailAttachment&) const = default;
+};
+
+// What a composer holds.
+struct MailMessage {
+  std::vector<std::string> toRecipients;
+  std::vector<std::string> ccRecipients;
+  std::vector<std::string> bccRecipients;
+  std::string subject;
+  std::string body;
+  bool isHTML = false;
+  std::vector<MailAttachment> attachments;
+  bool operator==(const MailMessage&) const = default;
+};
+
+class MFMailComposeViewController : public Object {
+ public:
+  MFMailComposeViewController() = default;
+  static std::shared_ptr<MFMailComposeViewController> create();
+
+  std::string className() const override { return "MFMailComposeViewController"; }
+
+  // Whether the device can send mail (configuration; true unless turned off).
+  static bool canSendMail();
+  static void setCanSendMail(bool canSend);
+
+  std::shared_ptr<MFMailComposeViewControllerDelegate> mailComposeDelegate() const {
+    return delegate_.lock();
+  }
+  void setMailComposeDelegate(std::weak_ptr<MFMailComposeViewControllerDelegate> delegate) {
+    delegate_ = std::move(delegate);
+  }
+
+  void setToRecipients(std::vector<std::string> recipients) {
+    message_.toRecipients = std::move(recipients);
+  }
+  void setCcRecipients(std::vector<std::string> recipients) {
+    message_.ccRecipients = std::move(recipients);
+  }
+  void setBccRecipients(std::vector<std::string> recipients) {
+    message_.bccRecipients = std::move(recipients);
+  }
+  void setSubject(std::string subject) { message_.subject = std::move(subject); }
+  void setMessageBody(std::string body, bool isHTML) {
+    message_.body = std::move(body);
+    message_.isHTML = isHTML;
+  }
+  void addAttachmentData(Data data, std::string mimeType, std::string fileName) {
+    message_.attachments.push_back({std::move(data), std::move(mimeType), std::move(fileName)});
+  }
+  const MailMessage& message() const { return message_; }
+
+  // The presenting controller's modal presentation of this composer: puts it on screen
+  // (nothing when it already is) and records who presented it and whether animated.
+  void presentModally(const ObjectPtr& presentingController, bool animated);
+  // Takes it off screen (the presenting controller's modal dismissal).
+  void dismiss(bool animated);
+  bool isPresented() const;
+  // Null when it was never presented or the presenter is gone.
+  ObjectPtr presentingController() const { return presenter_.lock(); }
+  bool presentedAnimated() const { return presentedAnimated_; }
+
+  // The user ends the composer with `result`: a sent message joins sentMails(), then the
+  // delegate hears the result. The composer stays on screen until it is dismissed. Nothing
+  // when it is not on screen.
+  void finish(MFMailComposeResult result, std::optional<Error> error = std::nullopt);
+
+  // The composers on screen now, oldest first.
+  static std::vector<std::shared_ptr<MFMailComposeViewController>> presentedComposers();
+  // Every message sent since the last reset, in order.
+  static std::vector<MailMessage> sentMails();
+  // Takes every composer off screen, forgets the records and makes mail sendable again.
+  static void resetForTesting();
+
+ private:
+  std::weak_ptr<MFMailComposeViewControllerDelegate> delegate_;
+  MailMessage message_;
+  std::weak_ptr<Object> presenter_;
+  bool presentedAnimated_ = false;
+};
+
+}  // namespace qimu

@@ -1,0 +1,63 @@
+#include "platform/services/url_opener.h"
+
+#include <map>
+#include <mutex>
+
+#include "platform/foundation/ustring.h"
+
+namespace qimu {
+namespace {
+
+struct OpenerState {
+  std::mutex mutex;
+  std::map<std::string, bool> schemes;  // lower-cased scheme -> can open
+  std::vector<std::string> opened;
+};
+
+OpenerState& state() {
+  static OpenerState* s = new OpenerState();
+  return *s;
+}
+
+bool canOpenLocked(OpenerState& s, const URL& url) {
+  if (url.isEmpty() || url.scheme().empty()) return false;
+  auto it = s.schemes.find(url.scheme());
+  return it == s.schemes.end() || it->second;
+}
+
+}  // namespace
+
+bool URLOpener::canOpenURL(const URL& url) {
+  OpenerState& s = state();
+  std::lock_guard lock(s.mutex);
+  return canOpenLocked(s, url);
+}
+
+bool URLOpener::openURL(const URL& url) {
+  OpenerState& s = state();
+  std::lock_guard lock(s.mutex);
+  if (!canOpenLocked(s, url)) return false;
+  s.opened.push_back(url.absoluteString());
+  return true;
+}
+
+void URLOpener::setCanOpenScheme(std::string_view scheme, bool canOpen) {
+  OpenerState& s = state();
+  std::lock_guard lock(s.mutex);
+  s.schemes[lowercaseString(scheme)] = canOpen;
+}
+
+std::vector<std::string> URLOpener::openedURLs() {
+  OpenerState& s = state();
+  std::lock_guard lock(s.mutex);
+  return s.opened;
+}
+
+void URLOpener::resetForTesting() {
+  OpenerState& s = state();
+  std::lock_guard lock(s.mutex);
+  s.schemes.clear();
+  s.opened.clear();
+}
+
+}  // namespace qimu

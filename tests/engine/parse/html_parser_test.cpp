@@ -1,0 +1,198 @@
+// The HTML document: creation in every charset path, the zero-byte bound, missing data,
+// document accessors, document-wide XPath and the charset sniffing.
+#include "engine/parse/html_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "engine/parse/html_test_support.h"
+#include "platform/foundation/log.h"
+#include "platform/net/url.h"
+
+namespace qimu {
+namespace {
+
+using test::bodyOf;
+using test::gbk;
+using test::htmlDoc;
+
+std::string bodyText(const std::shared_ptr<HTMLParser>& doc) {
+  auto body = doc->body();
+  return body ? body->allContents() : "<no body>";
+}
+
+TEST(HTMLParserTest, ParsingStopsAtTheFirstZeroByteAndNeverReadsPastTheData) {
+  std::string page = "<html><body><p>one</p>";
+  page.push_back('\0');
+  page += "<p>two</p></body></html>";
+  auto doc = HTMLParser::initWithUtf8Data(dataFromString(page));
+  ASSERT_TRUE(doc->hasDocument());
+  EXPECT_EQ(bodyText(doc), "one");
+
+  // A buffer with no terminator at all, sized exactly: AddressSanitizer reports any read
+  // past its end.
+  const std::string unterminated = "<html><body><p>exact</p></body></html>";
+  auto heap = std::make_unique<uint8_t[]>(unterminated.size());
+  std::copy(unterminated.begin(), unterminated.end(), heap.get());
+  auto exact = HTMLParser::initWithData(std::span<const uint8_t>(heap.get(), unterminated.size()),
+                                        "UTF-8");
+  EXPECT_EQ(bodyText(exact), "exact");
+}
+
+TEST(HTMLParserTest, MissingDataLeavesAParserWithoutDocumentAndReportsIt) {
+  struct Case {
+    const char* what;
+    HTMLParser::Bytes data;
+  } cases[] = {{"absent", std::nullopt}, {"empty", Data()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Error error;
+    auto doc = HTMLParser::initWithData(c.data, "UTF-8", &error);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(error.domain, "HTMLParserdomain");
+    EXPECT_EQ(error.code, 1);
+    EXPECT_FALSE(doc->hasDocument());
+    EXPECT_FALSE(doc->doc());
+    EXPECT_FALSE(doc->body());
+    EXPECT_FALSE(doc->head());
+    EXPECT_FALSE(doc->html());
+    EXPECT_FALSE(doc->searchWithXPathQuery("//p"));
+    // No error place: still a parser, nothing written anywhere.
+    EXPECT_FALSE(HTMLParser::initWithData(c.data, "UTF-8", nullptr)->hasDocument());
+  }
+}
+
+TEST(HTMLParserTest, EachInitialiserReadsItsCharset) {
+  const std::string utf8Page = "<html><body><p>中文</p></body></html>";
+  const Data gbkPage = gbk(utf8Page);
+  const Data gbkDeclared = gbk(
+      "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
+      "</head><body><p>中文</p></body></html>");
+  struct Case {
+    const char* what;
+    std::shared_ptr<HTMLParser> doc;
+  } cases[] = {
+      {"text", HTMLParser::initWithString(utf8Page)},
+      {"UTF-8 bytes", HTMLParser::initWithUtf8Data(dataFromString(utf8Page))},
+      {"GBK bytes", HTMLParser::initWithGBKData(gbkPage)},
+      {"named charset", HTMLParser::initWithData(gbkPage, std::optional<std::string_view>("GBK"))},
+      {"encoding value", HTMLParser::initWithData(
+                             gbkPage, CFStringConvertEncodingToNSStringEncoding(
+                                          kCFStringEncodingGB_18030_2000))},
+      {"no charset name reads UTF-8",
+       HTMLParser::initWithData(dataFromString(utf8Page), static_cast<const char*>(nullptr))},
+      {"sniffed declaration", HTMLParser::initWithHTMLData(gbkDeclared)},
+      {"undeclared bytes default to GBK", HTMLParser::initWithHTMLData(gbkPage)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(bodyText(c.doc), "中文");
+  }
+}
+
+TEST(HTMLParserTest, TextParsedAsUtf8IgnoresThePagesOwnGbkDeclaration) {
+  // Decoded pages keep their meta tag; the explicit UTF-8 must win over it.
+  for (const char* meta : {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">",
+                           "<meta charset=\"gbk\">"}) {
+    SCOPED_TRACE(meta);
+    auto doc = htmlDoc(std::string("<html><head>") + meta +
+                       "</head><body><p>中文标题</p></body></html>");
+    EXPECT_EQ(bodyText(doc), "中文标题");
+  }
+}
+
+TEST(HTMLParserTest, DocumentAccessorsFindElementsNotTheDoctype) {
+  auto doc = htmlDoc(
+      "<!DOCTYPE html><html><head><title>T</title></head><body><p>x</p></body></html>");
+  ASSERT_TRUE(doc->html());
+  EXPECT_EQ(doc->html()->tagName(), "html");
+  EXPECT_FALSE(doc->html()->children().empty());
+  EXPECT_EQ(doc->head()->findChildTag("title")->allContents(), "T");
+  EXPECT_EQ(doc->body()->tagName(), "body");
+  EXPECT_TRUE(HTMLNode::isXmlDocPtr(doc->doc()->htmlNode()));
+  EXPECT_FALSE(HTMLNode::isXmlNodePtr(doc->doc()->htmlNode()));
+}
+
+TEST(HTMLParserTest, DocumentQueriesSearchTheWholeDocument) {
+  auto doc = htmlDoc(
+      "<html><body><div class='post'><a href='1'>a</a></div>"
+      "<div class='post'><a href='2'>b</a></div></body></html>");
+  EXPECT_EQ(test::attributeValues(doc->searchWithXPathQuery("//div[@class='post']/a"), "href"),
+            (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(doc->searchWithXPathQuery("//table")->size(), 0u);
+
+  LogCapture log;
+  EXPECT_FALSE(doc->searchWithXPathQuery("//a[@href="));
+  EXPECT_TRUE(log.contains("Unable to evaluate XPath."));
+}
+
+TEST(HTMLParserTest, SniffingFindsDeclaredNamesOfTwoToNineCharacters) {
+  struct Case {
+    const char* page;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">", "gbk"},
+      {"<meta charset=\"utf-8\">", "utf-8"},
+      {"<?xml version=\"1.0\" encoding=\"gb2312\"?><r/>", "gb2312"},
+      {"<META CONTENT=\"text/html; CHARSET=gbk\">", std::nullopt},
+      {"<meta content=\"text/html; charset=iso-8859-15\">", std::nullopt},
+      {"<meta content=\"text/html; charset=x\">", std::nullopt},
+      {"<p>no declaration</p>", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    EXPECT_EQ(HTMLParser::IANANameFromScanHTMLData(dataFromString(c.page)), c.expected);
+  }
+  EXPECT_EQ(HTMLParser::IANANameFromScanHTMLData(std::nullopt), std::nullopt);
+  EXPECT_EQ(HTMLParser::defaultHTMLDecodeNSStringEncoding(), NSISOLatin1StringEncoding);
+  EXPECT_STREQ(HTMLParser::defaultEnc(), "UTF-8");
+}
+
+class HTMLParserFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("qimu_html_parser_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  std::string write(const std::string& name, const Data& bytes) {
+    const auto path = folder_ / name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(HTMLParserFileTest, AnUnsniffablePageIsGbkFromBytesButUtf8FromAUrl) {
+  // "iso-8859-15" is too long to be taken; the two initialisers default differently.
+  const std::string page =
+      "<html><head><meta content=\"text/html; charset=iso-8859-15\"></head>"
+      "<body><p>中文</p></body></html>";
+  const Data utf8 = dataFromString(page);
+  const Data gbkBytes = gbk(page);
+
+  EXPECT_EQ(bodyText(HTMLParser::initWithHTMLData(gbkBytes)), "中文");
+  auto url = URL::parse("file://" + write("page.html", utf8));
+  ASSERT_TRUE(url);
+  auto fromURL = HTMLParser::initWithContentsOfURL(*url);
+  ASSERT_NE(fromURL, nullptr);
+  EXPECT_EQ(bodyText(fromURL), "中文");
+}
+
+TEST_F(HTMLParserFileTest, AFailedLoadAnswersNothingWithOrWithoutAnErrorPlace) {
+  auto url = URL::parse("file://" + (folder_ / "missing.html").string());
+  ASSERT_TRUE(url);
+  Error error;
+  EXPECT_EQ(HTMLParser::initWithContentsOfURL(*url, &error), nullptr);
+  EXPECT_FALSE(error.domain.empty());
+  EXPECT_EQ(HTMLParser::initWithContentsOfURL(*url), nullptr);
+}
+
+}  // namespace
+}  // namespace qimu

@@ -1,0 +1,47 @@
+#include "platform/services/url_opener.h"
+
+#include <gtest/gtest.h>
+
+namespace qimu {
+namespace {
+
+class URLOpenerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { URLOpener::resetForTesting(); }
+  void TearDown() override { URLOpener::resetForTesting(); }
+  static URL url(const char* text) { return *URL::parse(text); }
+};
+
+TEST_F(URLOpenerTest, RecordsOpenedAddressesInOrderAndHonoursSchemeSettings) {
+  URLOpener::setCanOpenScheme("TEL", false);  // any case names the scheme
+  struct Case {
+    const char* address;
+    bool opens;
+  } cases[] = {
+      {"http://a.example.com/x", true},
+      {"tel:5551234567", false},
+      {"mailto:a@example.com?subject=hi", true},
+      {"sms:5551234567", true},
+  };
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    EXPECT_EQ(URLOpener::canOpenURL(url(c.address)), c.opens);
+    EXPECT_EQ(URLOpener::openURL(url(c.address)), c.opens);
+    if (c.opens) expected.push_back(c.address);
+  }
+  EXPECT_EQ(URLOpener::openedURLs(), expected);
+
+  URLOpener::setCanOpenScheme("tel", true);
+  EXPECT_TRUE(URLOpener::openURL(url("tel:5551234567")));
+  EXPECT_EQ(URLOpener::openedURLs().back(), "tel:5551234567");
+}
+
+TEST_F(URLOpenerTest, AddressWithoutSchemeNeverOpens) {
+  EXPECT_FALSE(URLOpener::canOpenURL(URL()));
+  EXPECT_FALSE(URLOpener::openURL(url("relative/path")));
+  EXPECT_TRUE(URLOpener::openedURLs().empty());
+}
+
+}  // namespace
+}  // namespace qimu

@@ -1,0 +1,270 @@
+#include "platform/ui/alert_view.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/clock.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/run_loop.h"
+
+namespace qimu {
+namespace {
+
+// Records every tap it hears; optionally stops the main loop, as a blocking question does.
+struct RecordingDelegate : AlertViewDelegate {
+  std::vector<long> taps;
+  bool stopsLoop = false;
+  bool wasVisibleDuringTap = false;
+  void alertView(AlertView& alert, long buttonIndex) override {
+    taps.push_back(buttonIndex);
+    wasVisibleDuringTap = alert.isVisible();
+    if (stopsLoop) RunLoop::main().stop();
+  }
+};
+
+class AlertViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RunLoop::main().discardAll(); }
+  void TearDown() override { RunLoop::main().discardAll(); }
+
+  std::shared_ptr<ScriptedAlertResponder> user = std::make_shared<ScriptedAlertResponder>();
+  ScopedAlertResponder scope{user};
+  std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+
+  std::shared_ptr<AlertView> question() {
+    return AlertView::create("尚未登录无法发帖。现在就登录？", std::nullopt, delegate, "取消",
+                             {"确认"});
+  }
+
+  // Runs the main loop nested until the delegate stops it (or a real-time watchdog does);
+  // answers the tapped index, -1 without a tap.
+  long runBlocking(const std::shared_ptr<AlertView>& alert) {
+    delegate->stopsLoop = true;
+    const size_t before = delegate->taps.size();
+    bool watchdogFired = false;
+    RunLoop::main().performAfter(5.0, this, [&watchdogFired] {
+      watchdogFired = true;
+      RunLoop::main().stop();
+    });
+    alert->show();
+    RunLoop::main().run();
+    RunLoop::main().cancelPerforms(this);
+    EXPECT_FALSE(watchdogFired) << "the alert was never answered";
+    return delegate->taps.size() > before ? delegate->taps.back() : -1;
+  }
+};
+
+TEST_F(AlertViewTest, ButtonsAreNumberedCancelFirstThenTheOthers) {
+  struct Case {
+    std::optional<std::string> cancel;
+    std::vector<std::string> others;
+    std::vector<std::string> expected;
+    long cancelIndex;
+  } cases[] = {
+      {"取消", {"确认", "其他"}, {"取消", "确认", "其他"}, 0},
+      {std::nullopt, {"确认"}, {"确认"}, -1},
+      {"确认", {}, {"确认"}, 0},
+      {std::nullopt, {}, {}, -1},
+  };
+  for (const auto& c : cases) {
+    auto alert = AlertView::create("t", "m", {}, c.cancel, c.others);
+    EXPECT_EQ(alert->buttonTitles(), c.expected);
+    EXPECT_EQ(alert->cancelButtonIndex(), c.cancelIndex);
+    EXPECT_EQ(alert->addButtonWithTitle("added"), static_cast<long>(c.expected.size()));
+    EXPECT_EQ(alert->buttonTitleAtIndex(alert->numberOfButtons() - 1), "added");
+    EXPECT_FALSE(alert->buttonTitleAtIndex(-1).has_value());
+    EXPECT_FALSE(alert->buttonTitleAtIndex(alert->numberOfButtons()).has_value());
+  }
+}
+
+TEST_F(AlertViewTest, TheScriptAnswersEachAlertInTurn) {
+  enum Step { TapIndex, TapTitle, Open, Nothing };
+  struct Case {
+    std::string name;
+    Step step;
+    long index;
+    std::string title;
+    std::vector<long> expectedTaps;
+    bool stillVisible;
+    std::string logFragment;
+  } cases[] = {
+      {"tap by index", TapIndex, 1, "", {1}, false, ""},
+      {"tap by title", TapTitle, 0, "取消", {0}, false, ""},
+      {"left open", Open, 0, "", {}, true, ""},
+      {"empty script leaves the alert up", Nothing, 0, "", {}, true, ""},
+      {"no such index", TapIndex, 2, "", {}, true, "has no button 2"},
+      {"no such title", TapTitle, 0, "评分", {}, true, "has no button \"评分\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AlertView::resetForTesting();
+    auto responder = std::make_shared<ScriptedAlertResponder>();
+    AlertView::setResponder(responder);
+    delegate->taps.clear();
+    if (c.step == TapIndex) responder->tap(c.index);
+    if (c.step == TapTitle) responder->tapTitled(c.title);
+    if (c.step == Open) responder->leaveOpen();
+
+    LogCapture log;
+    auto alert = question();
+    alert->show();
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_TRUE(delegate->taps.empty()) << "answered inside show()";
+    RunLoop::main().runPending();
+    EXPECT_EQ(delegate->taps, c.expectedTaps);
+    EXPECT_EQ(alert->isVisible(), c.stillVisible);
+    EXPECT_EQ(responder->pendingSteps(), 0u);
+    EXPECT_EQ(responder->askedTitles(), std::vector<std::string>{"尚未登录无法发帖。现在就登录？"});
+    if (!c.logFragment.empty()) {
+      EXPECT_TRUE(log.contains(c.logFragment));
+    }
+  }
+}
+
+TEST_F(AlertViewTest, TheDelegateHearsTheTapWhileTheAlertIsUpAndItClosesAfter) {
+  user->tap(1);
+  auto alert = question();
+  alert->show();
+  EXPECT_EQ(AlertView::topAlert(), alert);
+  RunLoop::main().runPending();
+  EXPECT_EQ(delegate->taps, std::vector<long>{1});
+  EXPECT_TRUE(delegate->wasVisibleDuringTap);
+  EXPECT_FALSE(alert->isVisible());
+  EXPECT_TRUE(AlertView::visibleAlerts().empty());
+  // A closed alert cannot be tapped again.
+  EXPECT_FALSE(alert->tapButton(0));
+  EXPECT_EQ(delegate->taps, std::vector<long>{1});
+}
+
+TEST_F(AlertViewTest, TheFallbackAnswersOnceTheScriptIsUsedUp) {
+  auto fallbackUser = std::make_shared<ScriptedAlertResponder>(0);
+  AlertView::setResponder(fallbackUser);
+  fallbackUser->tap(1);
+  auto first = question();
+  auto second = question();
+  first->show();
+  second->show();
+  RunLoop::main().runPending();
+  EXPECT_EQ(delegate->taps, (std::vector<long>{1, 0}));
+}
+
+TEST_F(AlertViewTest, ADelayedTapComesOnTimeAndDismissalCancelsIt) {
+  ScopedManualClock clock;
+  user->tap(1, 1.0);
+  user->tap(1, 1.0);
+  auto alert = question();
+  alert->show();
+  RunLoop::main().runPending();
+  clock.advance(0.9);
+  EXPECT_TRUE(alert->isVisible());
+  EXPECT_TRUE(delegate->taps.empty());
+  clock.advance(0.1);
+  EXPECT_EQ(delegate->taps, std::vector<long>{1});
+  EXPECT_FALSE(alert->isVisible());
+
+  auto dismissed = question();
+  dismissed->show();
+  RunLoop::main().runPending();
+  dismissed->dismissWithClickedButtonIndex(0, true);
+  clock.advance(2.0);
+  EXPECT_EQ(delegate->taps, std::vector<long>{1});  // the dismissal told nobody of a tap
+  EXPECT_EQ(RunLoop::main().pendingCount(), 0u);
+}
+
+TEST_F(AlertViewTest, ABlockingQuestionRunsTheLoopUntilAnsweredAndOtherWorkRunsMeanwhile) {
+  user->tap(1, 0.05);
+  bool otherWorkRan = false;
+  dispatchMain([&otherWorkRan] { otherWorkRan = true; });
+  EXPECT_EQ(runBlocking(question()), 1);
+  EXPECT_TRUE(otherWorkRan);
+  EXPECT_TRUE(AlertView::visibleAlerts().empty());
+}
+
+TEST_F(AlertViewTest, NestedBlockingQuestionsEachEndTheirOwnLoop) {
+  user->leaveOpen();  // the first question waits...
+  user->tap(0);       // ...while a second one, asked meanwhile, is answered first
+  auto first = question();
+  long innerAnswer = -2;
+  auto inner = std::make_shared<RecordingDelegate>();
+  inner->stopsLoop = true;
+  RunLoop::main().performAfter(0, nullptr, [&] {
+    auto second = AlertView::create("second", "", inner, "取消", {"确认"});
+    second->show();
+    RunLoop::main().run();
+    innerAnswer = inner->taps.empty() ? -1 : inner->taps.back();
+    // Now the user answers the first question.
+    EXPECT_TRUE(first->isVisible());
+    first->tapButton(1);
+  });
+  EXPECT_EQ(runBlocking(first), 1);
+  EXPECT_EQ(innerAnswer, 0);
+  EXPECT_EQ(user->askedTitles(),
+            (std::vector<std::string>{"尚未登录无法发帖。现在就登录？", "second"}));
+}
+
+TEST_F(AlertViewTest, ShownAlertsAreRecordedOnceAsTheyWereShown) {
+  user->leaveOpen();
+  auto alert = AlertView::create("评分", "喜欢吗", delegate, "下次再说", {"评分"});
+  alert->setTag(20934);
+  alert->show();
+  alert->show();  // already up: not shown twice
+  alert->setTitle("changed later");
+  auto plain = AlertView::create(std::nullopt, "", {}, "确认");
+  plain->show();
+  RunLoop::main().runPending();
+
+  const auto shown = AlertView::shownAlerts();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].title, "评分");
+  EXPECT_EQ(shown[0].message, "喜欢吗");
+  EXPECT_EQ(shown[0].buttonTitles, (std::vector<std::string>{"下次再说", "评分"}));
+  EXPECT_EQ(shown[0].cancelButtonIndex, 0);
+  EXPECT_EQ(shown[0].tag, 20934);
+  EXPECT_TRUE(shown[0].hasDelegate);
+  EXPECT_FALSE(shown[1].title.has_value());
+  EXPECT_FALSE(shown[1].hasDelegate);
+  EXPECT_EQ(AlertView::visibleAlerts(), (std::vector<std::shared_ptr<AlertView>>{alert, plain}));
+  EXPECT_EQ(AlertView::topAlert(), plain);
+}
+
+TEST_F(AlertViewTest, TheScreenKeepsAShownAlertAliveButNotItsDelegate) {
+  user->tap(0, 1.0);
+  ScopedManualClock clock;
+  std::weak_ptr<AlertView> weakAlert;
+  {
+    auto alert = question();
+    weakAlert = alert;
+    alert->show();
+  }
+  RunLoop::main().runPending();
+  ASSERT_FALSE(weakAlert.expired());
+  delegate.reset();  // the delegate goes away before the tap
+  clock.advance(1.0);
+  EXPECT_TRUE(weakAlert.expired()) << "closed alerts are released";
+}
+
+TEST_F(AlertViewTest, ShowingFromAnotherThreadShowsOnTheMainThread) {
+  user->tap(1);
+  auto alert = question();
+  std::thread([alert] { alert->show(); }).join();
+  EXPECT_FALSE(alert->isVisible());
+  RunLoop::main().runPending();
+  EXPECT_EQ(delegate->taps, std::vector<long>{1});
+}
+
+TEST_F(AlertViewTest, AnAlertNotHeldBySharedOwnershipIsNotShown) {
+  LogCapture log;
+  AlertView onStack("t", "m", {}, "确认");
+  onStack.show();
+  EXPECT_FALSE(onStack.isVisible());
+  EXPECT_TRUE(AlertView::shownAlerts().empty());
+  EXPECT_TRUE(log.contains("cannot be shown"));
+}
+
+}  // namespace
+}  // namespace qimu

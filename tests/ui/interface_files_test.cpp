@@ -1,0 +1,91 @@
+#include "platform/ui/interface_files.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/log.h"
+
+namespace qimu {
+namespace {
+
+struct Piece : Object {
+  explicit Piece(std::string n) : name(std::move(n)) {}
+  std::string className() const override { return "InterfaceFilesTestPiece"; }
+  std::string name;
+};
+
+std::vector<std::string> names(const std::vector<ObjectPtr>& objects) {
+  std::vector<std::string> out;
+  for (const auto& o : objects) out.push_back(std::static_pointer_cast<Piece>(o)->name);
+  return out;
+}
+
+TEST(InterfaceFilesTest, EachLoadBuildsFreshObjectsInTheBuildersOrder) {
+  InterfaceFiles files;
+  int builds = 0;
+  ASSERT_TRUE(files.registerFile("Panel", [&builds] {
+    ++builds;
+    return std::vector<ObjectPtr>{std::make_shared<Piece>("a"), nullptr,
+                                  std::make_shared<Piece>("b")};
+  }));
+  auto first = files.load("Panel");
+  auto second = files.load("Panel");
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(names(*first), (std::vector<std::string>{"a", "b"}));  // null entries dropped
+  EXPECT_EQ(builds, 2);
+  EXPECT_NE((*first)[0], (*second)[0]);
+  EXPECT_FALSE(files.load("panel").has_value());  // names are exact
+}
+
+TEST(InterfaceFilesTest, RegistrationKeepsTheFirstAndRefusesEmptyOnes) {
+  InterfaceFiles files;
+  auto one = [] { return std::vector<ObjectPtr>{std::make_shared<Piece>("first")}; };
+  auto two = [] { return std::vector<ObjectPtr>{std::make_shared<Piece>("second")}; };
+  EXPECT_TRUE(files.registerFile("Cell", one));
+  EXPECT_FALSE(files.registerFile("Cell", two));
+  EXPECT_FALSE(files.registerFile("", one));
+  EXPECT_FALSE(files.registerFile("Empty", nullptr));
+  EXPECT_FALSE(files.contains("Empty"));
+  EXPECT_EQ(names(*files.load("Cell")), std::vector<std::string>{"first"});
+
+  EXPECT_TRUE(files.unregisterFile("Cell"));
+  EXPECT_FALSE(files.unregisterFile("Cell"));
+  EXPECT_FALSE(files.load("Cell").has_value());
+  EXPECT_TRUE(files.registerFile("Cell", two));
+  EXPECT_EQ(names(*files.load("Cell")), std::vector<std::string>{"second"});
+}
+
+TEST(InterfaceFilesTest, AFailingBuilderGivesNothingAndABuilderMayLoadAnotherFile) {
+  InterfaceFiles files;
+  files.registerFile(
+      "Broken", []() -> std::vector<ObjectPtr> { throw std::runtime_error("missing outlet"); });
+  files.registerFile("Inner", [] { return std::vector<ObjectPtr>{std::make_shared<Piece>("in")}; });
+  files.registerFile("Outer", [&files] {
+    auto inner = files.load("Inner");
+    std::vector<ObjectPtr> out{std::make_shared<Piece>("out")};
+    if (inner) out.insert(out.end(), inner->begin(), inner->end());
+    return out;
+  });
+  LogCapture log;
+  EXPECT_FALSE(files.load("Broken").has_value());
+  EXPECT_TRUE(log.contains("missing outlet"));
+  EXPECT_EQ(names(*files.load("Outer")), (std::vector<std::string>{"out", "in"}));
+}
+
+TEST(InterfaceFilesTest, StaticRegistrationReachesTheSharedRegistry) {
+  EXPECT_TRUE(InterfaceFiles::shared().contains("InterfaceFilesTestStatic"));
+  auto objects = InterfaceFiles::shared().load("InterfaceFilesTestStatic");
+  ASSERT_TRUE(objects);
+  EXPECT_EQ(names(*objects), std::vector<std::string>{"static"});
+}
+
+QIMU_REGISTER_INTERFACE_FILE("InterfaceFilesTestStatic", [] {
+  return std::vector<ObjectPtr>{std::make_shared<Piece>("static")};
+});
+
+}  // namespace
+}  // namespace qimu
