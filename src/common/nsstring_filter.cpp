@@ -74,22 +74,6 @@ std::string withoutLineBreaksAndTabs(std::string_view text) {
   return out;
 }
 
-std::string replaceAllOccurrences(std::string_view text, std::string_view target,
-                                  std::string_view replacement) {
-  if (target.empty()) return std::string(text);
-  std::string out;
-  out.reserve(text.size());
-  size_t from = 0;
-  while (true) {
-    const size_t at = text.find(target, from);
-    if (at == std::string_view::npos) break;
-    out.append(text.substr(from, at - from));
-    out.append(replacement);
-    from = at + target.size();
-  }
-  out.append(text.substr(from));
-  return out;
-}
 
 // The pieces of `text` between every occurrence of `separator` (one piece for a text without
 // it, two empty pieces for the separator alone).
@@ -173,7 +157,7 @@ int versionStringCompare(std::string_view self, std::string_view other) {
 // ---- Filters ----
 
 std::string filterStringToNull(std::string_view self, std::string_view text) {
-  return replaceAllOccurrences(self, text, "");
+  return replaceOccurrences(self, text, "");
 }
 
 std::string filterControlString(std::string_view self) {

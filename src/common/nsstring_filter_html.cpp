@@ -11,23 +11,6 @@ namespace qimu {
 
 namespace {
 
-std::string replaceAllOccurrences(std::string_view text, std::string_view target,
-                                  std::string_view replacement) {
-  if (target.empty()) return std::string(text);
-  std::string out;
-  out.reserve(text.size());
-  size_t from = 0;
-  while (true) {
-    const size_t at = text.find(target, from);
-    if (at == std::string_view::npos) break;
-    out.append(text.substr(from, at - from));
-    out.append(replacement);
-    from = at + target.size();
-  }
-  out.append(text.substr(from));
-  return out;
-}
-
 // Both expressions are compiled on first use, once per process, and only read afterwards.
 const IcuRegex* doubleBRPattern() {
   static const std::optional<IcuRegex> pattern =
@@ -56,7 +39,7 @@ std::string StringFlattenHTML(std::string_view html) {
     const size_t close = html.find('>', open);
     if (close == std::string_view::npos) break;  // a "<" with no ">" after it stays
     const std::string_view tag = html.substr(open, close - open + 1);
-    if (done.insert(tag).second) result = replaceAllOccurrences(result, tag, " ");
+    if (done.insert(tag).second) result = replaceOccurrences(result, tag, " ");
     from = close;
   }
   return result;
@@ -90,10 +73,10 @@ std::string RemoveDoubleBRTag(std::string_view self) {
 
 std::optional<std::string> RemoveExtraLineBreaksInHtml(std::optional<std::string_view> html) {
   if (!html) return std::nullopt;
-  std::string text = replaceAllOccurrences(*html, "\n", " ");
-  text = replaceAllOccurrences(text, "\t", " ");
-  text = replaceAllOccurrences(text, ">\u00A0<", "><");
-  text = replaceAllOccurrences(text, "  ", " ");
+  std::string text = replaceOccurrences(*html, "\n", " ");
+  text = replaceOccurrences(text, "\t", " ");
+  text = replaceOccurrences(text, ">\u00A0<", "><");
+  text = replaceOccurrences(text, "  ", " ");
   return RemoveDoubleBRTagInHtml(text);
 }
 

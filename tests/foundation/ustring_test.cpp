@@ -172,3 +172,27 @@ TEST(UStringTest, CaseMappingUsesFullUnicodeRules) {
 
 }  // namespace
 }  // namespace qimu
+
+namespace qimu {
+namespace {
+
+TEST(ReplaceOccurrencesTest, ReplacesLeftToRightWithoutRescanning) {
+  struct Case {
+    const char* text;
+    const char* target;
+    const char* replacement;
+    const char* expected;
+  } cases[] = {
+      {"a  b   c", "  ", " ", "a b  c"},
+      {"aaa", "a", "aa", "aaaaaa"},
+      {"中文中文", "文", "国", "中国中国"},
+      {"abc", "", "x", "abc"},
+      {"", "a", "b", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(replaceOccurrences(c.text, c.target, c.replacement), c.expected) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace qimu

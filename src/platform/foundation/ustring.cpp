@@ -208,4 +208,19 @@ std::string lowercaseString(std::string_view text) {
   return mapCase(text, u_strToLower);
 }
 
+std::string replaceOccurrences(std::string_view text, std::string_view target,
+                               std::string_view replacement) {
+  if (target.empty()) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  size_t from = 0;
+  for (size_t at = text.find(target); at != std::string_view::npos; at = text.find(target, from)) {
+    out.append(text.substr(from, at - from));
+    out.append(replacement);
+    from = at + target.size();
+  }
+  out.append(text.substr(from));
+  return out;
+}
+
 }  // namespace qimu

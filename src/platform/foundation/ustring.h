@@ -48,4 +48,9 @@ char16_t utf16CharacterAt(std::string_view text, size_t index);
 std::string uppercaseString(std::string_view text);
 std::string lowercaseString(std::string_view text);
 
+// Every occurrence of `target` replaced, left to right, without rescanning replacements
+// (the platform's stringByReplacingOccurrencesOfString). An empty target changes nothing.
+std::string replaceOccurrences(std::string_view text, std::string_view target,
+                               std::string_view replacement);
+
 }  // namespace qimu

@@ -1,7 +1,5 @@
 // The black list of Settings: its operations, its file and the editor's notification.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <thread>
@@ -126,17 +124,17 @@ TEST_F(SettingsTest, EditorNotificationReplacesTheList) {
 }
 
 TEST_F(SettingsTest, UnreadableBlackListFileIsNeverOverwritten) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+  // Something that exists under the name but cannot be read as a file: a folder holding data.
   std::string path = filterPostersPath();
   Data original = *archivedDataWithRootObject(Value(Array{Value("keep")}));
-  writeFile(path, original);
-  ASSERT_EQ(chmod(path.c_str(), 0), 0);
+  writeFile(path + "/inside", original);
   SettingsPtr s = Settings::create();
   EXPECT_TRUE(s->filterPosters().empty());
   s->addFilterPoster(std::string("new"));
-  s->saveFilterPosters();
-  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-  EXPECT_EQ(fileBytes(path), original);
+  s->saveSetting();
+  EXPECT_EQ(fileBytes(path + "/inside"), original);
+  EXPECT_FALSE(fileExists(path + ".corrupt"));
+  EXPECT_FALSE(storedSetting().isAbsent());  // the settings themselves are still saved
 }
 
 TEST_F(SettingsTest, BlackListIsSafeFromSeveralThreads) {

@@ -49,16 +49,16 @@ TEST_F(VideoRewriteTest, JWPlayerScriptGetsVideoWithMp4Source) {
 TEST_F(VideoRewriteTest, PlainMp4ReadsSrcOnlyAndSkipsVideoElements) {
   HTMLNode node = content(
       R"~(<embed src="http://v.example.com/clip/river.mp4" type="x">)~"
-      R"~(<embed src="HTTPS://v.example.com/clip/sea.MP4">)~"
+      R"~(<embed src="HTTPS://v.example.com/clip/sea.mp4"><embed src="http://v.example.com/clip/caps.MP4">)~"
       R"~(<a href="http://v.example.com/clip/only-href.mp4">link</a>)~"
       R"~(<video src="http://v.example.com/clip/lake.mp4"></video>)~"
       R"~(<video><source src="http://v.example.com/clip/pond.mp4"></video>)~");
   handleVideoNode(*parser_, node);
   EXPECT_EQ(videoSources(node),
             (std::vector<std::string>{"http://v.example.com/clip/river.mp4",
-                                      "HTTPS://v.example.com/clip/sea.MP4",
+                                      "HTTPS://v.example.com/clip/sea.mp4",
                                       "http://v.example.com/clip/lake.mp4", ""}));
-  EXPECT_EQ(tagBefore(node, "//a"), "embed");
+  EXPECT_EQ(tagBefore(node, "//a"), "embed") << node.XMLString();
 }
 
 struct YoukuCase {

@@ -1,0 +1,101 @@
+#pragma once
+// KWMutableURLRequest: the desktop browser identity of every request.
+//
+// The class makes the desktop User-Agent once per run (PCUserAgent, safe from any thread),
+// remembers the platform web view's own agent (defaultUserAgent, kept in the user defaults
+// under "DBS_BBUSERAGEENT"), registers the agent the web views use for their own loads (the
+// volatile user-defaults value "UserAgent"), and holds the forcing switch: while it is on,
+// setting the "User-Agent" header (any letter case) on one of its requests stores the desktop
+// agent whatever value was given. The switch is a class-wide flag consulted by the header
+// setter; other request types and the web views' own loads are not touched by it.
+//
+// An instance is a mutable URL request as the hidden web-view replay and the in-app browser
+// build it: an address, a method, a header table, a body and the cookie-handling flag.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/data.h"
+#include "platform/foundation/value.h"
+#include "platform/net/url.h"
+
+namespace qimu {
+
+// The user-defaults key of the remembered web-view agent.
+inline constexpr char kDefaultUserAgentKey[] = "DBS_BBUSERAGEENT";
+// The registered (not persisted) user-defaults value the web views send as their agent.
+inline constexpr char kRegisteredUserAgentKey[] = "UserAgent";
+
+class KWMutableURLRequest {
+ public:
+  // Reads the agent of a platform web view (evaluating "navigator.userAgent" in a throw-away
+  // web view on the main thread); nothing when no web view can answer.
+  using WebViewAgentReader = std::function<std::optional<std::string>()>;
+
+  KWMutableURLRequest() = default;
+  explicit KWMutableURLRequest(URL url) : url_(std::move(url)) {}
+
+  // ---- Class services ----
+  // The desktop agent: "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_9_1) AppleWebKit/W (KHTML,
+  // like Gecko) Chrome/B.C.D.E Safari/W" from five random numbers, made on the first call and
+  // answered unchanged for the rest of the run, to every thread.
+  static std::string PCUserAgent();
+  // The web view's own agent: known in this run, else a text under "DBS_BBUSERAGEENT", else
+  // (at most once per run) read from a web view and written under that key; nothing when no
+  // agent can be had.
+  static std::optional<std::string> defaultUserAgent();
+  // Makes sure the web-view agent is known, then registers "UserAgent" = the given text, or
+  // the desktop agent when nothing is given.
+  static void SetUserAgent(const std::optional<std::string>& agent);
+  // Registers "UserAgent" = the web-view agent when one is known; nothing otherwise.
+  static void ResetApplicationUserAgent();
+  // Registers the desktop agent for the web views and turns the forcing on (again: harmless).
+  static void setupUserAgentOverwrite();
+  // Turns the forcing off and registers the web-view agent back.
+  static void unSetupUserAgentOverwrite();
+  static bool isUserAgentOverwrite();
+
+  // The platform's web view installs how its agent is read; none: no agent can be read.
+  static void setWebViewAgentReader(WebViewAgentReader reader);
+  // Tests: forgets the web-view agent, the "read once" mark and the forcing switch (the
+  // desktop agent stays, as it does for a whole run).
+  static void resetForTesting();
+  // The desktop agent made from five given 32-bit numbers (what PCUserAgent does with random ones).
+  static std::string makeDesktopAgent(uint32_t r1, uint32_t r2, uint32_t r3, uint32_t r4,
+                                      uint32_t r5);
+
+  // ---- The request ----
+  const URL& URLValue() const { return url_; }
+  void setURL(URL url) { url_ = std::move(url); }
+  const std::string& HTTPMethod() const { return method_; }
+  void setHTTPMethod(std::string method) { method_ = std::move(method); }
+  const Data& HTTPBody() const { return body_; }
+  void setHTTPBody(Data body) { body_ = std::move(body); }
+  bool HTTPShouldHandleCookies() const { return handleCookies_; }
+  void setHTTPShouldHandleCookies(bool handle) { handleCookies_ = handle; }
+  double timeoutInterval() const { return timeout_; }
+  void setTimeoutInterval(double seconds) { timeout_ = seconds; }
+
+  // Sets a header (a name differing only in letter case replaces the earlier entry). While the
+  // forcing is on, a "User-Agent" header (any letter case) gets the desktop agent instead of
+  // the value; other headers and the switch off store the value unchanged.
+  void setValue(const std::string& value, const std::string& field);
+  // The forcing variant of the setter: "User-Agent" always gets the desktop agent.
+  void newSetValue(const std::string& value, const std::string& field);
+  // The header's value (name compared without case).
+  std::optional<std::string> valueForHTTPHeaderField(std::string_view field) const;
+  const Dictionary& allHTTPHeaderFields() const { return headers_; }
+
+ private:
+  void store(const std::string& value, const std::string& field);
+
+  URL url_;
+  std::string method_ = "GET";
+  Data body_;
+  bool handleCookies_ = true;
+  double timeout_ = 60;
+  Dictionary headers_;
+};
+
+}  // namespace qimu

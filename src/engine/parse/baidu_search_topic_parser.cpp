@@ -1,0 +1,151 @@
+#include "engine/parse/baidu_search_topic_parser.h"
+
+#include <libxml/tree.h>
+
+#include <cctype>
+#include <mutex>
+
+#include "common/nsstring_filter.h"
+#include "platform/foundation/class_registry.h"
+
+namespace qimu {
+
+QIMU_REGISTER_CLASS(BaiduSearchTopicParser, "BaiduSearchTopicParser", "BBSSearchParser");
+
+namespace {
+
+constexpr char kResultCellQuery[] =
+    "//div[@id='container']//div[@id='content_left']//td[@class='c-default']";
+constexpr char kNextPageQuery[] = "//p[@id='page']//a[contains(text(),'下一页>')][@href]";
+constexpr char kSuggestionRow[] = "欢迎您搜索其他关键词";
+
+struct Hosts {
+  std::mutex lock;
+  std::string engine;
+  std::string board;
+};
+
+Hosts& hosts() {
+  static Hosts shared;
+  return shared;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string trimmed(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  return std::string(text);
+}
+
+// The number of element children (text nodes, comments and the like aside).
+size_t elementChildCount(const HTMLNode& node) {
+  size_t count = 0;
+  for (const HTMLNode& child : node.children()) {
+    if (child.htmlNode() && child.htmlNode()->type == XML_ELEMENT_NODE) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+void BaiduSearchTopicParser::setHosts(std::string searchEngineHost, std::string mainBoardHostName) {
+  std::lock_guard<std::mutex> guard(hosts().lock);
+  hosts().engine = std::move(searchEngineHost);
+  hosts().board = std::move(mainBoardHostName);
+}
+
+std::string BaiduSearchTopicParser::searchEngineHost() const {
+  std::lock_guard<std::mutex> guard(hosts().lock);
+  return hosts().engine;
+}
+
+std::string BaiduSearchTopicParser::mainBoardHostName() const {
+  std::lock_guard<std::mutex> guard(hosts().lock);
+  return hosts().board;
+}
+
+std::shared_ptr<BBSItem> BaiduSearchTopicParser::newItem() const { return BBSItem::create(); }
+
+BBSHtmlParser::OptString BaiduSearchTopicParser::searchResultInformation() { return std::nullopt; }
+
+std::optional<Array> BaiduSearchTopicParser::searchResultPages() { return std::nullopt; }
+
+std::optional<BBSSearchParser::ItemList> BaiduSearchTopicParser::searchResultList() {
+  std::optional<HTMLNode> page = body();
+  if (!page) return std::nullopt;
+  std::optional<std::vector<HTMLNode>> cells = page->nodesForXPath(kResultCellQuery);
+  if (!cells || cells->empty()) return std::nullopt;
+  ItemList items;
+  for (const HTMLNode& cell : *cells) {
+    std::optional<HTMLNode> heading = cell.findChildTag("h3");
+    std::optional<HTMLNode> link = heading ? heading->findChildTag("a") : std::nullopt;
+    if (!link) continue;
+    std::optional<std::string> href = link->getAttributeNamed("href");
+    const std::string title = link->allContents();
+    if (title.empty() || !href || isContainOfString(title, kSuggestionRow)) continue;
+    std::optional<HTMLNode> abstract =
+        cell.findFirstChildWithAttribute("class", "c-abstract", false, "div");
+
+    std::shared_ptr<BBSItem> item = newItem();
+    item->title = title;
+    item->urlString = href;
+    item->otherDes = abstract ? abstract->allContents() : std::string();
+    item->parentUrlString = std::string();
+    item->updateDateString = std::string();
+    item->author = std::string();
+    item->authorLink = std::string();
+    item->mHeadDes = std::string();
+    item->setMAccessNumber(0);
+    item->setMReplyNumber(0);
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+std::shared_ptr<BBSLink> BaiduSearchTopicParser::getLinkInfo() {
+  std::optional<HTMLNode> page = body();
+  if (!page) return nullptr;
+  std::optional<HTMLNode> anchor = page->nodeForXPath(kNextPageQuery);
+  if (!anchor) return nullptr;
+  std::optional<std::string> href = anchor->getAttributeNamed("href");
+  if (!href) return nullptr;
+  // The list parsers' rule (a link with "http" kept; others from the site root), with the
+  // engine's host as the site.
+  const std::string address = trimmed(*href);
+  if (address.empty()) return nullptr;
+  OptString next;
+  const std::string engine = searchEngineHost();
+  if (startsWith(address, "http")) {
+    next = address;
+  } else if (!engine.empty()) {
+    next = "http://" + engine + (startsWith(address, "/") ? "" : "/") + address;
+  } else {
+    next = addURLPath(address);
+  }
+  if (!next) return nullptr;
+  auto link = std::make_shared<BBSLink>();
+  link->nextPageLink = std::move(next);
+  return link;
+}
+
+BBSHtmlParser::OptString BaiduSearchTopicParser::getErrorInfo() {
+  std::optional<HTMLNode> page = body();
+  if (!page || !page->isHaveChild()) return std::nullopt;
+  if (elementChildCount(*page) != 1) return std::nullopt;
+  if (!page->findFirstChildWithAttribute("class", "wrongC", true, "div")) return std::nullopt;
+  std::shared_ptr<HTMLParser> document = mHTMLParser();
+  std::optional<HTMLNode> head = document ? document->head() : std::nullopt;
+  std::optional<HTMLNode> titleNode =
+      head ? head->findChildFromFirstLevelTag("title", false) : std::nullopt;
+  std::optional<std::string> title = titleNode ? titleNode->contents() : std::nullopt;
+  if (!title) return std::nullopt;
+  if (isContainOfString(*title, "升级")) return std::string("KIV 服务器升级中");
+  if (isContainOfString(*title, "失败")) return std::string("搜索失败！");
+  if (isContainOfString(*title, "出错啦")) return "出错啦 - " + mainBoardHostName();
+  return std::nullopt;
+}
+
+}  // namespace qimu

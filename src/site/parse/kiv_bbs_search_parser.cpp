@@ -1,0 +1,17 @@
+#include "site/parse/kiv_bbs_search_parser.h"
+
+#include "platform/foundation/class_registry.h"
+#include "site/model/kiv_bbs_item.h"
+#include "site/site_hosts.h"
+
+namespace qimu {
+
+QIMU_REGISTER_CLASS(kivBBSSearchParser, "kivBBSSearchParser", "BaiduSearchTopicParser");
+
+std::shared_ptr<BBSItem> kivBBSSearchParser::newItem() const { return kivBBSItem::create(); }
+
+std::string kivBBSSearchParser::searchEngineHost() const { return site::searchHost(); }
+
+std::string kivBBSSearchParser::mainBoardHostName() const { return site::boardHost(); }
+
+}  // namespace qimu

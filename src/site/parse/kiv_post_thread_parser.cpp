@@ -1,0 +1,66 @@
+#include "site/parse/kiv_post_thread_parser.h"
+
+#include "common/nsstring_filter.h"
+#include "platform/foundation/class_registry.h"
+#include "site/parse/site_scrape.h"
+#include "site/site_hosts.h"
+
+namespace qimu {
+
+QIMU_REGISTER_CLASS(kivPostThreadParser, "kivPostThreadParser", "BBSPostThreadParser");
+
+namespace {
+
+constexpr char kAuthorButtonQuery[] = "//*[@id='gzbtn'][@class='btn_klz']";
+constexpr char kSubmitQuery[] = "//div/a[contains(@class,'postSub-nm')][@currformid][@fmtoken]";
+constexpr std::string_view kOnlyAuthorSuffix = "?only=1&qvyrefer=true";
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+BBSHtmlParser::OptString kivPostThreadParser::getPostThreadLink() {
+  for (const HTMLNode& button : site::allNodes(body(), kAuthorButtonQuery)) {
+    std::optional<std::string> href = button.getAttributeNamed("href");
+    if (!href || !isContainOfString(*href, "qvyrefer=true")) continue;
+    std::string address = filterStringToNull(*href, kOnlyAuthorSuffix);
+    if (startsWith(address, "http://")) return address;
+    return site::httpOrigin(site::boardHost()) + address;
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<BBSItem> kivPostThreadParser::getPostItem() { return nullptr; }
+
+std::optional<Dictionary> kivPostThreadParser::getPostThreadParams() {
+  std::optional<HTMLNode> page = body();
+  if (!page) return std::nullopt;
+  std::optional<HTMLNode> area = page->findFirstChildWithAttribute("class", "bjqarea", false, "div");
+  if (!area) return std::nullopt;
+  std::vector<HTMLNode> inputs = area->findChildTags("input");
+  if (inputs.empty()) return std::nullopt;
+  Dictionary fields;
+  for (const HTMLNode& input : inputs) {
+    std::optional<std::string> value = input.getAttributeNamed("value");
+    std::optional<std::string> id = input.getAttributeNamed("id");
+    if (!value || !id) continue;
+    if ((*id == "sid" || *id == "inframe") && !fields.contains(*id)) fields.set(*id, Value(*value));
+  }
+  return fields;
+}
+
+std::optional<Dictionary> kivPostThreadParser::postThreadParams() {
+  std::optional<HTMLNode> submit = site::firstNode(body(), kSubmitQuery);
+  if (!submit) return std::nullopt;
+  Dictionary fields;
+  for (const char* key : {"currformid", "fmtoken"}) {
+    if (std::optional<std::string> value = submit->getAttributeNamed(key)) {
+      fields.set(key, Value(*value));
+    }
+  }
+  return fields;
+}
+
+}  // namespace qimu

@@ -1,0 +1,94 @@
+#include "site/parse/site_scrape.h"
+
+namespace qimu::site {
+
+std::optional<HTMLNode> firstNode(const std::optional<HTMLNode>& root, std::string_view query) {
+  if (!root || !*root) return std::nullopt;
+  return root->nodeForXPath(query);
+}
+
+std::vector<HTMLNode> allNodes(const std::optional<HTMLNode>& root, std::string_view query) {
+  if (!root || !*root) return {};
+  std::optional<std::vector<HTMLNode>> nodes = root->nodesForXPath(query);
+  if (!nodes) return {};
+  return std::move(*nodes);
+}
+
+std::optional<std::string> firstText(const std::optional<HTMLNode>& node) {
+  if (!node || !*node) return std::nullopt;
+  return node->contents();
+}
+
+std::optional<std::string> wholeText(const std::optional<HTMLNode>& node) {
+  if (!node || !*node) return std::nullopt;
+  return node->allContents();
+}
+
+std::optional<std::string> attribute(const std::optional<HTMLNode>& node, std::string_view name) {
+  if (!node || !*node) return std::nullopt;
+  return node->getAttributeNamed(name);
+}
+
+std::optional<std::string> capture(const std::optional<IcuRegex>& regex,
+                                   const std::optional<std::string>& text, size_t group) {
+  if (!regex || !text) return std::nullopt;
+  std::optional<IcuRegex::Match> match = regex->firstMatch(*text);
+  if (!match || match->groups.size() <= group || !(*match)[group].matched()) return std::nullopt;
+  if ((*match)[group].text.empty()) return std::nullopt;
+  return (*match)[group].text;
+}
+
+std::string regexLiteral(std::string_view text) {
+  static constexpr std::string_view kSpecial = "\\^$.|?*+()[]{}-/#&~<>=!:,'\" ";
+  std::string quoted;
+  quoted.reserve(text.size() * 2);
+  for (char c : text) {
+    if (kSpecial.find(c) != std::string_view::npos) quoted += '\\';
+    quoted += c;
+  }
+  return quoted;
+}
+
+std::optional<IcuRegex> hostPattern(std::string_view host, std::string_view suffix) {
+  std::string pattern = regexLiteral(host);
+  pattern += suffix;
+  return IcuRegex::compile(pattern);
+}
+
+std::string httpOrigin(std::string_view host) {
+  std::string origin = "http://";
+  origin += host;
+  return origin;
+}
+
+namespace {
+
+// The length of the white-space character that begins (or, backwards, ends) the text; 0 for
+// none. ASCII white space, no-break space and the ideographic space.
+size_t leadingSpace(std::string_view text) {
+  if (text.empty()) return 0;
+  const unsigned char c = static_cast<unsigned char>(text[0]);
+  if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
+  if (text.substr(0, 2) == "\xC2\xA0") return 2;
+  if (text.substr(0, 3) == "\xE3\x80\x80") return 3;
+  return 0;
+}
+
+size_t trailingSpace(std::string_view text) {
+  if (text.empty()) return 0;
+  const unsigned char c = static_cast<unsigned char>(text.back());
+  if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
+  if (text.size() >= 2 && text.substr(text.size() - 2) == "\xC2\xA0") return 2;
+  if (text.size() >= 3 && text.substr(text.size() - 3) == "\xE3\x80\x80") return 3;
+  return 0;
+}
+
+}  // namespace
+
+std::string trimWhiteSpace(std::string_view text) {
+  while (size_t n = leadingSpace(text)) text.remove_prefix(n);
+  while (size_t n = trailingSpace(text)) text.remove_suffix(n);
+  return std::string(text);
+}
+
+}  // namespace qimu::site
