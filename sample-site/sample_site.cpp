@@ -175,6 +175,9 @@ bool SampleSite::start(int port) {
   if (site.server || port < 0 || port > 65535) return false;
 
   auto server = std::make_unique<httplib::Server>();
+  // An idle keep-alive connection holds a server thread until it times out, and stop() waits
+  // for every thread: keep that wait short.
+  server->set_keep_alive_timeout(1);
   // Only SO_REUSEADDR: httplib's default adds SO_REUSEPORT, which would let two sites share a
   // port without either noticing.
   server->set_socket_options([](socket_t sock) {

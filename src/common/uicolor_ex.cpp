@@ -139,41 +139,113 @@ Color createCopyWithAlpha(const Color& self, double alpha) {
   return self.colorWithAlphaComponent(alpha);
 }
 
-Color lightBlueExColor() { return Color(0.31, 0.6, 1, 1); }
-Color redExColor() { return Color(1, 0, 0, 1); }
-Color greenExColor() { return Color(0.31, 1, 0.31, 1); }
-Color blueExColor() { return Color(0, 0, 1, 1); }
-Color yellowExColor() { return Color(1, 1, 0.31, 1); }
-Color magentaExColor() { return Color(1, 0.31, 1, 1); }
-Color cyanExColor() { return Color(0, 1, 1, 1); }
-Color grayExColor() { return Color(0.5, 0.5, 0.5, 1); }
-Color blackExColor() { return Color(0, 0, 0, 1); }
-Color orangeExColor() { return Color(1, 0.4, 0, 1); }
-Color darkGreenExColor() { return Color(1, 0.4, 0, 1); }
-Color tealExColor() { return Color(0, 0.6, 0.6, 1); }
-Color tanExColor() { return Color(0.8, 0.6, 0.4, 1); }
-Color brownExColor() { return Color(0.6, 0.2, 0, 1); }
-Color violetExColor() { return Color(0.6, 0.2, 1, 1); }
-Color goldExColor() { return Color(1, 0.6, 0, 1); }
-Color darkBlueExColor() { return Color(0, 0, 0.53, 1); }
-Color pinkExColor() { return Color(1, 0.6, 0.8, 1); }
-Color lavenderExColor() { return Color(0.6, 0.6, 1, 1); }
-Color brickRedExColor() { return Color(0.6, 0, 0, 1); }
-Color peachExColor() { return Color(1, 0.6, 0.6, 1); }
-Color burgundyExColor() { return Color(0.6, 0, 0.2, 1); }
-Color grassGreenExColor() { return Color(0.6, 0.8, 0, 1); }
-Color ochreExColor() { return Color(0.6, 0.4, 0, 1); }
-Color purpleExColor() { return Color(0.4, 0, 0.4, 1); }
-Color lightGrayExColor() { return Color(0.73, 0.73, 0.73, 1); }
-Color charcoalExColor() { return Color(0.67, 0.64, 0.71, 1); }
-Color gridBlueExColor() { return Color(0.48, 0.73, 0.85, 1); }
-Color gridOrangeExColor() { return Color(1, 0.71, 0.42, 1); }
-Color fiestaExColor() { return Color(0.97, 0.35, 0.42, 1); }
-Color lightOliveExColor() { return Color(0.55, 0.65, 0.42, 1); }
-Color lipstickExColor() { return Color(0.81, 0.51, 0.71, 1); }
-Color cuteTealExColor() { return Color(0.51, 0.81, 0.76, 1); }
-Color sulphurExColor() { return Color(0.81, 0.81, 0.51, 1); }
-Color gridGreenExColor() { return Color(0.61, 0.87, 0.61, 1); }
-Color whiteExColor() { return Color(1, 1, 1, 1); }
+Color lightBlueExColor() {
+  return Color(0.31, 0.6, 1, 1);
+}
+Color redExColor() {
+  return Color(1, 0, 0, 1);
+}
+Color greenExColor() {
+  return Color(0.31, 1, 0.31, 1);
+}
+Color blueExColor() {
+  return Color(0, 0, 1, 1);
+}
+Color yellowExColor() {
+  return Color(1, 1, 0.31, 1);
+}
+Color magentaExColor() {
+  return Color(1, 0.31, 1, 1);
+}
+Color cyanExColor() {
+  return Color(0, 1, 1, 1);
+}
+Color grayExColor() {
+  return Color(0.5, 0.5, 0.5, 1);
+}
+Color blackExColor() {
+  return Color(0, 0, 0, 1);
+}
+Color orangeExColor() {
+  return Color(1, 0.4, 0, 1);
+}
+Color darkGreenExColor() {
+  return Color(1, 0.4, 0, 1);
+}
+Color tealExColor() {
+  return Color(0, 0.6, 0.6, 1);
+}
+Color tanExColor() {
+  return Color(0.8, 0.6, 0.4, 1);
+}
+Color brownExColor() {
+  return Color(0.6, 0.2, 0, 1);
+}
+Color violetExColor() {
+  return Color(0.6, 0.2, 1, 1);
+}
+Color goldExColor() {
+  return Color(1, 0.6, 0, 1);
+}
+Color darkBlueExColor() {
+  return Color(0, 0, 0.53, 1);
+}
+Color pinkExColor() {
+  return Color(1, 0.6, 0.8, 1);
+}
+Color lavenderExColor() {
+  return Color(0.6, 0.6, 1, 1);
+}
+Color brickRedExColor() {
+  return Color(0.6, 0, 0, 1);
+}
+Color peachExColor() {
+  return Color(1, 0.6, 0.6, 1);
+}
+Color burgundyExColor() {
+  return Color(0.6, 0, 0.2, 1);
+}
+Color grassGreenExColor() {
+  return Color(0.6, 0.8, 0, 1);
+}
+Color ochreExColor() {
+  return Color(0.6, 0.4, 0, 1);
+}
+Color purpleExColor() {
+  return Color(0.4, 0, 0.4, 1);
+}
+Color lightGrayExColor() {
+  return Color(0.73, 0.73, 0.73, 1);
+}
+Color charcoalExColor() {
+  return Color(0.67, 0.64, 0.71, 1);
+}
+Color gridBlueExColor() {
+  return Color(0.48, 0.73, 0.85, 1);
+}
+Color gridOrangeExColor() {
+  return Color(1, 0.71, 0.42, 1);
+}
+Color fiestaExColor() {
+  return Color(0.97, 0.35, 0.42, 1);
+}
+Color lightOliveExColor() {
+  return Color(0.55, 0.65, 0.42, 1);
+}
+Color lipstickExColor() {
+  return Color(0.81, 0.51, 0.71, 1);
+}
+Color cuteTealExColor() {
+  return Color(0.51, 0.81, 0.76, 1);
+}
+Color sulphurExColor() {
+  return Color(0.81, 0.81, 0.51, 1);
+}
+Color gridGreenExColor() {
+  return Color(0.61, 0.87, 0.61, 1);
+}
+Color whiteExColor() {
+  return Color(1, 1, 1, 1);
+}
 
 }  // namespace qimu

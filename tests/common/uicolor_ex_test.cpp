@@ -14,7 +14,9 @@ namespace {
 
 // The colour a 32-bit RRGGBBAA number stands for, channels in single precision.
 Color rgbaNumber(uint32_t n) {
-  auto ch = [](uint32_t byte) { return static_cast<double>(static_cast<float>(byte & 0xFF) / 255.0f); };
+  auto ch = [](uint32_t byte) {
+    return static_cast<double>(static_cast<float>(byte & 0xFF) / 255.0f);
+  };
   return Color(ch(n >> 24), ch(n >> 16), ch(n >> 8), ch(n));
 }
 
@@ -25,23 +27,23 @@ struct ColorStringCase {
 
 TEST(UIColorExTest, ColorStringsReadAsTheScannerReadsThem) {
   const ColorStringCase cases[] = {
-      {"585858FF", 0x585858FF},    // opaque dark grey
-      {"A54A00AA", 0xA54A00AA},    // alpha 170/255
-      {"f7f7e0FF", 0xF7F7E0FF},    // lower case as written
-      {"F7F7E0FF", 0xF7F7E0FF},    //
-      {"0xF7F7F7FF", 0xF7F7F7FF},  // prefix of the ad rows
-      {"0XF7F7F7FF", 0xF7F7F7FF},  //
+      {"585858FF", 0x585858FF},      // opaque dark grey
+      {"A54A00AA", 0xA54A00AA},      // alpha 170/255
+      {"f7f7e0FF", 0xF7F7E0FF},      // lower case as written
+      {"F7F7E0FF", 0xF7F7E0FF},      //
+      {"0xF7F7F7FF", 0xF7F7F7FF},    // prefix of the ad rows
+      {"0XF7F7F7FF", 0xF7F7F7FF},    //
       {"  \tF7F7F7FF", 0xF7F7F7FF},  // leading blanks skipped
-      {"\n585858FF", 0x585858FF},  //
-      {"FFFFFF", 0x00FFFFFF},      // six digits: the low 24 bits, opaque cyan
-      {"FF", 0x000000FF},          // alpha only: opaque black
-      {"", 0},                     // nothing to read
-      {"#A54A00FF", 0},            // '#' is not a digit
-      {"GFFFFFFF", 0},             // a letter beyond F
-      {"   ", 0},                  //
-      {"0x", 0},                   // the 0 is read, the x stops it
-      {"0xZZ", 0},                 //
-      {"123456789", 0xFFFFFFFF},   // beyond 32 bits saturates: opaque white
+      {"\n585858FF", 0x585858FF},    //
+      {"FFFFFF", 0x00FFFFFF},        // six digits: the low 24 bits, opaque cyan
+      {"FF", 0x000000FF},            // alpha only: opaque black
+      {"", 0},                       // nothing to read
+      {"#A54A00FF", 0},              // '#' is not a digit
+      {"GFFFFFFF", 0},               // a letter beyond F
+      {"   ", 0},                    //
+      {"0x", 0},                     // the 0 is read, the x stops it
+      {"0xZZ", 0},                   //
+      {"123456789", 0xFFFFFFFF},     // beyond 32 bits saturates: opaque white
       {"FFFFFFFFFFFF", 0xFFFFFFFF},
       {"A54A00FF-tail", 0xA54A00FF},  // what follows the digits is ignored
       {"A54A00FFzz", 0xA54A00FF},
@@ -75,7 +77,8 @@ TEST(UIColorExTest, HtmlHexStringGivesEveryByteBack) {
     std::snprintf(text, sizeof text, "%02X%02X%02XFF", byte, 255 - byte, (byte * 7) % 256);
     char expected[16];
     std::snprintf(expected, sizeof expected, "#%02x%02x%02x", byte, 255 - byte, (byte * 7) % 256);
-    ASSERT_EQ(htmlHexString(kw_colorWithString(text)), std::optional<std::string>(expected)) << text;
+    ASSERT_EQ(htmlHexString(kw_colorWithString(text)), std::optional<std::string>(expected))
+        << text;
   }
   EXPECT_EQ(htmlHexString(kw_colorWithString("A54A00FF")), "#a54a00");
   // Alpha is dropped.
@@ -88,11 +91,11 @@ TEST(UIColorExTest, HtmlHexStringByComponentCount) {
     std::optional<std::string> html;
   };
   const Case cases[] = {
-      {{0.5, 1.0}, "#7f7f7f"},              // grey: 127.5 truncated
-      {{1.0, 0.0}, "#ffffff"},              //
-      {{-0.2, 0.6, 1.0, 1.0}, "#0099ff"},   // negatives give 0
-      {{0.999, 0.5, 0.25, 0.1}, "#fe7f3f"}, // truncation toward zero
-      {{}, std::nullopt},                   // no colour reference
+      {{0.5, 1.0}, "#7f7f7f"},               // grey: 127.5 truncated
+      {{1.0, 0.0}, "#ffffff"},               //
+      {{-0.2, 0.6, 1.0, 1.0}, "#0099ff"},    // negatives give 0
+      {{0.999, 0.5, 0.25, 0.1}, "#fe7f3f"},  // truncation toward zero
+      {{}, std::nullopt},                    // no colour reference
       {{0.5}, std::nullopt},
       {{0.1, 0.2, 0.3}, std::nullopt},
       {{0.1, 0.2, 0.3, 0.4, 0.5}, std::nullopt},
@@ -117,14 +120,14 @@ TEST(UIColorExTest, IsNullByComponents) {
     bool null;
   };
   const Case cases[] = {
-      {Color(), true},                                   // no colour reference
-      {Color(0, 0, 0, 1), false},                        // opaque black
-      {Color(0, 0, 0, 0), true},                         // transparent black
+      {Color(), true},             // no colour reference
+      {Color(0, 0, 0, 1), false},  // opaque black
+      {Color(0, 0, 0, 0), true},   // transparent black
       {Color(0.2, 0, 0, 0), false},
       {Color::withComponents({0, 0, 0}), true},
       {Color::withComponents({0, 0.1, 0}), false},
-      {Color::withComponents({0.4}), true},              // any other count
-      {Color(1.0, 1.0), true},                           // grey: two components
+      {Color::withComponents({0.4}), true},  // any other count
+      {Color(1.0, 1.0), true},               // grey: two components
       {Color::withComponents({0.1, 0.2, 0.3, 0.4, 0.5}), true},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -182,15 +185,15 @@ TEST(UIColorExTest, ConstructorsAndPatternColours) {
 
 TEST(UIColorExTest, PaletteSmoke) {
   const Color palette[] = {
-      lightBlueExColor(), redExColor(),      greenExColor(),     blueExColor(),
-      yellowExColor(),    magentaExColor(),  cyanExColor(),      grayExColor(),
-      blackExColor(),     orangeExColor(),   darkGreenExColor(), tealExColor(),
-      tanExColor(),       brownExColor(),    violetExColor(),    goldExColor(),
-      darkBlueExColor(),  pinkExColor(),     lavenderExColor(),  brickRedExColor(),
-      peachExColor(),     burgundyExColor(), grassGreenExColor(), ochreExColor(),
-      purpleExColor(),    lightGrayExColor(), charcoalExColor(), gridBlueExColor(),
-      gridOrangeExColor(), fiestaExColor(),  lightOliveExColor(), lipstickExColor(),
-      cuteTealExColor(),  sulphurExColor(),  gridGreenExColor(), whiteExColor(),
+      lightBlueExColor(),  redExColor(),       greenExColor(),      blueExColor(),
+      yellowExColor(),     magentaExColor(),   cyanExColor(),       grayExColor(),
+      blackExColor(),      orangeExColor(),    darkGreenExColor(),  tealExColor(),
+      tanExColor(),        brownExColor(),     violetExColor(),     goldExColor(),
+      darkBlueExColor(),   pinkExColor(),      lavenderExColor(),   brickRedExColor(),
+      peachExColor(),      burgundyExColor(),  grassGreenExColor(), ochreExColor(),
+      purpleExColor(),     lightGrayExColor(), charcoalExColor(),   gridBlueExColor(),
+      gridOrangeExColor(), fiestaExColor(),    lightOliveExColor(), lipstickExColor(),
+      cuteTealExColor(),   sulphurExColor(),   gridGreenExColor(),  whiteExColor(),
   };
   for (const Color& color : palette) {
     EXPECT_EQ(color.numberOfComponents(), 4u);

@@ -248,3 +248,24 @@ TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing) {
 
 }  // namespace
 }  // namespace qimu
+
+namespace qimu {
+namespace {
+
+TEST(UserDefaultsKeepAsideTest, EveryValueKeptAsideGetsAPlaceOfItsOwn) {
+  ScopedTestHome home;
+  UserDefaults& defaults = UserDefaults::standard();
+  EXPECT_FALSE(defaults.keepValueAside("missing").has_value());
+  defaults.setObject(Value("first"), "k");
+  EXPECT_EQ(defaults.keepValueAside("k"), "k.corrupt");
+  defaults.setObject(Value("second"), "k");
+  EXPECT_EQ(defaults.keepValueAside("k"), "k.corrupt-2");
+  EXPECT_EQ(defaults.stringForKey("k.corrupt"), "first");
+  EXPECT_EQ(defaults.stringForKey("k.corrupt-2"), "second");
+  EXPECT_EQ(defaults.stringForKey("k"), "second");  // the key itself is left to its owner
+  EXPECT_EQ(defaults.keepValueAside("k"), "k.corrupt-2");  // kept once, not at every start
+  EXPECT_TRUE(defaults.objectForKey("k.corrupt-3").isAbsent());
+}
+
+}  // namespace
+}  // namespace qimu

@@ -23,7 +23,6 @@ constexpr const char* kPageBackgrounds[4] = {"FFFFFFFF", "FCFFFCFF", "F9F9EBFF",
 constexpr const char* kListBackgrounds[4] = {"F7F7F7FF", "F8FDF8FF", "f7f7e0FF", "F4E8F2FF"};
 
 constexpr int64_t kDefaultBrightness = 80;
-constexpr char kCorruptSuffix[] = ".corrupt";
 
 struct SharedSettings {
   std::mutex mutex;
@@ -57,24 +56,23 @@ std::atomic<float>& mainScreenBrightness() {
   return value;
 }
 
-Color grey(double white) { return Color::colorWithWhite(white, 1.0); }
+Color grey(double white) {
+  return Color::colorWithWhite(white, 1.0);
+}
 
-bool isDayOption(int64_t option) { return option >= 0 && option <= 3; }
+bool isDayOption(int64_t option) {
+  return option >= 0 && option <= 3;
+}
 
-bool inBrightnessRange(int64_t value) { return value >= 50 && value <= 255; }
+bool inBrightnessRange(int64_t value) {
+  return value >= 50 && value <= 255;
+}
 
-// Copies an unusable value of `key` aside under "<key>.corrupt" (or the first free
-// "<key>.corrupt-N"), so that it is never lost to the next save.
-void keepValueAside(UserDefaults& defaults, std::string_view key, const Value& value) {
-  std::string base = std::string(key) + kCorruptSuffix;
-  for (int n = 1; n <= 1000; ++n) {
-    std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
-    if (!defaults.objectForKey(candidate).isAbsent()) continue;
-    if (defaults.setObject(value, candidate)) {
-      qlog("Settings: the unusable value of \"" + std::string(key) + "\" is kept as \"" +
-           candidate + "\"");
-    }
-    return;
+// Copies an unusable stored setting aside, so that it is never lost to the next save.
+void keepValueAside(UserDefaults& defaults, std::string_view key) {
+  if (auto kept = defaults.keepValueAside(key)) {
+    qlog("Settings: the unusable value of \"" + std::string(key) + "\" is kept as \"" + *kept +
+         "\"");
   }
 }
 
@@ -110,7 +108,7 @@ SettingsPtr Settings::defaultSetting() {
       std::optional<Value> root = unarchiveObjectWithData(*data, &error);
       if (!root) {
         // Unreadable: kept aside, removed from its key, defaults take its place.
-        keepValueAside(defaults, kSettingUserDefaultsKey, stored);
+        keepValueAside(defaults, kSettingUserDefaultsKey);
         defaults.removeObjectForKey(kSettingUserDefaultsKey);
         defaults.synchronize();
         qlog(error.localizedDescription());
@@ -118,10 +116,10 @@ SettingsPtr Settings::defaultSetting() {
         slot.object = std::move(settings);
       } else {
         // An archive of another class stays where it is until the next save replaces it.
-        keepValueAside(defaults, kSettingUserDefaultsKey, stored);
+        keepValueAside(defaults, kSettingUserDefaultsKey);
       }
     } else {
-      keepValueAside(defaults, kSettingUserDefaultsKey, stored);
+      keepValueAside(defaults, kSettingUserDefaultsKey);
     }
   }
   if (!slot.object) slot.object = create();
@@ -235,7 +233,8 @@ void Settings::initWithCoder(KeyedUnarchiver& coder) {
   if (has("threadBKOption")) setThreadBKOption(coder.decodeInteger("threadBKOption"));
   if (has("showTip1")) setShowTip1(coder.decodeBool("showTip1"));
   if (has("enableFilter")) setEnableFilter(coder.decodeBool("enableFilter"));
-  if (has("favorTopics")) setFavorTopics(recordListFrom<BBSTopic>(coder.decodeObject("favorTopics")));
+  if (has("favorTopics"))
+    setFavorTopics(recordListFrom<BBSTopic>(coder.decodeObject("favorTopics")));
   ready_ = true;
 }
 
@@ -262,7 +261,9 @@ void Settings::saveSetting() {
   saveFilterPosters();
 }
 
-void Settings::didChangeUpdate() { saveSetting(); }
+void Settings::didChangeUpdate() {
+  saveSetting();
+}
 
 // ---- Setters with effects ----
 
@@ -363,10 +364,18 @@ std::string Settings::threadCssModel() const {
   return "day" + std::to_string(threadBKOption_);
 }
 
-int Settings::keyboardAppearance() const { return night_ ? 1 : 0; }
-int Settings::actionSheetStyle() const { return night_ ? 1 : 0; }
-int Settings::activityIndicatorViewStyle() const { return night_ ? 1 : 2; }
-int Settings::barStyle() const { return night_ ? 1 : 0; }
+int Settings::keyboardAppearance() const {
+  return night_ ? 1 : 0;
+}
+int Settings::actionSheetStyle() const {
+  return night_ ? 1 : 0;
+}
+int Settings::activityIndicatorViewStyle() const {
+  return night_ ? 1 : 2;
+}
+int Settings::barStyle() const {
+  return night_ ? 1 : 0;
+}
 
 std::string Settings::placeholderImageName() const {
   return night_ ? "bbs_thumbnail_placeholder_nt.png" : "bbs_thumbnail_placeholder.png";
@@ -378,15 +387,21 @@ std::optional<Image> Settings::placeholderImage() const {
   return Image::fromFile(*path);
 }
 
-Color Settings::titleSelectedColor() const { return kw_colorWithString("A54A00FF"); }
+Color Settings::titleSelectedColor() const {
+  return kw_colorWithString("A54A00FF");
+}
 
-Color Settings::cellNameDayColor() const { return lightGrayExColor(); }
+Color Settings::cellNameDayColor() const {
+  return lightGrayExColor();
+}
 
 Color Settings::cellTitleTextAtNightVisitedColor() const {
   return Color::colorWithWhite(static_cast<double>(brightness_) * 0.75 / 255.0, 0.55);
 }
 
-Font Settings::readedTextFont() const { return Font::systemFontOfSize(15); }
+Font Settings::readedTextFont() const {
+  return Font::systemFontOfSize(15);
+}
 
 bool Settings::isHaveUserNameAndPwd() const {
   return hasText(username_) && hasText(password_);

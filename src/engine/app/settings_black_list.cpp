@@ -110,7 +110,9 @@ void Settings::saveFilterPosters() {
   }
 }
 
-std::vector<std::string> Settings::getFilterPosters() { return filterPosters(); }
+std::vector<std::string> Settings::getFilterPosters() {
+  return filterPosters();
+}
 
 void Settings::upFilterPosters(const std::optional<std::vector<std::string>>& posters) {
   if (!posters) return;

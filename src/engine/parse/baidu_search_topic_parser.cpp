@@ -35,8 +35,10 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 }
 
 std::string trimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+    text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+    text.remove_suffix(1);
   return std::string(text);
 }
 
@@ -67,11 +69,17 @@ std::string BaiduSearchTopicParser::mainBoardHostName() const {
   return hosts().board;
 }
 
-std::shared_ptr<BBSItem> BaiduSearchTopicParser::newItem() const { return BBSItem::create(); }
+std::shared_ptr<BBSItem> BaiduSearchTopicParser::newItem() const {
+  return BBSItem::create();
+}
 
-BBSHtmlParser::OptString BaiduSearchTopicParser::searchResultInformation() { return std::nullopt; }
+BBSHtmlParser::OptString BaiduSearchTopicParser::searchResultInformation() {
+  return std::nullopt;
+}
 
-std::optional<Array> BaiduSearchTopicParser::searchResultPages() { return std::nullopt; }
+std::optional<Array> BaiduSearchTopicParser::searchResultPages() {
+  return std::nullopt;
+}
 
 std::optional<BBSSearchParser::ItemList> BaiduSearchTopicParser::searchResultList() {
   std::optional<HTMLNode> page = body();

@@ -84,12 +84,22 @@ bool isSelfOrAncestor(const xmlNode* ancestor, const xmlNode* node) {
 }
 
 // Pre-order walk of `start`, its subtree, then its following siblings and theirs, stopping
-// when `visit` answers true.
+// when `visit` answers true. Iterative, so deeply nested pages cannot exhaust the stack.
 template <class Visit>
 bool walkFrom(xmlNodePtr start, Visit&& visit) {
-  for (xmlNodePtr n = start; n; n = n->next) {
+  xmlNodePtr const stop = start ? start->parent : nullptr;
+  xmlNodePtr n = start;
+  while (n) {
     if (visit(n)) return true;
-    if (canHoldChildren(n) && n->children && walkFrom(n->children, visit)) return true;
+    if (canHoldChildren(n) && n->children) {
+      n = n->children;
+      continue;
+    }
+    while (n && !n->next) {
+      n = n->parent;
+      if (n == stop) return false;
+    }
+    if (n) n = n->next;
   }
   return false;
 }
@@ -305,6 +315,7 @@ std::string HTMLNode::allContents() const {
 
 std::string HTMLNode::rawContents() const {
   if (!node_) return "";
+  QuietLibxml quiet;
   xmlOutputBufferPtr out = xmlAllocOutputBuffer(nullptr);
   if (!out) return "";
   xmlDocPtr doc = isXmlDocPtr(node_) ? reinterpret_cast<xmlDocPtr>(node_) : node_->doc;
@@ -610,6 +621,8 @@ std::optional<std::vector<HTMLNode>> HTMLNode::nodesForXPath(std::string_view qu
     qlog("Unable to create XPath context.");
     return std::nullopt;
   }
+  // Failures are answered and logged here; libxml2's own report is kept quiet.
+  context->error = [](void*, xmlErrorPtr) {};
   xmlNodePtr savedParent = node_->parent;
   xmlNodePtr savedNext = node_->next;
   xmlNodePtr savedPrev = node_->prev;

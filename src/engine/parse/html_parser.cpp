@@ -40,6 +40,7 @@ std::shared_ptr<HTMLTree> parse(const HTMLParser::Bytes& data, const std::string
       std::find(data->begin(), data->end(), uint8_t{0}) - data->begin());
   if (length == 0 || length > static_cast<size_t>(INT32_MAX)) return nullptr;
   const char* encoding = charset.empty() ? HTMLParser::defaultEnc() : charset.c_str();
+  QuietLibxml quiet;
   htmlDocPtr doc =
       htmlReadMemory(bytes, static_cast<int>(length), "", encoding, kParseOptions);
   if (!doc) {
@@ -83,6 +84,7 @@ std::shared_ptr<HTMLParser> HTMLParser::initWithData(const Bytes& data, const ch
   const std::string charset = enCharName ? enCharName : "";
   auto parser = std::make_shared<HTMLParser>();
   parser->tree_ = parse(data, charset, error);
+  if (parser->tree_) parser->docNode_ = reinterpret_cast<xmlNodePtr>(parser->tree_->docs.front());
   return parser;
 }
 
@@ -144,11 +146,11 @@ std::shared_ptr<HTMLParser> HTMLParser::initWithContentsOfURL(const URL& url, Er
   return initWithData(body, name ? name->c_str() : defaultEnc(), error);
 }
 
-bool HTMLParser::hasDocument() const { return tree_ && !tree_->docs.empty(); }
+bool HTMLParser::hasDocument() const { return docNode_ != nullptr; }
 
 std::optional<HTMLNode> HTMLParser::doc() const {
-  if (!hasDocument()) return std::nullopt;
-  return HTMLNode(tree_, reinterpret_cast<xmlNodePtr>(tree_->docs.front()));
+  if (!docNode_) return std::nullopt;
+  return HTMLNode(tree_, docNode_);
 }
 
 std::optional<HTMLNode> HTMLParser::html() const { return firstNamed(doc(), "html"); }

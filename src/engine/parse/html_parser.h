@@ -87,7 +87,10 @@ class HTMLParser {
   static const char* defaultEnc();
 
  private:
+  // Shares the ownership of the document (and of whatever its nodes were merged with).
   std::shared_ptr<HTMLTree> tree_;
+  // The document node; null without a document.
+  _xmlNode* docNode_ = nullptr;
 };
 
 }  // namespace qimu

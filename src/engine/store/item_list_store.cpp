@@ -77,41 +77,31 @@ void ItemListStore::load() {
 
   const Data* data = stored.data();
   if (!data) {
-    keepAside(stored, "it is not archive data");
+    keepAside("it is not archive data");
     return;
   }
   Error error;
   std::optional<Value> root = unarchiveObjectWithData(*data, &error);
   if (!root) {
-    keepAside(stored, error.localizedDescription());
+    keepAside(error.localizedDescription());
     return;
   }
   if (root->isNil()) return;
   auto items = itemsOf(*root);
   if (!items) {
-    keepAside(stored, "its archive is not a list of thread items");
+    keepAside("its archive is not a list of thread items");
     return;
   }
   list_ = std::move(*items);
 }
 
-void ItemListStore::keepAside(const Value& stored, std::string_view reason) {
+void ItemListStore::keepAside(std::string_view reason) {
   UserDefaults& store = defaults();
-  std::string base = key_ + kCorruptValueSuffix;
-  bool kept = false;
-  for (int n = 1; n <= 1000 && !kept; ++n) {
-    std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
-    if (!store.objectForKey(candidate).isAbsent()) continue;
-    kept = store.setObject(stored, candidate);
-    if (kept) {
-      qlog("The stored list \"" + key_ + "\" cannot be used (" + std::string(reason) +
-           "); it is kept as \"" + candidate + "\" and the list starts empty");
-    }
-    break;
-  }
   // Removed only once it is safe elsewhere; otherwise it stays until the next save.
-  if (kept) {
+  if (auto kept = store.keepValueAside(key_)) {
     store.removeObjectForKey(key_);
+    qlog("The stored list \"" + key_ + "\" cannot be used (" + std::string(reason) +
+         "); it is kept as \"" + *kept + "\" and the list starts empty");
   } else {
     qlog("The stored list \"" + key_ + "\" cannot be used (" + std::string(reason) +
          ") nor kept aside; the list starts empty");

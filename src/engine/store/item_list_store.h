@@ -23,9 +23,6 @@ namespace qimu {
 
 class UserDefaults;
 
-// The suffix of the key under which an unusable stored list is kept aside.
-inline constexpr char kCorruptValueSuffix[] = ".corrupt";
-
 // Copies the reading state of `from` into `to`: mLastPageIndex, mLastAccessURL, mAccessNumber,
 // mReplyNumber and mTotalPages, in that order.
 void copyReadingState(const BBSItem& from, BBSItem& to);
@@ -64,7 +61,7 @@ class ItemListStore : public Object {
 
  private:
   void load();
-  void keepAside(const Value& stored, std::string_view reason);
+  void keepAside(std::string_view reason);
   UserDefaults& defaults() const;
 
   std::string key_;

@@ -138,6 +138,21 @@ std::optional<Dictionary> UserDefaults::dictionaryForKey(std::string_view key) c
   return std::nullopt;
 }
 
+std::optional<std::string> UserDefaults::keepValueAside(std::string_view key) {
+  const Value value = objectForKey(key);
+  if (value.isAbsent()) return std::nullopt;
+  const std::string base = std::string(key) + ".corrupt";
+  for (int n = 1; n <= 1000; ++n) {
+    std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
+    const Value kept = objectForKey(candidate);
+    if (kept == value) return candidate;  // already kept there (a value left under its key)
+    if (!kept.isAbsent()) continue;
+    if (!setObject(value, candidate)) return std::nullopt;
+    return candidate;
+  }
+  return std::nullopt;
+}
+
 bool UserDefaults::setObject(const Value& value, std::string_view key) {
   if (!value.isAbsent()) {
     // Checked before it is stored: one value that cannot be written would otherwise stop

@@ -55,6 +55,13 @@ class UserDefaults {
   void setDouble(double value, std::string_view key) { setObject(Value(value), key); }
   void removeObjectForKey(std::string_view key) { setObject(Value(), key); }
 
+  // Copies the stored value of `key` aside under "<key>.corrupt" (or the first free
+  // "<key>.corrupt-N"), so that a value its owner cannot use is never lost to the next save.
+  // A value already kept aside there is not copied again. The key itself is left as it is.
+  // Answers the key the value now also stands under, or nullopt when nothing is stored or it
+  // could not be copied.
+  std::optional<std::string> keepValueAside(std::string_view key);
+
   // Adds to the registration domain (later registrations of a key replace earlier ones).
   void registerDefaults(const Dictionary& defaults);
 

@@ -37,7 +37,8 @@ std::optional<Dictionary> kivBBSCustomParser::getLoginUserInfo() {
   std::optional<HTMLNode> page = body();
   if (!page) return std::nullopt;
   Dictionary info;
-  if (std::optional<std::string> uid = site::attribute(site::firstNode(page, kMemberQuery), "uid")) {
+  if (std::optional<std::string> uid =
+          site::attribute(site::firstNode(page, kMemberQuery), "uid")) {
     info.set("uid", Value(*uid));
   }
   if (std::optional<std::string> name = site::firstText(site::firstNode(page, kMemberNameQuery))) {
@@ -63,15 +64,16 @@ std::optional<kivBBSCustomParser::UnionList> kivBBSCustomParser::userUnionList()
     if (!id) {
       id = site::capture(unionPath, site::attribute(row.nodeForXPath(kUnionLinkQuery), "href"));
     }
-    std::optional<std::string> name = controlFiltered(site::firstText(row.nodeForXPath(kUnionNameQuery)));
+    std::optional<std::string> name =
+        controlFiltered(site::firstText(row.nodeForXPath(kUnionNameQuery)));
     if (!id || !name || name->empty()) continue;
 
     auto topic = BBSTopic::initWithValue<kivUnionBBSTopic>(*name, std::string(), *id, false);
     topic->headerLinker = site::attribute(row.nodeForXPath(kUnionBadgeQuery), "src");
     topic->levelDes =
         site::capture(level, controlFiltered(site::firstText(row.nodeForXPath(kUnionLevelQuery))));
-    topic->number =
-        site::capture(members, controlFiltered(site::firstText(row.nodeForXPath(kUnionMembersQuery))));
+    topic->number = site::capture(
+        members, controlFiltered(site::firstText(row.nodeForXPath(kUnionMembersQuery))));
     topic->favor = true;
     unions.push_back(std::move(topic));
   }

@@ -8,10 +8,16 @@ namespace qimu {
 
 QIMU_REGISTER_CLASS(kivBBSSearchParser, "kivBBSSearchParser", "BaiduSearchTopicParser");
 
-std::shared_ptr<BBSItem> kivBBSSearchParser::newItem() const { return kivBBSItem::create(); }
+std::shared_ptr<BBSItem> kivBBSSearchParser::newItem() const {
+  return kivBBSItem::create();
+}
 
-std::string kivBBSSearchParser::searchEngineHost() const { return site::searchHost(); }
+std::string kivBBSSearchParser::searchEngineHost() const {
+  return site::searchHost();
+}
 
-std::string kivBBSSearchParser::mainBoardHostName() const { return site::boardHost(); }
+std::string kivBBSSearchParser::mainBoardHostName() const {
+  return site::boardHost();
+}
 
 }  // namespace qimu

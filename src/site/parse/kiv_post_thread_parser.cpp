@@ -26,18 +26,24 @@ BBSHtmlParser::OptString kivPostThreadParser::getPostThreadLink() {
     std::optional<std::string> href = button.getAttributeNamed("href");
     if (!href || !isContainOfString(*href, "qvyrefer=true")) continue;
     std::string address = filterStringToNull(*href, kOnlyAuthorSuffix);
-    if (startsWith(address, "http://")) return address;
+    // An address with its scheme stays; any other lies on the main board (a path without
+    // its leading "/" gets one, so the host never runs into the path).
+    if (startsWith(address, "http://") || startsWith(address, "https://")) return address;
+    if (!startsWith(address, "/")) address.insert(0, "/");
     return site::httpOrigin(site::boardHost()) + address;
   }
   return std::nullopt;
 }
 
-std::shared_ptr<BBSItem> kivPostThreadParser::getPostItem() { return nullptr; }
+std::shared_ptr<BBSItem> kivPostThreadParser::getPostItem() {
+  return nullptr;
+}
 
 std::optional<Dictionary> kivPostThreadParser::getPostThreadParams() {
   std::optional<HTMLNode> page = body();
   if (!page) return std::nullopt;
-  std::optional<HTMLNode> area = page->findFirstChildWithAttribute("class", "bjqarea", false, "div");
+  std::optional<HTMLNode> area =
+      page->findFirstChildWithAttribute("class", "bjqarea", false, "div");
   if (!area) return std::nullopt;
   std::vector<HTMLNode> inputs = area->findChildTags("input");
   if (inputs.empty()) return std::nullopt;

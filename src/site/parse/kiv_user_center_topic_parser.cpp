@@ -62,7 +62,8 @@ std::optional<BBSTopicParser::ItemList> kivUserCenterTopicParser::getAllItems() 
 }
 
 std::shared_ptr<BBSLink> kivUserCenterTopicParser::getLinkInfo() {
-  std::optional<std::string> href = site::attribute(site::firstNode(body(), kNextPageQuery), "href");
+  std::optional<std::string> href =
+      site::attribute(site::firstNode(body(), kNextPageQuery), "href");
   if (!href) return nullptr;
   std::optional<std::string> next = addURLAllPath(filterControlString(*href));
   if (!next) return nullptr;

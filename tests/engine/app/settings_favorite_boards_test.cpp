@@ -48,7 +48,8 @@ TEST_F(SettingsTest, BoardTreeWithTheUsersAreasAppended) {
   EXPECT_EQ((*all)[3]->name, "U1");
   EXPECT_EQ((*all)[4]->name, "U2");
 
-  for (std::optional<BBSAreaList> none : {std::optional<BBSAreaList>(), std::optional(BBSAreaList{})}) {
+  for (std::optional<BBSAreaList> none :
+       {std::optional<BBSAreaList>(), std::optional(BBSAreaList{})}) {
     s->setBbsDynamicArray(none);
     ASSERT_TRUE(s->bbsArray().has_value());
     EXPECT_EQ(s->bbsArray()->size(), 3u);
@@ -105,7 +106,8 @@ TEST_F(SettingsTest, AddingAndRemovingBoardsOfTheUsersAreas) {
 TEST_F(SettingsTest, SetFavorTopicTakesANonFavouriteOutOfTheUsersArea) {
   SettingsPtr s = Settings::create();
   auto first = area("First", "u1", std::vector<BBSTopicPtr>{board("One", "1")});
-  auto second = area("Second", "u2", std::vector<BBSTopicPtr>{board("Two", "2"), board("One", "1")});
+  auto second =
+      area("Second", "u2", std::vector<BBSTopicPtr>{board("Two", "2"), board("One", "1")});
   s->setBbsDynamicArray(BBSAreaList{first, second});
 
   EXPECT_FALSE(s->setFavorTopic(nullptr, first));
@@ -132,7 +134,8 @@ TEST_F(SettingsTest, FavouriteBoardsAreBuiltFromCopiesOfTheTree) {
   auto a2 = board("A2", "2", false);
   auto a3 = board("A3", "3", true);  // same area and link as A1: both are favourites
   auto u1 = board("U1", "7", true);
-  s->setBbsArray(BBSAreaList{area("A", "a", std::vector<BBSTopicPtr>{a1, a2, a3}), area("Empty", "e")});
+  s->setBbsArray(
+      BBSAreaList{area("A", "a", std::vector<BBSTopicPtr>{a1, a2, a3}), area("Empty", "e")});
   s->setBbsDynamicArray(BBSAreaList{area("Mine", "u", std::vector<BBSTopicPtr>{u1})});
 
   BBSTopicList& favourites = s->favorTopics();
@@ -170,8 +173,8 @@ TEST_F(SettingsTest, UpdateTopicDoesNotBuildTheList) {
 
 TEST_F(SettingsTest, FavouriteBoardsAndUserAreasSurviveARestart) {
   SettingsPtr s = Settings::defaultSetting();
-  s->setBbsArray(BBSAreaList{area("A", "a", std::vector<BBSTopicPtr>{board("A1", "1", true),
-                                                                      board("A3", "3", true)})});
+  s->setBbsArray(BBSAreaList{
+      area("A", "a", std::vector<BBSTopicPtr>{board("A1", "1", true), board("A3", "3", true)})});
   EXPECT_EQ(s->favorTopics().size(), 2u);
   s->addTopic(board("A1", "1"), area("Mine", "u"));
   s->addTopic(board("A3", "3"), area("Mine", "u"));

@@ -37,7 +37,8 @@ void changeEverything(Settings& s) {
   s.setHistoryEntry(2);
   s.setFilterOption(1);
   s.setFavorOption(4);
-  s.setBbsArray(BBSAreaList{areaWith("Tree", "a1", {board("One", "1", true), board("Two", "2", false)})});
+  s.setBbsArray(
+      BBSAreaList{areaWith("Tree", "a1", {board("One", "1", true), board("Two", "2", false)})});
   s.setBbsDynamicArray(BBSAreaList{areaWith("Mine", "u1", {board("Three", "3", false)})});
   s.setNight(true);
   s.setBrightness(120);
@@ -213,6 +214,13 @@ TEST_F(SettingsTest, ASecondBadValueDoesNotOverwriteTheFirstKeptAside) {
   restart();
   EXPECT_EQ(defaults().objectForKey("setting.corrupt"), Value(dataFromString("first")));
   EXPECT_EQ(defaults().objectForKey("setting.corrupt-2"), Value(dataFromString("second")));
+
+  // A value left under the key (another class) is kept aside once, not at every start.
+  defaults().setObject(Value("foreign"), kSettingUserDefaultsKey);
+  restart();
+  restart();
+  EXPECT_EQ(defaults().objectForKey("setting.corrupt-3"), Value("foreign"));
+  EXPECT_TRUE(defaults().objectForKey("setting.corrupt-4").isAbsent());
 }
 
 }  // namespace

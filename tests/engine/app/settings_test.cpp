@@ -13,8 +13,12 @@
 namespace qimu::test {
 namespace {
 
-Color hex(const char* text) { return kw_colorWithString(text); }
-Color grey(double white) { return Color::colorWithWhite(white, 1.0); }
+Color hex(const char* text) {
+  return kw_colorWithString(text);
+}
+Color grey(double white) {
+  return Color::colorWithWhite(white, 1.0);
+}
 
 using ColorGetter = const Color& (Settings::*)() const;
 
@@ -44,8 +48,8 @@ TEST_F(SettingsTest, FirstStartGivesTheDefaultsAndWritesNothing) {
   EXPECT_TRUE(s->bbsDynamicArray()->empty());
   EXPECT_EQ(s->backgroundColor(), hex("F7F7F7FF"));
   EXPECT_EQ(s->backgroundColor2(), hex("FFFFFFFF"));
-  EXPECT_EQ(s->threadBKColors(),
-            (std::vector<Color>{hex("FFFFFFFF"), hex("FCFFFCFF"), hex("F9F9EBFF"), hex("FDF7FCFF")}));
+  EXPECT_EQ(s->threadBKColors(), (std::vector<Color>{hex("FFFFFFFF"), hex("FCFFFCFF"),
+                                                     hex("F9F9EBFF"), hex("FDF7FCFF")}));
   // Building the settings saves nothing.
   EXPECT_TRUE(storedSetting().isAbsent());
   EXPECT_FALSE(fileExists(filterPostersPath()));
@@ -114,11 +118,9 @@ TEST_F(SettingsTest, ThreadBackgroundOptionSetsThePageAndListBackgrounds) {
     Color list;  // expected backgroundColor after the setter (starting from option 1's list)
   };
   const Case cases[] = {
-      {0, hex("FFFFFFFF"), hex("F7F7F7FF")},
-      {1, hex("FCFFFCFF"), hex("F8FDF8FF")},
-      {2, hex("F9F9EBFF"), hex("f7f7e0FF")},
-      {3, hex("FDF7FCFF"), hex("F4E8F2FF")},
-      {7, Color::whiteColor(), hex("F8FDF8FF")},   // out of range: list background unchanged
+      {0, hex("FFFFFFFF"), hex("F7F7F7FF")},      {1, hex("FCFFFCFF"), hex("F8FDF8FF")},
+      {2, hex("F9F9EBFF"), hex("f7f7e0FF")},      {3, hex("FDF7FCFF"), hex("F4E8F2FF")},
+      {7, Color::whiteColor(), hex("F8FDF8FF")},  // out of range: list background unchanged
       {-1, Color::whiteColor(), hex("F8FDF8FF")},
   };
   SettingsPtr s = Settings::create();
@@ -171,8 +173,8 @@ TEST_F(SettingsTest, UserNameAndPasswordBothNeeded) {
     bool both;
   };
   const Case cases[] = {
-      {"ann", "secret", true},      {"ann", "", false},           {"", "secret", false},
-      {std::nullopt, "x", false},   {"ann", std::nullopt, false}, {std::nullopt, std::nullopt, false},
+      {"ann", "secret", true},    {"ann", "", false},           {"", "secret", false},
+      {std::nullopt, "x", false}, {"ann", std::nullopt, false}, {std::nullopt, std::nullopt, false},
   };
   SettingsPtr s = Settings::create();
   for (const Case& c : cases) {

@@ -48,8 +48,10 @@ TEST_F(VideoRewriteTest, JWPlayerScriptGetsVideoWithMp4Source) {
 
 TEST_F(VideoRewriteTest, PlainMp4ReadsSrcOnlyAndSkipsVideoElements) {
   HTMLNode node = content(
-      R"~(<embed src="http://v.example.com/clip/river.mp4" type="x">)~"
-      R"~(<embed src="HTTPS://v.example.com/clip/sea.mp4"><embed src="http://v.example.com/clip/caps.MP4">)~"
+      R"~(<embed src="http://v.example.com/clip/river.mp4" type="x"></embed>)~"
+      R"~(<embed src="HTTPS://v.example.com/clip/sea.mp4"></embed>)~"
+      // The selection itself is case-sensitive: ".MP4" is not picked.
+      R"~(<embed src="http://v.example.com/clip/caps.MP4"></embed>)~"
       R"~(<a href="http://v.example.com/clip/only-href.mp4">link</a>)~"
       R"~(<video src="http://v.example.com/clip/lake.mp4"></video>)~"
       R"~(<video><source src="http://v.example.com/clip/pond.mp4"></video>)~");

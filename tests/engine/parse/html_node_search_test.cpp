@@ -68,8 +68,8 @@ TEST(HTMLNodeSearchTest, AttributeSearches) {
 
   EXPECT_EQ(root.findChildrenTags("p", "data-x").size(), 1u);
   EXPECT_EQ(root.findChildrenTags("p", "class", "other").size(), 1u);
-  EXPECT_EQ(root.findChildrenTags("p", "class", "t", true).size(), 1u);
-  EXPECT_EQ(root.findChildrenTags("p", "class", "t", false).size(), 0u);
+  EXPECT_EQ(root.findChildrenTags("p", "class", "itl", true).size(), 1u);
+  EXPECT_EQ(root.findChildrenTags("p", "class", "itl", false).size(), 0u);
 }
 
 TEST(HTMLNodeSearchTest, FirstLevelSearchesLookOnlyAtDirectChildren) {
@@ -94,7 +94,7 @@ TEST(HTMLNodeSearchTest, FirstLevelSearchesLookOnlyAtDirectChildren) {
 
 TEST(HTMLNodeSearchTest, ReadersAndAttributePredicates) {
   auto doc = htmlDoc(
-      "<html><body><div id='n' data-Name='v' disabled class='c'>first<b>bold</b>"
+      "<html><body><div id='n' data-Name='v' bare class='c'>first<b>bold</b>"
       "<!--c-->tail</div><div id='e'></div><div id='f'><b>x</b></div></body></html>");
   const HTMLNode body = bodyOf(doc);
   const HTMLNode n = *body.findChildWithAttribute("id", "n", false);
@@ -120,7 +120,7 @@ TEST(HTMLNodeSearchTest, ReadersAndAttributePredicates) {
   EXPECT_FALSE(e.firstChild());
 
   // Attributes: a value-less one reads as nothing; names are exact unless asked otherwise.
-  EXPECT_FALSE(n.getAttributeNamed("disabled"));
+  EXPECT_FALSE(n.getAttributeNamed("bare"));
   EXPECT_EQ(n.getAttributeNamed("data-name"), "v");  // the parser lower-cases names
   EXPECT_EQ(n.getAttributeNamed("NAME", true, true), "v");
   EXPECT_FALSE(n.getAttributeNamed("NAME", true, false));
@@ -130,7 +130,7 @@ TEST(HTMLNodeSearchTest, ReadersAndAttributePredicates) {
   EXPECT_EQ(n.allAttributeInfo(), expected);
 
   EXPECT_TRUE(n.isHaveAttribute("id"));
-  EXPECT_FALSE(n.isHaveAttribute("disabled"));
+  EXPECT_FALSE(n.isHaveAttribute("bare"));
   EXPECT_FALSE(n.isHaveAttribute(std::nullopt));
   EXPECT_TRUE(n.isHaveAttribute("id", "n"));
   EXPECT_FALSE(n.isHaveAttribute("id", std::nullopt));

@@ -73,6 +73,10 @@ TEST(HTMLNodeTextTest, RawContentsAndDescriptionsOfTheTree) {
   EXPECT_NE(all.find(" <p>a</p>"), std::string::npos);
   EXPECT_NE(all.find(" <p>b</p>"), std::string::npos);
   EXPECT_EQ(HTMLNode().rawContents(), "");
+  // A created node outside any document serialises and answers queries too.
+  auto lone = HTMLNode::initWithName("b", "x");
+  EXPECT_NE(lone->rawContents().find("<b>x</b>"), std::string::npos);
+  EXPECT_TRUE(lone->nodesForXPath("//i")->empty());
   EXPECT_NE(doc->doc()->rawContents().find("<body>"), std::string::npos);
 }
 

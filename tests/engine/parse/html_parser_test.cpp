@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <unistd.h>
 
 #include "engine/parse/html_test_support.h"
@@ -150,6 +151,37 @@ TEST(HTMLParserTest, SniffingFindsDeclaredNamesOfTwoToNineCharacters) {
   EXPECT_EQ(HTMLParser::IANANameFromScanHTMLData(std::nullopt), std::nullopt);
   EXPECT_EQ(HTMLParser::defaultHTMLDecodeNSStringEncoding(), NSISOLatin1StringEncoding);
   EXPECT_STREQ(HTMLParser::defaultEnc(), "UTF-8");
+}
+
+TEST(HTMLParserTest, DeeplyNestedPagesAreSearchedWithoutExhaustingTheStack) {
+  std::string page = "<html><body>";
+  for (int i = 0; i < 20000; ++i) page += "<span>";
+  page += "<b>deep</b></body></html>";
+  auto doc = htmlDoc(page);
+  auto body = doc->body();
+  ASSERT_TRUE(body);
+  EXPECT_FALSE(body->findChildTags("span").empty());
+  EXPECT_FALSE(body->findChildWithAttribute("id", "none", false));
+  EXPECT_TRUE(body->findChildTag("table") == std::nullopt);
+}
+
+TEST(HTMLParserTest, SeparateDocumentsParseOnSeparateThreadsAtOnce) {
+  auto work = [](int n, int* found) {
+    for (int i = 0; i < 50; ++i) {
+      auto doc = HTMLParser::initWithGBKData(
+          gbk("<html><body><p class='x'>中" + std::to_string(n) + "</p></body></html>"));
+      auto nodes = doc->searchWithXPathQuery("//p[@class='x']");
+      if (nodes && nodes->size() == 1 && (*nodes)[0].allContents() == "中" + std::to_string(n)) {
+        ++*found;
+      }
+    }
+  };
+  int a = 0, b = 0;
+  std::thread t1(work, 1, &a), t2(work, 2, &b);
+  t1.join();
+  t2.join();
+  EXPECT_EQ(a, 50);
+  EXPECT_EQ(b, 50);
 }
 
 class HTMLParserFileTest : public ::testing::Test {

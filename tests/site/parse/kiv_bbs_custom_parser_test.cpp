@@ -1,10 +1,11 @@
 // kivBBSCustomParser on the passport's login answers and the member's union home page.
+#include "site/parse/kiv_bbs_custom_parser.h"
+
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "list_page_support.h"
-#include "site/parse/kiv_bbs_custom_parser.h"
 
 namespace qimu::testing {
 namespace {
@@ -55,8 +56,12 @@ TEST(KivBBSCustomParserTest, MemberBlockPartsAreEachOptional) {
     ASSERT_TRUE(info);
     EXPECT_EQ(info->contains("uid"), c.uid.has_value());
     EXPECT_EQ(info->contains("name"), c.memberName.has_value());
-    if (c.uid) EXPECT_EQ((*info)["uid"].stringValue(), *c.uid);
-    if (c.memberName) EXPECT_EQ((*info)["name"].stringValue(), *c.memberName);
+    if (c.uid) {
+      EXPECT_EQ((*info)["uid"].stringValue(), *c.uid);
+    }
+    if (c.memberName) {
+      EXPECT_EQ((*info)["name"].stringValue(), *c.memberName);
+    }
   }
   EXPECT_FALSE(unionPage("")->getLoginUserInfo());
   EXPECT_FALSE(unionPage("")->getLoginErrorMessage());

@@ -1,4 +1,6 @@
 // kivBBSSearchParser (and its engine base) on the search engine's result pages.
+#include "site/parse/kiv_bbs_search_parser.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -6,7 +8,6 @@
 #include "engine/parse/baidu_search_topic_parser.h"
 #include "list_page_support.h"
 #include "site/model/kiv_bbs_item.h"
-#include "site/parse/kiv_bbs_search_parser.h"
 
 namespace qimu::testing {
 namespace {
@@ -119,19 +120,21 @@ TEST(KivBBSSearchParserTest, ErrorPages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto parser = parseText<kivBBSSearchParser>(std::string("<html><head><title>") + c.title +
-                                                    "</title></head><body>" + c.body +
-                                                    "</body></html>",
-                                                "http://search.example.com/s");
+    auto parser =
+        parseText<kivBBSSearchParser>(std::string("<html><head><title>") + c.title +
+                                          "</title></head><body>" + c.body + "</body></html>",
+                                      "http://search.example.com/s");
     EXPECT_EQ(parser->getErrorInfo(), c.message);
   }
   // The served error page; a normal page never yields a message, whatever its title.
-  EXPECT_EQ(parsePage<kivBBSSearchParser>(kSearchError)->getErrorInfo(), "出错啦 - bbs.example.com");
+  EXPECT_EQ(parsePage<kivBBSSearchParser>(kSearchError)->getErrorInfo(),
+            "出错啦 - bbs.example.com");
   EXPECT_FALSE(parsePage<kivBBSSearchParser>(kSearchResults2)->getErrorInfo());
   EXPECT_FALSE(parseText<kivBBSSearchParser>("", "http://search.example.com/s")->getErrorInfo());
-  EXPECT_FALSE(parseText<kivBBSSearchParser>("<html><head><title>出错啦</title></head><body></body></html>",
-                                             "http://search.example.com/s")
-                   ->getErrorInfo());
+  EXPECT_FALSE(
+      parseText<kivBBSSearchParser>("<html><head><title>出错啦</title></head><body></body></html>",
+                                    "http://search.example.com/s")
+          ->getErrorInfo());
 }
 
 TEST(KivBBSSearchParserTest, EngineParserMakesPlainItemsWithItsConfiguredHosts) {

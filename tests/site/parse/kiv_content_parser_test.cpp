@@ -190,7 +190,7 @@ TEST_F(ThreadPageTest, RepliesOfTheFirstPage) {
         {"<script", "steal", "javascript", "onclick"}},
        // Empty text block: the trailing bare div is the content.
        {"爱摄影的猫", "504", "2015-03-22 08:11", "4",
-        {"<div>补一张照片：<img src=\"http://img.example.com/pic/2015/0322/c1.jpg\"></div>"},
+        {"<div class=\"inner-txt\"></div><div>补一张照片：<img src=\"http://img.example.com/pic/2015/0322/c1.jpg\">"},
         {}}});
 }
 
@@ -326,10 +326,21 @@ TEST_F(ThreadPageTest, MalformedPageIsReadAsFarAsItGoes) {
   std::shared_ptr<kivContentParser> parser = page("10040001_1");
   uint64_t access = 9, reply = 9;
   parser->getPostsTitleAndPostsReplyInfo(&access, &reply);
+  // "阅读：abc" and "回复：" hold no digits.
   EXPECT_EQ(access, 0u);
   EXPECT_EQ(reply, 0u);
-  parser->getOwner();
-  parser->getAllPost();
+  std::shared_ptr<BBSPost> owner = parser->getOwner();
+  std::optional<BBSContentParser::PostList> posts = parser->getAllPost();
+  // Whatever libxml2 recovers is read; the bytes no decoder accepts end the page.
+  EXPECT_EQ(parser->getPostsTitleAndPostsReplyInfo(nullptr, nullptr), "坏掉的页面");
+  ASSERT_TRUE(owner);
+  EXPECT_EQ(owner->rpUserName, "无名氏");
+  EXPECT_FALSE(owner->rpUserID);
+  ASSERT_TRUE(posts);
+  ASSERT_EQ(posts->size(), 1u);
+  const std::string html = (*posts)[0]->mContentString.value_or("");
+  EXPECT_NE(html.find("没有闭合的回复"), std::string::npos) << html;
+  EXPECT_NE(html.find("第二条&lt;"), std::string::npos) << html;
   std::shared_ptr<BBSLink> link = parser->getLinkInfo();
   ASSERT_TRUE(link);
   EXPECT_EQ(link->currentPage, 1);

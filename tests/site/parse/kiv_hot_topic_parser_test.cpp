@@ -1,11 +1,12 @@
 // kivHotTopicParser on the main board's front page: the carousel and the hot threads.
+#include "site/parse/kiv_hot_topic_parser.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "list_page_support.h"
 #include "site/model/kiv_bbs_item.h"
-#include "site/parse/kiv_hot_topic_parser.h"
 
 namespace qimu::testing {
 namespace {
@@ -57,7 +58,8 @@ TEST(KivHotTopicParserTest, HotThreadsFromBothRegionsInOrderDuplicatesKept) {
 
 TEST(KivHotTopicParserTest, APageWithoutTheRegionsOrBody) {
   auto other = parseText<kivHotTopicParser>(
-      "<html><body><div class='qvy-left x'><a class='t' href='/30020001.html'>t</a></div></body></html>",
+      "<html><body><div class='qvy-left x'><a class='t' "
+      "href='/30020001.html'>t</a></div></body></html>",
       "http://bbs.example.com/");
   EXPECT_TRUE(other->getAllItems()->empty());
   EXPECT_TRUE(other->getAllPicItems()->empty());

@@ -1,12 +1,12 @@
 // kivIndexParser: the site's fixed tree of areas and boards.
+#include "site/parse/kiv_index_parser.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
-
-#include "site/parse/kiv_index_parser.h"
 
 namespace qimu::testing {
 namespace {
@@ -18,35 +18,97 @@ struct AreaExpectation {
 
 const std::vector<AreaExpectation>& expectedTree() {
   static const std::vector<AreaExpectation> tree = {
-      {"1", "大杂烩", "http://bbs.example.com/", "",
-       {{"0", "大杂烩-全部帖子"}, {"12", "五花八门"}, {"13", "社会杂谈"}, {"14", "情感交流"},
-        {"15", "灌水专区"}, {"16", "经济论坛"}, {"17", "视频烩"}}},
-      {"2", "娱乐八卦", "http://bbs.example.com/bagua", "bagua",
-       {{"0", "娱乐八卦-全部帖子"}, {"18", "八卦爆料"}, {"19", "娱评天下"}, {"20", "电影专区"},
-        {"21", "电视强档"}, {"22", "综艺节目"}}},
-      {"3", "原创区", "http://bbs.example.com/yuanchuang", "yuanchuang",
-       {{"0", "原创区-全部帖子"}, {"23", "原创文学"}, {"24", "直播连载"}, {"25", "原创动漫"},
-        {"26", "诗词歌赋"}, {"27", "耽美文学"}}},
-      {"4", "鬼话", "http://bbs.example.com/guihua", "guihua",
+      {"1",
+       "大杂烩",
+       "http://bbs.example.com/",
+       "",
+       {{"0", "大杂烩-全部帖子"},
+        {"12", "五花八门"},
+        {"13", "社会杂谈"},
+        {"14", "情感交流"},
+        {"15", "灌水专区"},
+        {"16", "经济论坛"},
+        {"17", "视频烩"}}},
+      {"2",
+       "娱乐八卦",
+       "http://bbs.example.com/bagua",
+       "bagua",
+       {{"0", "娱乐八卦-全部帖子"},
+        {"18", "八卦爆料"},
+        {"19", "娱评天下"},
+        {"20", "电影专区"},
+        {"21", "电视强档"},
+        {"22", "综艺节目"}}},
+      {"3",
+       "原创区",
+       "http://bbs.example.com/yuanchuang",
+       "yuanchuang",
+       {{"0", "原创区-全部帖子"},
+        {"23", "原创文学"},
+        {"24", "直播连载"},
+        {"25", "原创动漫"},
+        {"26", "诗词歌赋"},
+        {"27", "耽美文学"}}},
+      {"4",
+       "鬼话",
+       "http://bbs.example.com/guihua",
+       "guihua",
        {{"0", "鬼话-全部帖子"}, {"28", "鬼话连篇"}, {"29", "星座占卜"}}},
-      {"5", "游戏烩", "http://bbs.example.com/youxi", "youxi",
-       {{"0", "游戏烩-全部帖子"}, {"30", "综合讨论"}, {"31", "攻略心得"}, {"32", "动漫风云"},
+      {"5",
+       "游戏烩",
+       "http://bbs.example.com/youxi",
+       "youxi",
+       {{"0", "游戏烩-全部帖子"},
+        {"30", "综合讨论"},
+        {"31", "攻略心得"},
+        {"32", "动漫风云"},
         {"33", "魔兽论坛"}}},
-      {"6", "人肉搜索", "http://bbs.example.com/renrou", "renrou",
-       {{"0", "人肉搜索-全部帖子"}, {"34", "悬赏寻人"}, {"35", "公益互助"}, {"36", "个人求助"},
+      {"6",
+       "人肉搜索",
+       "http://bbs.example.com/renrou",
+       "renrou",
+       {{"0", "人肉搜索-全部帖子"},
+        {"34", "悬赏寻人"},
+        {"35", "公益互助"},
+        {"36", "个人求助"},
         {"37", "人肉杂谈"}}},
-      {"7", "汽车烩", "http://bbs.example.com/autoclub", "autoclub",
-       {{"0", "汽车烩-全部帖子"}, {"38", "我为车狂"}, {"39", "新车速递"}, {"40", "购车指南"},
-        {"41", "汽车图片"}, {"42", "问题投诉"}, {"43", "二手车"}}},
-      {"8", "军事烩", "http://bbs.example.com/mil", "mil",
+      {"7",
+       "汽车烩",
+       "http://bbs.example.com/autoclub",
+       "autoclub",
+       {{"0", "汽车烩-全部帖子"},
+        {"38", "我为车狂"},
+        {"39", "新车速递"},
+        {"40", "购车指南"},
+        {"41", "汽车图片"},
+        {"42", "问题投诉"},
+        {"43", "二手车"}}},
+      {"8",
+       "军事烩",
+       "http://bbs.example.com/mil",
+       "mil",
        {{"0", "军事烩-全部帖子"}, {"44", "军事杂谈"}, {"45", "军品鉴赏"}}},
-      {"9", "冷笑话", "http://bbs.example.com/xiaohua", "xiaohua",
+      {"9",
+       "冷笑话",
+       "http://bbs.example.com/xiaohua",
+       "xiaohua",
        {{"0", "冷笑话-全部帖子"}, {"46", "冷笑话"}, {"47", "爆笑溪鸣"}}},
-      {"10", "溪鸣电台", "http://bbs.example.com/diantai", "diantai",
+      {"10",
+       "溪鸣电台",
+       "http://bbs.example.com/diantai",
+       "diantai",
        {{"0", "电台-全部帖子"}, {"48", "电台直播"}, {"49", "耳朵交流"}}},
-      {"11", "版务", "http://bbs.example.com/banwu", "banwu",
-       {{"0", "版务-全部帖子"}, {"50", "版务交流"}, {"51", "小白区"}, {"52", "联盟讨论"},
-        {"53", "投诉区"}, {"54", "道具交易"}, {"55", "达人交流"}}},
+      {"11",
+       "版务",
+       "http://bbs.example.com/banwu",
+       "banwu",
+       {{"0", "版务-全部帖子"},
+        {"50", "版务交流"},
+        {"51", "小白区"},
+        {"52", "联盟讨论"},
+        {"53", "投诉区"},
+        {"54", "道具交易"},
+        {"55", "达人交流"}}},
   };
   return tree;
 }
@@ -75,7 +137,9 @@ TEST(KivIndexParserTest, TheTreeIsTheSitesAreasAndBoardsInOrder) {
       EXPECT_EQ(board.sectionDes, want.shortName);
       EXPECT_EQ(board.link, "http://bbs.example.com/ajax/page/subList");
       EXPECT_FALSE(board.favor);
-      if (b > 0) EXPECT_TRUE(boardIds.insert(*board.index).second) << "id used twice";
+      if (b > 0) {
+        EXPECT_TRUE(boardIds.insert(*board.index).second) << "id used twice";
+      }
     }
   }
   EXPECT_EQ(boardIds.size(), 44u);

@@ -1,9 +1,10 @@
 // kivPostThreadParser on the new-topic form page.
+#include "site/parse/kiv_post_thread_parser.h"
+
 #include <optional>
 #include <string>
 
 #include "list_page_support.h"
-#include "site/parse/kiv_post_thread_parser.h"
 
 namespace qimu::testing {
 namespace {
@@ -41,9 +42,8 @@ TEST(KivPostThreadParserTest, PagesMissingPartsOfTheForm) {
       {"no submit link", "<div class='bjqarea'><input id='sid' value='1'></div>", false, 1u,
        std::nullopt},
       // The submit link needs both attributes.
-      {"submit without token",
-       "<div><a class='postSub-nm' currformid='f'>发表</a></div>", false, std::nullopt,
-       std::nullopt},
+      {"submit without token", "<div><a class='postSub-nm' currformid='f'>发表</a></div>", false,
+       std::nullopt, std::nullopt},
       // The first element of class "bjqarea" decides, and it must be a div.
       {"editor area not a div",
        "<span class='bjqarea'><input id='sid' value='1'></span><div class='bjqarea'><input "
@@ -59,20 +59,33 @@ TEST(KivPostThreadParserTest, PagesMissingPartsOfTheForm) {
       // Only a button whose address carries the refer mark counts; an absolute address stays.
       {"author buttons",
        "<a id='gzbtn' class='btn_klz' href='/1.html'>a</a>"
-       "<a id='gzbtn' class='btn_klz' href='http://bbs.example.com/2.html?only=1&amp;qvyrefer=true'>b</a>",
+       "<a id='gzbtn' class='btn_klz' "
+       "href='http://bbs.example.com/2.html?only=1&amp;qvyrefer=true'>b</a>",
        false, std::nullopt, "http://bbs.example.com/2.html"},
+      // A secure address stays as it is; a path without its leading "/" still lands on the
+      // main board.
+      {"secure address",
+       "<a id='gzbtn' class='btn_klz' "
+       "href='https://bbs.example.com/4.html?only=1&amp;qvyrefer=true'>d</a>",
+       false, std::nullopt, "https://bbs.example.com/4.html"},
+      {"path without slash",
+       "<a id='gzbtn' class='btn_klz' href='5.html?only=1&amp;qvyrefer=true'>e</a>", false,
+       std::nullopt, "http://bbs.example.com/5.html"},
       {"button of another class",
        "<a id='gzbtn' class='btn_klz on' href='/3.html?only=1&amp;qvyrefer=true'>c</a>", false,
        std::nullopt, std::nullopt},
   };
   for (const FormCase& c : cases) {
     SCOPED_TRACE(c.name);
-    auto parser = parseText<kivPostThreadParser>(
-        std::string("<html><body>") + c.html + "</body></html>", "http://bbs.example.com/subject/add");
+    auto parser =
+        parseText<kivPostThreadParser>(std::string("<html><body>") + c.html + "</body></html>",
+                                       "http://bbs.example.com/subject/add");
     EXPECT_EQ(parser->postThreadParams().has_value(), c.hasSubmit);
     std::optional<Dictionary> editor = parser->getPostThreadParams();
     EXPECT_EQ(editor.has_value(), c.editorFields.has_value());
-    if (editor && c.editorFields) EXPECT_EQ(editor->size(), *c.editorFields);
+    if (editor && c.editorFields) {
+      EXPECT_EQ(editor->size(), *c.editorFields);
+    }
     EXPECT_EQ(parser->getPostThreadLink(), c.threadLink);
   }
   auto noBody = parseText<kivPostThreadParser>("", "http://bbs.example.com/subject/add");

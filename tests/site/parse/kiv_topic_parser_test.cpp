@@ -1,5 +1,7 @@
 // kivTopicParser on the board list pages (the list endpoint's fragments) and a union's topic
 // list page, as the sample site serves them.
+#include "site/parse/kiv_topic_parser.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "list_page_support.h"
 #include "site/model/kiv_bbs_item.h"
-#include "site/parse/kiv_topic_parser.h"
 
 namespace qimu::testing {
 namespace {
@@ -50,20 +51,18 @@ TEST(KivTopicParserTest, BoardListPages) {
   // First page: a full row; a link that is no thread page of 3 to 15 digits (skipped); a row
   // without the view node (no count read, even though the reply node is there); a row with
   // an empty title and a reply count without digits.
-  expectRows(kBoardList1,
-             {{"周末去哪儿爬山？求推荐路线", "http://bbs.example.com/10010001.html", "10010001",
-               "山野行者", "10086", "2026-12-01 08:30:15", 1024, 36},
-              {"冬天的第一场雪", "http://bbs.example.com/10010002.html", "10010002", "雪人",
-               "20001", "2026-12-02 21:05:00", 0, kUnknown},
-              {"", "http://bbs.example.com/10010003.html", "10010003", std::nullopt,
-               std::nullopt, std::nullopt, 7, kUnknown}});
+  expectRows(kBoardList1, {{"周末去哪儿爬山？求推荐路线", "http://bbs.example.com/10010001.html",
+                            "10010001", "山野行者", "10086", "2026-12-01 08:30:15", 1024, 36},
+                           {"冬天的第一场雪", "http://bbs.example.com/10010002.html", "10010002",
+                            "雪人", "20001", "2026-12-02 21:05:00", 0, kUnknown},
+                           {"", "http://bbs.example.com/10010003.html", "10010003", std::nullopt,
+                            std::nullopt, std::nullopt, 7, kUnknown}});
   // Middle page: a link relative to the page's folder; a date the pattern does not take and
   // a member id too short.
-  expectRows(kBoardList2,
-             {{"第二页的第一帖", "http://bbs.example.com/ajax/page/10020001.html", "10020001",
-               "路人甲", "30003", "2026-11-30 7:05:09", 200, 3},
-              {"第二页的第二帖", "http://bbs.example.com/10020002.html", "10020002", "短号",
-               std::nullopt, std::nullopt, 55, 0}});
+  expectRows(kBoardList2, {{"第二页的第一帖", "http://bbs.example.com/ajax/page/10020001.html",
+                            "10020001", "路人甲", "30003", "2026-11-30 7:05:09", 200, 3},
+                           {"第二页的第二帖", "http://bbs.example.com/10020002.html", "10020002",
+                            "短号", std::nullopt, std::nullopt, 55, 0}});
   // Last page.
   expectRows(kBoardList3, {{"最后一页的帖子", "http://bbs.example.com/10030001.html", "10030001",
                             "末班车", "40004", "2026-10-01 00:00:01", 9, 1}});
@@ -110,7 +109,8 @@ TEST(KivTopicParserTest, ThePageUrlChoosesTheRows) {
   // A board fragment read on the union host finds no union rows.
   ListPage asUnion = kBoardList1;
   asUnion.url = "http://union.example.com/union/union-subject";
-  std::optional<BBSTopicParser::ItemList> unions = parsePage<kivTopicParser>(asUnion)->getAllItems();
+  std::optional<BBSTopicParser::ItemList> unions =
+      parsePage<kivTopicParser>(asUnion)->getAllItems();
   ASSERT_TRUE(unions);
   EXPECT_TRUE(unions->empty());
   // Both readers stay available whatever the URL.

@@ -1,11 +1,12 @@
 // kivUserCenterTopicParser on a member's pages: threads, messages, the pager.
+#include "site/parse/kiv_user_center_topic_parser.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "list_page_support.h"
 #include "site/model/kiv_bbs_item.h"
-#include "site/parse/kiv_user_center_topic_parser.h"
 
 namespace qimu::testing {
 namespace {
@@ -31,10 +32,10 @@ void expectRows(const ListPage& page, const std::vector<Row>& want) {
 
 TEST(KivUserCenterTopicParserTest, ThreadsWhenThePageHasThemElseMessages) {
   // The posts page also carries a message list: it is not read while threads are listed.
-  expectRows(kMemberPosts,
-             {{"周末去哪儿爬山？求推荐路线", "http://bbs.example.com/10010001_1.html",
-               "2026-12-01 09:00"},
-              {"简版页面的帖子", "http://my.example.com/10020001_1.html", std::nullopt}});
+  expectRows(
+      kMemberPosts,
+      {{"周末去哪儿爬山？求推荐路线", "http://bbs.example.com/10010001_1.html", "2026-12-01 09:00"},
+       {"简版页面的帖子", "http://my.example.com/10020001_1.html", std::nullopt}});
   expectRows(kMemberSubjectsLast,
              {{"最后一页的主题", "http://bbs.example.com/10030001_1.html", "2026-09-09 09:09"}});
   // No thread: the messages that link a thread page of the site's domain.
@@ -48,7 +49,8 @@ TEST(KivUserCenterTopicParserTest, RelativeMessageLinksResolveAgainstThePage) {
   auto parser = parseText<kivUserCenterTopicParser>(
       "<html><body><ul class='hi-msgListUl'>"
       "<li><a class='hi-rTitle' href='/10010003.html'>相对地址</a></li>"
-      "<li><a class='hi-rTitle' href='/10010004.html'>版面地址</a><span class='mr15'>1-1</span></li>"
+      "<li><a class='hi-rTitle' href='/10010004.html'>版面地址</a><span "
+      "class='mr15'>1-1</span></li>"
       "</ul></body></html>",
       "http://bbs.example.com/ugc/reply");
   std::optional<BBSTopicParser::ItemList> items = parser->getAllItems();

@@ -55,10 +55,11 @@ inline constexpr ListPage kMemberEmpty{"my.example.com/ugc/collection",
 inline constexpr ListPage kSubjectAdd{"bbs.example.com/subject/add",
                                       "http://bbs.example.com/subject/add", "subject_add.utf8.html",
                                       true};
-inline constexpr ListPage kLoginOk{"passport.example.com/login-ok.html", "http://passport.example.com/",
-                                   "login_ok.utf8.html", true};
+inline constexpr ListPage kLoginOk{"passport.example.com/login-ok.html",
+                                   "http://passport.example.com/", "login_ok.utf8.html", true};
 inline constexpr ListPage kLoginError{"passport.example.com/login-error.html",
-                                      "http://passport.example.com/", "login_error.utf8.html", true};
+                                      "http://passport.example.com/", "login_error.utf8.html",
+                                      true};
 inline constexpr ListPage kUnionHome{"union.example.com/union/home",
                                      "http://union.example.com/union/home", "union_home.utf8.html",
                                      true};
@@ -76,10 +77,10 @@ inline constexpr ListPage kSearchError{"search.example.com/s-error.html",
                                        false};
 
 inline constexpr ListPage kAllListPages[] = {
-    kBoardList1,  kBoardList2,         kBoardList3,    kBoardListEmpty, kUnionSubjects,
-    kFrontPage,   kMemberPosts,        kMemberSubjectsLast, kMemberReplies, kMemberEmpty,
-    kSubjectAdd,  kLoginOk,            kLoginError,    kUnionHome,      kSearchResults1,
-    kSearchResults2, kSearchNone,      kSearchError};
+    kBoardList1,     kBoardList2,  kBoardList3,         kBoardListEmpty, kUnionSubjects,
+    kFrontPage,      kMemberPosts, kMemberSubjectsLast, kMemberReplies,  kMemberEmpty,
+    kSubjectAdd,     kLoginOk,     kLoginError,         kUnionHome,      kSearchResults1,
+    kSearchResults2, kSearchNone,  kSearchError};
 
 inline std::string readListFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

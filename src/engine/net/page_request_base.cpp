@@ -1,0 +1,279 @@
+#include "engine/net/page_request_base.h"
+
+#include <strings.h>
+
+#include "common/nsdictionary_ex.h"
+#include "common/nsstring_filter.h"
+#include "engine/app/settings.h"
+#include "engine/net/kw_mutable_url_request.h"
+#include "platform/foundation/file_manager.h"
+#include "platform/foundation/string_encoding.h"
+#include "platform/net/response_cache.h"
+
+namespace qimu {
+
+// The callbacks of a request reach its owner through this link, which the owner cuts when
+// it goes away; a request that outlives its owner then reports to nobody.
+struct PageRequestBase::Link {
+  PageRequestBase* owner = nullptr;
+};
+
+namespace {
+
+std::string lowered(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// Removes every header named like `name` in another letter case.
+void removeOtherCases(Dictionary& headers, std::string_view name) {
+  for (bool again = true; again;) {
+    again = false;
+    for (const auto& [key, value] : headers.entries()) {
+      if (key != name && key.size() == name.size() &&
+          strncasecmp(key.data(), name.data(), name.size()) == 0) {
+        std::string copy = key;
+        headers.remove(copy);
+        again = true;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<HttpCookie> cookiesForHost(const std::vector<HttpCookie>& cookies,
+                                       const std::string& host) {
+  std::vector<HttpCookie> matching;
+  if (host.empty()) return matching;
+  const std::string lowHost = lowered(host);
+  for (const HttpCookie& cookie : cookies) {
+    std::string domain = lowered(cookie.domain());
+    if (!domain.empty() && domain.front() == '.') domain.erase(0, 1);
+    if (domain.empty()) continue;
+    bool same = lowHost == domain;
+    bool sub = lowHost.size() > domain.size() + 1 &&
+               lowHost.compare(lowHost.size() - domain.size(), domain.size(), domain) == 0 &&
+               lowHost[lowHost.size() - domain.size() - 1] == '.';
+    if (same || sub) matching.push_back(cookie);
+  }
+  return matching;
+}
+
+bool isCacheServerErrorPage(const std::string& body) {
+  return isContainOfString(body, "<p>Kestry cache server</p>") &&
+         isContainOfString(body, "503 Service Unavailable") &&
+         isContainOfString(body, "Error 503 Service Unavailable") &&
+         isContainOfString(body, "Kestry Cache Meditation:");
+}
+
+PageRequestBase::PageRequestBase() : link_(std::make_shared<Link>()) { link_->owner = this; }
+
+PageRequestBase::~PageRequestBase() {
+  releaseRequest();
+  link_->owner = nullptr;
+}
+
+std::shared_ptr<HttpRequest> PageRequestBase::requestFrom(const URL& url) {
+  return HttpRequest::requestWithURL(url);
+}
+
+std::optional<URL> PageRequestBase::requestURLFormat(const std::string& address) {
+  return URL::parse(address);
+}
+
+void PageRequestBase::configurationRequest(HttpRequest& request) {
+  request.setTimeOutSeconds(requestTimeout());
+  std::shared_ptr<Link> link = link_;
+  // Only the owner's current request reaches it: a released request reports to nobody.
+  auto current = [link](HttpRequest& r) -> PageRequestBase* {
+    PageRequestBase* owner = link->owner;
+    return owner && owner->request_.get() == &r ? owner : nullptr;
+  };
+  request.setStartedBlock([current](HttpRequest& r) {
+    if (auto* owner = current(r)) {
+      auto hold = owner->keepAliveForCallback();
+      owner->requestStarted(r);
+    }
+  });
+  request.setCompletionBlock([current](HttpRequest& r) {
+    if (auto* owner = current(r)) {
+      auto hold = owner->keepAliveForCallback();
+      owner->requestFinishedInner(r);
+    }
+  });
+  request.setFailedBlock([current](HttpRequest& r) {
+    if (auto* owner = current(r)) {
+      auto hold = owner->keepAliveForCallback();
+      owner->requestFailedInner(r);
+    }
+  });
+  auto progress = [current](HttpRequest& r, uint64_t done, uint64_t total) {
+    if (total == 0) return;
+    if (auto* owner = current(r)) {
+      owner->setProgress(static_cast<float>(static_cast<double>(done) / static_cast<double>(total)));
+    }
+  };
+  request.setDownloadProgressBlock(progress);
+  request.setUploadProgressBlock(progress);
+}
+
+void PageRequestBase::checkSetRequest(HttpRequest& request) {
+  Dictionary& head = request.requestHeaders();
+  if (!isContainOfKey(head, "Content-Type") && isAutoAddHeaderContentType()) {
+    head.set("Content-Type", Value("application/x-www-form-urlencoded"));
+  }
+  if (isSetRequestAcceptEncodingSDCH() && !isContainOfKey(head, "Accept-Encoding")) {
+    head.set("Accept-Encoding", Value("sdch"));
+    request.setAllowCompressedResponse(false);
+  }
+  customConfig(request, head);
+}
+
+void PageRequestBase::private_SetRequest(HttpRequest& request) {
+  if (!userPCUserAgent()) return;
+  std::optional<std::string> agent = customRequestUserAgent();
+  Dictionary& head = request.requestHeaders();
+  removeOtherCases(head, "User-Agent");
+  head.set("User-Agent", Value(agent ? *agent : KWMutableURLRequest::PCUserAgent()));
+}
+
+void PageRequestBase::customCacheConfig(HttpRequest& request) {
+  int policy = kAskServerIfModifiedWhenStaleCachePolicy | kFallbackToCacheIfLoadFailsCachePolicy;
+  if (!userReflushEvent_) policy |= kOnlyLoadIfNotCachedCachePolicy;
+  request.setCachePolicy(policy);
+
+  if (!reqeustToLocalFileCache()) {
+    PageRequestClassState& state = requestClassState();
+    if (!state.responseCacheCleared) {
+      std::shared_ptr<ResponseCache> shared = ResponseCache::sharedCache();
+      shared->clearCachedResponsesForStoragePolicy(CacheStoragePolicy::SessionDuration);
+      shared->clearCachedResponsesForStoragePolicy(CacheStoragePolicy::Permanently);
+      state.responseCacheCleared = true;
+    }
+    return;
+  }
+  const int32_t mode = Settings::defaultSetting()->cacheModal();
+  if (mode == 0) return;
+  std::shared_ptr<ResponseCache> defaultCache = HttpRequest::defaultCache();
+  if (!defaultCache) request.setDownloadCache(ResponseCache::sharedCache());
+  if (mode == 1) request.setCacheStoragePolicy(CacheStoragePolicy::SessionDuration);
+  if (mode == 2) request.setCacheStoragePolicy(CacheStoragePolicy::Permanently);
+  request.setDownloadDestinationPath(
+      defaultCache ? defaultCache->pathToStoreCachedResponseDataForRequest(request) : "");
+}
+
+bool PageRequestBase::startURLRequest(const std::optional<URL>& url) {
+  releaseRequest();
+  if (!url) return false;
+  std::shared_ptr<HttpRequest> request = requestFrom(*url);
+  request_ = request;
+  if (!request) return false;
+  request->setUserInfo(Dictionary{{"name", Value(url->absoluteString())}});
+  configurationRequest(*request);
+  checkSetRequest(*request);
+  if (std::optional<std::vector<HttpCookie>> cookies = requestUseCustomCookies()) {
+    request->setUseCookiePersistence(false);
+    request->setRequestCookies(cookiesForHost(*cookies, request->originalURL().host()));
+  }
+  private_SetRequest(*request);
+  customCacheConfig(*request);
+  request->startAsynchronous();
+  return true;
+}
+
+void PageRequestBase::releaseRequest() {
+  std::shared_ptr<HttpRequest> request = std::move(request_);
+  request_.reset();
+  if (!request) return;
+  if (request->isExecuting() && !request->isFinished()) {
+    request->clearDelegatesAndCancel();
+    requestCancel(*request);
+  }
+}
+
+bool PageRequestBase::isDownloading() const { return request_ && request_->isExecuting(); }
+
+void PageRequestBase::requestCancel(HttpRequest& /*request*/) { endUserReflushEvent(); }
+
+std::optional<Data> PageRequestBase::NeedResponseData(const HttpRequest& request) {
+  Data data = request.responseData();
+  if (!data.empty()) return data;
+  if (!request.downloadDestinationPath().empty()) {
+    return FileManager::defaultManager().contentsAtPath(request.downloadDestinationPath());
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> PageRequestBase::NeedResponseString(const HttpRequest& request) {
+  if (!request.responseData().empty()) return request.responseString();
+  std::optional<Data> data = NeedResponseData(request);
+  if (!data || data->empty()) return std::nullopt;
+  return decodeString(*data,
+                      CFStringConvertNSStringEncodingToEncoding(request.responseEncoding()));
+}
+
+void PageRequestBase::RemoveResponseCache(const HttpRequest& request) {
+  if (request.downloadDestinationPath().empty()) return;
+  std::shared_ptr<ResponseCache> cache =
+      request.downloadCache() ? request.downloadCache() : HttpRequest::defaultCache();
+  if (cache) cache->removeCachedDataForRequest(request);
+}
+
+std::optional<Data> PageRequestBase::needResponseData() const {
+  return request_ ? NeedResponseData(*request_) : std::nullopt;
+}
+
+std::optional<std::string> PageRequestBase::needResponseString() const {
+  return request_ ? NeedResponseString(*request_) : std::nullopt;
+}
+
+void PageRequestBase::removeResponseCache() {
+  if (request_) RemoveResponseCache(*request_);
+}
+
+bool PageRequestBase::willRestartFinishedInner(HttpRequest& request) {
+  PageRequestClassState& state = requestClassState();
+  std::optional<std::string> body = NeedResponseString(request);
+  if (!body) {
+    state.restartCount = 0;
+    return false;
+  }
+  const URL url = request.originalURL();
+  if (isContainOfString(*body, kScriptRestartMarker) && state.restartCount <= 0) {
+    ++state.restartCount;
+    RemoveResponseCache(request);
+    return startURLRequest(url);
+  }
+  // The error page is fetched again a bounded number of times in a row, so a cache server
+  // that keeps failing cannot hold the owner in an endless loop of fetches.
+  if (willRestartFilterResultError(*body) && state.restartCount < kMaxCacheServerRestarts) {
+    ++state.restartCount;
+    RemoveResponseCache(request);
+    return startURLRequest(url);
+  }
+  state.restartCount = 0;
+  return false;
+}
+
+void PageRequestBase::DownloadFinishRequest(HttpRequest& request) {
+  std::vector<HttpCookie> cookies = request.responseCookies();
+  if (!cookies.empty()) responseRequestCookies(cookies);
+}
+
+void PageRequestBase::requestFinishedInner(HttpRequest& request) {
+  if (willRestartFinishedInner(request)) return;
+  DownloadFinishRequest(request);
+  requestFinished(request);
+  endUserReflushEvent();
+}
+
+void PageRequestBase::requestFailedInner(HttpRequest& request) {
+  requestFailed(request);
+  endUserReflushEvent();
+}
+
+}  // namespace qimu
