@@ -82,12 +82,10 @@ std::string inRoot(const char* sub) {
   return root.empty() ? root : ensureFolder(root + "/" + sub);
 }
 
-// The source tree's app/resources, found from this file's place in it.
+// The source tree's app/resources. The tree's place comes from the build (a compiler cache
+// may hand the compiler relative file names, so this file's own name cannot tell it).
 std::string compiledResourcePath() {
-  fs::path here(__FILE__);  // <tree>/src/platform/foundation/app_home.cpp
-  return (here.parent_path().parent_path().parent_path().parent_path() / "app" / "resources")
-      .lexically_normal()
-      .string();
+  return (fs::path(QIMU_SOURCE_TREE) / "app" / "resources").lexically_normal().string();
 }
 
 const Dictionary& builtInInfo() {
