@@ -274,6 +274,33 @@ TEST_F(SiteRecordsTest, UnionCopyKeepsItsKindAndFields) {
   EXPECT_TRUE(original->isEqual(*copy));
 }
 
+TEST_F(SiteRecordsTest, UnionRefreshAndBadgeAddress) {
+  auto stored = union_("联盟A", "77");
+  stored->sectionid = "u";
+  auto fresh = union_("联盟A改", "77");
+  fresh->levelDes = "4";
+  fresh->headerLinker = "http://img.example.com/徽章 1.png";
+  fresh->number = std::nullopt;
+  fresh->favor = false;
+  stored->updata(*fresh);
+  EXPECT_EQ(stored->name, "联盟A改");
+  EXPECT_EQ(stored->levelDes, "4");
+  EXPECT_FALSE(stored->number.has_value());
+  EXPECT_TRUE(stored->favor);  // the board's own mark and section stay
+  EXPECT_EQ(stored->sectionid, "u");
+
+  // From a plain board only the board fields change.
+  stored->updata(*BBSTopic::initWithValueIndex("板块", "78"));
+  EXPECT_EQ(stored->name, "板块");
+  EXPECT_EQ(stored->levelDes, "4");
+
+  auto icon = stored->iconURL();
+  ASSERT_TRUE(icon.has_value());
+  EXPECT_EQ(icon->absoluteString(), "http://img.example.com/%E5%BE%BD%E7%AB%A0%201.png");
+  stored->headerLinker = std::nullopt;
+  EXPECT_FALSE(stored->iconURL().has_value());
+}
+
 TEST_F(SiteRecordsTest, HostsHaveDefaultsAndFollowTheEnvironment) {
   ScopedEnv passport("QIMU_HOST_PASSPORT", nullptr);
   EXPECT_EQ(site::boardHost(), "bbs.example.com");

@@ -100,7 +100,7 @@ class BBSTopic : public Object, public Coding {
   virtual std::shared_ptr<BBSTopic> copy() const;
   // Takes id, name, description, link and copies of the other board's sub-board records (nothing
   // when it has none); favor, sectionid and sectionDes stay.
-  void updata(const BBSTopic& other);
+  virtual void updata(const BBSTopic& other);
 
   // Boards of different kinds are never equal.
   virtual std::string boardKind() const { return "BBSTopic"; }
