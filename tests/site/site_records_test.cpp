@@ -4,8 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/app/settings.h"
 #include "engine/model/bbs_area.h"
 #include "engine/model/model_test_support.h"
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/user_defaults.h"
 #include "site/model/kiv_bbs_author.h"
 #include "site/model/kiv_bbs_item.h"
 #include "site/model/kiv_bbs_link.h"
@@ -272,6 +275,64 @@ TEST_F(SiteRecordsTest, UnionCopyKeepsItsKindAndFields) {
   EXPECT_TRUE(unionCopy->favor);
   EXPECT_TRUE(copy->isEqual(*original));
   EXPECT_TRUE(original->isEqual(*copy));
+}
+
+TEST_F(SiteRecordsTest, UnionRefreshAndBadgeAddress) {
+  auto stored = union_("联盟A", "77");
+  stored->sectionid = "u";
+  auto fresh = union_("联盟A改", "77");
+  fresh->levelDes = "4";
+  fresh->headerLinker = "http://img.example.com/徽章 1.png";
+  fresh->number = std::nullopt;
+  fresh->favor = false;
+  stored->updata(*fresh);
+  EXPECT_EQ(stored->name, "联盟A改");
+  EXPECT_EQ(stored->levelDes, "4");
+  EXPECT_FALSE(stored->number.has_value());
+  EXPECT_TRUE(stored->favor);  // the board's own mark and section stay
+  EXPECT_EQ(stored->sectionid, "u");
+
+  // From a plain board only the board fields change.
+  stored->updata(*BBSTopic::initWithValueIndex("板块", "78"));
+  EXPECT_EQ(stored->name, "板块");
+  EXPECT_EQ(stored->levelDes, "4");
+
+  auto icon = stored->iconURL();
+  ASSERT_TRUE(icon.has_value());
+  EXPECT_EQ(icon->absoluteString(), "http://img.example.com/%E5%BE%BD%E7%AB%A0%201.png");
+  stored->headerLinker = std::nullopt;
+  EXPECT_FALSE(stored->iconURL().has_value());
+}
+
+TEST_F(SiteRecordsTest, TwoUnionsStayFavouritesAcrossARestart) {
+  ScopedTestHome home;
+  Settings::resetDefaultSettingForTesting();
+  {
+    SettingsPtr s = Settings::defaultSetting();
+    s->setFavorTopics(BBSTopicList{});
+    s->updateTopic(union_("联盟A", "77"));
+    s->updateTopic(union_("联盟B", "78"));
+    s->updateTopic(union_("联盟A", "77"));  // already listed
+    ASSERT_EQ(s->favorTopics().size(), 2u);
+    s->saveSetting();
+  }
+  Settings::resetDefaultSettingForTesting();
+  UserDefaults::resetStandardForTesting();
+  SettingsPtr again = Settings::defaultSetting();
+  BBSTopicList& favourites = again->favorTopics();
+  ASSERT_EQ(favourites.size(), 2u);
+  auto second = std::dynamic_pointer_cast<kivUnionBBSTopic>(favourites[1]);
+  ASSERT_TRUE(second) << "a union comes back as a union";
+  EXPECT_EQ(second->index, "78");
+  EXPECT_EQ(second->levelDes, "3");
+
+  // Leaving one union keeps the other.
+  auto left = union_("联盟A", "77");
+  left->favor = false;
+  again->updateTopic(left);
+  ASSERT_EQ(again->favorTopics().size(), 1u);
+  EXPECT_EQ(again->favorTopics()[0]->index, "78");
+  Settings::resetDefaultSettingForTesting();
 }
 
 TEST_F(SiteRecordsTest, HostsHaveDefaultsAndFollowTheEnvironment) {

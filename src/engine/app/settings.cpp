@@ -290,13 +290,7 @@ void Settings::setNight(bool value) {
 void Settings::setBrightness(int64_t value) {
   int64_t old = brightness_;
   brightness_ = inBrightnessRange(value) ? value : kDefaultBrightness;
-  if (night_) {
-    frontColor_ = grey(static_cast<double>(brightness_) / 255.0);
-    frontGrayColor_ = grey(static_cast<double>(brightness_) * 0.667 / 255.0);
-  } else {
-    frontColor_ = grey(10.0 / 255.0);
-    frontGrayColor_ = grey(30.0 / 255.0);
-  }
+  updateFrontColors();
   didChangeValueForKey("brightness", Value(brightness_), Value(old));
 }
 
@@ -322,10 +316,19 @@ void Settings::setThreadBKOption(int64_t value) {
 
 // ---- Colours ----
 
-void Settings::udpateColors() {
+void Settings::updateFrontColors() {
   if (night_) {
     frontColor_ = grey(static_cast<double>(brightness_) / 255.0);
     frontGrayColor_ = grey(static_cast<double>(brightness_) * 0.667 / 255.0);
+  } else {
+    frontColor_ = grey(10.0 / 255.0);
+    frontGrayColor_ = grey(30.0 / 255.0);
+  }
+}
+
+void Settings::udpateColors() {
+  updateFrontColors();
+  if (night_) {
     hightLightColor_ = kw_colorWithString("282828FF");
     blockColor_ = kw_colorWithString("202020FF");
     borderColor_ = kw_colorWithString("282828FF");
@@ -337,8 +340,6 @@ void Settings::udpateColors() {
     navLine_ = kw_colorWithString("282828FF");
     tabLine_ = kw_colorWithString("282828FF");
   } else {
-    frontColor_ = grey(10.0 / 255.0);
-    frontGrayColor_ = grey(30.0 / 255.0);
     hightLightColor_ = grey(220.0 / 255.0);
     blockColor_ = Color::whiteColor();
     borderColor_ = grey(202.0 / 255.0);

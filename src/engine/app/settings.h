@@ -248,6 +248,8 @@ class Settings : public Object, public Coding, public Observable {
   // init: the defaults; initCommon: brightness range, colours, backgrounds, observation.
   void init();
   void initCommon();
+  // frontColor and frontGrayColor for the theme and the brightness.
+  void updateFrontColors();
   std::vector<std::string>& loadedFilterPostersLocked();
   bool savingEnabled() const { return ready_; }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/model/bbs_post.h"
+#include "engine/store/reading_state_install.h"
 #include "platform/foundation/class_registry.h"
 
 namespace qimu {
@@ -58,6 +59,10 @@ OptString BBSItem::getHistoryUrl() {
   if (urlString) {
     // The sources are copied out of the lock: a store may call back into this module.
     ReadingStateStores stores = readingStateStores();
+    if (!stores.favourites && !stores.history) {
+      installReadingStateStores();
+      stores = readingStateStores();
+    }
     BBSItemPtr match;
     if (stores.favourites) match = findByUrl(stores.favourites(), *urlString);
     if (!match && stores.history) match = findByUrl(stores.history(), *urlString);

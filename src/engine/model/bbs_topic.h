@@ -9,10 +9,10 @@
 //
 // Identity (isEqual): boards of different kinds (boardKind()) are never equal. When both have
 // a non-empty id they are equal exactly when their ids and section ids match (a missing
-// section id counts as empty; a kind may compare ids alone: comparesSection()). When either lacks an id, a board with an id never
-// equals one without; without ids on both sides, equal non-empty links, else equal names.
-// (Many boards of the site share one list endpoint, so a link can never tell two boards with
-// ids apart.)
+// section id counts as empty; a kind may compare ids alone: comparesSection()). When either lacks
+// an id, a board with an id never equals one without; without ids on both sides, equal non-empty
+// links, else equal names. (Many boards of the site share one list endpoint, so a link can never
+// tell two boards with ids apart.)
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,7 +100,7 @@ class BBSTopic : public Object, public Coding {
   virtual std::shared_ptr<BBSTopic> copy() const;
   // Takes id, name, description, link and copies of the other board's sub-board records (nothing
   // when it has none); favor, sectionid and sectionDes stay.
-  void updata(const BBSTopic& other);
+  virtual void updata(const BBSTopic& other);
 
   // Boards of different kinds are never equal.
   virtual std::string boardKind() const { return "BBSTopic"; }

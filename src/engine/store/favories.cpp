@@ -1,45 +1,27 @@
 #include "engine/store/favories.h"
 
-#include <mutex>
-#include <utility>
-
 #include "engine/store/reading_state_install.h"
 
 namespace qimu {
 
 namespace {
 
-struct SharedFavories {
-  std::mutex mutex;
-  std::shared_ptr<Favories> object;
-};
-
-SharedFavories& shared() {
-  static SharedFavories* instance = new SharedFavories();
-  return *instance;
+SharedStoreSlot<Favories>& shared() {
+  static auto* slot = new SharedStoreSlot<Favories>();
+  return *slot;
 }
 
 }  // namespace
 
 std::shared_ptr<Favories> Favories::defaultFavories() {
-  std::shared_ptr<Favories> created;
-  {
-    SharedFavories& slot = shared();
-    std::lock_guard lock(slot.mutex);
-    if (slot.object) return slot.object;
-    slot.object = std::make_shared<Favories>();
-    created = slot.object;
-  }
+  auto [store, created] = shared().get();
   // Thread items look their reading state up in the shared stores.
-  installReadingStateStores();
-  return created;
+  if (created) installReadingStateStores();
+  return store;
 }
 
 void Favories::resetDefaultFavoriesForTesting() {
-  std::shared_ptr<Favories> old;
-  SharedFavories& slot = shared();
-  std::lock_guard lock(slot.mutex);
-  old = std::move(slot.object);
+  shared().forget();
 }
 
 Favories::Favories(UserDefaults* defaults) : ItemListStore(kFavoriesUserDefaultsKey, defaults) {}

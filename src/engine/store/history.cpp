@@ -1,8 +1,5 @@
 #include "engine/store/history.h"
 
-#include <mutex>
-#include <utility>
-
 #include "engine/app/settings.h"
 #include "engine/store/reading_state_install.h"
 #include "platform/foundation/log.h"
@@ -12,14 +9,9 @@ namespace qimu {
 
 namespace {
 
-struct SharedHistory {
-  std::mutex mutex;
-  std::shared_ptr<History> object;
-};
-
-SharedHistory& shared() {
-  static SharedHistory* instance = new SharedHistory();
-  return *instance;
+SharedStoreSlot<History>& shared() {
+  static auto* slot = new SharedStoreSlot<History>();
+  return *slot;
 }
 
 void postChanged() {
@@ -29,24 +21,14 @@ void postChanged() {
 }  // namespace
 
 std::shared_ptr<History> History::defaultHistory() {
-  std::shared_ptr<History> created;
-  {
-    SharedHistory& slot = shared();
-    std::lock_guard lock(slot.mutex);
-    if (slot.object) return slot.object;
-    slot.object = std::make_shared<History>();
-    created = slot.object;
-  }
+  auto [store, created] = shared().get();
   // Thread items look their reading state up in the shared stores.
-  installReadingStateStores();
-  return created;
+  if (created) installReadingStateStores();
+  return store;
 }
 
 void History::resetDefaultHistoryForTesting() {
-  std::shared_ptr<History> old;
-  SharedHistory& slot = shared();
-  std::lock_guard lock(slot.mutex);
-  old = std::move(slot.object);
+  shared().forget();
 }
 
 History::History(UserDefaults* defaults) : ItemListStore(kHistoryUserDefaultsKey, defaults) {}

@@ -12,8 +12,11 @@
 // Saving archives the list, stores it under the key and synchronises the user defaults.
 // Main thread only.
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/model/bbs_item.h"
@@ -66,6 +69,29 @@ class ItemListStore : public Object {
 
   std::string key_;
   UserDefaults* defaults_;
+};
+
+// The process-wide instance of a store class, created (and loaded) on first use. forget()
+// drops it, so that the next use loads the store again as a new process would.
+template <class Store>
+class SharedStoreSlot {
+ public:
+  // The instance, and whether this call created it.
+  std::pair<std::shared_ptr<Store>, bool> get() {
+    std::lock_guard lock(mutex_);
+    if (object_) return {object_, false};
+    object_ = std::make_shared<Store>();
+    return {object_, true};
+  }
+  void forget() {
+    std::shared_ptr<Store> old;
+    std::lock_guard lock(mutex_);
+    old = std::move(object_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::shared_ptr<Store> object_;
 };
 
 }  // namespace qimu

@@ -1,21 +1,44 @@
 #include "site/model/kiv_union_bbs_topic.h"
 
 #include "platform/foundation/class_registry.h"
+#include "platform/foundation/percent_escape.h"
 
 namespace qimu {
 
 QIMU_REGISTER_CLASS(kivUnionBBSTopic, "kivUnionBBSTopic", "BBSTopic");
 
+namespace {
+
+void copyUnionFields(const kivUnionBBSTopic& from, kivUnionBBSTopic& to) {
+  to.levelDes = from.levelDes;
+  to.headerLinker = from.headerLinker;
+  to.Rank = from.Rank;
+  to.number = from.number;
+  to.mengzhu = from.mengzhu;
+  to.shengw = from.shengw;
+}
+
+}  // namespace
+
+std::optional<URL> kivUnionBBSTopic::iconURL() const {
+  if (!headerLinker) return std::nullopt;
+  std::optional<std::string> escaped = addPercentEscapes(*headerLinker, kCFStringEncodingUTF8);
+  if (!escaped) return std::nullopt;
+  return URL::parse(*escaped);
+}
+
 std::shared_ptr<BBSTopic> kivUnionBBSTopic::copy() const {
   auto topic = std::make_shared<kivUnionBBSTopic>();
   copyInto(topic);
-  topic->levelDes = levelDes;
-  topic->headerLinker = headerLinker;
-  topic->Rank = Rank;
-  topic->number = number;
-  topic->mengzhu = mengzhu;
-  topic->shengw = shengw;
+  copyUnionFields(*this, *topic);
   return topic;
+}
+
+void kivUnionBBSTopic::updata(const BBSTopic& other) {
+  BBSTopic::updata(other);
+  if (const auto* fresh = dynamic_cast<const kivUnionBBSTopic*>(&other); fresh && fresh != this) {
+    copyUnionFields(*fresh, *this);
+  }
 }
 
 void kivUnionBBSTopic::encodeWithCoder(KeyedArchiver& coder) const {

@@ -2,8 +2,10 @@
 // kivUnionBBSTopic: a union of the site, kept as a board. Unions are identified by their id
 // alone and never equal a board of another kind. A copy keeps the union fields.
 #include <memory>
+#include <optional>
 
 #include "engine/model/bbs_topic.h"
+#include "platform/net/url.h"
 
 namespace qimu {
 
@@ -16,7 +18,12 @@ class kivUnionBBSTopic : public BBSTopic {
   OptString mengzhu;
   OptString shengw;
 
+  // The badge's address (headerLinker percent-escaped as UTF-8); nothing without a badge.
+  std::optional<URL> iconURL() const;
+
   std::shared_ptr<BBSTopic> copy() const override;
+  // The board's refresh, then, from another union, all six union fields.
+  void updata(const BBSTopic& other) override;
   std::string boardKind() const override { return "kivUnionBBSTopic"; }
   bool comparesSection() const override { return false; }
 

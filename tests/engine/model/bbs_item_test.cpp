@@ -106,10 +106,6 @@ TEST_F(BBSItemTest, HistoryUrlFallsBackToTheHistoryThenToTheItemItself) {
   EXPECT_EQ(unknown->mLastPageIndex, 1);
   unknown->mLastAccessURL = "own";
   EXPECT_EQ(unknown->getHistoryUrl(), "own");
-
-  // Without stores installed nothing changes.
-  setReadingStateStores({});
-  EXPECT_EQ(unknown->getHistoryUrl(), "own");
 }
 
 }  // namespace

@@ -147,5 +147,28 @@ TEST_F(FavoriesTest, SharedStoreIsOneObjectAndFeedsTheItemsReadingState) {
   EXPECT_EQ(fromHistory->getHistoryUrl(), "http://f/h?page=6");
 }
 
+TEST_F(FavoriesTest, ItemAskedFirstAfterARestartLoadsTheStores) {
+  {
+    auto favs = Favories::defaultFavories();
+    favs->addFavor(item("http://f/a", 3));
+    EXPECT_TRUE(favs->saveFavories());
+    auto history = History::defaultHistory();
+    history->addHistory(item("http://f/h", 6));
+    EXPECT_TRUE(history->saveHistory());
+  }
+  // A new process: nothing has opened the stores when the reader asks its item.
+  restart();
+  setReadingStateStores({});
+
+  auto fromList = BBSItem::create();
+  fromList->urlString = "http://f/a";
+  EXPECT_EQ(fromList->getHistoryUrl(), "http://f/a?page=3");
+  EXPECT_EQ(fromList->mLastScrollOffset, 21);
+  auto fromHistory = BBSItem::create();
+  fromHistory->urlString = "http://f/h";
+  EXPECT_EQ(fromHistory->getHistoryUrl(), "http://f/h?page=6");
+  EXPECT_EQ(fromHistory->mAccessNumber(), 6000u);
+}
+
 }  // namespace
 }  // namespace qimu::test
