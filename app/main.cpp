@@ -11,7 +11,6 @@
 #include <string>
 
 #include "app/road/main_road.h"
-#include "platform/foundation/run_loop.h"
 #include "platform/net/curl_transport.h"
 #include "sample-site/forum_routes.h"
 #include "sample-site/sample_site.h"
@@ -28,7 +27,6 @@ std::vector<std::string> connectToFor(const std::string& site) {
 }
 
 int runDemo(const std::string& site) {
-  qimu::RunLoop::main();  // this thread is the main thread of the run loop
   std::unique_ptr<qimu::sample::SampleSite> sample;
   std::string target = site;
   if (site.empty()) {
