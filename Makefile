@@ -1,7 +1,7 @@
 # The two commands a newcomer needs are in README.md; the rest are for developers.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test bench fuzz clean
+.PHONY: deps build demo test bench fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -9,6 +9,15 @@ deps:
 build: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
+
+# The main road against the bundled sample site, which `qimu demo` starts on a free loopback
+# port and stops again. The demo's home (settings, reading history) stays under build/.
+# GCC 12 at -O3 reports a false -Wrestrict overlap inside std::string's operator+ (GCC bug
+# 105651), so the release build leaves that one warning out.
+demo: deps
+	cmake --preset release -DCMAKE_CXX_FLAGS=-Wno-restrict >/dev/null
+	cmake --build --preset release -j $(JOBS) --target qimu
+	QIMU_HOME="$${QIMU_HOME:-$(CURDIR)/build/demo-home}" build/release/app/qimu demo
 
 test: deps
 	cmake --preset asan >/dev/null

@@ -1,0 +1,76 @@
+// qimu: the forum client's command.
+//   qimu demo [--site HOST:PORT]   walks the engine's main road and prints each step
+//   qimu --help | --version
+// The demo starts the bundled sample site on a free loopback port unless --site names where
+// the site's hosts are to be reached; either way URLs keep the site's own host names and the
+// connections go there through the network layer's connect-to map.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "app/road/main_road.h"
+#include "platform/net/curl_transport.h"
+#include "sample-site/forum_routes.h"
+#include "sample-site/sample_site.h"
+
+namespace {
+
+// "HOST:PORT" sends every site host there; a text holding "::" is taken as a list of
+// connect-to rules as they stand ("::127.0.0.1:8080", "bbs.example.com:80:127.0.0.1:8080").
+std::vector<std::string> connectToFor(const std::string& site) {
+  if (site.find("::") != std::string::npos || site.find(',') != std::string::npos) {
+    return qimu::parseConnectToList(site);
+  }
+  return {"::" + site};
+}
+
+int runDemo(const std::string& site) {
+  std::unique_ptr<qimu::sample::SampleSite> sample;
+  std::string target = site;
+  if (site.empty()) {
+    sample = std::make_unique<qimu::sample::SampleSite>();
+    qimu::sample::installForumRoutes(*sample);
+    if (!sample->start()) {
+      std::cerr << "qimu demo: cannot start the sample site on loopback\n";
+      return 1;
+    }
+    target = "127.0.0.1:" + std::to_string(sample->port());
+    std::cout << "qimu demo: sample site listening on " << target << "\n";
+  }
+  qimu::setConnectToEntries(connectToFor(target));
+  std::cout << "qimu demo: the site's hosts are reached at " << target << "\n";
+
+  qimu::MainRoad road;
+  const bool ok = road.run(std::cout);
+  std::cout.flush();
+  if (sample) sample->stop();
+  if (!ok) {
+    std::cerr << "qimu demo: " << road.report().error << "\n";
+    return 1;
+  }
+  std::cout << "qimu demo: the main road ran to its end\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"qimu: a client of the forum site (headless)"};
+  app.set_version_flag("--version", std::string("qimu ") + QIMU_VERSION);
+  std::string site;
+  app.add_option("--site", site,
+                 "where the site's hosts are reached: HOST:PORT, or connect-to rules "
+                 "(default for demo: a sample site started on a free loopback port)");
+  CLI::App* demo = app.add_subcommand(
+      "demo", "walk the main road: board tree, a board's topic list, a thread to its last page");
+  demo->fallthrough();
+  CLI11_PARSE(app, argc, argv);
+
+  if (demo->parsed()) return runDemo(site);
+  std::cerr << "qimu: the interactive application (its screens) is not built yet; "
+               "run `qimu demo`.\n\n"
+            << app.help();
+  return 2;
+}

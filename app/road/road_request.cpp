@@ -1,0 +1,54 @@
+#include "app/road/road_request.h"
+
+#include "engine/app/settings.h"
+#include "platform/foundation/run_loop.h"
+
+namespace qimu {
+
+std::optional<Data> RoadRequest::fetch(const std::string& address, std::string& error) {
+  done_ = false;
+  body_.reset();
+  error_.clear();
+  finalURL_.clear();
+  if (!startURLRequest(requestURLFormat(address))) {
+    error = "cannot make a request for " + address;
+    return std::nullopt;
+  }
+  // The request gives up after its own time-out; the wait only guards against a lost callback.
+  if (!RunLoop::main().runUntil([this] { return done_; }, requestTimeout() + 15)) {
+    releaseRequest();
+    error = "no answer from " + address;
+    return std::nullopt;
+  }
+  if (!body_) error = error_;
+  return body_;
+}
+
+std::optional<std::vector<HttpCookie>> RoadRequest::requestUseCustomCookies() {
+  return Settings::defaultSetting()->requestUseCustomCookies();
+}
+
+void RoadRequest::requestFinished(HttpRequest& request) {
+  done_ = true;
+  finalURL_ = request.url().absoluteString();
+  const std::string address = request.originalURL().absoluteString();
+  if (int status = request.responseStatusCode(); status != 200) {
+    error_ = "the site answered " + std::to_string(status) + " for " + address;
+    return;
+  }
+  std::optional<Data> body = needResponseData();
+  if (!body || body->empty()) {
+    error_ = "an empty page came from " + address;
+    return;
+  }
+  body_ = std::move(body);
+}
+
+void RoadRequest::requestFailed(HttpRequest& request) {
+  done_ = true;
+  const std::optional<Error> failure = request.error();
+  error_ = "cannot load " + request.originalURL().absoluteString() + ": " +
+           (failure ? failure->localizedDescription() : std::string("unknown error"));
+}
+
+}  // namespace qimu

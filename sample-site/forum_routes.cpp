@@ -1,0 +1,36 @@
+#include "sample-site/forum_routes.h"
+
+#include <algorithm>
+#include <string>
+
+#include "sample-site/hosts.h"
+
+namespace qimu::sample {
+
+void installForumRoutes(SampleSite& site) {
+  SampleSite* served = &site;
+  site.route("POST", std::string(hosts::kBoard), "/ajax/page/subList",
+             [served](const RecordedRequest& request) {
+               if (!request.param("mainPlateId") || !request.param("subPlateId")) {
+                 return Response::text(400, "missing board fields");
+               }
+               const std::string page = request.param("pageIndex").value_or("1");
+               const bool known = page == "1" || page == "2" || page == "3";
+               return served->staticPage(
+                   request.host, "/ajax/page/subList-" + (known ? page : "empty") + ".html");
+             });
+  site.route("GET", std::string(hosts::kBoard), "/*.html", [served](const RecordedRequest& request) {
+    // "/<digits>.html" is a thread's first page.
+    const std::string& path = request.path;
+    constexpr std::string_view suffix = ".html";
+    if (path.size() > suffix.size() + 1 && path.ends_with(suffix)) {
+      const std::string id = path.substr(1, path.size() - 1 - suffix.size());
+      if (std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return served->staticPage(request.host, "/" + id + "_1.html");
+      }
+    }
+    return served->staticPage(request.host, request.path);
+  });
+}
+
+}  // namespace qimu::sample

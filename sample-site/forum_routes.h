@@ -1,0 +1,17 @@
+#pragma once
+// The forum's dynamic addresses on the sample site, answered from its static pages:
+//   POST bbs.example.com/ajax/page/subList  a board's topic list; the form field "pageIndex"
+//                                           picks ajax/page/subList-N.html (1 to 3), any
+//                                           later page is the empty list; a request without
+//                                           the board fields "mainPlateId" and "subPlateId"
+//                                           is refused (400)
+//   GET  bbs.example.com/<id>.html          a thread's first page, served from <id>_1.html
+// Other pages of the host are served as they are. The demo and the end-to-end tests install
+// them; the qimu-sample-site program always has them.
+#include "sample-site/sample_site.h"
+
+namespace qimu::sample {
+
+void installForumRoutes(SampleSite& site);
+
+}  // namespace qimu::sample
