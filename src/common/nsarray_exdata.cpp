@@ -1,5 +1,6 @@
 #include "common/nsarray_exdata.h"
 
+#include "common/nsdictionary_ex.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/property_list.h"
 
@@ -32,14 +33,7 @@ const Dictionary* safe_dictionaryAtIndex(const Array& list, int64_t index) {
 }
 
 std::optional<Data> data(const Array& list) {
-  const Value root(list);
-  if (!isValidPropertyList(root)) return std::nullopt;
-  auto bytes = propertyListXMLData(root);
-  if (!bytes || bytes->empty()) {
-    qlog("Serialization failed!");
-    return std::nullopt;
-  }
-  return bytes;
+  return xmlPropertyListData(Value(list), true);
 }
 
 std::optional<Array> arrayFromSerializationData(const Data& data) {

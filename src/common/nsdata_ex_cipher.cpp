@@ -12,7 +12,7 @@ namespace {
 
 // The shared pass phrase (30 characters) of AES256Encrypt / AES256Decrypt. Compiled into the
 // program, so it only obscures data; it protects nothing from a reader of the binary.
-constexpr std::string_view kSharedPassPhrase = "qimu_shared_widgets_passphrase";
+constexpr std::string_view kSharedPassPhrase = "tessard.org_widgets_key_phrase";
 static_assert(kSharedPassPhrase.size() == 30);
 
 bool isAsciiLetterOrDigit(uint8_t c) {

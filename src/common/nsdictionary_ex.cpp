@@ -259,23 +259,22 @@ bool archiverToAppCacheArchiverFileName(const Dictionary& dictionary, std::strin
 
 // ---- Property lists ----
 
-std::optional<Data> data(const Dictionary& dictionary) {
-  const Value root(dictionary);
+std::optional<Data> xmlPropertyListData(const Value& root, bool logFailure) {
   if (!isValidPropertyList(root)) return std::nullopt;
   auto bytes = propertyListXMLData(root);
   if (!bytes || bytes->empty()) {
-    qlog("Serialization failed!");
+    if (logFailure) qlog("Serialization failed!");
     return std::nullopt;
   }
   return bytes;
 }
 
+std::optional<Data> data(const Dictionary& dictionary) {
+  return xmlPropertyListData(Value(dictionary), true);
+}
+
 std::optional<Data> propertyListSerializationData(const Dictionary& dictionary) {
-  const Value root(dictionary);
-  if (!isValidPropertyList(root)) return std::nullopt;
-  auto bytes = propertyListXMLData(root);
-  if (!bytes || bytes->empty()) return std::nullopt;
-  return bytes;
+  return xmlPropertyListData(Value(dictionary), false);
 }
 
 std::optional<Dictionary> dictionaryFromSerializationData(const Data& data) {

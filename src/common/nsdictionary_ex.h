@@ -101,6 +101,10 @@ bool archiverToAppCacheArchiverFileName(const Dictionary& dictionary, std::strin
 
 // ---- Property lists ----
 
+// A dictionary or array as XML property-list data; nullopt when it is not a valid property
+// list, or (logged "Serialization failed!" when asked) when the writer gives nothing. The one
+// writer behind the `data` forms of dictionaries and arrays.
+std::optional<Data> xmlPropertyListData(const Value& root, bool logFailure);
 // The dictionary as XML property-list data; nullopt when it is not a valid property list, with
 // the log line "Serialization failed!" when the writer itself fails.
 std::optional<Data> data(const Dictionary& dictionary);

@@ -157,6 +157,18 @@ std::string RVReviewSwitch::filterString(std::string_view text) {
   return result;
 }
 
+bool Utility::isInReview() {
+  return RVReviewSwitch::isInReview();
+}
+
+void Utility::resetConf() {
+  RVReviewSwitch::resetConf();
+}
+
+std::string Utility::filterString(std::string_view text) {
+  return RVReviewSwitch::filterString(text);
+}
+
 std::string RVReviewSwitch::configHost() {
   SwitchState& s = state();
   {

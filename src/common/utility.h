@@ -171,6 +171,12 @@ class Utility {
   // Shows an alert titled with the text, an empty message, no delegate and one button "确认".
   static void showAlert(std::optional<std::string> text);
 
+  // ---- Review switch and spam-word filter (kept by RVReviewSwitch) ----
+
+  static bool isInReview();
+  static void resetConf();
+  static std::string filterString(std::string_view text);
+
   // Forgets the kept system version, major version, calendar project and country table, as
   // a new process would (tests).
   static void resetCachesForTesting();

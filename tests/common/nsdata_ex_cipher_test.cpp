@@ -7,6 +7,7 @@
 
 #include "common/cipher_test_files.h"
 #include "common/kw_aes_object.h"
+#include "common/nsdata_ex_digest.h"
 
 namespace qimu {
 namespace {
@@ -18,6 +19,8 @@ TEST(NSDataEXCipherTest, PassPhraseAesRoundTripsAndDiffersFromOtherKeys) {
   const std::optional<Data> cipher = AES256Encrypt(plain);
   ASSERT_TRUE(cipher.has_value());
   EXPECT_EQ(cipher->size(), 16u);
+  // The pass phrase padded with two zero bytes is the key (OpenSSL's reading of the same).
+  EXPECT_EQ(hexStringValue(*cipher), "34d9b38bf5f7f22fb778d4098fa7c5f5");
   EXPECT_EQ(AES256Decrypt(*cipher), plain);
   EXPECT_NE(cipher, AES256EncryptWithKey(plain, ""));
   EXPECT_FALSE(AES256Decrypt(Data(15, 0)).has_value());

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/utility.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
@@ -226,6 +227,20 @@ TEST_F(ReviewSwitchTest, WordListIsLookedForAgainUntilFoundThenKept) {
   EXPECT_EQ(RVReviewSwitch::filterString("abcd"), "abxx");
   writeSpamList("ab");
   EXPECT_EQ(RVReviewSwitch::filterString("abcd"), "abxx");  // loaded once per process
+}
+
+// The application delegate and the screens reach the switch through Utility.
+TEST_F(ReviewSwitchTest, UtilityNamesReachTheSameSwitch) {
+  fake->respond("GET", kConfURL, answer(false, "2.3"));
+  EXPECT_TRUE(Utility::isInReview());
+  EXPECT_EQ(Utility::filterString("abcd"), "xxxx");
+  settle();
+  EXPECT_FALSE(Utility::isInReview());
+  EXPECT_EQ(Utility::filterString("abcd"), "abcd");
+  Utility::resetConf();
+  EXPECT_TRUE(RVReviewSwitch::isInReview());
+  settle();
+  EXPECT_EQ(fake->requestCount(), 2u);
 }
 
 TEST(ReviewSwitchResource, ShippedWordListReads) {

@@ -520,6 +520,13 @@ TEST_F(UtilityTest, CountryNamesComeFromTheBundleListLookedForUntilFound) {
   Bundle::main().setResourcePathForTesting("");
 }
 
+TEST_F(UtilityTest, ShippedCountryListNamesTheHomeCountry) {
+  Bundle::main().setResourcePathForTesting(std::string(QIMU_SOURCE_DIR) + "/app/resources");
+  EXPECT_EQ(Utility::countryFullName("CN"), "中国");
+  EXPECT_FALSE(Utility::countryFullName("ZZ").has_value());
+  Bundle::main().setResourcePathForTesting("");
+}
+
 TEST_F(UtilityTest, AppIdentityComesFromTheBundle) {
   ScopedTestHome home;
   Bundle::main().setResourcePathForTesting(home.path());

@@ -1,0 +1,124 @@
+#include "common/uiimage_tddf.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/foundation/file_manager.h"
+#include "platform/net/image_codec.h"
+
+namespace qimu {
+namespace {
+
+using Color = std::array<double, 3>;
+
+std::optional<Image> pngImage(const Bitmap& bitmap) {
+  std::optional<Data> png = encodePNG(bitmap);
+  if (!png) return std::nullopt;
+  return Image::fromData(std::move(*png));
+}
+
+// The non-separable hue blend: the hue of the source with the saturation and luminosity of
+// the backdrop.
+double lum(const Color& c) {
+  return 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2];
+}
+
+Color clipColor(Color c) {
+  const double l = lum(c);
+  const double n = std::min({c[0], c[1], c[2]});
+  const double x = std::max({c[0], c[1], c[2]});
+  for (double& v : c) {
+    if (n < 0 && l - n > 0) v = l + (v - l) * l / (l - n);
+    if (x > 1 && x - l > 0) v = l + (v - l) * (1 - l) / (x - l);
+  }
+  return c;
+}
+
+Color setLum(Color c, double l) {
+  const double d = l - lum(c);
+  for (double& v : c) v += d;
+  return clipColor(c);
+}
+
+double sat(const Color& c) {
+  return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]});
+}
+
+Color setSat(const Color& c, double s) {
+  const double n = std::min({c[0], c[1], c[2]});
+  const double x = std::max({c[0], c[1], c[2]});
+  Color out{};
+  for (size_t i = 0; i < 3; ++i) out[i] = x > n ? (c[i] - n) * s / (x - n) : 0.0;
+  return out;
+}
+
+Color hueBlend(const Color& backdrop, const Color& source) {
+  return setLum(setSat(source, sat(backdrop)), lum(backdrop));
+}
+
+uint8_t toByte(double v) {
+  return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+}
+
+}  // namespace
+
+bool savePNGToPath(const Image& image, const std::string& path, bool atomically) {
+  std::optional<Data> png = pngRepresentation(image);
+  if (!png) return false;
+  if (atomically) return writeFileAtomically(path, *png);
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(png->data(), 1, png->size(), file) == png->size();
+  return std::fclose(file) == 0 && written;
+}
+
+std::optional<Image> getImagePartRect(const Image& image, const PixelRect& rect) {
+  std::optional<Bitmap> bitmap = decodeImage(image);
+  if (!bitmap) return std::nullopt;
+  const int left = std::max(rect.x, 0);
+  const int top = std::max(rect.y, 0);
+  const auto right = static_cast<int>(
+      std::min<long>(static_cast<long>(rect.x) + rect.width, bitmap->width));
+  const auto bottom = static_cast<int>(
+      std::min<long>(static_cast<long>(rect.y) + rect.height, bitmap->height));
+  if (rect.width <= 0 || rect.height <= 0 || right <= left || bottom <= top) return std::nullopt;
+  Bitmap part;
+  part.width = right - left;
+  part.height = bottom - top;
+  part.rgba.reserve(static_cast<size_t>(part.width) * part.height * 4);
+  for (int row = top; row < bottom; ++row) {
+    const auto start = bitmap->rgba.begin() + (static_cast<long>(row) * bitmap->width + left) * 4;
+    part.rgba.insert(part.rgba.end(), start, start + part.width * 4);
+  }
+  return pngImage(part);
+}
+
+std::optional<Image> imageBlendWhiteColor(const Image& image, double alpha) {
+  std::optional<Bitmap> bitmap = decodeImage(image);
+  if (!bitmap) return std::nullopt;
+  alpha = std::clamp(alpha, 0.0, 1.0);
+  static constexpr Color kWhite{1.0, 1.0, 1.0};
+  for (size_t i = 0; i + 3 < bitmap->rgba.size(); i += 4) {
+    uint8_t* px = &bitmap->rgba[i];
+    const double sourceAlpha = px[3] / 255.0;
+    // The white fill covers the image's shape: its coverage follows the image's own alpha.
+    const double backdropAlpha = alpha * sourceAlpha;
+    const double outAlpha = sourceAlpha + backdropAlpha * (1 - sourceAlpha);
+    if (outAlpha <= 0) continue;
+    const Color source{px[0] / 255.0, px[1] / 255.0, px[2] / 255.0};
+    const Color blended = hueBlend(kWhite, source);
+    for (size_t c = 0; c < 3; ++c) {
+      // Source over the backdrop, the source's colour mixed with the blend where both cover.
+      const double mixed = (1 - backdropAlpha) * source[c] + backdropAlpha * blended[c];
+      const double premultiplied =
+          sourceAlpha * mixed + (1 - sourceAlpha) * backdropAlpha * kWhite[c];
+      px[c] = toByte(premultiplied / outAlpha);
+    }
+    px[3] = toByte(outAlpha);
+  }
+  return pngImage(*bitmap);
+}
+
+}  // namespace qimu
