@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "sample-site/member_endpoints.h"
 #include "sample-site/sample_site.h"
 
 namespace {
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   qimu::sample::SampleSite site(pages);
+  qimu::sample::installMemberEndpoints(site);
   site.setRequestObserver([](const qimu::sample::RecordedRequest& request) {
     std::string line = qimu::sample::describe(request);
     std::fprintf(stderr, "%s\n", line.c_str());
