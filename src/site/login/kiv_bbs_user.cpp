@@ -192,7 +192,8 @@ OptString kivBBSUser::getUserIDFromCookie(const BBSCookies& jar) {
       if (OptString id = site::capture(leadingDigits, cookie.value())) return id;
     }
   }
-  if (const std::string* uid = getUserInfoObjectForKey("uid").string()) return *uid;
+  Value uid = getUserInfoObjectForKey("uid");
+  if (const std::string* text = uid.string()) return *text;
   return std::nullopt;
 }
 
@@ -232,10 +233,12 @@ bool kivBBSUser::OtherLogin(int platform, const std::shared_ptr<HttpRequest>& re
     return false;
   }
   removeUserInfo();
+  updateOther(platform, true, session, userName, userId);
+  // Written after the account took the partner's name: taking a new name empties the member
+  // data, which would lose these entries. The saving callbacks run later on the main loop.
   if (userName) setUserInfoKey(OptString("user"), Value(*userName));
   if (userId) setUserInfoKey(OptString("userid"), Value(*userId));
   setUserInfoKey(OptString("_xauthSG"), Value(*auth));
-  updateOther(platform, true, session, userName, userId);
   showStatusBarMessage(Value("登录成功"));
   return true;
 }
