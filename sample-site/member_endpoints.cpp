@@ -1,0 +1,215 @@
+#include "sample-site/member_endpoints.h"
+
+#include <ctime>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+
+namespace qimu::sample {
+
+namespace {
+
+constexpr std::string_view kPassportHost = "passport.example.com";
+constexpr std::string_view kBoardHost = "bbs.example.com";
+constexpr char kSessionCookie[] = "_xs";
+constexpr char kCaptchaCookie[] = "_cap";
+// Thirty days, as the site's "remember me" login.
+constexpr char kCookieTail[] = "; Domain=.example.com; Path=/; Max-Age=2592000";
+
+// A 1 x 1 grey PNG.
+constexpr unsigned char kCaptchaPng[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x00, 0x00, 0x00,
+    0x00, 0x3a, 0x7e, 0x9b, 0x55, 0x00, 0x00, 0x00, 0x0a, 0x49, 0x44, 0x41, 0x54, 0x78,
+    0x9c, 0x63, 0x60, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01, 0x48, 0xaf, 0xa4, 0x71, 0x00,
+    0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+struct Account {
+  std::string password;
+  std::string id;
+  std::set<std::string> unions;
+  long lastPunchDay = -1;
+};
+
+struct Union {
+  std::string name;
+  std::string level;
+  std::string members;
+};
+
+// The site's member state. Handlers run one at a time, so it needs no lock of its own.
+struct MemberState {
+  std::map<std::string, Account> accounts;
+  std::map<std::string, Union> unions;
+  std::map<std::string, std::string> sessions;  // session token -> account name
+  std::set<std::string> captchaKeys;
+  unsigned long counter = 0;
+
+  std::string token(std::string_view prefix) { return std::string(prefix) + std::to_string(++counter); }
+
+  // The account of the request's session; null without one.
+  std::pair<const std::string, Account>* member(const RecordedRequest& request) {
+    std::optional<std::string> session = request.cookie(kSessionCookie);
+    if (!session) return nullptr;
+    auto found = sessions.find(*session);
+    if (found == sessions.end()) return nullptr;
+    auto account = accounts.find(found->second);
+    return account == accounts.end() ? nullptr : &*account;
+  }
+};
+
+long today() {
+  return static_cast<long>(std::time(nullptr) / 86400);
+}
+
+Response jsonp(const RecordedRequest& request, const std::string& object) {
+  Response response;
+  response.contentType = "application/javascript; charset=UTF-8";
+  response.body = request.param("callback").value_or("callback") + "(" + object + ");";
+  return response;
+}
+
+Response loginPage(const std::string& name, const std::string& id) {
+  Response response;
+  response.contentType = "text/html; charset=GBK";
+  response.body =
+      "<!DOCTYPE html>\n<html>\n<head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+      "charset=gbk\"><title>welcome</title></head>\n<body>\n<div class=\"header\">\n"
+      "  <div class=\"user-info fr\" id=\"hi_user_info\" uid=\"" + id + "\">\n"
+      "    <div class=\"username\"> " + name + " </div>\n  </div>\n</div>\n</body>\n</html>\n";
+  return response;
+}
+
+std::string unionHomePage(const MemberState& state, const Account& account) {
+  std::string page =
+      "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><title>我的联盟</title></head>\n"
+      "<body>\n<div class=\"un-main clearfix\">\n  <div class=\"leftWrapper fl\">\n"
+      "    <ul class=\"ml20 clearfix\">\n";
+  for (const std::string& id : account.unions) {
+    auto found = state.unions.find(id);
+    if (found == state.unions.end()) continue;
+    const Union& u = found->second;
+    std::string link = "http://" + std::string(kUnionHost) + "/union/" + id;
+    page += "      <li class=\"fl\">\n        <input type=\"hidden\" value=\"" + id + "\">\n" +
+            "        <a href=\"" + link + "\"><img src=\"http://img.example.com/badge/" + id +
+            ".png\"></a>\n        <p><a href=\"" + link + "\">" + u.name + "</a></p>\n" +
+            "        <p class=\"lh20\">等级：" + u.level + "</p>\n" +
+            "        <p class=\"lh20\">人数：" + u.members + "</p>\n      </li>\n";
+  }
+  page += "    </ul>\n  </div>\n</div>\n</body>\n</html>\n";
+  return page;
+}
+
+}  // namespace
+
+void installMemberEndpoints(SampleSite& site) {
+  auto state = std::make_shared<MemberState>();
+  state->accounts[std::string(kSampleMemberName)] =
+      Account{std::string(kSampleMemberPassword), std::string(kSampleMemberId), {"301"}, -1};
+  state->unions["301"] = Union{"驴友联盟", "5", "1288"};
+  state->unions["302"] = Union{"摄影联盟", "12", "64"};
+  state->unions["303"] = Union{"读书联盟", "3", "17"};
+
+  site.route("POST", std::string(kPassportHost), "/", [state, &site](const RecordedRequest& r) {
+    std::string name = r.param("loginName").value_or("");
+    auto account = state->accounts.find(name);
+    if (account == state->accounts.end() ||
+        account->second.password != r.param("loginPasswd").value_or("")) {
+      return site.staticPage(kPassportHost, "/login-error.html");
+    }
+    std::string session = state->token("s");
+    state->sessions[session] = name;
+    Response response = loginPage(name, account->second.id);
+    response.headers.emplace_back("Set-Cookie",
+                                  std::string(kSessionCookie) + "=" + session + kCookieTail);
+    response.headers.emplace_back("Set-Cookie",
+                                  "_mu=" + account->second.id + "|" + name + kCookieTail);
+    return response;
+  });
+
+  site.route("GET", std::string(kPassportHost), "/ajax/mmInfo", [state](const RecordedRequest& r) {
+    auto* member = state->member(r);
+    if (!member) return jsonp(r, "{\"errorCode\":-1}");
+    return jsonp(r, "{\"errorCode\":0,\"mp\":{\"uid\":\"" + member->second.id +
+                        "\",\"name\":\"" + member->first + "\"}}");
+  });
+
+  site.route("GET", std::string(kPassportHost), "/ajax/punchInfo",
+             [state](const RecordedRequest& r) {
+               auto* member = state->member(r);
+               if (!member) return jsonp(r, "{\"errorCode\":-1}");
+               bool open = member->second.lastPunchDay != today();
+               return jsonp(r, open ? "{\"errorCode\":1}" : "{\"errorCode\":-7}");
+             });
+
+  site.route("GET", std::string(kPassportHost), "/ajax/punch", [state](const RecordedRequest& r) {
+    auto* member = state->member(r);
+    if (!member) return jsonp(r, "{\"errorCode\":\"-1\"}");
+    if (member->second.lastPunchDay == today()) return jsonp(r, "{\"errorCode\":\"-7\"}");
+    member->second.lastPunchDay = today();
+    return jsonp(r, "{\"errorCode\":\"1\"}");
+  });
+
+  site.route("GET", std::string(kUnionHost), "/union/home", [state](const RecordedRequest& r) {
+    auto* member = state->member(r);
+    if (!member) return Response::text(401, "login required");
+    Response response;
+    response.contentType = "text/html; charset=UTF-8";
+    response.body = unionHomePage(*state, member->second);
+    return response;
+  });
+
+  for (const bool join : {true, false}) {
+    site.route("POST", std::string(kUnionHost), join ? "/v/join" : "/v/quit",
+               [state, join](const RecordedRequest& r) {
+                 auto* member = state->member(r);
+                 if (!member) return Response::json("{\"result\":\"nologin\"}");
+                 std::string id = r.param("unionId").value_or("");
+                 if (!state->unions.count(id)) return Response::json("{\"result\":\"fail\"}");
+                 if (join) {
+                   member->second.unions.insert(id);
+                 } else {
+                   member->second.unions.erase(id);
+                 }
+                 return Response::json("{\"result\":\"success\"}");
+               });
+  }
+
+  for (const bool follow : {true, false}) {
+    site.route("GET", std::string(kBoardHost),
+               follow ? "/ajax/subject/add-favorite" : "/ajax/subject/del-favorite",
+               [state, follow](const RecordedRequest& r) {
+                 if (!state->member(r) || !r.param("subjectId")) return Response::text(200, "-1");
+                 return Response::text(200, follow ? "1" : "0");
+               });
+  }
+
+  site.route("GET", std::string(kCaptchaHost), "/captcha/getCaptcha.do",
+             [state](const RecordedRequest&) {
+               std::string key = state->token("c");
+               state->captchaKeys.insert(key);
+               Response response;
+               response.contentType = "image/png";
+               response.body.assign(reinterpret_cast<const char*>(kCaptchaPng), sizeof kCaptchaPng);
+               response.headers.emplace_back(
+                   "Set-Cookie", std::string(kCaptchaCookie) + "=" + key +
+                                     "; Domain=.example.com; Path=/");
+               return response;
+             });
+
+  site.route("POST", std::string(kBoardHost), "/checkReplyForbid.do",
+             [state](const RecordedRequest& r) {
+               std::optional<std::string> key = r.cookie(kCaptchaCookie);
+               if (!key || !state->captchaKeys.count(*key) ||
+                   r.param("captcha").value_or("") != kSampleCaptchaCode) {
+                 return Response::text(200, "needcode");
+               }
+               state->captchaKeys.erase(*key);
+               return Response::text(200, "ok\r\ncode:" + std::string(kSampleCaptchaAnswerPrefix) +
+                                              r.param("sid").value_or("") + "\r\n");
+             });
+}
+
+}  // namespace qimu::sample

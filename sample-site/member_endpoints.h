@@ -1,0 +1,46 @@
+#pragma once
+// The member endpoints of the sample site: the passport's password login, its JSONP member
+// record and check-in, the union host's home page, join and leave, following threads on the
+// main board, and the captcha image with its check. They keep real state for as long as the
+// site lives: accounts with passwords, sessions (the cookie "_xs", set by the login and
+// demanded by every member endpoint), one check-in per account and day, each account's
+// unions, and the captcha keys handed out with the images (cookie "_cap").
+//
+// Installed on a site with installMemberEndpoints (the qimu-sample-site program does it;
+// tests that want them call it). Answers:
+//   POST passport /            loginName, loginPasswd: the member page (GBK) and the cookies
+//                              "_xs" and "_mu" (id|name) for .example.com; a wrong pair gets
+//                              the form with its error message.
+//   GET  passport /ajax/mmInfo     CB({"mp":{...}}) with a session, CB({"errorCode":-1}) without
+//   GET  passport /ajax/punchInfo  CB({"errorCode":1}) when today's check-in is open, -7 done,
+//                                  -1 without a session
+//   GET  passport /ajax/punch      CB({"errorCode":"1"}) checks in; "-7" done; "-1" no session
+//   GET  union    /union/home      the member's unions (UTF-8 page); 401 without a session
+//   POST union    /v/join, /v/quit unionId: {"result":"success"}, "fail" (unknown union) or
+//                                  "nologin"
+//   GET  board    /ajax/subject/add-favorite|del-favorite?subjectId=  "1" | "0"; "-1" no session
+//   GET  captcha  /captcha/getCaptcha.do   a PNG; its code is always kSampleCaptchaCode
+//   POST board    /checkReplyForbid.do?sid=&captcha=  "ok\r\ncode:<answer>\r\n" for the code
+//                                  of the image the "_cap" cookie names, else "needcode"
+#include <string_view>
+
+#include "sample-site/sample_site.h"
+
+namespace qimu::sample {
+
+inline constexpr std::string_view kUnionHost = "union.example.com";
+inline constexpr std::string_view kCaptchaHost = "captcha.example.com";
+
+// The sample member.
+inline constexpr std::string_view kSampleMemberName = "hiker";
+inline constexpr std::string_view kSampleMemberPassword = "secret1";
+inline constexpr std::string_view kSampleMemberId = "10086";
+// The code every captcha image shows, and the answer "/checkReplyForbid.do" gives for it
+// (followed by the form token).
+inline constexpr std::string_view kSampleCaptchaCode = "k7m2";
+inline constexpr std::string_view kSampleCaptchaAnswerPrefix = "ans-";
+
+// The unions of the site: 301 (the member belongs to it from the start), 302 and 303.
+void installMemberEndpoints(SampleSite& site);
+
+}  // namespace qimu::sample

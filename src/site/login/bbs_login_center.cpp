@@ -1,0 +1,90 @@
+#include "site/login/bbs_login_center.h"
+
+#include <mutex>
+
+#include "engine/app/settings.h"
+#include "platform/foundation/class_registry.h"
+
+namespace qimu {
+
+namespace {
+
+std::mutex gCenterMutex;
+std::shared_ptr<BBSLoginCenter> gCenter;
+
+// What the settings ask of the login centre.
+class LoginCenterBridge : public SettingsLoginBridge {
+ public:
+  explicit LoginCenterBridge(std::weak_ptr<BBSLoginCenter> center) : center_(std::move(center)) {}
+  ObjectPtr currentUser() const override {
+    auto center = center_.lock();
+    return center ? center->currentUser() : nullptr;
+  }
+  bool isLogined() const override {
+    auto center = center_.lock();
+    return center && center->isLogined();
+  }
+  std::optional<std::vector<HttpCookie>> requestUseCustomCookies() const override {
+    auto center = center_.lock();
+    return center ? center->mLoginResCookie() : std::nullopt;
+  }
+  OptString EULA() const override {
+    auto center = center_.lock();
+    return center ? center->currentUser()->EULA() : std::nullopt;
+  }
+
+ private:
+  std::weak_ptr<BBSLoginCenter> center_;
+};
+
+}  // namespace
+
+void registerSiteLoginClasses() {
+  ClassRegistry& registry = ClassRegistry::shared();
+  registry.registerClass<BBSUser>("BBSUser", "");
+  registry.registerClass<kivBBSUser>("kivBBSUser", "BBSUser");
+}
+
+std::shared_ptr<BBSLoginCenter> BBSLoginCenter::loginCenter() {
+  std::lock_guard lock(gCenterMutex);
+  if (!gCenter) {
+    registerSiteLoginClasses();
+    gCenter = std::make_shared<BBSLoginCenter>();
+    Settings::setLoginBridge(std::make_shared<LoginCenterBridge>(gCenter));
+  }
+  return gCenter;
+}
+
+void BBSLoginCenter::resetForTesting() {
+  std::shared_ptr<BBSLoginCenter> old;
+  {
+    std::lock_guard lock(gCenterMutex);
+    old = std::move(gCenter);
+  }
+  Settings::setLoginBridge(nullptr);
+}
+
+bool BBSLoginCenter::isLogined() {
+  return currentUser()->logined();
+}
+
+kivBBSUserPtr BBSLoginCenter::currentSiteUser() {
+  return std::dynamic_pointer_cast<kivBBSUser>(currentUser());
+}
+
+bool BBSLoginCenter::FocusOption(bool follow, const OptString& threadSID,
+                                 const OptString& referer) {
+  kivBBSUserPtr user = currentSiteUser();
+  if (!user) return false;
+  return user->FocusOption(follow, threadSID, referer,
+                           [](const kivBBSUserPtr&, int, bool, const std::optional<Error>&) {});
+}
+
+OptString BBSLoginCenter::CheckValideCode(bool* cancelled, const OptString& threadSID,
+                                          const OptString& referer, const OptString& code) {
+  kivBBSUserPtr user = currentSiteUser();
+  if (!user) return std::nullopt;
+  return user->CheckValideCode(cancelled, threadSID, referer, code);
+}
+
+}  // namespace qimu

@@ -1,0 +1,168 @@
+// The verification-code wait: the headless panel driven as a user would, on the main thread
+// and from a background thread.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/login/bbs_user.h"
+#include "engine/login/kw_asc_view.h"
+#include "login_test_support.h"
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/run_loop.h"
+#include "platform/net/fake_transport.h"
+#include "platform/net/http_request.h"
+#include "platform/ui/interface_files.h"
+
+namespace qimu::testing {
+namespace {
+
+constexpr char kImageUrl[] = "http://captcha.example.com/image";
+constexpr char kCheckUrl[] = "http://bbs.example.com/check";
+
+// An account whose panel requests go to the fake transport: the image, then the typed code
+// as the body of a POST that the site answers "ok" for "k7m2".
+class CodeUser : public ScriptedUser {
+ public:
+  std::shared_ptr<HttpRequest> KWAscViewStartHttpRequestEvent(KWAscView& panel,
+                                                              int event) override {
+    ++events[event];
+    if (event == kKWAscViewEventGetCode) return HttpRequest::requestWithURL(*URL::parse(kImageUrl));
+    if (event != kKWAscViewEventSubmit) return nullptr;
+    auto request = HttpRequest::requestWithURL(*URL::parse(kCheckUrl));
+    request->setPostBody(dataFromString(panel.userInputMessage().value_or("")));
+    return request;
+  }
+  bool KWAscViewHandleGetVerityCodeRequest(KWAscView& panel, HttpRequest& request) override {
+    return panel.loadVerityImageData(request.responseData());
+  }
+  bool KWAscViewHandleSubmitVerityCodeRequest(KWAscView&, HttpRequest& request) override {
+    return request.responseString() == "ok";
+  }
+  bool KWAscViewNeedSubmit(KWAscView&) override { return true; }
+  std::map<int, int> events;
+};
+
+class CodeWaitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HttpTransport::setCurrent(transport);
+    transport->respond("GET", kImageUrl, FakeResponse::text("PNGDATA", 200, "image/png"));
+    transport->setHandler([](const TransportRequest& r) -> std::optional<FakeResponse> {
+      if (r.url.absoluteString() != kCheckUrl) return std::nullopt;
+      return FakeResponse::text(stringFromData(r.body) == "k7m2" ? "ok" : "no");
+    });
+    user = std::make_shared<CodeUser>();
+    user->initWithUser("alice", "secret");
+  }
+  void TearDown() override {
+    if (driver) driver->invalidate();
+    RunLoop::main().runPending();
+    HttpTransport::setCurrent(nullptr);
+  }
+
+  // Types each code in turn into the panel once its image has arrived, and submits it.
+  void typeCodes(std::vector<std::string> codes, bool cancelInstead = false) {
+    auto left = std::make_shared<std::vector<std::string>>(std::move(codes));
+    auto typed = std::make_shared<int>(0);
+    driver = Timer::scheduled(0.01, true, [this, left, typed, cancelInstead](Timer&) {
+      KWAscViewPtr panel = user->topView();
+      if (!panel || !panel->imagePath() || panel->currentRequest()) return;
+      if (cancelInstead) {
+        panel->cancel();
+        return;
+      }
+      // Each code goes with a fresh image.
+      if (left->empty() || user->events[kKWAscViewEventGetCode] <= *typed) return;
+      ++*typed;
+      panel->mTextField().setText("\t" + left->front() + "\r\n");
+      left->erase(left->begin());
+      panel->submit();
+    });
+  }
+
+  ScopedTestHome home;
+  std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
+  std::shared_ptr<CodeUser> user;
+  std::shared_ptr<Timer> driver;
+};
+
+TEST_F(CodeWaitTest, AnAcceptedCodeIsAnsweredAfterARefusedOne) {
+  user->performAddKWAscView(std::string("old"));
+  KWAscViewPtr old = user->topView();
+  ASSERT_TRUE(old);
+  typeCodes({"zzzz", "k7m2"});
+  bool cancelled = false;
+  OptString code = user->CheckValideCode(&cancelled, std::string("http://bbs.example.com/t/1"),
+                                         std::string("payload"));
+  EXPECT_EQ(code, "k7m2");
+  EXPECT_FALSE(cancelled);
+  EXPECT_EQ(user->checkVCString(), "k7m2");
+  EXPECT_FALSE(user->topView());
+  EXPECT_FALSE(old->hasSuperview());
+  // The refused code made the panel fetch a second image by itself.
+  EXPECT_EQ(user->events[kKWAscViewEventGetCode], 2);
+  EXPECT_EQ(user->events[kKWAscViewEventSubmit], 2);
+  auto check = transport->lastRequestTo(kCheckUrl);
+  ASSERT_TRUE(check);
+}
+
+TEST_F(CodeWaitTest, TheUsersCancelEndsTheWaitWithNothing) {
+  typeCodes({}, true);
+  LogCapture log;
+  bool cancelled = false;
+  OptString code = user->CheckValideCode(&cancelled, std::string("http://bbs.example.com/t/1"),
+                                         std::nullopt);
+  EXPECT_FALSE(code);
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(log.contains("取消认证"));
+  EXPECT_FALSE(user->topView());
+  EXPECT_FALSE(user->valideCodeShow());
+  EXPECT_FALSE(user->checkVCString());
+}
+
+TEST_F(CodeWaitTest, WithoutAPanelTheWaitEndsAtOnce) {
+  ASSERT_TRUE(InterfaceFiles::shared().unregisterFile("KWAscView"));
+  LogCapture log;
+  bool cancelled = false;
+  OptString code = user->CheckValideCode(&cancelled, std::string("http://bbs.example.com/t/1"),
+                                         std::nullopt);
+  InterfaceFiles::shared().registerFile(
+      "KWAscView", [] { return std::vector<ObjectPtr>{std::make_shared<KWAscView>()}; });
+  EXPECT_FALSE(code);
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(log.contains("取消认证"));
+  EXPECT_EQ(user->events[kKWAscViewEventGetCode], 0);
+}
+
+TEST_F(CodeWaitTest, AWaitOnABackgroundThreadDrivesThePanelOnTheMainThread) {
+  typeCodes({"k7m2"});
+  OptString code;
+  std::atomic<bool> done{false};
+  std::thread waiter([&] {
+    code = user->CheckValideCode(nullptr, std::string("http://bbs.example.com/t/1"), std::nullopt);
+    done = true;
+  });
+  bool ended = RunLoop::main().runUntil([&] { return done.load(); }, 20);
+  waiter.join();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(code, "k7m2");
+  EXPECT_FALSE(user->topView());
+}
+
+TEST(KWAscViewTest, PanelStatesWithoutADelegateRequest) {
+  auto panel = KWAscView::loadPanel();
+  ASSERT_TRUE(panel);
+  panel->refrush();
+  EXPECT_EQ(panel->statusText(), "不能获得验证信息。");
+  panel->submit();  // empty field: nothing
+  EXPECT_FALSE(panel->isVeritySuccess());
+  panel->mTextField().setText(" ab\tc \n");
+  EXPECT_EQ(panel->userInputMessage(), "abc");
+  panel->submit();
+  EXPECT_EQ(panel->statusText(), "提交验证信息失败。");
+  EXPECT_FALSE(panel->loadVerityImageData(std::nullopt));
+}
+
+}  // namespace
+}  // namespace qimu::testing

@@ -1,0 +1,186 @@
+// End to end against the sample site: log in, restart, check the session, check in, join a
+// union, follow a thread, answer a captcha and log out, all through the login centre.
+#include <gtest/gtest.h>
+
+#include "engine/app/settings.h"
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/run_loop.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/net/curl_transport.h"
+#include "platform/net/http_cookie_storage.h"
+#include "platform/net/http_transport.h"
+#include "sample-site/member_endpoints.h"
+#include "sample-site/sample_site_fixture.h"
+#include "site/login/bbs_login_center.h"
+#include "site/model/kiv_union_bbs_topic.h"
+
+namespace qimu {
+namespace {
+
+const std::string kName(sample::kSampleMemberName);
+const std::string kPassword(sample::kSampleMemberPassword);
+
+class MemberEndToEndTest : public sample::SampleSiteTest {
+ protected:
+  void SetUp() override {
+    SampleSiteTest::SetUp();
+    sample::installMemberEndpoints(site);
+    HttpTransport::setCurrent(nullptr);
+    HttpCookieStorage::sharedStorage().removeAllCookies();
+    setConnectToEntries(parseConnectToList(site.connectToSpec()));
+    restart();
+    token = NotificationCenter::defaultCenter().addObserver(
+        kStatusBarMessageNotification, nullptr,
+        [this](const Notification& n) { strip.push_back(n.object.stringValue()); });
+  }
+  void TearDown() override {
+    NotificationCenter::defaultCenter().removeObserver(token);
+    if (driver) driver->invalidate();
+    RunLoop::main().runPending();
+    BBSLoginCenter::resetForTesting();
+    Settings::resetDefaultSettingForTesting();
+    setConnectToEntries({});
+    HttpCookieStorage::sharedStorage().removeAllCookies();
+    SampleSiteTest::TearDown();
+  }
+  // What a new process sees: the stored defaults, no login centre yet, no shared cookies.
+  void restart() {
+    BBSLoginCenter::resetForTesting();
+    UserDefaults::resetStandardForTesting();
+    Settings::resetDefaultSettingForTesting();
+    HttpCookieStorage::sharedStorage().removeAllCookies();
+  }
+  kivBBSUserPtr account() { return BBSLoginCenter::loginCenter()->currentSiteUser(); }
+
+  // Logs in on the login thread and waits for the completion and the follow-up requests.
+  OptString logIn(const std::string& password) {
+    kivBBSUserPtr user = account();
+    bool finished = false;
+    OptString message;
+    Error error;
+    EXPECT_TRUE(user->startLoginUser(kName, password, &error,
+                                     [&](const BBSUserPtr&, const OptString& m,
+                                         const std::optional<Error>&) {
+                                       finished = true;
+                                       message = m;
+                                     }));
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return finished && !user->isLogining(); }, 20));
+    RunLoop::main().runPending();
+    return message;
+  }
+
+  ScopedTestHome home;
+  ObserverToken token;
+  std::vector<std::string> strip;
+  std::shared_ptr<Timer> driver;
+};
+
+TEST_F(MemberEndToEndTest, AWrongPasswordShowsTheSitesMessage) {
+  OptString message = logIn("not-it");
+  EXPECT_FALSE(BBSLoginCenter::loginCenter()->isLogined());
+  EXPECT_EQ(message, "用户名或密码错误，请重新输入");
+}
+
+TEST_F(MemberEndToEndTest, LoginRestartCheckInUnionsAndLogout) {
+  EXPECT_FALSE(logIn(kPassword));
+  std::shared_ptr<BBSLoginCenter> center = BBSLoginCenter::loginCenter();
+  ASSERT_TRUE(center->isLogined());
+  kivBBSUserPtr user = account();
+  EXPECT_EQ(user->getUserInfoObjectForKey("uid").stringValue(), sample::kSampleMemberId);
+  EXPECT_EQ(user->punchState(), kPunchStateOpen);
+  EXPECT_TRUE(user->isAddedUnionId(std::string("301")));
+  EXPECT_EQ(Settings::defaultSetting()->username(), kName);
+  ASSERT_TRUE(Settings::defaultSetting()->requestUseCustomCookies());
+
+  // A restart restores the account from the store, and the site still knows the session.
+  restart();
+  center = BBSLoginCenter::loginCenter();
+  user = account();
+  ASSERT_TRUE(center->isLogined());
+  EXPECT_EQ(user->userid(), sample::kSampleMemberId);
+  EXPECT_TRUE(user->isAddedUnionId(std::string("301")));
+  user->setLoginTime(user->loginTime() - 7200);
+  double before = user->lastCheckLoginTime();
+  center->backGroundRunLogin();
+  ASSERT_TRUE(RunLoop::main().runUntil(
+      [&] { return !center->isLoginCheck() && user->lastCheckLoginTime() != before; }, 20));
+  RunLoop::main().runPending();
+  EXPECT_TRUE(center->isLogined());
+  EXPECT_EQ(user->punchState(), kPunchStateOpen);
+
+  // Check in: once a day.
+  int calls = 0;
+  bool checkedIn = false;
+  auto checkIn = [&](const kivBBSUserPtr&, int, bool ok, const std::optional<Error>&) {
+    ++calls;
+    checkedIn = ok;
+  };
+  user->setUserPunchCallBack(checkIn);
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return calls == 1; }, 20));
+  EXPECT_TRUE(checkedIn);
+  EXPECT_EQ(user->punchState(), kPunchStateDone);
+  EXPECT_EQ(strip, std::vector<std::string>{"打卡成功"});
+  user->setUserPunchCallBack(checkIn);
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return calls == 2; }, 20));
+  EXPECT_FALSE(checkedIn);
+
+  // Join a union; the site's own list then shows it too.
+  bool joined = false;
+  bool answered = false;
+  user->JoinUnionOption(true, BBSTopic::initWithValueIndex<kivUnionBBSTopic>("摄影联盟", "302"),
+                        [&](const kivBBSUserPtr&, int, bool ok, const std::optional<Error>&) {
+                          answered = true;
+                          joined = ok;
+                        });
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return answered; }, 20));
+  EXPECT_TRUE(joined);
+  EXPECT_TRUE(user->isAddedUnionId(std::string("302")));
+  answered = false;
+  user->backgroundGetUnionList(false, [&](const kivBBSUserPtr&, int, bool ok,
+                                          const std::optional<Error>&) { answered = ok; });
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return answered; }, 20));
+  ASSERT_EQ(user->userUnions().size(), 2u);
+  EXPECT_EQ(user->userUnions()[1]->name, "摄影联盟");
+
+  // Follow a thread through the centre (its outcome goes nowhere); the site saw the session.
+  center->FocusOption(true, std::string("1001"), std::string("http://bbs.example.com/1001.html"));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return user->subTaskRequestList().count() == 0; }, 20));
+
+  // Log out: the stored account is logged out too.
+  center->logOut();
+  EXPECT_FALSE(center->isLogined());
+  EXPECT_FALSE(Settings::defaultSetting()->requestUseCustomCookies());
+  restart();
+  EXPECT_FALSE(BBSLoginCenter::loginCenter()->isLogined());
+  EXPECT_EQ(account()->name(), kName);
+  EXPECT_TRUE(account()->isAddedUnionId(std::string("302")));
+}
+
+TEST_F(MemberEndToEndTest, TheCaptchaCodeIsCheckedByTheSite) {
+  EXPECT_FALSE(logIn(kPassword));
+  kivBBSUserPtr user = account();
+  auto typed = std::make_shared<int>(0);
+  driver = Timer::scheduled(0.01, true, [user, typed](Timer&) {
+    KWAscViewPtr panel = user->topView();
+    // First a wrong code, then the right one once the panel has fetched a new image (the
+    // status line is empty while an image is shown).
+    if (!panel || !panel->imagePath() || panel->currentRequest() || *typed == 2) return;
+    if (!panel->statusText().empty()) return;
+    panel->mTextField().setText(*typed == 0 ? std::string("zzzz")
+                                            : std::string(sample::kSampleCaptchaCode));
+    ++*typed;
+    panel->submit();
+  });
+  bool cancelled = false;
+  OptString code = BBSLoginCenter::loginCenter()->CheckValideCode(
+      &cancelled, std::string("f1"), std::string("http://bbs.example.com/1001.html"),
+      std::nullopt);
+  EXPECT_EQ(code, sample::kSampleCaptchaCode);
+  EXPECT_FALSE(cancelled);
+  EXPECT_EQ(user->checkResultVCString(), std::string(sample::kSampleCaptchaAnswerPrefix) + "f1");
+  EXPECT_EQ(*typed, 2);
+}
+
+}  // namespace
+}  // namespace qimu
