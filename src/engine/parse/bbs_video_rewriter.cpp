@@ -1,13 +1,12 @@
 #include "engine/parse/bbs_video_rewriter.h"
 
-#include <libxml/tree.h>
-
 #include <cctype>
 #include <vector>
 
 #include "common/icu_regex.h"
 #include "common/nsdictionary_ex.h"
 #include "engine/parse/bbs_content_rewriter.h"
+#include "engine/parse/html_tree.h"
 #include "engine/parse/video_lookup.h"
 #include "engine/parse/video_site_config.h"
 #include "platform/foundation/json.h"
@@ -274,31 +273,21 @@ struct EmbedTraces {
   std::string addresses;  // the values, one per line
 
   explicit EmbedTraces(const HTMLNode& content) {
-    const xmlNode* top = content.htmlNode();
-    const xmlNode* n = top ? top->children : nullptr;
-    while (n) {
-      if (n->type == XML_ELEMENT_NODE) {
-        if (n->name && xmlStrcasecmp(n->name, BAD_CAST "script") == 0) script = true;
-        for (const xmlAttr* a = n->properties; a; a = a->next) {
-          if (!a->name) continue;
-          if (xmlStrEqual(a->name, BAD_CAST "src") || xmlStrEqual(a->name, BAD_CAST "href") ||
-              xmlStrEqual(a->name, BAD_CAST "value")) {
-            if (xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a))) {
-              addresses += reinterpret_cast<const char*>(value);
-              addresses += '\n';
-              xmlFree(value);
-            }
+    htmlTreeWalkElements(content.htmlNode(), [this](const xmlNode* n) {
+      if (n->name && xmlStrcasecmp(n->name, BAD_CAST "script") == 0) script = true;
+      for (const xmlAttr* a = n->properties; a; a = a->next) {
+        if (!a->name) continue;
+        if (xmlStrEqual(a->name, BAD_CAST "src") || xmlStrEqual(a->name, BAD_CAST "href") ||
+            xmlStrEqual(a->name, BAD_CAST "value")) {
+          if (xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a))) {
+            addresses += reinterpret_cast<const char*>(value);
+            addresses += '\n';
+            xmlFree(value);
           }
         }
-        if (n->children) {
-          n = n->children;
-          continue;
-        }
       }
-      while (n && n != top && !n->next) n = n->parent;
-      if (!n || n == top) break;
-      n = n->next;
-    }
+      return false;
+    });
   }
   bool mentions(std::string_view fragment) const {
     return !fragment.empty() && addresses.find(fragment) != std::string::npos;
