@@ -256,13 +256,15 @@ bool usesIdFunction(const std::string& query) {
 
 // One XPath context per thread, made once: making one registers every XPath function anew,
 // which costs more than most of the parsers' queries. It is pointed at the document (or the
-// node standing as one) for a single evaluation and reset after it.
+// node standing as one) for a single evaluation and reset after it. The parsers ask the same
+// few queries for every post, so each query is compiled once per thread and kept.
 class ThreadXPathContext {
  public:
   ThreadXPathContext() : context_(xmlXPathNewContext(nullptr)) {
     if (context_) context_->error = [](void*, xmlErrorPtr) {};
   }
   ~ThreadXPathContext() {
+    forgetCompiled();
     if (context_) xmlXPathFreeContext(context_);
   }
   ThreadXPathContext(const ThreadXPathContext&) = delete;
@@ -283,8 +285,24 @@ class ThreadXPathContext {
     context_->proximityPosition = -1;
   }
 
+  // The compiled query; nullptr when it does not compile (bad syntax).
+  xmlXPathCompExprPtr compiled(const std::string& query) {
+    if (auto known = compiled_.find(query); known != compiled_.end()) return known->second;
+    xmlXPathCompExprPtr expression = xmlXPathCtxtCompile(context_, BAD_CAST query.c_str());
+    if (!expression) return nullptr;
+    if (compiled_.size() >= 512) forgetCompiled();
+    compiled_.emplace(query, expression);
+    return expression;
+  }
+
  private:
+  void forgetCompiled() {
+    for (auto& entry : compiled_) xmlXPathFreeCompExpr(entry.second);
+    compiled_.clear();
+  }
+
   xmlXPathContextPtr context_;
+  std::unordered_map<std::string, xmlXPathCompExprPtr> compiled_;
 };
 
 ThreadXPathContext& threadXPathContext() {
@@ -676,7 +694,8 @@ std::optional<std::vector<HTMLNode>> HTMLNode::nodesForXPath(std::string_view qu
     node_->next = nullptr;
     node_->prev = nullptr;
   }
-  xmlXPathObjectPtr result = xmlXPathEvalExpression(X(q), context);
+  xmlXPathCompExprPtr expression = shared.compiled(q);
+  xmlXPathObjectPtr result = expression ? xmlXPathCompiledEval(expression, context) : nullptr;
   if (!isDocument) {
     node_->parent = savedParent;
     node_->next = savedNext;
