@@ -124,7 +124,7 @@ void SampleSite::Impl::serve(const httplib::Request& in, httplib::Response& out,
     response = builtinResponse(request, path, [this](std::chrono::milliseconds d) { wait(d); });
   }
   if (!response && (request.method == "GET" || request.method == "HEAD")) {
-    response = pages.page(request.host, path);
+    response = pages.page(request.host, path, request.query);
   }
   applyResponse(response ? *response : Response::text(404, "Not Found"), out);
 }

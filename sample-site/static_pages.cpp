@@ -12,6 +12,7 @@ namespace qimu::sample {
 namespace {
 
 constexpr const char* kRulesFile = "content-types.txt";
+constexpr const char* kQueryPagesFile = "query-pages.txt";
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) {
@@ -79,6 +80,42 @@ bool isPlainHostName(std::string_view host) {
 
 StaticPages::StaticPages(std::filesystem::path root) : root_(std::move(root)) {
   loadRules();
+  loadQueryPages();
+}
+
+void StaticPages::loadQueryPages() {
+  std::ifstream in(root_ / kQueryPagesFile);
+  if (!in) return;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    std::istringstream fields(line);
+    QueryPage rule;
+    if (!(fields >> rule.glob) || rule.glob.front() == '#') continue;
+    if (!(fields >> rule.queryItem >> rule.path) || rule.path.front() != '/') {
+      std::fprintf(stderr, "sample site: %s line %d needs GLOB QUERY-ITEM /PATH; ignored\n",
+                   kQueryPagesFile, number);
+      continue;
+    }
+    queryPages_.push_back(std::move(rule));
+  }
+}
+
+std::optional<std::string> StaticPages::queryPagePath(const std::string& hostAndPath,
+                                                      std::string_view query) const {
+  if (query.empty()) return std::nullopt;
+  for (const QueryPage& rule : queryPages_) {
+    if (fnmatch(rule.glob.c_str(), hostAndPath.c_str(), 0) != 0) continue;
+    std::string_view rest = query;
+    while (true) {
+      const size_t amp = rest.find('&');
+      if (rest.substr(0, amp) == rule.queryItem) return rule.path;
+      if (amp == std::string_view::npos) break;
+      rest.remove_prefix(amp + 1);
+    }
+  }
+  return std::nullopt;
 }
 
 void StaticPages::loadRules() {
@@ -110,7 +147,8 @@ std::string StaticPages::contentTypeFor(std::string_view relativePath) const {
   return suffixContentType(relativePath);
 }
 
-Response StaticPages::page(std::string_view host, std::string_view path) const {
+Response StaticPages::page(std::string_view host, std::string_view path,
+                          std::string_view query) const {
   if (!isPlainHostName(host) || path.empty() || path.front() != '/') return notFound();
   if (path.find('\0') != std::string_view::npos || path.find('\\') != std::string_view::npos) {
     return notFound();
@@ -129,6 +167,10 @@ Response StaticPages::page(std::string_view host, std::string_view path) const {
   for (char& c : hostName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   std::string relative(path.substr(1));
   if (relative.empty() || relative.back() == '/') relative += "index.html";
+  // The picked page goes through every check again, without the query.
+  if (std::optional<std::string> picked = queryPagePath(hostName + "/" + relative, query)) {
+    return page(host, *picked);
+  }
 
   std::error_code ec;
   const std::filesystem::path hostDir = std::filesystem::canonical(root_ / hostName, ec);

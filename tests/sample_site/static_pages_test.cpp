@@ -100,6 +100,60 @@ TEST(SampleSiteStaticTest, PagesAreFoundByHostAndPath) {
   EXPECT_EQ(res->status, 404);
 }
 
+TEST(SampleSiteStaticTest, QueryItemsPickTheirOwnPages) {
+  TempPages pages;
+  pages.write("bbs.example.com/7_1.html", "page one");
+  pages.write("bbs.example.com/7_only.html", "only author");
+  pages.write("bbs.example.com/secret.txt", "not reachable");
+  pages.write("query-pages.txt",
+              "# comment\n"
+              "bbs.example.com/7_*.html  only=1  /7_only.html\n"
+              "bbs.example.com/8.html    only=1  /../secret.txt\n"
+              "bbs.example.com/9.html    broken-line\n");
+  SampleSite site(pages.root().string());
+  ASSERT_TRUE(site.start());
+  const std::pair<std::string, std::string> cases[] = {
+      {"/7_1.html", "page one"},
+      {"/7_1.html?only=1&qvyrefer=true", "only author"},
+      {"/7_1.html?qvyrefer=true&only=1", "only author"},
+      {"/7_1.html?only=10", "page one"},       // whole items only
+      {"/7_1.html?xonly=1", "page one"},
+      {"/8.html?only=1", "Forbidden"},          // a picked path is checked like any other
+      {"/9.html?broken-line", "Not Found"},
+  };
+  for (const auto& [target, body] : cases) {
+    SCOPED_TRACE(target);
+    auto res = get(site.port(), hosts::kBoard, target);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, body);
+  }
+}
+
+TEST_F(SampleSitePagesTest, TheForumsQueryPagesAreServedAtTheSitesAddresses) {
+  const std::string pages = defaultPagesDir();
+  struct Case {
+    std::string_view host;
+    std::string target;
+    std::string file;
+  };
+  const Case cases[] = {
+      {hosts::kBoard, "/10010001.html", "bbs.example.com/10010001_1.html"},
+      {hosts::kBoard, "/10010001.html?only=1&qvyrefer=true", "bbs.example.com/10010001_only_1.html"},
+      {hosts::kBoard, "/10010001_2.html", "bbs.example.com/10010001_2.html"},
+      {hosts::kSearch, "/s?q1=%E7%88%AC%E5%B1%B1", "search.example.com/s"},
+      {hosts::kSearch, "/s?q1=%E7%88%AC%E5%B1%B1&pn=50", "search.example.com/s-page2.html"},
+      {hosts::kSearch, "/s?q1=nothing", "search.example.com/s-none.html"},
+      {hosts::kSearch, "/s?q1=broken", "search.example.com/s-error.html"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.host) + c.target);
+    auto res = get(site.port(), c.host, c.target);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, readFile(pages + "/" + c.file));
+  }
+}
+
 TEST(SampleSiteStaticTest, NoRequestReadsOutsideTheHostFolder) {
   TempPages pages;
   pages.write("secret.txt", "SECRET");

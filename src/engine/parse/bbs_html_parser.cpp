@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <span>
 
 #include "common/kw_charset_convert.h"
 #include "common/nsstring_filter.h"
@@ -177,8 +178,26 @@ std::optional<URL> parsedPageURL(const std::optional<std::string>& page) {
   return URL::parse(*escaped);
 }
 
+// The bytes before the body: a page declares its charset in its head, so the body (most of a
+// thread page) need not be scanned. Without a body tag, at most the first 64 KB.
+std::span<const uint8_t> headBytes(const Data& data) {
+  constexpr size_t kLimit = 64 * 1024;
+  static constexpr std::string_view kBody = "<body";
+  const size_t end = std::min(data.size(), kLimit);
+  for (size_t i = 0; i + kBody.size() <= end; ++i) {
+    if (data[i] != '<') continue;
+    size_t k = 1;
+    while (k < kBody.size() &&
+           std::tolower(static_cast<unsigned char>(data[i + k])) == kBody[k]) {
+      ++k;
+    }
+    if (k == kBody.size()) return std::span<const uint8_t>(data.data(), i);
+  }
+  return std::span<const uint8_t>(data.data(), end);
+}
+
 bool declaresUTF8(const Data& data) {
-  const auto name = KWCharsetConvert::IANANameFromScanHTMLData(data);
+  const auto name = KWCharsetConvert::IANANameFromScanHTMLData(headBytes(data));
   if (!name) return false;
   std::string lower = *name;
   std::transform(lower.begin(), lower.end(), lower.begin(),

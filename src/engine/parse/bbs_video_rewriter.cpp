@@ -6,6 +6,7 @@
 #include "common/icu_regex.h"
 #include "common/nsdictionary_ex.h"
 #include "engine/parse/bbs_content_rewriter.h"
+#include "engine/parse/html_tree.h"
 #include "engine/parse/video_lookup.h"
 #include "engine/parse/video_site_config.h"
 #include "platform/foundation/json.h"
@@ -263,20 +264,53 @@ void tencentStep(const HTMLNode& content, const VideoSiteConfig& config) {
   }
 }
 
+// What the steps could select below a content node: whether it holds a script, and every
+// "src", "href" and "value" of its elements. A step whose fragment occurs in none of them
+// selects nothing and is skipped, so a post without embeds costs one walk of its tree
+// instead of nine queries.
+struct EmbedTraces {
+  bool script = false;
+  std::string addresses;  // the values, one per line
+
+  explicit EmbedTraces(const HTMLNode& content) {
+    htmlTreeWalkElements(content.htmlNode(), [this](const xmlNode* n) {
+      if (n->name && xmlStrcasecmp(n->name, BAD_CAST "script") == 0) script = true;
+      for (const xmlAttr* a = n->properties; a; a = a->next) {
+        if (!a->name) continue;
+        if (xmlStrEqual(a->name, BAD_CAST "src") || xmlStrEqual(a->name, BAD_CAST "href") ||
+            xmlStrEqual(a->name, BAD_CAST "value")) {
+          if (xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a))) {
+            addresses += reinterpret_cast<const char*>(value);
+            addresses += '\n';
+            xmlFree(value);
+          }
+        }
+      }
+      return false;
+    });
+  }
+  bool mentions(std::string_view fragment) const {
+    return !fragment.empty() && addresses.find(fragment) != std::string::npos;
+  }
+};
+
 }  // namespace
 
 void handleVideoNode(const BBSHtmlParser& /*parser*/, const HTMLNode& node) {
   if (!node) return;
   const VideoSiteConfig config = videoSiteConfig();
-  jwPlayerStep(node);
-  mp4Step(node);
-  youkuStep(node, config);
-  sohuStep(node, config);
-  tudouStep(node, config);
-  wo56Step(node, config);
-  ppsStep(node, config);
-  ku6Step(node, config);
-  tencentStep(node, config);
+  const EmbedTraces traces(node);
+  if (traces.script) jwPlayerStep(node);
+  if (traces.mentions(".mp4")) mp4Step(node);
+  if (traces.mentions("youku") || traces.mentions(config.youkuDomain)) youkuStep(node, config);
+  if (traces.mentions(config.sohuPlayerHost)) sohuStep(node, config);
+  if (traces.mentions("tudou")) tudouStep(node, config);
+  if (traces.mentions(config.wo56Domain) || traces.mentions(config.wo56PlayerHost)) {
+    wo56Step(node, config);
+  }
+  if (traces.mentions(config.ppsDomain)) ppsStep(node, config);
+  if (traces.mentions(config.ku6Domain)) ku6Step(node, config);
+  if (traces.mentions(config.tencentVideoHost)) tencentStep(node, config);
 }
 
 std::optional<std::string> UK_VideoIDSFromURL(std::string_view url) {

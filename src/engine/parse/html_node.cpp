@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "common/icu_regex.h"
@@ -241,10 +242,72 @@ std::optional<std::string> decodeNonASCIIEscapes(const std::string& in) {
   return out;
 }
 
-// The id() function reads fields a node standing in for a document lacks.
-bool usesIdFunction(std::string_view query) {
+// The id() function reads fields a node standing in for a document lacks. The parsers ask the
+// same few queries again and again, so the answer is remembered per query and thread.
+bool usesIdFunction(const std::string& query) {
   static const auto pattern = IcuRegex::compile("(^|[^\\w.-])id\\s*\\(");
-  return pattern && pattern->isFound(query);
+  thread_local std::unordered_map<std::string, bool> answers;
+  if (auto known = answers.find(query); known != answers.end()) return known->second;
+  const bool found = pattern && pattern->isFound(query);
+  if (answers.size() >= 512) answers.clear();
+  answers.emplace(query, found);
+  return found;
+}
+
+// One XPath context per thread, made once: making one registers every XPath function anew,
+// which costs more than most of the parsers' queries. It is pointed at the document (or the
+// node standing as one) for a single evaluation and reset after it. The parsers ask the same
+// few queries for every post, so each query is compiled once per thread and kept.
+class ThreadXPathContext {
+ public:
+  ThreadXPathContext() : context_(xmlXPathNewContext(nullptr)) {
+    if (context_) context_->error = [](void*, xmlErrorPtr) {};
+  }
+  ~ThreadXPathContext() {
+    forgetCompiled();
+    if (context_) xmlXPathFreeContext(context_);
+  }
+  ThreadXPathContext(const ThreadXPathContext&) = delete;
+  ThreadXPathContext& operator=(const ThreadXPathContext&) = delete;
+
+  // The context set up for an evaluation over `doc`; nullptr when none could be made.
+  xmlXPathContextPtr use(xmlDocPtr doc) {
+    if (!context_) return nullptr;
+    reset();
+    context_->doc = doc;
+    return context_;
+  }
+  void reset() {
+    if (!context_) return;
+    context_->doc = nullptr;
+    context_->node = nullptr;
+    context_->contextSize = -1;
+    context_->proximityPosition = -1;
+  }
+
+  // The compiled query; nullptr when it does not compile (bad syntax).
+  xmlXPathCompExprPtr compiled(const std::string& query) {
+    if (auto known = compiled_.find(query); known != compiled_.end()) return known->second;
+    xmlXPathCompExprPtr expression = xmlXPathCtxtCompile(context_, BAD_CAST query.c_str());
+    if (!expression) return nullptr;
+    if (compiled_.size() >= 512) forgetCompiled();
+    compiled_.emplace(query, expression);
+    return expression;
+  }
+
+ private:
+  void forgetCompiled() {
+    for (auto& entry : compiled_) xmlXPathFreeCompExpr(entry.second);
+    compiled_.clear();
+  }
+
+  xmlXPathContextPtr context_;
+  std::unordered_map<std::string, xmlXPathCompExprPtr> compiled_;
+};
+
+ThreadXPathContext& threadXPathContext() {
+  thread_local ThreadXPathContext shared;
+  return shared;
 }
 
 }  // namespace
@@ -616,13 +679,13 @@ std::optional<std::vector<HTMLNode>> HTMLNode::nodesForXPath(std::string_view qu
   }
   // The node stands as the document: "/" is the node itself and the evaluation cannot climb
   // or step out of it, since its parent and sibling links are cleared meanwhile.
-  xmlXPathContextPtr context = xmlXPathNewContext(reinterpret_cast<xmlDocPtr>(node_));
+  // Failures are answered and logged here; libxml2's own report is kept quiet.
+  ThreadXPathContext& shared = threadXPathContext();
+  xmlXPathContextPtr context = shared.use(reinterpret_cast<xmlDocPtr>(node_));
   if (!context) {
     qlog("Unable to create XPath context.");
     return std::nullopt;
   }
-  // Failures are answered and logged here; libxml2's own report is kept quiet.
-  context->error = [](void*, xmlErrorPtr) {};
   xmlNodePtr savedParent = node_->parent;
   xmlNodePtr savedNext = node_->next;
   xmlNodePtr savedPrev = node_->prev;
@@ -631,14 +694,15 @@ std::optional<std::vector<HTMLNode>> HTMLNode::nodesForXPath(std::string_view qu
     node_->next = nullptr;
     node_->prev = nullptr;
   }
-  xmlXPathObjectPtr result = xmlXPathEvalExpression(X(q), context);
+  xmlXPathCompExprPtr expression = shared.compiled(q);
+  xmlXPathObjectPtr result = expression ? xmlXPathCompiledEval(expression, context) : nullptr;
   if (!isDocument) {
     node_->parent = savedParent;
     node_->next = savedNext;
     node_->prev = savedPrev;
   }
+  shared.reset();
   if (!result) {
-    xmlXPathFreeContext(context);
     qlog("Unable to evaluate XPath.");
     return std::nullopt;
   }
@@ -654,7 +718,6 @@ std::optional<std::vector<HTMLNode>> HTMLNode::nodesForXPath(std::string_view qu
     }
   }
   xmlXPathFreeObject(result);
-  xmlXPathFreeContext(context);
   return out;
 }
 

@@ -57,21 +57,13 @@ std::shared_ptr<HTMLTree> parse(const HTMLParser::Bytes& data, const std::string
 // The first element of that name in document order below the document node.
 std::optional<HTMLNode> firstNamed(const std::optional<HTMLNode>& doc, std::string_view name) {
   if (!doc) return std::nullopt;
-  xmlNodePtr top = doc->htmlNode();
-  xmlNodePtr n = top->children;
-  while (n) {
-    if (n->type == XML_ELEMENT_NODE) {
-      if (n->name && name == reinterpret_cast<const char*>(n->name)) return HTMLNode(doc->tree(), n);
-      if (n->children) {
-        n = n->children;
-        continue;
-      }
-    }
-    while (n && n != top && !n->next) n = n->parent;
-    if (!n || n == top) break;
-    n = n->next;
-  }
-  return std::nullopt;
+  const xmlNode* found = nullptr;
+  htmlTreeWalkElements(doc->htmlNode(), [&](const xmlNode* n) {
+    if (n->name && name == reinterpret_cast<const char*>(n->name)) found = n;
+    return found != nullptr;
+  });
+  if (!found) return std::nullopt;
+  return HTMLNode(doc->tree(), const_cast<xmlNodePtr>(found));
 }
 
 }  // namespace

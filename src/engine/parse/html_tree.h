@@ -63,6 +63,25 @@ class QuietLibxml {
   void* structuredContext_;
 };
 
+// Visits the elements below `top` in document order (the top itself not included), without
+// recursion. `visit` answers true to stop the walk there.
+template <typename Visit>
+void htmlTreeWalkElements(const xmlNode* top, Visit&& visit) {
+  const xmlNode* n = top ? top->children : nullptr;
+  while (n) {
+    if (n->type == XML_ELEMENT_NODE) {
+      if (visit(n)) return;
+      if (n->children) {
+        n = n->children;
+        continue;
+      }
+    }
+    while (n && n != top && !n->next) n = n->parent;
+    if (!n || n == top) return;
+    n = n->next;
+  }
+}
+
 // Unlinks `node` from its parent and siblings; the owner of `tree` keeps it (with no owner,
 // the node is freed at once, as the caller owns such trees).
 void htmlTreeDetach(const std::shared_ptr<HTMLTree>& tree, xmlNodePtr node);
