@@ -12,10 +12,8 @@ build: deps
 
 # The main road against the bundled sample site, which `qimu demo` starts on a free loopback
 # port and stops again. The demo's home (settings, reading history) stays under build/.
-# GCC 12 at -O3 reports a false -Wrestrict overlap inside std::string's operator+ (GCC bug
-# 105651), so the release build leaves that one warning out.
 demo: deps
-	cmake --preset release -DCMAKE_CXX_FLAGS=-Wno-restrict >/dev/null
+	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS) --target qimu
 	QIMU_HOME="$${QIMU_HOME:-$(CURDIR)/build/demo-home}" build/release/app/qimu demo
 

@@ -4,6 +4,11 @@
 # included as system headers).
 function(qimu_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # GCC 12 at -O2 and above reports false overlaps inside std::string's own inlined copies
+  # (GCC bug 105651), which no code of ours can avoid.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   target_compile_features(${target} PUBLIC cxx_std_20)
 endfunction()
 
