@@ -21,10 +21,8 @@ Data png(uint32_t w, uint32_t h) {
 
 // SOI, an APP0 segment, then a baseline frame header.
 Data jpeg(uint16_t w, uint16_t h, uint8_t frameMarker = 0xc0) {
-  Data d = {0xff, 0xd8, 0xff, 0xe0,        0x00, 0x06, 'J', 'F',
-            'I',  'F',  0xff, frameMarker, 0x00, 0x11, 0x08};
-  d.insert(d.end(), {uint8_t(h >> 8), uint8_t(h), uint8_t(w >> 8), uint8_t(w), 3});
-  return d;
+  return {0xff, 0xd8, 0xff, 0xe0, 0x00, 0x06, 'J', 'F', 'I', 'F', 0xff, frameMarker, 0x00, 0x11,
+          0x08, uint8_t(h >> 8), uint8_t(h), uint8_t(w >> 8), uint8_t(w), 3};
 }
 
 Data gif(uint16_t w, uint16_t h) {

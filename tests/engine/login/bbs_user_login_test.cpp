@@ -118,7 +118,9 @@ TEST_F(BBSUserLoginTest, AnExpiredSessionIsToldAfterATenthOfASecond) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], kSessionExpiredMessage);
   UserDefaults::resetStandardForTesting();
-  EXPECT_FALSE(managedUser(std::make_shared<TestManager>())->logined());
+  auto restored = managedUser(std::make_shared<TestManager>());
+  ASSERT_TRUE(restored);
+  EXPECT_FALSE(restored->logined());
 }
 
 TEST_F(BBSUserLoginTest, CallbacksOfAnotherAccountChangeNothing) {
