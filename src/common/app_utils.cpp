@@ -7,6 +7,7 @@
 
 #include "common/utility.h"
 #include "platform/foundation/app_home.h"
+#include "platform/foundation/environment.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/percent_escape.h"
 #include "platform/foundation/run_loop.h"
@@ -42,9 +43,7 @@ Hosts& hosts() {
 
 std::string hostFrom(const std::optional<std::string>& set, const char* variable,
                      const char* fallback) {
-  if (set) return *set;
-  const char* env = std::getenv(variable);
-  return env && *env ? std::string(env) : std::string(fallback);
+  return set ? *set : environmentValue(variable, fallback);
 }
 
 void replaceAll(std::string& text, std::string_view what, std::string_view with) {
@@ -435,7 +434,7 @@ void AppUtils::oneTimeInit() {
 std::string AppUtils::storeHost() {
   Hosts& h = hosts();
   std::lock_guard lock(h.mutex);
-  return hostFrom(h.store, "QIMU_STORE_HOST", "store.example.com");
+  return hostFrom(h.store, "QIMU_HOST_STORE", "store.example.com");
 }
 
 void AppUtils::setStoreHost(std::optional<std::string> host) {
@@ -447,7 +446,7 @@ void AppUtils::setStoreHost(std::optional<std::string> host) {
 std::string AppUtils::mapsHost() {
   Hosts& h = hosts();
   std::lock_guard lock(h.mutex);
-  return hostFrom(h.maps, "QIMU_MAPS_HOST", "maps.example.com");
+  return hostFrom(h.maps, "QIMU_HOST_MAPS", "maps.example.com");
 }
 
 void AppUtils::setMapsHost(std::optional<std::string> host) {

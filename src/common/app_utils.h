@@ -8,7 +8,7 @@
 // time; a user who chose to rate ("APP_RATED") is never asked again. Main thread.
 //
 // Launchers do nothing for an empty text where a text is required. Hosts of the store's review
-// page and of the maps service are configuration ($QIMU_STORE_HOST, $QIMU_MAPS_HOST).
+// page and of the maps service are configuration ($QIMU_HOST_STORE, $QIMU_HOST_MAPS).
 #include <cstdint>
 #include <memory>
 #include <mutex>

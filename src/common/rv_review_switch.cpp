@@ -8,6 +8,7 @@
 
 #include "common/nsdictionary_ex.h"
 #include "common/utility.h"
+#include "platform/foundation/environment.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/percent_escape.h"
@@ -175,8 +176,7 @@ std::string RVReviewSwitch::configHost() {
     std::lock_guard lock(s.mutex);
     if (s.host) return *s.host;
   }
-  const char* env = std::getenv("QIMU_CONFIG_HOST");
-  return env && *env ? std::string(env) : std::string(kDefaultConfigHost);
+  return environmentValue("QIMU_HOST_CONFIG", kDefaultConfigHost);
 }
 
 void RVReviewSwitch::setConfigHost(std::optional<std::string> host) {

@@ -36,7 +36,7 @@ class RVReviewSwitch {
   // text unchanged.
   static std::string filterString(std::string_view text);
 
-  // The configuration server's host: the one set, else $QIMU_CONFIG_HOST, else
+  // The configuration server's host: the one set, else $QIMU_HOST_CONFIG, else
   // "conf.example.com".
   static std::string configHost();
   static void setConfigHost(std::optional<std::string> host);

@@ -1,13 +1,11 @@
 #include "site/site_union_host.h"
 
-#include <cstdlib>
+#include "platform/foundation/environment.h"
 
 namespace qimu::site {
 
 std::string unionHost() {
-  const char* value = std::getenv("QIMU_HOST_UNION");
-  if (value && *value) return value;
-  return "union.example.com";
+  return environmentValue("QIMU_HOST_UNION", "union.example.com");
 }
 
 }  // namespace qimu::site

@@ -1,29 +1,19 @@
 #include "site/login/site_member_hosts.h"
 
-#include <cstdlib>
+#include "platform/foundation/environment.h"
 
 namespace qimu::site {
 
-namespace {
-
-std::string fromEnvironment(const char* variable, const char* fallback) {
-  const char* value = std::getenv(variable);
-  if (value && *value) return value;
-  return fallback;
-}
-
-}  // namespace
-
 std::string accountScheme() {
-  return fromEnvironment("QIMU_SITE_SCHEME", "http");
+  return environmentValue("QIMU_SITE_SCHEME", "http");
 }
 
 std::string captchaHost() {
-  return fromEnvironment("QIMU_HOST_CAPTCHA", "captcha.example.com");
+  return environmentValue("QIMU_HOST_CAPTCHA", "captcha.example.com");
 }
 
 std::string partnerCookieDomain() {
-  return fromEnvironment("QIMU_PARTNER_COOKIE_DOMAIN", "partner.example.com");
+  return environmentValue("QIMU_PARTNER_COOKIE_DOMAIN", "partner.example.com");
 }
 
 std::string accountOrigin(std::string_view host) {
