@@ -3,7 +3,6 @@
 #include <unicode/uchar.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "common/utility.h"
 #include "platform/foundation/app_home.h"

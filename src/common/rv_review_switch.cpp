@@ -1,7 +1,6 @@
 #include "common/rv_review_switch.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>

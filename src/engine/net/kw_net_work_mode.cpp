@@ -2,8 +2,8 @@
 
 #include <arpa/inet.h>
 
-#include <cstdlib>
 
+#include "platform/foundation/environment.h"
 #include "platform/foundation/log.h"
 
 namespace qimu {
@@ -39,8 +39,7 @@ void KWNetWorkMode::resetForTesting() {
 std::string KWNetWorkMode::reachabilityHostName() {
   std::lock_guard lock(g_hostMutex);
   if (!g_hostName) {
-    const char* env = std::getenv("QIMU_REACHABILITY_HOST");
-    g_hostName = env && *env ? env : "www.example.com";
+    g_hostName = environmentValue("QIMU_REACHABILITY_HOST", "www.example.com");
   }
   return *g_hostName;
 }

@@ -3,9 +3,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 
+#include "platform/foundation/environment.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/property_list.h"
@@ -20,11 +20,6 @@ namespace {
 std::mutex g_homeMutex;
 std::string g_testRoot;
 
-std::string environment(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? std::string(v) : std::string();
-}
-
 std::string absolute(const std::string& path) {
   std::error_code ec;
   fs::path p = fs::absolute(path, ec);
@@ -33,7 +28,7 @@ std::string absolute(const std::string& path) {
 
 // The user's home folder: $HOME, else the password database; "" when neither knows.
 std::string userHome() {
-  std::string home = environment("HOME");
+  std::string home = environmentValue("HOME");
   if (!home.empty()) return home;
   long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::string buffer(size > 0 ? static_cast<size_t>(size) : 16384, '\0');
@@ -52,13 +47,13 @@ std::string explicitRoot() {
     std::lock_guard lock(g_homeMutex);
     if (!g_testRoot.empty()) return g_testRoot;
   }
-  std::string root = environment("QIMU_HOME");
+  std::string root = environmentValue("QIMU_HOME");
   return root.empty() ? root : absolute(root);
 }
 
 // $<variable>/qimu, else ~/<fallback>/qimu; "" when there is no home at all.
 std::string xdgFolder(const char* variable, const char* fallback) {
-  std::string base = environment(variable);
+  std::string base = environmentValue(variable);
   if (base.empty()) {
     std::string home = userHome();
     if (home.empty()) return {};
@@ -181,7 +176,7 @@ std::string Bundle::resourcePath() const {
     std::lock_guard lock(mutex_);
     if (!overridePath_.empty()) return overridePath_;
   }
-  std::string env = environment("QIMU_RESOURCES");
+  std::string env = environmentValue("QIMU_RESOURCES");
   return env.empty() ? compiledResourcePath() : absolute(env);
 }
 
