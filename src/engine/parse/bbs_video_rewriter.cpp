@@ -45,11 +45,26 @@ std::string replaceAllText(std::string text, std::string_view from, std::string_
   return text;
 }
 
-// A host from the configuration, fit to stand inside a quoted XPath literal; "" otherwise
-// (the step then selects nothing).
-std::string xpathLiteral(std::string_view text) {
-  if (text.find('\'') != std::string_view::npos) return {};
-  return std::string(text);
+// A host from the configuration as an XPath string literal. XPath has no escapes: a text
+// holding both quote characters is joined with concat() from pieces quoted either way.
+std::string xpathString(std::string_view text) {
+  if (text.find('\'') == std::string_view::npos) return "'" + std::string(text) + "'";
+  if (text.find('"') == std::string_view::npos) return "\"" + std::string(text) + "\"";
+  std::string joined = "concat(";
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t quote = text.find('\'', start);
+    if (quote == start) {
+      joined += "\"'\",";
+      ++start;
+      continue;
+    }
+    size_t end = quote == std::string_view::npos ? text.size() : quote;
+    joined += "'" + std::string(text.substr(start, end - start)) + "',";
+    start = end;
+  }
+  joined += "'')";
+  return joined;
 }
 
 std::vector<HTMLNode> select(const HTMLNode& node, const std::string& query) {
@@ -59,8 +74,8 @@ std::vector<HTMLNode> select(const HTMLNode& node, const std::string& query) {
 
 // Elements whose class list holds "video" and whose "src" contains the fragment.
 std::string videoClassQuery(std::string_view srcPart) {
-  return "//*[contains(concat(' ',normalize-space(@class),' '),' video ') and contains(@src,'" +
-         xpathLiteral(srcPart) + "')]";
+  return "//*[contains(concat(' ',normalize-space(@class),' '),' video ') and contains(@src," +
+         xpathString(srcPart) + ")]";
 }
 
 std::string src(const HTMLNode& node) { return node.getAttributeNamed("src").value_or(""); }
@@ -102,8 +117,8 @@ void mp4Step(const HTMLNode& content) {
 }
 
 void youkuStep(const HTMLNode& content, const VideoSiteConfig& config) {
-  std::string query = videoClassQuery("youku") + "|//*[@name='src' and contains(@value,'" +
-                      xpathLiteral(config.youkuDomain) + "')]";
+  std::string query = videoClassQuery("youku") + "|//*[@name='src' and contains(@value," +
+                      xpathString(config.youkuDomain) + ")]";
   for (const HTMLNode& node : select(content, query)) {
     std::optional<std::string> address = node.getAttributeNamed("src");
     if (!address) address = node.getAttributeNamed("value");
@@ -160,8 +175,8 @@ void wo56Step(const HTMLNode& content, const VideoSiteConfig& config) {
   static const Regex patterns[] = {compileCaseless("v_([a-z|0-9|A-Z]*).swf"),
                                    compileCaseless("cpm_([a-z|0-9|A-Z]*).swf"),
                                    compileCaseless("_([a-z|0-9|A-Z]*).swf")};
-  std::string query = videoClassQuery(config.wo56Domain) + "|//embed[contains(@src,'" +
-                      xpathLiteral(config.wo56PlayerHost) + "')]";
+  std::string query = videoClassQuery(config.wo56Domain) + "|//embed[contains(@src," +
+                      xpathString(config.wo56PlayerHost) + ")]";
   for (const HTMLNode& node : select(content, query)) {
     std::string address = src(node);
     std::string id;
@@ -225,8 +240,8 @@ void ppsStep(const HTMLNode& content, const VideoSiteConfig& config) {
 void ku6Step(const HTMLNode& content, const VideoSiteConfig& config) {
   static const Regex refer = compileCaseless("refer/([a-z|0-9|A-Z|_]*)../");
   static const Regex layer = compileCaseless("layer/([a-z|0-9|A-Z|_]*)../");
-  std::string query = videoClassQuery(config.ku6Domain) + "|//embed[contains(@src,'" +
-                      xpathLiteral(config.ku6Domain) + "')]";
+  std::string query = videoClassQuery(config.ku6Domain) + "|//embed[contains(@src," +
+                      xpathString(config.ku6Domain) + ")]";
   for (const HTMLNode& node : select(content, query)) {
     std::string address = src(node);
     std::string id = firstGroup(refer, address);

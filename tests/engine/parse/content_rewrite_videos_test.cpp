@@ -189,6 +189,21 @@ TEST_F(VideoRewriteTest, Ku6TakesTheFileAddressOrLogsStatus406) {
   EXPECT_TRUE(log.contains("video removed"));
 }
 
+TEST_F(VideoRewriteTest, AConfiguredHostWithQuotesSelectsOnlyItsOwnEmbeds) {
+  // Both quote characters in the host: the query must still match it literally, neither
+  // breaking the query nor selecting every embed of the post.
+  VideoSiteConfig quoted = videoSiteConfig();
+  quoted.ku6Domain = "player.k'u\"6.example.com";
+  ScopedVideoSiteConfig scoped(quoted);
+  answer("http://v.ku6.example.com/fetchVideo4Player/K_good..html",
+         R"~({"data":{"f":"http://f.ku6.example.com/g.f4v"},"status":200})~");
+  HTMLNode node = content(R"~(<embed src="http://player.k'u&quot;6.example.com/refer/K_good../v.swf">)~"
+                          R"~(<embed src="http://other.example.com/refer/K_other../v.swf">)~");
+  handleVideoNode(*parser_, node);
+  EXPECT_EQ(videoSources(node), (std::vector<std::string>{"http://f.ku6.example.com/g.f4v"}));
+  EXPECT_EQ(transport_->requestCount(), 1u);
+}
+
 TEST_F(VideoRewriteTest, TencentReadsTheWrappedJson) {
   answer("http://vv.video.qq.example.com/geturl?vid=q1w2e3&otype=json&platform=1&ran=",
          R"~(QZOutputJson={"vd":{"vi":{"url":"http://stream.qq.example.com/q.mp4"}}};)~");
