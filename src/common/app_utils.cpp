@@ -15,7 +15,7 @@
 #include "platform/net/http_request.h"
 #include "platform/services/kw_mf_mail_compose_view_controller.h"
 #include "platform/services/url_opener.h"
-#include "platform/ui/device.h"
+#include "platform/ui/ui_device.h"
 
 namespace qimu {
 namespace {
@@ -146,19 +146,19 @@ void AppUtils::ShowRatingInfo(std::optional<std::string> appID, std::string mess
 }
 
 void AppUtils::showRatingAlert(std::string message) {
-  std::shared_ptr<AlertView> alert;
+  std::shared_ptr<UIAlertView> alert;
   {
     std::lock_guard lock(mutex_);
     if (mAlert) return;
-    alert = AlertView::create(std::nullopt, std::move(message),
-                              std::weak_ptr<AlertViewDelegate>(self()), "下次再说", {"评分"});
+    alert = UIAlertView::create(std::nullopt, std::move(message),
+                              std::weak_ptr<UIAlertViewDelegate>(self()), "下次再说", {"评分"});
     alert->setTag(kRatingAlertTag);
     mAlert = alert;
   }
   alert->show();
 }
 
-void AppUtils::alertView(AlertView& alertView, long buttonIndex) {
+void AppUtils::alertView(UIAlertView& alertView, long buttonIndex) {
   if (alertView.tag() != kRatingAlertTag) return;
   std::optional<std::string> appID;
   {
@@ -267,14 +267,14 @@ void AppUtils::openMapsAtStartingAddress(std::string_view srcAddress, std::strin
 
 void AppUtils::placeCallWithPhoneNumStr(std::string_view phoneNumber) {
   if (phoneNumber.empty()) return;
-  if (Device::current().model.find("iPhone") == std::string::npos) return;
+  if (UIDevice::current().model.find("iPhone") == std::string::npos) return;
   std::optional<std::string> number = cleanUpUSPhoneNumberStr(phoneNumber);
   if (number && utf16Length(*number) > 7) openApplicationWithUrlStr("tel:" + *number);
 }
 
 void AppUtils::sendSmsTextMsgWithPhoneNumStr(std::string_view phoneNumber) {
   if (phoneNumber.empty()) return;
-  if (Device::current().model != "iPhone") return;
+  if (UIDevice::current().model != "iPhone") return;
   std::optional<std::string> number = cleanUpUSPhoneNumberStr(phoneNumber);
   if (number && utf16Length(*number) > 7) openApplicationWithUrlStr("sms:" + *number);
 }

@@ -22,7 +22,7 @@
 #include "platform/foundation/object.h"
 #include "platform/foundation/string_encoding.h"
 #include "platform/net/url.h"
-#include "platform/ui/alert_view.h"
+#include "platform/ui/ui_alert_view.h"
 
 namespace qimu {
 
@@ -32,7 +32,7 @@ inline constexpr long kRatingAlertTag = 20934;
 inline constexpr const char* kRatingDefaultMessage =
     "如果你喜欢栖木漫阅，来鼓励我们升级做得更好吧！";
 
-class AppUtils : public Object, public AlertViewDelegate {
+class AppUtils : public Object, public UIAlertViewDelegate {
  public:
   // The one object of the process, made on first use (thread-safe). It is never destroyed,
   // copied or made a second time.
@@ -53,7 +53,7 @@ class AppUtils : public Object, public AlertViewDelegate {
   void showRatingAlert(std::string message);
   // The rating alert's answer: "评分" opens the store's review page of the identifier and
   // records the rating; either button lets the alert go.
-  void alertView(AlertView& alertView, long buttonIndex) override;
+  void alertView(UIAlertView& alertView, long buttonIndex) override;
 
   // The bundle's display name and short version, read once and kept.
   std::string productName();
@@ -159,7 +159,7 @@ class AppUtils : public Object, public AlertViewDelegate {
   std::optional<std::string> m_productName;
   std::optional<std::string> m_productVersion;
   std::optional<std::string> m_appID;
-  std::shared_ptr<AlertView> mAlert;
+  std::shared_ptr<UIAlertView> mAlert;
 };
 
 }  // namespace qimu

@@ -63,17 +63,17 @@ std::string formatHex(const char* format, unsigned r, unsigned g, unsigned b) {
 
 }  // namespace
 
-Color kw_colorWithString(std::string_view text) {
+UIColor kw_colorWithString(std::string_view text) {
   uint32_t number = scanHexInt(text);
-  return Color(channel(number >> 24), channel(number >> 16), channel(number >> 8), channel(number));
+  return UIColor(channel(number >> 24), channel(number >> 16), channel(number >> 8), channel(number));
 }
 
-Color colorWithARGBString(std::string_view text) {
+UIColor colorWithARGBString(std::string_view text) {
   uint32_t number = scanHexInt(text);
-  return Color(channel(number >> 16), channel(number >> 8), channel(number), channel(number >> 24));
+  return UIColor(channel(number >> 16), channel(number >> 8), channel(number), channel(number >> 24));
 }
 
-std::optional<std::string> htmlHexString(const Color& self) {
+std::optional<std::string> htmlHexString(const UIColor& self) {
   const auto& c = self.components();
   unsigned r = 0, g = 0, b = 0;
   if (c.size() == 4) {
@@ -88,7 +88,7 @@ std::optional<std::string> htmlHexString(const Color& self) {
   return formatHex("#%02x%02x%02x", r, g, b);
 }
 
-std::optional<std::string> hexStringFromColor(const Color& /*self*/, const Color& color) {
+std::optional<std::string> hexStringFromColor(const UIColor& /*self*/, const UIColor& color) {
   const auto& c = color.components();
   if (c.size() < 3) return std::nullopt;
   auto clamp = [](double component) -> unsigned {
@@ -99,7 +99,7 @@ std::optional<std::string> hexStringFromColor(const Color& /*self*/, const Color
   return formatHex("#%02X%02X%02X", clamp(c[0]), clamp(c[1]), clamp(c[2]));
 }
 
-bool isNull(const Color& self) {
+bool isNull(const UIColor& self) {
   if (!self.hasColorReference()) return true;
   const auto& c = self.components();
   if (c.size() == 3) return c[0] == 0 && c[1] == 0 && c[2] == 0;
@@ -107,145 +107,145 @@ bool isNull(const Color& self) {
   return true;
 }
 
-void setToContext(const Color& self, ColorDrawingContext* context) {
+void setToContext(const UIColor& self, ColorDrawingContext* context) {
   if (!context || !self.hasColorReference()) return;
   context->setFillColor(self);
   context->setStrokeColor(self);
 }
 
-void setFullToContext(const Color& self, ColorDrawingContext* context) {
+void setFullToContext(const UIColor& self, ColorDrawingContext* context) {
   setToContext(self, context);
 }
 
-std::optional<Color> imageColor(std::string_view imageName) {
+std::optional<UIColor> imageColor(std::string_view imageName) {
   if (imageName.empty() || !Bundle::main().pathForResource(imageName, "")) return std::nullopt;
-  return Color::colorWithPatternImage(std::string(imageName));
+  return UIColor::colorWithPatternImage(std::string(imageName));
 }
 
-void colorlog(const Color& /*self*/) {}
-void getStringForHSL(const Color& /*self*/, float /*hue*/, float /*saturation*/,
+void colorlog(const UIColor& /*self*/) {}
+void getStringForHSL(const UIColor& /*self*/, float /*hue*/, float /*saturation*/,
                      float /*lightness*/) {}
-void getStringForRGB(const Color& /*self*/, const Color& /*color*/) {}
+void getStringForRGB(const UIColor& /*self*/, const UIColor& /*color*/) {}
 
-Color createRGBValue(float red, float green, float blue, float alpha) {
-  return Color(red, green, blue, alpha);
+UIColor createRGBValue(float red, float green, float blue, float alpha) {
+  return UIColor(red, green, blue, alpha);
 }
 
-Color colorFromRGBIntegers(float red, float green, float blue, float alpha) {
+UIColor colorFromRGBIntegers(float red, float green, float blue, float alpha) {
   return createRGBValue(red / 255.0f, green / 255.0f, blue / 255.0f, alpha);
 }
 
-Color createCopyWithAlpha(const Color& self, double alpha) {
+UIColor createCopyWithAlpha(const UIColor& self, double alpha) {
   return self.colorWithAlphaComponent(alpha);
 }
 
-Color lightBlueExColor() {
-  return Color(0.31, 0.6, 1, 1);
+UIColor lightBlueExColor() {
+  return UIColor(0.31, 0.6, 1, 1);
 }
-Color redExColor() {
-  return Color(1, 0, 0, 1);
+UIColor redExColor() {
+  return UIColor(1, 0, 0, 1);
 }
-Color greenExColor() {
-  return Color(0.31, 1, 0.31, 1);
+UIColor greenExColor() {
+  return UIColor(0.31, 1, 0.31, 1);
 }
-Color blueExColor() {
-  return Color(0, 0, 1, 1);
+UIColor blueExColor() {
+  return UIColor(0, 0, 1, 1);
 }
-Color yellowExColor() {
-  return Color(1, 1, 0.31, 1);
+UIColor yellowExColor() {
+  return UIColor(1, 1, 0.31, 1);
 }
-Color magentaExColor() {
-  return Color(1, 0.31, 1, 1);
+UIColor magentaExColor() {
+  return UIColor(1, 0.31, 1, 1);
 }
-Color cyanExColor() {
-  return Color(0, 1, 1, 1);
+UIColor cyanExColor() {
+  return UIColor(0, 1, 1, 1);
 }
-Color grayExColor() {
-  return Color(0.5, 0.5, 0.5, 1);
+UIColor grayExColor() {
+  return UIColor(0.5, 0.5, 0.5, 1);
 }
-Color blackExColor() {
-  return Color(0, 0, 0, 1);
+UIColor blackExColor() {
+  return UIColor(0, 0, 0, 1);
 }
-Color orangeExColor() {
-  return Color(1, 0.4, 0, 1);
+UIColor orangeExColor() {
+  return UIColor(1, 0.4, 0, 1);
 }
-Color darkGreenExColor() {
-  return Color(1, 0.4, 0, 1);
+UIColor darkGreenExColor() {
+  return UIColor(1, 0.4, 0, 1);
 }
-Color tealExColor() {
-  return Color(0, 0.6, 0.6, 1);
+UIColor tealExColor() {
+  return UIColor(0, 0.6, 0.6, 1);
 }
-Color tanExColor() {
-  return Color(0.8, 0.6, 0.4, 1);
+UIColor tanExColor() {
+  return UIColor(0.8, 0.6, 0.4, 1);
 }
-Color brownExColor() {
-  return Color(0.6, 0.2, 0, 1);
+UIColor brownExColor() {
+  return UIColor(0.6, 0.2, 0, 1);
 }
-Color violetExColor() {
-  return Color(0.6, 0.2, 1, 1);
+UIColor violetExColor() {
+  return UIColor(0.6, 0.2, 1, 1);
 }
-Color goldExColor() {
-  return Color(1, 0.6, 0, 1);
+UIColor goldExColor() {
+  return UIColor(1, 0.6, 0, 1);
 }
-Color darkBlueExColor() {
-  return Color(0, 0, 0.53, 1);
+UIColor darkBlueExColor() {
+  return UIColor(0, 0, 0.53, 1);
 }
-Color pinkExColor() {
-  return Color(1, 0.6, 0.8, 1);
+UIColor pinkExColor() {
+  return UIColor(1, 0.6, 0.8, 1);
 }
-Color lavenderExColor() {
-  return Color(0.6, 0.6, 1, 1);
+UIColor lavenderExColor() {
+  return UIColor(0.6, 0.6, 1, 1);
 }
-Color brickRedExColor() {
-  return Color(0.6, 0, 0, 1);
+UIColor brickRedExColor() {
+  return UIColor(0.6, 0, 0, 1);
 }
-Color peachExColor() {
-  return Color(1, 0.6, 0.6, 1);
+UIColor peachExColor() {
+  return UIColor(1, 0.6, 0.6, 1);
 }
-Color burgundyExColor() {
-  return Color(0.6, 0, 0.2, 1);
+UIColor burgundyExColor() {
+  return UIColor(0.6, 0, 0.2, 1);
 }
-Color grassGreenExColor() {
-  return Color(0.6, 0.8, 0, 1);
+UIColor grassGreenExColor() {
+  return UIColor(0.6, 0.8, 0, 1);
 }
-Color ochreExColor() {
-  return Color(0.6, 0.4, 0, 1);
+UIColor ochreExColor() {
+  return UIColor(0.6, 0.4, 0, 1);
 }
-Color purpleExColor() {
-  return Color(0.4, 0, 0.4, 1);
+UIColor purpleExColor() {
+  return UIColor(0.4, 0, 0.4, 1);
 }
-Color lightGrayExColor() {
-  return Color(0.73, 0.73, 0.73, 1);
+UIColor lightGrayExColor() {
+  return UIColor(0.73, 0.73, 0.73, 1);
 }
-Color charcoalExColor() {
-  return Color(0.67, 0.64, 0.71, 1);
+UIColor charcoalExColor() {
+  return UIColor(0.67, 0.64, 0.71, 1);
 }
-Color gridBlueExColor() {
-  return Color(0.48, 0.73, 0.85, 1);
+UIColor gridBlueExColor() {
+  return UIColor(0.48, 0.73, 0.85, 1);
 }
-Color gridOrangeExColor() {
-  return Color(1, 0.71, 0.42, 1);
+UIColor gridOrangeExColor() {
+  return UIColor(1, 0.71, 0.42, 1);
 }
-Color fiestaExColor() {
-  return Color(0.97, 0.35, 0.42, 1);
+UIColor fiestaExColor() {
+  return UIColor(0.97, 0.35, 0.42, 1);
 }
-Color lightOliveExColor() {
-  return Color(0.55, 0.65, 0.42, 1);
+UIColor lightOliveExColor() {
+  return UIColor(0.55, 0.65, 0.42, 1);
 }
-Color lipstickExColor() {
-  return Color(0.81, 0.51, 0.71, 1);
+UIColor lipstickExColor() {
+  return UIColor(0.81, 0.51, 0.71, 1);
 }
-Color cuteTealExColor() {
-  return Color(0.51, 0.81, 0.76, 1);
+UIColor cuteTealExColor() {
+  return UIColor(0.51, 0.81, 0.76, 1);
 }
-Color sulphurExColor() {
-  return Color(0.81, 0.81, 0.51, 1);
+UIColor sulphurExColor() {
+  return UIColor(0.81, 0.81, 0.51, 1);
 }
-Color gridGreenExColor() {
-  return Color(0.61, 0.87, 0.61, 1);
+UIColor gridGreenExColor() {
+  return UIColor(0.61, 0.87, 0.61, 1);
 }
-Color whiteExColor() {
-  return Color(1, 1, 1, 1);
+UIColor whiteExColor() {
+  return UIColor(1, 1, 1, 1);
 }
 
 }  // namespace qimu

@@ -11,21 +11,21 @@
 namespace qimu {
 namespace {
 
-using Color = std::array<double, 3>;
+using UIColor = std::array<double, 3>;
 
-std::optional<Image> pngImage(const Bitmap& bitmap) {
+std::optional<UIImage> pngImage(const Bitmap& bitmap) {
   std::optional<Data> png = encodePNG(bitmap);
   if (!png) return std::nullopt;
-  return Image::fromData(std::move(*png));
+  return UIImage::fromData(std::move(*png));
 }
 
 // The non-separable hue blend: the hue of the source with the saturation and luminosity of
 // the backdrop.
-double lum(const Color& c) {
+double lum(const UIColor& c) {
   return 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2];
 }
 
-Color clipColor(Color c) {
+UIColor clipColor(UIColor c) {
   const double l = lum(c);
   const double n = std::min({c[0], c[1], c[2]});
   const double x = std::max({c[0], c[1], c[2]});
@@ -36,25 +36,25 @@ Color clipColor(Color c) {
   return c;
 }
 
-Color setLum(Color c, double l) {
+UIColor setLum(UIColor c, double l) {
   const double d = l - lum(c);
   for (double& v : c) v += d;
   return clipColor(c);
 }
 
-double sat(const Color& c) {
+double sat(const UIColor& c) {
   return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]});
 }
 
-Color setSat(const Color& c, double s) {
+UIColor setSat(const UIColor& c, double s) {
   const double n = std::min({c[0], c[1], c[2]});
   const double x = std::max({c[0], c[1], c[2]});
-  Color out{};
+  UIColor out{};
   for (size_t i = 0; i < 3; ++i) out[i] = x > n ? (c[i] - n) * s / (x - n) : 0.0;
   return out;
 }
 
-Color hueBlend(const Color& backdrop, const Color& source) {
+UIColor hueBlend(const UIColor& backdrop, const UIColor& source) {
   return setLum(setSat(source, sat(backdrop)), lum(backdrop));
 }
 
@@ -64,7 +64,7 @@ uint8_t toByte(double v) {
 
 }  // namespace
 
-bool savePNGToPath(const Image& image, const std::string& path, bool atomically) {
+bool savePNGToPath(const UIImage& image, const std::string& path, bool atomically) {
   std::optional<Data> png = pngRepresentation(image);
   if (!png) return false;
   if (atomically) return writeFileAtomically(path, *png);
@@ -74,7 +74,7 @@ bool savePNGToPath(const Image& image, const std::string& path, bool atomically)
   return std::fclose(file) == 0 && written;
 }
 
-std::optional<Image> getImagePartRect(const Image& image, const PixelRect& rect) {
+std::optional<UIImage> getImagePartRect(const UIImage& image, const PixelRect& rect) {
   std::optional<Bitmap> bitmap = decodeImage(image);
   if (!bitmap) return std::nullopt;
   const int left = std::max(rect.x, 0);
@@ -95,11 +95,11 @@ std::optional<Image> getImagePartRect(const Image& image, const PixelRect& rect)
   return pngImage(part);
 }
 
-std::optional<Image> imageBlendWhiteColor(const Image& image, double alpha) {
+std::optional<UIImage> imageBlendWhiteColor(const UIImage& image, double alpha) {
   std::optional<Bitmap> bitmap = decodeImage(image);
   if (!bitmap) return std::nullopt;
   alpha = std::clamp(alpha, 0.0, 1.0);
-  static constexpr Color kWhite{1.0, 1.0, 1.0};
+  static constexpr UIColor kWhite{1.0, 1.0, 1.0};
   for (size_t i = 0; i + 3 < bitmap->rgba.size(); i += 4) {
     uint8_t* px = &bitmap->rgba[i];
     const double sourceAlpha = px[3] / 255.0;
@@ -107,8 +107,8 @@ std::optional<Image> imageBlendWhiteColor(const Image& image, double alpha) {
     const double backdropAlpha = alpha * sourceAlpha;
     const double outAlpha = sourceAlpha + backdropAlpha * (1 - sourceAlpha);
     if (outAlpha <= 0) continue;
-    const Color source{px[0] / 255.0, px[1] / 255.0, px[2] / 255.0};
-    const Color blended = hueBlend(kWhite, source);
+    const UIColor source{px[0] / 255.0, px[1] / 255.0, px[2] / 255.0};
+    const UIColor blended = hueBlend(kWhite, source);
     for (size_t c = 0; c < 3; ++c) {
       // Source over the backdrop, the source's colour mixed with the blend where both cover.
       const double mixed = (1 - backdropAlpha) * source[c] + backdropAlpha * blended[c];

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/net/image.h"
+#include "platform/net/ui_image.h"
 
 namespace qimu {
 
@@ -20,15 +20,15 @@ struct PixelRect {
 
 // The image as PNG, written to the path (under a temporary name and renamed when
 // `atomically`); whether the write worked. False when the image has no PNG form.
-bool savePNGToPath(const Image& image, const std::string& path, bool atomically);
+bool savePNGToPath(const UIImage& image, const std::string& path, bool atomically);
 
 // A new PNG image of the part of the image inside the rectangle (cut to the image's bounds);
 // nullopt when the image has no bitmap or the part is empty.
-std::optional<Image> getImagePartRect(const Image& image, const PixelRect& rect);
+std::optional<UIImage> getImagePartRect(const UIImage& image, const PixelRect& rect);
 
 // A new PNG image of the same size: the image's shape filled with white at `alpha` (0 to 1),
 // then the image drawn over it in the hue blend mode. Transparent pixels stay transparent.
 // nullopt when the image has no bitmap.
-std::optional<Image> imageBlendWhiteColor(const Image& image, double alpha);
+std::optional<UIImage> imageBlendWhiteColor(const UIImage& image, double alpha);
 
 }  // namespace qimu

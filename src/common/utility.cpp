@@ -25,8 +25,8 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/ustring.h"
 #include "platform/foundation/uuid.h"
-#include "platform/ui/alert_view.h"
-#include "platform/ui/device.h"
+#include "platform/ui/ui_alert_view.h"
+#include "platform/ui/ui_device.h"
 #include "platform/ui/interface_files.h"
 
 namespace qimu {
@@ -140,13 +140,13 @@ std::optional<float> scanFloat(std::string_view text) {
 }
 
 bool currentModeIs(double width, double height) {
-  const DeviceProfile device = Device::current();
+  const DeviceProfile device = UIDevice::current();
   if (!device.offersScreenModes || !device.currentModePixelSize) return false;
-  return *device.currentModePixelSize == Size{width, height};
+  return *device.currentModePixelSize == CGSize{width, height};
 }
 
 bool modelContains(std::string_view fragment) {
-  return isContainOfString(lowercaseString(Device::current().model), fragment);
+  return isContainOfString(lowercaseString(UIDevice::current().model), fragment);
 }
 
 std::string format(const char* pattern, double value, const char* unit = nullptr) {
@@ -351,18 +351,18 @@ std::string Utility::MathRandom() {
   return format("%.16f", value);
 }
 
-// ---- Device, screen and system version ----
+// ---- UIDevice, screen and system version ----
 
 bool Utility::isiPad() {
   if (!IOSVersion32Late()) return false;
-  const DeviceProfile device = Device::current();
+  const DeviceProfile device = UIDevice::current();
   if (!device.answersIdiom) return false;
   return device.idiom == UserInterfaceIdiom::Pad;
 }
 
 bool Utility::isiPhone() {
   if (!IOSVersion32Late()) return true;
-  const DeviceProfile device = Device::current();
+  const DeviceProfile device = UIDevice::current();
   if (!device.answersIdiom) return true;
   return device.idiom == UserInterfaceIdiom::Phone;
 }
@@ -381,7 +381,7 @@ bool Utility::isIPodDevice() {
 
 bool Utility::isScreenDoubleScale() {
   if (!IOSVersion32Late()) return false;
-  return static_cast<double>(Device::current().screenScale) > 1.2;
+  return static_cast<double>(UIDevice::current().screenScale) > 1.2;
 }
 
 bool Utility::isNormalIPhoneDevice() {
@@ -404,7 +404,7 @@ float Utility::CurrentIOSVersion() {
   auto& s = state();
   const float cached = s.systemVersion.load();
   if (cached > 1.0f) return cached;
-  const auto scanned = scanFloat(Device::current().systemVersion);
+  const auto scanned = scanFloat(UIDevice::current().systemVersion);
   if (!scanned) return 0.0f;
   s.systemVersion.store(*scanned);
   return *scanned;
@@ -414,7 +414,7 @@ int Utility::DeviceSystemMajorVersion() {
   auto& s = state();
   std::lock_guard lock(s.majorMutex);
   if (!s.majorComputed) {
-    const std::string text = Device::current().systemVersion;
+    const std::string text = UIDevice::current().systemVersion;
     const std::string first = text.substr(0, text.find('.'));
     s.majorVersion = Value(first).intValue();
     s.majorComputed = true;
@@ -562,7 +562,7 @@ std::optional<std::string> Utility::countryFullName(std::optional<std::string_vi
 }
 
 void Utility::showAlert(std::optional<std::string> text) {
-  AlertView::create(std::move(text), std::string(), {}, Bundle::main().localizedString("确认"))
+  UIAlertView::create(std::move(text), std::string(), {}, Bundle::main().localizedString("确认"))
       ->show();
 }
 

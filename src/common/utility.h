@@ -106,7 +106,7 @@ class Utility {
   // A random fraction below 0.0043, written with 16 decimals.
   static std::string MathRandom();
 
-  // ---- Device, screen and system version ----
+  // ---- UIDevice, screen and system version ----
 
   static bool isiPad();
   static bool isiPhone();

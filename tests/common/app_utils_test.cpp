@@ -12,7 +12,7 @@
 #include "platform/net/fake_transport.h"
 #include "platform/services/kw_mf_mail_compose_view_controller.h"
 #include "platform/services/url_opener.h"
-#include "platform/ui/device.h"
+#include "platform/ui/ui_device.h"
 
 namespace qimu {
 namespace {
@@ -49,7 +49,7 @@ class AppUtilsTest : public ::testing::Test {
   }
   static AppUtils& utils() { return AppUtils::sharedAppUtils(); }
   static UserDefaults& defaults() { return UserDefaults::standard(); }
-  static size_t alertsShown() { return AlertView::shownAlerts().size(); }
+  static size_t alertsShown() { return UIAlertView::shownAlerts().size(); }
 
   ScopedTestHome home;
   ScopedManualClock clock;
@@ -79,7 +79,7 @@ TEST_F(AppUtilsTest, RatingPromptCountsCallsAndAsksAtThe1001st) {
   EXPECT_EQ(alertsShown(), 0u);
   clock.advance(0.01);
   ASSERT_EQ(alertsShown(), 1u);
-  const ShownAlert shown = AlertView::shownAlerts()[0];
+  const ShownAlert shown = UIAlertView::shownAlerts()[0];
   EXPECT_FALSE(shown.title.has_value());
   EXPECT_EQ(shown.message, "如果你喜欢栖木漫阅，来鼓励我们升级做得更好吧！");
   EXPECT_EQ(shown.buttonTitles, (std::vector<std::string>{"下次再说", "评分"}));
@@ -96,23 +96,23 @@ TEST_F(AppUtilsTest, DuePromptWhileTheAlertIsUpShowsNoSecondAlert) {
   defaults().setInteger(1000, "APP_STARTUP");
   utils().ShowRatingInfo("12345", "msg one");
   clock.advance(0.3);
-  ASSERT_EQ(AlertView::visibleAlerts().size(), 1u);
+  ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
 
   defaults().setInteger(1000, "APP_STARTUP");
   utils().ShowRatingInfo("12345", "msg two");
   EXPECT_EQ(defaults().integerForKey("APP_STARTUP"), 0);  // the counter is still reset
   clock.advance(1);
-  EXPECT_EQ(AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(UIAlertView::visibleAlerts().size(), 1u);
   EXPECT_EQ(alertsShown(), 1u);
-  EXPECT_EQ(AlertView::topAlert()->message(), "msg one");
+  EXPECT_EQ(UIAlertView::topAlert()->message(), "msg one");
 }
 
 TEST_F(AppUtilsTest, LaterLeavesTheUserUnratedAndTheAlertComesBack) {
   defaults().setInteger(1000, "APP_STARTUP");
   utils().ShowRatingInfo("12345");
   clock.advance(0.3);
-  ASSERT_TRUE(AlertView::topAlert());
-  ASSERT_TRUE(AlertView::topAlert()->tapButton(0));  // "下次再说"
+  ASSERT_TRUE(UIAlertView::topAlert());
+  ASSERT_TRUE(UIAlertView::topAlert()->tapButton(0));  // "下次再说"
 
   EXPECT_FALSE(defaults().boolForKey("APP_RATED"));
   EXPECT_TRUE(URLOpener::openedURLs().empty());
@@ -123,21 +123,21 @@ TEST_F(AppUtilsTest, LaterLeavesTheUserUnratedAndTheAlertComesBack) {
   utils().ShowRatingInfo("12345");
   clock.advance(0.3);
   EXPECT_EQ(alertsShown(), 2u);
-  EXPECT_EQ(AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(UIAlertView::visibleAlerts().size(), 1u);
 }
 
 TEST_F(AppUtilsTest, RateOpensTheReviewPageAndStopsThePromptForGood) {
   defaults().setInteger(1000, "APP_STARTUP");
   utils().ShowRatingInfo("8&9 x");  // escaped as the query value it becomes
   clock.advance(0.3);
-  ASSERT_TRUE(AlertView::topAlert());
+  ASSERT_TRUE(UIAlertView::topAlert());
 
   // An alert of another tag tapped through the same delegate changes nothing.
-  auto other = AlertView::create(std::nullopt, "other", {}, "OK");
+  auto other = UIAlertView::create(std::nullopt, "other", {}, "OK");
   utils().alertView(*other, 1);
   EXPECT_TRUE(URLOpener::openedURLs().empty());
 
-  ASSERT_TRUE(AlertView::topAlert()->tapButton(1));  // "评分"
+  ASSERT_TRUE(UIAlertView::topAlert()->tapButton(1));  // "评分"
   EXPECT_EQ(URLOpener::openedURLs(),
             std::vector<std::string>{std::string(kReviewPage) + "8%269%20x"});
   EXPECT_TRUE(defaults().boolForKey("APP_RATED"));

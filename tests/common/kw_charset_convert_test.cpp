@@ -12,7 +12,7 @@
 
 #include "common/utility.h"
 #include "platform/foundation/log.h"
-#include "platform/ui/device.h"
+#include "platform/ui/ui_device.h"
 
 namespace qimu {
 namespace {

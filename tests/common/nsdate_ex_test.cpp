@@ -13,7 +13,7 @@
 #include "common/nsdate_number.h"
 #include "common/utility.h"
 #include "nsdate_ex_test_support.h"
-#include "platform/ui/device.h"
+#include "platform/ui/ui_device.h"
 
 namespace qimu {
 namespace {

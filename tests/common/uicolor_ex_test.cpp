@@ -13,11 +13,11 @@ namespace qimu {
 namespace {
 
 // The colour a 32-bit RRGGBBAA number stands for, channels in single precision.
-Color rgbaNumber(uint32_t n) {
+UIColor rgbaNumber(uint32_t n) {
   auto ch = [](uint32_t byte) {
     return static_cast<double>(static_cast<float>(byte & 0xFF) / 255.0f);
   };
-  return Color(ch(n >> 24), ch(n >> 16), ch(n >> 8), ch(n));
+  return UIColor(ch(n >> 24), ch(n >> 16), ch(n >> 8), ch(n));
 }
 
 struct ColorStringCase {
@@ -51,24 +51,24 @@ TEST(UIColorExTest, ColorStringsReadAsTheScannerReadsThem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    Color color = kw_colorWithString(c.text);
+    UIColor color = kw_colorWithString(c.text);
     EXPECT_EQ(color, rgbaNumber(c.number));
     EXPECT_EQ(color.colorSpace(), ColorSpace::RGB);
   }
-  Color grey = kw_colorWithString("585858FF");
+  UIColor grey = kw_colorWithString("585858FF");
   EXPECT_FLOAT_EQ(grey.red(), 88.0f / 255.0f);
   EXPECT_DOUBLE_EQ(grey.alpha(), 1.0);
   EXPECT_FLOAT_EQ(kw_colorWithString("A54A00AA").alpha(), 170.0f / 255.0f);
-  Color cyan = kw_colorWithString("FFFFFF");
-  EXPECT_EQ(cyan, Color(0.0, 1.0, 1.0, 1.0));
-  EXPECT_EQ(kw_colorWithString("123456789"), Color(1.0, 1.0, 1.0, 1.0));
-  EXPECT_EQ(kw_colorWithString(""), Color(0.0, 0.0, 0.0, 0.0));
+  UIColor cyan = kw_colorWithString("FFFFFF");
+  EXPECT_EQ(cyan, UIColor(0.0, 1.0, 1.0, 1.0));
+  EXPECT_EQ(kw_colorWithString("123456789"), UIColor(1.0, 1.0, 1.0, 1.0));
+  EXPECT_EQ(kw_colorWithString(""), UIColor(0.0, 0.0, 0.0, 0.0));
 }
 
 TEST(UIColorExTest, ArgbStringsPutAlphaFirst) {
   EXPECT_EQ(colorWithARGBString("AA112233"), rgbaNumber(0x112233AA));
   EXPECT_EQ(colorWithARGBString("0xFF585858"), rgbaNumber(0x585858FF));
-  EXPECT_EQ(colorWithARGBString("xyz"), Color(0.0, 0.0, 0.0, 0.0));
+  EXPECT_EQ(colorWithARGBString("xyz"), UIColor(0.0, 0.0, 0.0, 0.0));
 }
 
 TEST(UIColorExTest, HtmlHexStringGivesEveryByteBack) {
@@ -102,33 +102,33 @@ TEST(UIColorExTest, HtmlHexStringByComponentCount) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.components.size());
-    EXPECT_EQ(htmlHexString(Color::withComponents(c.components)), c.html);
+    EXPECT_EQ(htmlHexString(UIColor::withComponents(c.components)), c.html);
   }
 }
 
 TEST(UIColorExTest, HexStringFromColorClampsAndUsesTheArgument) {
-  Color receiver = kw_colorWithString("FFFFFFFF");
-  EXPECT_EQ(hexStringFromColor(receiver, Color(1.2, -0.1, 0.5, 1.0)), "#FF007F");
+  UIColor receiver = kw_colorWithString("FFFFFFFF");
+  EXPECT_EQ(hexStringFromColor(receiver, UIColor(1.2, -0.1, 0.5, 1.0)), "#FF007F");
   EXPECT_EQ(hexStringFromColor(receiver, kw_colorWithString("A54A00FF")), "#A54A00");
-  EXPECT_EQ(hexStringFromColor(receiver, Color::withComponents({0.0, 1.0, 0.0})), "#00FF00");
-  EXPECT_EQ(hexStringFromColor(receiver, Color(0.5, 1.0)), std::nullopt);
+  EXPECT_EQ(hexStringFromColor(receiver, UIColor::withComponents({0.0, 1.0, 0.0})), "#00FF00");
+  EXPECT_EQ(hexStringFromColor(receiver, UIColor(0.5, 1.0)), std::nullopt);
 }
 
 TEST(UIColorExTest, IsNullByComponents) {
   struct Case {
-    Color color;
+    UIColor color;
     bool null;
   };
   const Case cases[] = {
-      {Color(), true},             // no colour reference
-      {Color(0, 0, 0, 1), false},  // opaque black
-      {Color(0, 0, 0, 0), true},   // transparent black
-      {Color(0.2, 0, 0, 0), false},
-      {Color::withComponents({0, 0, 0}), true},
-      {Color::withComponents({0, 0.1, 0}), false},
-      {Color::withComponents({0.4}), true},  // any other count
-      {Color(1.0, 1.0), true},               // grey: two components
-      {Color::withComponents({0.1, 0.2, 0.3, 0.4, 0.5}), true},
+      {UIColor(), true},             // no colour reference
+      {UIColor(0, 0, 0, 1), false},  // opaque black
+      {UIColor(0, 0, 0, 0), true},   // transparent black
+      {UIColor(0.2, 0, 0, 0), false},
+      {UIColor::withComponents({0, 0, 0}), true},
+      {UIColor::withComponents({0, 0.1, 0}), false},
+      {UIColor::withComponents({0.4}), true},  // any other count
+      {UIColor(1.0, 1.0), true},               // grey: two components
+      {UIColor::withComponents({0.1, 0.2, 0.3, 0.4, 0.5}), true},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
@@ -138,44 +138,44 @@ TEST(UIColorExTest, IsNullByComponents) {
 
 class RecordingContext : public ColorDrawingContext {
  public:
-  void setFillColor(const Color& color) override { fills.push_back(color); }
-  void setStrokeColor(const Color& color) override { strokes.push_back(color); }
-  std::vector<Color> fills, strokes;
+  void setFillColor(const UIColor& color) override { fills.push_back(color); }
+  void setStrokeColor(const UIColor& color) override { strokes.push_back(color); }
+  std::vector<UIColor> fills, strokes;
 };
 
 TEST(UIColorExTest, SetToContextSetsFillAndStroke) {
-  Color orange = kw_colorWithString("A54A00FF");
+  UIColor orange = kw_colorWithString("A54A00FF");
   RecordingContext context;
   setToContext(orange, &context);
   setFullToContext(orange, &context);
-  EXPECT_EQ(context.fills, (std::vector<Color>{orange, orange}));
-  EXPECT_EQ(context.strokes, (std::vector<Color>{orange, orange}));
+  EXPECT_EQ(context.fills, (std::vector<UIColor>{orange, orange}));
+  EXPECT_EQ(context.strokes, (std::vector<UIColor>{orange, orange}));
 
   RecordingContext untouched;
-  setToContext(Color(), &untouched);
-  setFullToContext(Color(), &untouched);
+  setToContext(UIColor(), &untouched);
+  setFullToContext(UIColor(), &untouched);
   EXPECT_TRUE(untouched.fills.empty());
   EXPECT_TRUE(untouched.strokes.empty());
   setToContext(orange, nullptr);  // no context: nothing happens
 }
 
 TEST(UIColorExTest, ConstructorsAndPatternColours) {
-  EXPECT_EQ(createRGBValue(0.25f, 0.5f, 1.0f, 0.75f), Color(0.25, 0.5, 1.0, 0.75));
-  Color fromIntegers = colorFromRGBIntegers(255, 51, 0, 0.5f);
+  EXPECT_EQ(createRGBValue(0.25f, 0.5f, 1.0f, 0.75f), UIColor(0.25, 0.5, 1.0, 0.75));
+  UIColor fromIntegers = colorFromRGBIntegers(255, 51, 0, 0.5f);
   EXPECT_DOUBLE_EQ(fromIntegers.red(), 1.0);
   EXPECT_FLOAT_EQ(fromIntegers.green(), 0.2f);
   EXPECT_DOUBLE_EQ(fromIntegers.blue(), 0.0);
   EXPECT_DOUBLE_EQ(fromIntegers.alpha(), 0.5);
 
-  EXPECT_EQ(createCopyWithAlpha(Color(0.1, 0.2, 0.3, 1.0), 0.4), Color(0.1, 0.2, 0.3, 0.4));
-  EXPECT_EQ(createCopyWithAlpha(Color(0.5, 1.0), 0.0), Color(0.5, 0.0));
-  EXPECT_FALSE(createCopyWithAlpha(Color(), 0.3).hasColorReference());
+  EXPECT_EQ(createCopyWithAlpha(UIColor(0.1, 0.2, 0.3, 1.0), 0.4), UIColor(0.1, 0.2, 0.3, 0.4));
+  EXPECT_EQ(createCopyWithAlpha(UIColor(0.5, 1.0), 0.0), UIColor(0.5, 0.0));
+  EXPECT_FALSE(createCopyWithAlpha(UIColor(), 0.3).hasColorReference());
 
   ScopedTestHome home;
   std::ofstream(home.path() + "/tile.png") << "png";
   Bundle::main().setResourcePathForTesting(home.path());
-  std::optional<Color> pattern = imageColor("tile.png");
-  std::optional<Color> missing = imageColor("none.png");
+  std::optional<UIColor> pattern = imageColor("tile.png");
+  std::optional<UIColor> missing = imageColor("none.png");
   Bundle::main().setResourcePathForTesting("");
   ASSERT_TRUE(pattern.has_value());
   EXPECT_EQ(pattern->colorSpace(), ColorSpace::Pattern);
@@ -184,7 +184,7 @@ TEST(UIColorExTest, ConstructorsAndPatternColours) {
 }
 
 TEST(UIColorExTest, PaletteSmoke) {
-  const Color palette[] = {
+  const UIColor palette[] = {
       lightBlueExColor(),  redExColor(),       greenExColor(),      blueExColor(),
       yellowExColor(),     magentaExColor(),   cyanExColor(),       grayExColor(),
       blackExColor(),      orangeExColor(),    darkGreenExColor(),  tealExColor(),
@@ -195,11 +195,11 @@ TEST(UIColorExTest, PaletteSmoke) {
       gridOrangeExColor(), fiestaExColor(),    lightOliveExColor(), lipstickExColor(),
       cuteTealExColor(),   sulphurExColor(),   gridGreenExColor(),  whiteExColor(),
   };
-  for (const Color& color : palette) {
+  for (const UIColor& color : palette) {
     EXPECT_EQ(color.numberOfComponents(), 4u);
     EXPECT_DOUBLE_EQ(color.alpha(), 1.0);
   }
-  EXPECT_EQ(lightGrayExColor(), Color(0.73, 0.73, 0.73, 1));
+  EXPECT_EQ(lightGrayExColor(), UIColor(0.73, 0.73, 0.73, 1));
   EXPECT_EQ(darkGreenExColor(), orangeExColor());
   EXPECT_EQ(htmlHexString(whiteExColor()), "#ffffff");
 

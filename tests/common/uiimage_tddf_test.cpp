@@ -15,15 +15,15 @@ namespace {
 
 using Pixel = std::array<uint8_t, 4>;
 
-Image imageOf(int width, int height, const std::vector<Pixel>& pixels) {
+UIImage imageOf(int width, int height, const std::vector<Pixel>& pixels) {
   Bitmap bitmap;
   bitmap.width = width;
   bitmap.height = height;
   for (const Pixel& p : pixels) bitmap.rgba.insert(bitmap.rgba.end(), p.begin(), p.end());
-  return *Image::fromData(*encodePNG(bitmap));
+  return *UIImage::fromData(*encodePNG(bitmap));
 }
 
-std::vector<Pixel> pixelsOf(const Image& image) {
+std::vector<Pixel> pixelsOf(const UIImage& image) {
   const Bitmap bitmap = *decodeImage(image);
   std::vector<Pixel> pixels;
   for (size_t i = 0; i + 3 < bitmap.rgba.size(); i += 4) {
@@ -37,7 +37,7 @@ Pixel numbered(int n) {
 }
 
 // A 4 x 3 picture whose pixel at (x, y) has the red value 10 * y + x.
-Image grid() {
+UIImage grid() {
   std::vector<Pixel> pixels;
   for (int y = 0; y < 3; ++y) {
     for (int x = 0; x < 4; ++x) pixels.push_back(numbered(10 * y + x));
@@ -56,7 +56,7 @@ TEST(UIImageTddfTest, PartsAreCutToTheImage) {
       {{-1, -1, 2, 2}, 1, 1, {0}},             // before the left and top edges
   };
   for (const Case& c : cases) {
-    const std::optional<Image> part = getImagePartRect(grid(), c.rect);
+    const std::optional<UIImage> part = getImagePartRect(grid(), c.rect);
     ASSERT_TRUE(part.has_value()) << c.rect.x << "," << c.rect.y;
     EXPECT_EQ(part->width(), c.width);
     EXPECT_EQ(part->height(), c.height);
@@ -71,14 +71,14 @@ TEST(UIImageTddfTest, PartsAreCutToTheImage) {
 TEST(UIImageTddfTest, PicturesWithoutBitmapGiveNothing) {
   // A GIF header is a picture, but it is not decoded to pixels.
   const Data gif{'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0, 0, 0, ';'};
-  const std::optional<Image> image = Image::fromData(gif);
+  const std::optional<UIImage> image = UIImage::fromData(gif);
   ASSERT_TRUE(image.has_value());
   EXPECT_FALSE(getImagePartRect(*image, {0, 0, 1, 1}).has_value());
   EXPECT_FALSE(imageBlendWhiteColor(*image, 0.5).has_value());
 }
 
 TEST(UIImageTddfTest, WhiteBlendWashesTheShapeOnly) {
-  const Image image = imageOf(2, 1, {{255, 0, 0, 255}, {0, 0, 255, 0}});
+  const UIImage image = imageOf(2, 1, {{255, 0, 0, 255}, {0, 0, 255, 0}});
   struct Case {
     double alpha;
     Pixel red;
@@ -88,7 +88,7 @@ TEST(UIImageTddfTest, WhiteBlendWashesTheShapeOnly) {
       {1.0, {255, 255, 255, 255}},
   };
   for (const Case& c : cases) {
-    const std::optional<Image> washed = imageBlendWhiteColor(image, c.alpha);
+    const std::optional<UIImage> washed = imageBlendWhiteColor(image, c.alpha);
     ASSERT_TRUE(washed.has_value());
     EXPECT_EQ(washed->width(), 2);
     const std::vector<Pixel> pixels = pixelsOf(*washed);
@@ -99,11 +99,11 @@ TEST(UIImageTddfTest, WhiteBlendWashesTheShapeOnly) {
 
 TEST(UIImageTddfTest, SavedPngReadsBackEitherWay) {
   ScopedTestHome home;
-  const Image image = grid();
+  const UIImage image = grid();
   for (const bool atomically : {true, false}) {
     const std::string path = home.path() + (atomically ? "/a.png" : "/b.png");
     ASSERT_TRUE(savePNGToPath(image, path, atomically));
-    const std::optional<Image> read = Image::fromFile(path);
+    const std::optional<UIImage> read = UIImage::fromFile(path);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(pixelsOf(*read), pixelsOf(image));
     EXPECT_FALSE(savePNGToPath(image, home.path() + "/missing/c.png", atomically));

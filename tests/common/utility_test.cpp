@@ -18,8 +18,8 @@
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/ui/alert_view.h"
-#include "platform/ui/device.h"
+#include "platform/ui/ui_alert_view.h"
+#include "platform/ui/ui_device.h"
 #include "platform/ui/interface_files.h"
 
 namespace qimu {
@@ -35,7 +35,7 @@ class UtilityTest : public ::testing::Test {
 
   // Installs a device (and forgets the kept version, as a new process on it would).
   void useDevice(const DeviceProfile& profile) {
-    Device::setCurrent(profile);
+    UIDevice::setCurrent(profile);
     Utility::resetCachesForTesting();
   }
 
@@ -118,11 +118,11 @@ TEST_F(UtilityTest, VersionThresholdsFollowTheScannedSystemVersion) {
 TEST_F(UtilityTest, TheVersionIsKeptOnceReadButAFailedOrSmallReadingIsReadAgain) {
   useDevice(deviceWithVersion("beta"));
   EXPECT_EQ(Utility::CurrentIOSVersion(), 0.0f);
-  Device::setCurrent(deviceWithVersion("0.5"));
+  UIDevice::setCurrent(deviceWithVersion("0.5"));
   EXPECT_EQ(Utility::CurrentIOSVersion(), 0.5f);  // kept, but not above 1.0: read again
-  Device::setCurrent(deviceWithVersion("7.1"));
+  UIDevice::setCurrent(deviceWithVersion("7.1"));
   EXPECT_EQ(Utility::CurrentIOSVersion(), 7.1f);
-  Device::setCurrent(deviceWithVersion("5.0"));
+  UIDevice::setCurrent(deviceWithVersion("5.0"));
   EXPECT_EQ(Utility::CurrentIOSVersion(), 7.1f);  // served from the cache from now on
   EXPECT_TRUE(Utility::IOSVersion70Late());
 }
@@ -138,11 +138,11 @@ TEST_F(UtilityTest, TheMajorVersionIsReadOncePerProcess) {
   }
   useDevice(deviceWithVersion("8.3"));
   EXPECT_EQ(Utility::DeviceSystemMajorVersion(), 8);
-  Device::setCurrent(deviceWithVersion("9.1"));
+  UIDevice::setCurrent(deviceWithVersion("9.1"));
   EXPECT_EQ(Utility::DeviceSystemMajorVersion(), 8);
 }
 
-// ---- Device kind and screen ----
+// ---- UIDevice kind and screen ----
 
 TEST_F(UtilityTest, DeviceKindComesFromTheIdiomWhenAskableElseFromTheModel) {
   using I = UserInterfaceIdiom;
@@ -184,20 +184,20 @@ TEST_F(UtilityTest, ScreenTestsNeedModesACurrentModeAndTheExactPixelSize) {
     std::string version;
     double scale;
     bool offersModes;
-    std::optional<Size> mode;
+    std::optional<CGSize> mode;
     bool doubleScale;
     std::string modes;  // normal, retina, 5, 6, 6 plus
   } cases[] = {
-      {"6", "8.3", 2.0, true, Size{750, 1334}, true, "00010"},
-      {"6 plus", "8.3", 3.0, true, Size{1242, 2208}, true, "00001"},
-      {"5", "7.0", 2.0, true, Size{640, 1136}, true, "00100"},
-      {"retina", "4.0", 2.0, true, Size{640, 960}, true, "01000"},
-      {"first phones", "4.0", 1.0, true, Size{320, 480}, false, "10000"},
-      {"scale just above 1.2", "8.3", 1.21, true, Size{320, 480}, true, "10000"},
-      {"scale 1.2 is not double", "8.3", 1.2, true, Size{320, 480}, false, "10000"},
-      {"scale unasked before 3.2", "3.1", 2.0, true, Size{640, 960}, false, "01000"},
-      {"landscape size does not count", "8.3", 2.0, true, Size{1334, 750}, true, "00000"},
-      {"no modes offered", "8.3", 2.0, false, Size{750, 1334}, true, "00000"},
+      {"6", "8.3", 2.0, true, CGSize{750, 1334}, true, "00010"},
+      {"6 plus", "8.3", 3.0, true, CGSize{1242, 2208}, true, "00001"},
+      {"5", "7.0", 2.0, true, CGSize{640, 1136}, true, "00100"},
+      {"retina", "4.0", 2.0, true, CGSize{640, 960}, true, "01000"},
+      {"first phones", "4.0", 1.0, true, CGSize{320, 480}, false, "10000"},
+      {"scale just above 1.2", "8.3", 1.21, true, CGSize{320, 480}, true, "10000"},
+      {"scale 1.2 is not double", "8.3", 1.2, true, CGSize{320, 480}, false, "10000"},
+      {"scale unasked before 3.2", "3.1", 2.0, true, CGSize{640, 960}, false, "01000"},
+      {"landscape size does not count", "8.3", 2.0, true, CGSize{1334, 750}, true, "00000"},
+      {"no modes offered", "8.3", 2.0, false, CGSize{750, 1334}, true, "00000"},
       {"no current mode", "8.3", 2.0, true, std::nullopt, true, "00000"},
   };
   for (const auto& c : cases) {
@@ -427,7 +427,7 @@ TEST_F(UtilityTest, Datetime13IsTheWholeSecondsThenThreeRandomDigits) {
 // ---- Sizes and disk space ----
 
 TEST_F(UtilityTest, DiskSizesAndFrequenciesPickTheirUnitAtTheBoundaries) {
-  struct Size {
+  struct CGSize {
     uint64_t bytes;
     std::string text;
   } sizes[] = {
@@ -544,16 +544,16 @@ TEST_F(UtilityTest, ShowAlertShowsOneConfirmButtonAndReturnsAtOnce) {
   ScopedAlertResponder scope(user);
   user->tap(0);
   Utility::showAlert("网络不给力");
-  const auto shown = AlertView::shownAlerts();
+  const auto shown = UIAlertView::shownAlerts();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].title, "网络不给力");
   EXPECT_EQ(shown[0].message, "");
   EXPECT_EQ(shown[0].buttonTitles, std::vector<std::string>{"确认"});
   EXPECT_EQ(shown[0].cancelButtonIndex, 0);
   EXPECT_FALSE(shown[0].hasDelegate);
-  EXPECT_EQ(AlertView::visibleAlerts().size(), 1u);  // up until the user answers
+  EXPECT_EQ(UIAlertView::visibleAlerts().size(), 1u);  // up until the user answers
   RunLoop::main().runPending();
-  EXPECT_TRUE(AlertView::visibleAlerts().empty());
+  EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
 }
 
 }  // namespace

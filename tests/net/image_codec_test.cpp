@@ -23,7 +23,7 @@ TEST(ImageCodecTest, PngRoundTripsExactlyAndJpegClosely) {
   Bitmap source = gradient(32, 16);
   auto png = encodePNG(source);
   ASSERT_TRUE(png);
-  auto pngImage = Image::fromData(*png);
+  auto pngImage = UIImage::fromData(*png);
   ASSERT_TRUE(pngImage);
   EXPECT_EQ(pngImage->format(), ImageFormat::PNG);
   EXPECT_EQ(pngImage->width(), 32);
@@ -34,7 +34,7 @@ TEST(ImageCodecTest, PngRoundTripsExactlyAndJpegClosely) {
 
   auto jpeg = jpegRepresentation(*pngImage, 0.95);
   ASSERT_TRUE(jpeg);
-  auto jpegImage = Image::fromData(*jpeg);
+  auto jpegImage = UIImage::fromData(*jpeg);
   ASSERT_TRUE(jpegImage);
   EXPECT_EQ(jpegImage->format(), ImageFormat::JPEG);
   EXPECT_EQ(jpegImage->height(), 16);
@@ -49,8 +49,8 @@ TEST(ImageCodecTest, PngRoundTripsExactlyAndJpegClosely) {
   // A JPEG handed on as PNG is re-encoded.
   auto asPng = pngRepresentation(*jpegImage);
   ASSERT_TRUE(asPng);
-  EXPECT_EQ(Image::fromData(*asPng)->format(), ImageFormat::PNG);
-  EXPECT_EQ(Image::fromData(*asPng)->width(), 32);
+  EXPECT_EQ(UIImage::fromData(*asPng)->format(), ImageFormat::PNG);
+  EXPECT_EQ(UIImage::fromData(*asPng)->width(), 32);
 }
 
 TEST(ImageCodecTest, DamagedOrUnsupportedPicturesGiveNothing) {
@@ -61,13 +61,13 @@ TEST(ImageCodecTest, DamagedOrUnsupportedPicturesGiveNothing) {
   Data headerOnlyJpeg = {0xff, 0xd8, 0xff, 0xc0, 0x00, 0x11, 0x08, 0x00, 0x08, 0x00, 0x08, 0x03};
   Data gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0};
   for (const Data& d : {damagedPng, headerOnlyJpeg, gif}) {
-    auto image = Image::fromData(d);
+    auto image = UIImage::fromData(d);
     ASSERT_TRUE(image);  // the header alone reads fine
     EXPECT_FALSE(decodeImage(*image));
     EXPECT_FALSE(jpegRepresentation(*image, 0.8));
   }
-  EXPECT_FALSE(pngRepresentation(*Image::fromData(gif)));
-  EXPECT_FALSE(pngRepresentation(*Image::fromData(headerOnlyJpeg)));
+  EXPECT_FALSE(pngRepresentation(*UIImage::fromData(gif)));
+  EXPECT_FALSE(pngRepresentation(*UIImage::fromData(headerOnlyJpeg)));
   EXPECT_FALSE(encodePNG(Bitmap{}));
   EXPECT_FALSE(encodeJPEG(Bitmap{2, 2, {1, 2, 3}}, 1));
 }

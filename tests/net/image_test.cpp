@@ -1,4 +1,4 @@
-#include "platform/net/image.h"
+#include "platform/net/ui_image.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ TEST(ImageTest, ReadsFormatAndSizeFromHeaders) {
       {gif(16, 300), ImageFormat::GIF, 16, 300},
   };
   for (const Case& c : cases) {
-    auto image = Image::fromData(c.bytes);
+    auto image = UIImage::fromData(c.bytes);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->format(), c.format);
     EXPECT_EQ(image->width(), c.width);
@@ -66,7 +66,7 @@ TEST(ImageTest, RejectsWhatIsNotAPicture) {
                   huffmanOnly,
                   zeroLength,
                   shortPng};
-  for (const Data& d : cases) EXPECT_FALSE(Image::fromData(d)) << stringFromData(d);
+  for (const Data& d : cases) EXPECT_FALSE(UIImage::fromData(d)) << stringFromData(d);
 }
 
 TEST(ImageTest, ResponseErrorsForDownloadsThatBringNoPicture) {
@@ -105,14 +105,14 @@ TEST_F(ImageDownloaderTest, DownloadsOnceCachesAndEditsRequests) {
     r.setTimeOutSeconds(30);
   });
   int calls = 0;
-  std::optional<Image> got;
+  std::optional<UIImage> got;
   URL u = url("http://img.example.com/a.png");
-  downloader->loadImage(u, [&](const std::optional<Image>& image, const std::optional<Error>&) {
+  downloader->loadImage(u, [&](const std::optional<UIImage>& image, const std::optional<Error>&) {
     ++calls;
     got = image;
   });
   downloader->loadImage(u,
-                        [&](const std::optional<Image>&, const std::optional<Error>&) { ++calls; });
+                        [&](const std::optional<UIImage>&, const std::optional<Error>&) { ++calls; });
   EXPECT_EQ(calls, 0);
   ASSERT_TRUE(runUntil([&] { return calls == 2; }));
   EXPECT_EQ(fake->requestCount(), 1u);
@@ -125,7 +125,7 @@ TEST_F(ImageDownloaderTest, DownloadsOnceCachesAndEditsRequests) {
   // A fresh downloader on the same folder finds it on disk without a request.
   ImageDownloader again(home.path() + "/images");
   bool hit = false;
-  again.loadImage(u, [&](const std::optional<Image>& image, const std::optional<Error>&) {
+  again.loadImage(u, [&](const std::optional<UIImage>& image, const std::optional<Error>&) {
     hit = image.has_value();
   });
   ASSERT_TRUE(runUntil([&] { return hit; }));
@@ -154,7 +154,7 @@ TEST_F(ImageDownloaderTest, ABadDownloadIsAnErrorAndStoresNothing) {
     std::optional<Error> error;
     bool done = false;
     downloader->loadImage(url(address),
-                          [&](const std::optional<Image>& image, const std::optional<Error>& e) {
+                          [&](const std::optional<UIImage>& image, const std::optional<Error>& e) {
                             EXPECT_FALSE(image);
                             error = e;
                             done = true;
@@ -172,7 +172,7 @@ TEST_F(ImageDownloaderTest, CancellingTheOnlyWaiterStopsTheDownload) {
   bool called = false;
   uint64_t token = downloader->loadImage(
       url("http://img.example.com/slow.png"),
-      [&](const std::optional<Image>&, const std::optional<Error>&) { called = true; });
+      [&](const std::optional<UIImage>&, const std::optional<Error>&) { called = true; });
   EXPECT_EQ(downloader->activeDownloadCount(), 1u);
   downloader->cancel(token);
   EXPECT_EQ(downloader->activeDownloadCount(), 0u);
@@ -184,9 +184,9 @@ TEST_F(ImageDownloaderTest, CancellingTheOnlyWaiterStopsTheDownload) {
 TEST_F(ImageDownloaderTest, MemoryKeepsTheMostRecentAndACorruptDiskFileIsDropped) {
   URL a = url("http://i.example.com/a"), b = url("http://i.example.com/b"),
       c = url("http://i.example.com/c");
-  downloader->storeImage(*Image::fromData(png(1, 1)), a);
-  downloader->storeImage(*Image::fromData(png(2, 2)), b);
-  downloader->storeImage(*Image::fromData(png(3, 3)), c);
+  downloader->storeImage(*UIImage::fromData(png(1, 1)), a);
+  downloader->storeImage(*UIImage::fromData(png(2, 2)), b);
+  downloader->storeImage(*UIImage::fromData(png(3, 3)), c);
   downloader->clearDisk();
   EXPECT_FALSE(downloader->cachedImage(a));
   EXPECT_EQ(downloader->cachedImage(c)->width(), 3);
@@ -196,7 +196,7 @@ TEST_F(ImageDownloaderTest, MemoryKeepsTheMostRecentAndACorruptDiskFileIsDropped
   LogCapture log;
   EXPECT_FALSE(downloader->cachedImage(a));
   EXPECT_FALSE(FileManager::defaultManager().fileExistsAtPath(downloader->diskPathForURL(a)));
-  downloader->setPlaceholder(Image::fromData(gif(4, 4)));
+  downloader->setPlaceholder(UIImage::fromData(gif(4, 4)));
   EXPECT_EQ(downloader->placeholder()->format(), ImageFormat::GIF);
 }
 

@@ -1,4 +1,4 @@
-#include "platform/ui/alert_view.h"
+#include "platform/ui/ui_alert_view.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,11 @@ namespace qimu {
 namespace {
 
 // Records every tap it hears; optionally stops the main loop, as a blocking question does.
-struct RecordingDelegate : AlertViewDelegate {
+struct RecordingDelegate : UIAlertViewDelegate {
   std::vector<long> taps;
   bool stopsLoop = false;
   bool wasVisibleDuringTap = false;
-  void alertView(AlertView& alert, long buttonIndex) override {
+  void alertView(UIAlertView& alert, long buttonIndex) override {
     taps.push_back(buttonIndex);
     wasVisibleDuringTap = alert.isVisible();
     if (stopsLoop) RunLoop::main().stop();
@@ -36,14 +36,14 @@ class AlertViewTest : public ::testing::Test {
   ScopedAlertResponder scope{user};
   std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
 
-  std::shared_ptr<AlertView> question() {
-    return AlertView::create("尚未登录无法发帖。现在就登录？", std::nullopt, delegate, "取消",
+  std::shared_ptr<UIAlertView> question() {
+    return UIAlertView::create("尚未登录无法发帖。现在就登录？", std::nullopt, delegate, "取消",
                              {"确认"});
   }
 
   // Runs the main loop nested until the delegate stops it (or a real-time watchdog does);
   // answers the tapped index, -1 without a tap.
-  long runBlocking(const std::shared_ptr<AlertView>& alert) {
+  long runBlocking(const std::shared_ptr<UIAlertView>& alert) {
     delegate->stopsLoop = true;
     const size_t before = delegate->taps.size();
     bool watchdogFired = false;
@@ -72,7 +72,7 @@ TEST_F(AlertViewTest, ButtonsAreNumberedCancelFirstThenTheOthers) {
       {std::nullopt, {}, {}, -1},
   };
   for (const auto& c : cases) {
-    auto alert = AlertView::create("t", "m", {}, c.cancel, c.others);
+    auto alert = UIAlertView::create("t", "m", {}, c.cancel, c.others);
     EXPECT_EQ(alert->buttonTitles(), c.expected);
     EXPECT_EQ(alert->cancelButtonIndex(), c.cancelIndex);
     EXPECT_EQ(alert->addButtonWithTitle("added"), static_cast<long>(c.expected.size()));
@@ -102,9 +102,9 @@ TEST_F(AlertViewTest, TheScriptAnswersEachAlertInTurn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    AlertView::resetForTesting();
+    UIAlertView::resetForTesting();
     auto responder = std::make_shared<ScriptedAlertResponder>();
-    AlertView::setResponder(responder);
+    UIAlertView::setResponder(responder);
     delegate->taps.clear();
     if (c.step == TapIndex) responder->tap(c.index);
     if (c.step == TapTitle) responder->tapTitled(c.title);
@@ -130,12 +130,12 @@ TEST_F(AlertViewTest, TheDelegateHearsTheTapWhileTheAlertIsUpAndItClosesAfter) {
   user->tap(1);
   auto alert = question();
   alert->show();
-  EXPECT_EQ(AlertView::topAlert(), alert);
+  EXPECT_EQ(UIAlertView::topAlert(), alert);
   RunLoop::main().runPending();
   EXPECT_EQ(delegate->taps, std::vector<long>{1});
   EXPECT_TRUE(delegate->wasVisibleDuringTap);
   EXPECT_FALSE(alert->isVisible());
-  EXPECT_TRUE(AlertView::visibleAlerts().empty());
+  EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
   // A closed alert cannot be tapped again.
   EXPECT_FALSE(alert->tapButton(0));
   EXPECT_EQ(delegate->taps, std::vector<long>{1});
@@ -143,7 +143,7 @@ TEST_F(AlertViewTest, TheDelegateHearsTheTapWhileTheAlertIsUpAndItClosesAfter) {
 
 TEST_F(AlertViewTest, TheFallbackAnswersOnceTheScriptIsUsedUp) {
   auto fallbackUser = std::make_shared<ScriptedAlertResponder>(0);
-  AlertView::setResponder(fallbackUser);
+  UIAlertView::setResponder(fallbackUser);
   fallbackUser->tap(1);
   auto first = question();
   auto second = question();
@@ -182,7 +182,7 @@ TEST_F(AlertViewTest, ABlockingQuestionRunsTheLoopUntilAnsweredAndOtherWorkRunsM
   dispatchMain([&otherWorkRan] { otherWorkRan = true; });
   EXPECT_EQ(runBlocking(question()), 1);
   EXPECT_TRUE(otherWorkRan);
-  EXPECT_TRUE(AlertView::visibleAlerts().empty());
+  EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
 }
 
 TEST_F(AlertViewTest, NestedBlockingQuestionsEachEndTheirOwnLoop) {
@@ -193,7 +193,7 @@ TEST_F(AlertViewTest, NestedBlockingQuestionsEachEndTheirOwnLoop) {
   auto inner = std::make_shared<RecordingDelegate>();
   inner->stopsLoop = true;
   RunLoop::main().performAfter(0, nullptr, [&] {
-    auto second = AlertView::create("second", "", inner, "取消", {"确认"});
+    auto second = UIAlertView::create("second", "", inner, "取消", {"确认"});
     second->show();
     RunLoop::main().run();
     innerAnswer = inner->taps.empty() ? -1 : inner->taps.back();
@@ -209,16 +209,16 @@ TEST_F(AlertViewTest, NestedBlockingQuestionsEachEndTheirOwnLoop) {
 
 TEST_F(AlertViewTest, ShownAlertsAreRecordedOnceAsTheyWereShown) {
   user->leaveOpen();
-  auto alert = AlertView::create("评分", "喜欢吗", delegate, "下次再说", {"评分"});
+  auto alert = UIAlertView::create("评分", "喜欢吗", delegate, "下次再说", {"评分"});
   alert->setTag(20934);
   alert->show();
   alert->show();  // already up: not shown twice
   alert->setTitle("changed later");
-  auto plain = AlertView::create(std::nullopt, "", {}, "确认");
+  auto plain = UIAlertView::create(std::nullopt, "", {}, "确认");
   plain->show();
   RunLoop::main().runPending();
 
-  const auto shown = AlertView::shownAlerts();
+  const auto shown = UIAlertView::shownAlerts();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].title, "评分");
   EXPECT_EQ(shown[0].message, "喜欢吗");
@@ -228,14 +228,14 @@ TEST_F(AlertViewTest, ShownAlertsAreRecordedOnceAsTheyWereShown) {
   EXPECT_TRUE(shown[0].hasDelegate);
   EXPECT_FALSE(shown[1].title.has_value());
   EXPECT_FALSE(shown[1].hasDelegate);
-  EXPECT_EQ(AlertView::visibleAlerts(), (std::vector<std::shared_ptr<AlertView>>{alert, plain}));
-  EXPECT_EQ(AlertView::topAlert(), plain);
+  EXPECT_EQ(UIAlertView::visibleAlerts(), (std::vector<std::shared_ptr<UIAlertView>>{alert, plain}));
+  EXPECT_EQ(UIAlertView::topAlert(), plain);
 }
 
 TEST_F(AlertViewTest, TheScreenKeepsAShownAlertAliveButNotItsDelegate) {
   user->tap(0, 1.0);
   ScopedManualClock clock;
-  std::weak_ptr<AlertView> weakAlert;
+  std::weak_ptr<UIAlertView> weakAlert;
   {
     auto alert = question();
     weakAlert = alert;
@@ -259,10 +259,10 @@ TEST_F(AlertViewTest, ShowingFromAnotherThreadShowsOnTheMainThread) {
 
 TEST_F(AlertViewTest, AnAlertNotHeldBySharedOwnershipIsNotShown) {
   LogCapture log;
-  AlertView onStack("t", "m", {}, "确认");
+  UIAlertView onStack("t", "m", {}, "确认");
   onStack.show();
   EXPECT_FALSE(onStack.isVisible());
-  EXPECT_TRUE(AlertView::shownAlerts().empty());
+  EXPECT_TRUE(UIAlertView::shownAlerts().empty());
   EXPECT_TRUE(log.contains("cannot be shown"));
 }
 

@@ -1,4 +1,4 @@
-#include "platform/ui/device.h"
+#include "platform/ui/ui_device.h"
 
 #include <gtest/gtest.h>
 
@@ -6,15 +6,15 @@ namespace qimu {
 namespace {
 
 TEST(DeviceTest, DefaultsToAPhoneOnSystem83AndScopedProfilesRestoreThePreviousOne) {
-  Device::reset();
-  const DeviceProfile d = Device::current();
+  UIDevice::reset();
+  const DeviceProfile d = UIDevice::current();
   EXPECT_EQ(d.systemVersion, "8.3");
   EXPECT_EQ(d.idiom, UserInterfaceIdiom::Phone);
   EXPECT_TRUE(d.answersIdiom);
   EXPECT_DOUBLE_EQ(d.screenScale, 2.0);
   EXPECT_TRUE(d.offersScreenModes);
   ASSERT_TRUE(d.currentModePixelSize.has_value());
-  EXPECT_EQ(*d.currentModePixelSize, (Size{750, 1334}));
+  EXPECT_EQ(*d.currentModePixelSize, (CGSize{750, 1334}));
 
   DeviceProfile pad;
   pad.idiom = UserInterfaceIdiom::Pad;
@@ -25,11 +25,11 @@ TEST(DeviceTest, DefaultsToAPhoneOnSystem83AndScopedProfilesRestoreThePreviousOn
     old.systemVersion = "3.1.3";
     {
       ScopedDeviceProfile inner(old);
-      EXPECT_EQ(Device::current().systemVersion, "3.1.3");
+      EXPECT_EQ(UIDevice::current().systemVersion, "3.1.3");
     }
-    EXPECT_EQ(Device::current(), pad);
+    EXPECT_EQ(UIDevice::current(), pad);
   }
-  EXPECT_EQ(Device::current(), d);
+  EXPECT_EQ(UIDevice::current(), d);
 }
 
 }  // namespace

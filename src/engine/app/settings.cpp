@@ -56,8 +56,8 @@ std::atomic<float>& mainScreenBrightness() {
   return value;
 }
 
-Color grey(double white) {
-  return Color::colorWithWhite(white, 1.0);
+UIColor grey(double white) {
+  return UIColor::colorWithWhite(white, 1.0);
 }
 
 bool isDayOption(int64_t option) {
@@ -309,7 +309,7 @@ void Settings::setThreadBKOption(int64_t value) {
     backgroundColor2_ = kw_colorWithString(kPageBackgrounds[value]);
     backgroundColor_ = kw_colorWithString(kListBackgrounds[value]);
   } else {
-    backgroundColor2_ = Color::whiteColor();
+    backgroundColor2_ = UIColor::whiteColor();
   }
   didChangeValueForKey("threadBKOption", Value(value), Value(old));
 }
@@ -341,7 +341,7 @@ void Settings::udpateColors() {
     tabLine_ = kw_colorWithString("282828FF");
   } else {
     hightLightColor_ = grey(220.0 / 255.0);
-    blockColor_ = Color::whiteColor();
+    blockColor_ = UIColor::whiteColor();
     borderColor_ = grey(202.0 / 255.0);
     seperateColor_ = kw_colorWithString("C8C8C8FF");
     if (isDayOption(threadBKOption_)) {
@@ -349,7 +349,7 @@ void Settings::udpateColors() {
       backgroundColor2_ = kw_colorWithString(kPageBackgrounds[threadBKOption_]);
     } else {
       backgroundColor_ = kw_colorWithString("F7F7F7FF");
-      backgroundColor2_ = Color::whiteColor();
+      backgroundColor2_ = UIColor::whiteColor();
     }
     line3D1_ = kw_colorWithString("DEDEDEFF");
     line3D2_ = kw_colorWithString("FFFFFFFF");
@@ -382,26 +382,26 @@ std::string Settings::placeholderImageName() const {
   return night_ ? "bbs_thumbnail_placeholder_nt.png" : "bbs_thumbnail_placeholder.png";
 }
 
-std::optional<Image> Settings::placeholderImage() const {
+std::optional<UIImage> Settings::placeholderImage() const {
   std::optional<std::string> path = Bundle::main().pathForResource(placeholderImageName(), "");
   if (!path) return std::nullopt;
-  return Image::fromFile(*path);
+  return UIImage::fromFile(*path);
 }
 
-Color Settings::titleSelectedColor() const {
+UIColor Settings::titleSelectedColor() const {
   return kw_colorWithString("A54A00FF");
 }
 
-Color Settings::cellNameDayColor() const {
+UIColor Settings::cellNameDayColor() const {
   return lightGrayExColor();
 }
 
-Color Settings::cellTitleTextAtNightVisitedColor() const {
-  return Color::colorWithWhite(static_cast<double>(brightness_) * 0.75 / 255.0, 0.55);
+UIColor Settings::cellTitleTextAtNightVisitedColor() const {
+  return UIColor::colorWithWhite(static_cast<double>(brightness_) * 0.75 / 255.0, 0.55);
 }
 
-Font Settings::readedTextFont() const {
-  return Font::systemFontOfSize(15);
+UIFont Settings::readedTextFont() const {
+  return UIFont::systemFontOfSize(15);
 }
 
 bool Settings::isHaveUserNameAndPwd() const {

@@ -46,9 +46,9 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/object.h"
 #include "platform/net/http_cookie.h"
-#include "platform/net/image.h"
-#include "platform/ui/color.h"
-#include "platform/ui/font.h"
+#include "platform/net/ui_image.h"
+#include "platform/ui/ui_color.h"
+#include "platform/ui/ui_font.h"
 
 namespace qimu {
 
@@ -151,20 +151,20 @@ class Settings : public Object, public Coding, public Observable {
   // ---- Colours (rebuilt from night, brightness and threadBKOption) ----
   // Rebuilds the twelve theme colours.
   void udpateColors();
-  const Color& frontColor() const { return frontColor_; }
-  const Color& frontGrayColor() const { return frontGrayColor_; }
-  const Color& hightLightColor() const { return hightLightColor_; }
-  const Color& blockColor() const { return blockColor_; }
-  const Color& borderColor() const { return borderColor_; }
-  const Color& seperateColor() const { return seperateColor_; }
-  const Color& backgroundColor() const { return backgroundColor_; }
-  const Color& backgroundColor2() const { return backgroundColor2_; }
-  const Color& line3D1() const { return line3D1_; }
-  const Color& line3D2() const { return line3D2_; }
-  const Color& navLine() const { return navLine_; }
-  const Color& tabLine() const { return tabLine_; }
+  const UIColor& frontColor() const { return frontColor_; }
+  const UIColor& frontGrayColor() const { return frontGrayColor_; }
+  const UIColor& hightLightColor() const { return hightLightColor_; }
+  const UIColor& blockColor() const { return blockColor_; }
+  const UIColor& borderColor() const { return borderColor_; }
+  const UIColor& seperateColor() const { return seperateColor_; }
+  const UIColor& backgroundColor() const { return backgroundColor_; }
+  const UIColor& backgroundColor2() const { return backgroundColor2_; }
+  const UIColor& line3D1() const { return line3D1_; }
+  const UIColor& line3D2() const { return line3D2_; }
+  const UIColor& navLine() const { return navLine_; }
+  const UIColor& tabLine() const { return tabLine_; }
   // The four day page backgrounds, for options 0 to 3.
-  const std::vector<Color>& threadBKColors() const { return threadBKColors_; }
+  const std::vector<UIColor>& threadBKColors() const { return threadBKColors_; }
 
   // ---- Derived answers ----
   // "night" at night, else "day" followed by threadBKOption.
@@ -178,11 +178,11 @@ class Settings : public Object, public Coding, public Observable {
   // "bbs_thumbnail_placeholder_nt.png" at night, else "bbs_thumbnail_placeholder.png".
   std::string placeholderImageName() const;
   // The image resource of that name; nothing when the application has none.
-  std::optional<Image> placeholderImage() const;
-  Color titleSelectedColor() const;
-  Color cellNameDayColor() const;
-  Color cellTitleTextAtNightVisitedColor() const;
-  Font readedTextFont() const;
+  std::optional<UIImage> placeholderImage() const;
+  UIColor titleSelectedColor() const;
+  UIColor cellNameDayColor() const;
+  UIColor cellTitleTextAtNightVisitedColor() const;
+  UIFont readedTextFont() const;
   // Both username and password are non-empty.
   bool isHaveUserNameAndPwd() const;
   // The main screen's brightness (0 to 1); on systems before 5, reads 1.0 and writes nothing.
@@ -276,10 +276,10 @@ class Settings : public Object, public Coding, public Observable {
   bool enableFilter_ = false;
   std::optional<BBSTopicList> favorTopics_;
 
-  Color frontColor_, frontGrayColor_, hightLightColor_, blockColor_, borderColor_, seperateColor_,
+  UIColor frontColor_, frontGrayColor_, hightLightColor_, blockColor_, borderColor_, seperateColor_,
       backgroundColor_, backgroundColor2_, line3D1_, line3D2_, navLine_, tabLine_;
-  std::vector<Color> threadBKColors_;
-  std::vector<Color> listBKColors_;
+  std::vector<UIColor> threadBKColors_;
+  std::vector<UIColor> listBKColors_;
 
   // The black list and its lock (the object's lock: recursive, as the black-list operations
   // call one another).

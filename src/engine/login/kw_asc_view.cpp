@@ -60,7 +60,7 @@ void KWAscView::refrush(const Value&) {
     return;
   }
   if (request_) request_->clearDelegatesAndCancel();
-  startRequest(Step::Image, request);
+  startRequest(Step::UIImage, request);
   veritySuccess_ = false;
   submitted_.reset();
   statusText_ = "获取验证信息。。。。。。";
@@ -89,7 +89,7 @@ void KWAscView::submit(const Value&) {
 void KWAscView::requestFinished(Step step, HttpRequest& request) {
   request_.reset();
   std::shared_ptr<KWAscViewHandleDelegate> owner = delegate();
-  if (step == Step::Image) {
+  if (step == Step::UIImage) {
     cookies_.clear();
     if (owner && owner->KWAscViewHandleGetVerityCodeRequest(*this, request)) {
       statusText_.clear();

@@ -120,7 +120,7 @@ class KWAscView : public Object {
   double frameOriginY() const { return frameOriginY_; }
 
  private:
-  enum class Step { None, Image, Submit };
+  enum class Step { None, UIImage, Submit };
   void startRequest(Step step, const std::shared_ptr<HttpRequest>& request);
   void requestFinished(Step step, HttpRequest& request);
   void requestFailed(Step step, HttpRequest& request);

@@ -10,7 +10,7 @@
 
 #include "engine/model/record_coding.h"
 #include "platform/foundation/object.h"
-#include "platform/net/image.h"
+#include "platform/net/ui_image.h"
 
 namespace qimu {
 
@@ -25,7 +25,7 @@ class BBSAuthor : public Object {
   // A session object attached to the member.
   ObjectPtr bbsUser;
 
-  virtual std::optional<Image> getAuthorImage() const { return std::nullopt; }
+  virtual std::optional<UIImage> getAuthorImage() const { return std::nullopt; }
   // Titles of the member's thread lists.
   virtual std::optional<std::vector<std::string>> getThreadChannel() const { return std::nullopt; }
   // The address of the thread list of channel `index`.

@@ -38,12 +38,12 @@ std::shared_ptr<BBSPicItem> BBSPicItem::create() {
   return item;
 }
 
-std::optional<Image> BBSPicItem::photoImage() const {
+std::optional<UIImage> BBSPicItem::photoImage() const {
   std::lock_guard lock(imageMutex_);
   return photoImage_;
 }
 
-void BBSPicItem::setPhotoImage(std::optional<Image> image) {
+void BBSPicItem::setPhotoImage(std::optional<UIImage> image) {
   std::lock_guard lock(imageMutex_);
   photoImage_ = std::move(image);
 }
@@ -97,7 +97,7 @@ void BBSPicItem::scheduleReleaseRequest() {
 
 void BBSPicItem::requestFinished(HttpRequest& request) {
   if (std::optional<Data> body = NeedResponseData(request)) {
-    if (std::optional<Image> picture = Image::fromData(std::move(*body))) {
+    if (std::optional<UIImage> picture = UIImage::fromData(std::move(*body))) {
       setPhotoImage(std::move(picture));
     }
   }

@@ -11,7 +11,7 @@
 
 #include "engine/model/bbs_item.h"
 #include "platform/foundation/data.h"
-#include "platform/net/image.h"
+#include "platform/net/ui_image.h"
 
 namespace qimu {
 
@@ -38,14 +38,14 @@ class BBSPicItem : public BBSItem {
   std::weak_ptr<BBSPicItemDelegate> delegate;
 
   // The loaded picture (read and written whole, any thread).
-  std::optional<Image> photoImage() const;
-  void setPhotoImage(std::optional<Image> image);
+  std::optional<UIImage> photoImage() const;
+  void setPhotoImage(std::optional<UIImage> image);
   // The picture's request while it runs.
   std::shared_ptr<HttpRequest> postRequest() const { return postRequest_; }
 
   // The picture pager's photo protocol.
   bool isImageAvailable() const { return photoImage().has_value(); }
-  std::optional<Image> image() const { return photoImage(); }
+  std::optional<UIImage> image() const { return photoImage(); }
   // Starts the picture request: nothing while loading, with a picture held, or without an
   // address. Timeout 60 s.
   void obtainImage();
@@ -72,7 +72,7 @@ class BBSPicItem : public BBSItem {
   void scheduleReleaseRequest();
 
   mutable std::mutex imageMutex_;
-  std::optional<Image> photoImage_;
+  std::optional<UIImage> photoImage_;
   std::shared_ptr<HttpRequest> postRequest_;
 };
 

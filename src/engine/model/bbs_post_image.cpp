@@ -27,11 +27,11 @@ bool BBSPostImage::saveData(const std::optional<Data>& data, const char* extensi
   return true;
 }
 
-bool BBSPostImage::saveImageToLocalTemp(const Image& image) {
+bool BBSPostImage::saveImageToLocalTemp(const UIImage& image) {
   return saveData(pngRepresentation(image), ".png");
 }
 
-bool BBSPostImage::saveJPEGImageToLocalTemp(const Image& image) {
+bool BBSPostImage::saveJPEGImageToLocalTemp(const UIImage& image) {
   return saveData(jpegRepresentation(image, kJPEGQuality), ".jpg");
 }
 

@@ -5,7 +5,7 @@
 
 #include "engine/model/record_coding.h"
 #include "platform/foundation/object.h"
-#include "platform/net/image.h"
+#include "platform/net/ui_image.h"
 
 namespace qimu {
 
@@ -21,9 +21,9 @@ class BBSPostImage : public Object {
   // Encodes the picture as PNG and writes it atomically into the temporary folder as
   // "<UUID>.png"; on success sets mImageLocalPath and answers true. A picture that does not
   // encode or a failed write answers false and leaves mImageLocalPath as it was.
-  bool saveImageToLocalTemp(const Image& image);
+  bool saveImageToLocalTemp(const UIImage& image);
   // The same as JPEG at quality 0.75, "<UUID>.jpg".
-  bool saveJPEGImageToLocalTemp(const Image& image);
+  bool saveJPEGImageToLocalTemp(const UIImage& image);
   // "<img src="URL">" for the server address (escaped for the attribute); nothing without one.
   OptString imgNodeForServerURL() const;
 

@@ -8,7 +8,7 @@
 #include "engine/model/record_coding.h"
 #include "platform/foundation/keyed_archive.h"
 #include "platform/foundation/object.h"
-#include "platform/net/image.h"
+#include "platform/net/ui_image.h"
 
 namespace qimu {
 
@@ -29,7 +29,7 @@ class CacheImage : public Object, public Coding {
   OptString imageURL;
   int32_t width = 0;
   int32_t height = 0;
-  std::optional<Image> image;
+  std::optional<UIImage> image;
 };
 
 using CacheImagePtr = std::shared_ptr<CacheImage>;

@@ -42,7 +42,7 @@ void IconDownloader::ended(HttpRequest& request, bool failed) {
   }
   Data bytes = request.responseData();
   activeDownload_->insert(activeDownload_->end(), bytes.begin(), bytes.end());
-  if (cacheImage) cacheImage->image = Image::fromData(*activeDownload_);
+  if (cacheImage) cacheImage->image = UIImage::fromData(*activeDownload_);
   activeDownload_.reset();
   imageConnection_.reset();
   if (auto target = delegate.lock()) target->appImageDidLoad(indexPathInTableView);

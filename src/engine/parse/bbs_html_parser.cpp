@@ -414,7 +414,7 @@ std::string BBSHtmlParser::filterURLQury(std::string_view url) {
   return std::string(q == std::string_view::npos ? url : url.substr(0, q));
 }
 
-// ---- Image hooks ----
+// ---- UIImage hooks ----
 
 std::vector<std::string> BBSHtmlParser::imgAttributes() const { return {"src", "SRC"}; }
 

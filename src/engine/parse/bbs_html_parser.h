@@ -114,7 +114,7 @@ class BBSHtmlParser : public Object {
   // The URL cut before its first "?".
   static std::string filterURLQury(std::string_view url);
 
-  // ---- Image hooks ----
+  // ---- UIImage hooks ----
 
   // Attribute names that may hold an image's address, tried in order: "src", "SRC".
   virtual std::vector<std::string> imgAttributes() const;

@@ -131,7 +131,7 @@ bool validBitmap(const Bitmap& b) {
 
 }  // namespace
 
-std::optional<Bitmap> decodeImage(const Image& image) {
+std::optional<Bitmap> decodeImage(const UIImage& image) {
   switch (image.format()) {
     case ImageFormat::PNG:
       return decodePNG(image.data());
@@ -177,14 +177,14 @@ std::optional<Data> encodeJPEG(const Bitmap& bitmap, double quality) {
   return out;
 }
 
-std::optional<Data> pngRepresentation(const Image& image) {
+std::optional<Data> pngRepresentation(const UIImage& image) {
   if (image.format() == ImageFormat::PNG) return image.data();
   auto bitmap = decodeImage(image);
   if (!bitmap) return std::nullopt;
   return encodePNG(*bitmap);
 }
 
-std::optional<Data> jpegRepresentation(const Image& image, double quality) {
+std::optional<Data> jpegRepresentation(const UIImage& image, double quality) {
   auto bitmap = decodeImage(image);
   if (!bitmap) return std::nullopt;
   return encodeJPEG(*bitmap, quality);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/foundation/data.h"
-#include "platform/net/image.h"
+#include "platform/net/ui_image.h"
 
 namespace qimu {
 
@@ -19,14 +19,14 @@ struct Bitmap {
 };
 
 // Nothing for a GIF or for bytes the decoder rejects (a damaged picture).
-std::optional<Bitmap> decodeImage(const Image& image);
+std::optional<Bitmap> decodeImage(const UIImage& image);
 std::optional<Data> encodePNG(const Bitmap& bitmap);
 // `quality` from 0 (smallest) to 1 (best); transparency is dropped.
 std::optional<Data> encodeJPEG(const Bitmap& bitmap, double quality);
 
 // The picture as PNG bytes: a PNG as it is, a JPEG re-encoded; nothing when it cannot be.
-std::optional<Data> pngRepresentation(const Image& image);
+std::optional<Data> pngRepresentation(const UIImage& image);
 // The picture as JPEG bytes at `quality`; nothing when it cannot be.
-std::optional<Data> jpegRepresentation(const Image& image, double quality);
+std::optional<Data> jpegRepresentation(const UIImage& image, double quality);
 
 }  // namespace qimu

@@ -20,7 +20,7 @@ std::optional<Error> imageResponseError(int statusCode, const Data& body, bool m
     return Error::withDescription(kImageDownloadErrorDomain, kImageDownloadEmptyBodyError,
                                   "The picture download brought no data");
   }
-  if (mustDecode && !Image::fromData(body)) {
+  if (mustDecode && !UIImage::fromData(body)) {
     return Error::withDescription(kImageDownloadErrorDomain, kImageDownloadNotAnImageError,
                                   "The downloaded data is not a picture");
   }
@@ -140,12 +140,12 @@ void ImageDownloader::finished(const std::string& key,
     downloads_.erase(d);
   }
   std::optional<Error> error = request->error();
-  std::optional<Image> image;
+  std::optional<UIImage> image;
   if (!error) {
     Data body = request->responseData();
     error = imageResponseError(request->responseStatusCode(), body);
     if (!error) {
-      image = Image::fromData(std::move(body));
+      image = UIImage::fromData(std::move(body));
       storeImage(*image, *URL::parse(key));
     }
   }
@@ -158,14 +158,14 @@ void ImageDownloader::finished(const std::string& key,
   }
 }
 
-void ImageDownloader::remember(const std::string& key, const Image& image) {
+void ImageDownloader::remember(const std::string& key, const UIImage& image) {
   std::lock_guard lock(mutex_);
   memory_.remove_if([&](const auto& e) { return e.first == key; });
   memory_.emplace_front(key, image);
   while (memory_.size() > memoryLimit_) memory_.pop_back();
 }
 
-std::optional<Image> ImageDownloader::cachedImage(const URL& url) {
+std::optional<UIImage> ImageDownloader::cachedImage(const URL& url) {
   std::string key = url.withoutFragment().absoluteString();
   {
     std::lock_guard lock(mutex_);
@@ -179,7 +179,7 @@ std::optional<Image> ImageDownloader::cachedImage(const URL& url) {
   std::string path = diskPathForURL(url);
   auto& fm = FileManager::defaultManager();
   if (!fm.fileExistsAtPath(path)) return std::nullopt;
-  auto image = Image::fromFile(path);
+  auto image = UIImage::fromFile(path);
   if (!image) {
     qlog("Image cache: " + path + " is not a picture; removed");
     fm.removeItemAtPath(path);
@@ -189,7 +189,7 @@ std::optional<Image> ImageDownloader::cachedImage(const URL& url) {
   return image;
 }
 
-void ImageDownloader::storeImage(const Image& image, const URL& url) {
+void ImageDownloader::storeImage(const UIImage& image, const URL& url) {
   remember(url.withoutFragment().absoluteString(), image);
   Error error;
   auto& fm = FileManager::defaultManager();
@@ -225,12 +225,12 @@ void ImageDownloader::setRequestEditor(std::function<void(HttpRequest&)> editor)
   editor_ = std::move(editor);
 }
 
-void ImageDownloader::setPlaceholder(std::optional<Image> placeholder) {
+void ImageDownloader::setPlaceholder(std::optional<UIImage> placeholder) {
   std::lock_guard lock(mutex_);
   placeholder_ = std::move(placeholder);
 }
 
-std::optional<Image> ImageDownloader::placeholder() const {
+std::optional<UIImage> ImageDownloader::placeholder() const {
   std::lock_guard lock(mutex_);
   return placeholder_;
 }

@@ -18,7 +18,7 @@
 
 #include "platform/foundation/error.h"
 #include "platform/net/http_request.h"
-#include "platform/net/image.h"
+#include "platform/net/ui_image.h"
 #include "platform/net/url.h"
 
 namespace qimu {
@@ -37,7 +37,7 @@ std::optional<Error> imageResponseError(int statusCode, const Data& body, bool m
 class ImageDownloader {
  public:
   using Completion =
-      std::function<void(const std::optional<Image>& image, const std::optional<Error>& error)>;
+      std::function<void(const std::optional<UIImage>& image, const std::optional<Error>& error)>;
 
   // The shared downloader, with its disk cache under the Caches folder.
   static ImageDownloader& sharedDownloader();
@@ -53,31 +53,31 @@ class ImageDownloader {
   size_t activeDownloadCount() const;
 
   // Memory, then disk (a disk hit is kept in memory).
-  std::optional<Image> cachedImage(const URL& url);
-  void storeImage(const Image& image, const URL& url);
+  std::optional<UIImage> cachedImage(const URL& url);
+  void storeImage(const UIImage& image, const URL& url);
   void removeImage(const URL& url);
   void clearMemory();
   void clearDisk();
   std::string diskPathForURL(const URL& url) const;
 
   void setRequestEditor(std::function<void(HttpRequest&)> editor);
-  void setPlaceholder(std::optional<Image> placeholder);
-  std::optional<Image> placeholder() const;
+  void setPlaceholder(std::optional<UIImage> placeholder);
+  std::optional<UIImage> placeholder() const;
 
  private:
   struct Download;
   void finished(const std::string& key, const std::shared_ptr<HttpRequest>& request);
-  void remember(const std::string& key, const Image& image);
+  void remember(const std::string& key, const UIImage& image);
 
   mutable std::mutex mutex_;
   std::string diskFolder_;
   size_t memoryLimit_;
-  std::list<std::pair<std::string, Image>> memory_;  // most recent first
+  std::list<std::pair<std::string, UIImage>> memory_;  // most recent first
   std::map<std::string, std::shared_ptr<Download>> downloads_;
   std::map<uint64_t, std::string> tokens_;
   uint64_t nextToken_ = 1;
   std::function<void(HttpRequest&)> editor_;
-  std::optional<Image> placeholder_;
+  std::optional<UIImage> placeholder_;
   std::shared_ptr<bool> alive_;
 };
 

@@ -2,10 +2,10 @@
 // Plane geometry of the screen and of views, in points unless a name says pixels.
 namespace qimu {
 
-struct Size {
+struct CGSize {
   double width = 0;
   double height = 0;
-  bool operator==(const Size&) const = default;
+  bool operator==(const CGSize&) const = default;
 };
 
 }  // namespace qimu

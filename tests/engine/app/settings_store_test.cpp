@@ -74,7 +74,7 @@ void expectEverything(const Settings& s) {
   EXPECT_TRUE(s.showTip1());
   EXPECT_FALSE(s.enableFilter());
   // Colours rebuilt from the restored theme.
-  EXPECT_EQ(s.frontColor(), Color::colorWithWhite(120.0 / 255, 1.0));
+  EXPECT_EQ(s.frontColor(), UIColor::colorWithWhite(120.0 / 255, 1.0));
   EXPECT_EQ(s.backgroundColor2(), kw_colorWithString("181818FF"));
 
   auto tree = s.bbsArray();

@@ -8,19 +8,19 @@
 
 #include "common/uicolor_ex.h"
 #include "engine/app/settings_test_support.h"
-#include "platform/ui/device.h"
+#include "platform/ui/ui_device.h"
 
 namespace qimu::test {
 namespace {
 
-Color hex(const char* text) {
+UIColor hex(const char* text) {
   return kw_colorWithString(text);
 }
-Color grey(double white) {
-  return Color::colorWithWhite(white, 1.0);
+UIColor grey(double white) {
+  return UIColor::colorWithWhite(white, 1.0);
 }
 
-using ColorGetter = const Color& (Settings::*)() const;
+using ColorGetter = const UIColor& (Settings::*)() const;
 
 TEST_F(SettingsTest, FirstStartGivesTheDefaultsAndWritesNothing) {
   SettingsPtr s = Settings::defaultSetting();
@@ -48,7 +48,7 @@ TEST_F(SettingsTest, FirstStartGivesTheDefaultsAndWritesNothing) {
   EXPECT_TRUE(s->bbsDynamicArray()->empty());
   EXPECT_EQ(s->backgroundColor(), hex("F7F7F7FF"));
   EXPECT_EQ(s->backgroundColor2(), hex("FFFFFFFF"));
-  EXPECT_EQ(s->threadBKColors(), (std::vector<Color>{hex("FFFFFFFF"), hex("FCFFFCFF"),
+  EXPECT_EQ(s->threadBKColors(), (std::vector<UIColor>{hex("FFFFFFFF"), hex("FCFFFCFF"),
                                                      hex("F9F9EBFF"), hex("FDF7FCFF")}));
   // Building the settings saves nothing.
   EXPECT_TRUE(storedSetting().isAbsent());
@@ -59,14 +59,14 @@ TEST_F(SettingsTest, ThemeColoursByDayAndNight) {
   struct Row {
     const char* name;
     ColorGetter get;
-    Color day;
-    Color night;  // at brightness 120
+    UIColor day;
+    UIColor night;  // at brightness 120
   };
   const Row rows[] = {
       {"frontColor", &Settings::frontColor, grey(10.0 / 255), grey(120.0 / 255)},
       {"frontGrayColor", &Settings::frontGrayColor, grey(30.0 / 255), grey(120 * 0.667 / 255)},
       {"hightLightColor", &Settings::hightLightColor, grey(220.0 / 255), hex("282828FF")},
-      {"blockColor", &Settings::blockColor, Color::whiteColor(), hex("202020FF")},
+      {"blockColor", &Settings::blockColor, UIColor::whiteColor(), hex("202020FF")},
       {"borderColor", &Settings::borderColor, grey(202.0 / 255), hex("282828FF")},
       {"seperateColor", &Settings::seperateColor, hex("C8C8C8FF"), hex("282828FF")},
       {"backgroundColor", &Settings::backgroundColor, hex("f7f7e0FF"), hex("121212FF")},
@@ -102,7 +102,7 @@ TEST_F(SettingsTest, BrightnessOutsideItsRangeBecomes80) {
     EXPECT_EQ(s->frontColor(), grey(c.stored / 255.0));
     EXPECT_EQ(s->frontGrayColor(), grey(c.stored * 0.667 / 255.0));
     EXPECT_EQ(s->cellTitleTextAtNightVisitedColor(),
-              Color::colorWithWhite(c.stored * 0.75 / 255.0, 0.55));
+              UIColor::colorWithWhite(c.stored * 0.75 / 255.0, 0.55));
   }
   // By day the text colours stay the day ones.
   s->setNight(false);
@@ -114,14 +114,14 @@ TEST_F(SettingsTest, BrightnessOutsideItsRangeBecomes80) {
 TEST_F(SettingsTest, ThreadBackgroundOptionSetsThePageAndListBackgrounds) {
   struct Case {
     int64_t option;
-    Color page;
-    Color list;  // expected backgroundColor after the setter (starting from option 1's list)
+    UIColor page;
+    UIColor list;  // expected backgroundColor after the setter (starting from option 1's list)
   };
   const Case cases[] = {
       {0, hex("FFFFFFFF"), hex("F7F7F7FF")},      {1, hex("FCFFFCFF"), hex("F8FDF8FF")},
       {2, hex("F9F9EBFF"), hex("f7f7e0FF")},      {3, hex("FDF7FCFF"), hex("F4E8F2FF")},
-      {7, Color::whiteColor(), hex("F8FDF8FF")},  // out of range: list background unchanged
-      {-1, Color::whiteColor(), hex("F8FDF8FF")},
+      {7, UIColor::whiteColor(), hex("F8FDF8FF")},  // out of range: list background unchanged
+      {-1, UIColor::whiteColor(), hex("F8FDF8FF")},
   };
   SettingsPtr s = Settings::create();
   for (const Case& c : cases) {
@@ -136,7 +136,7 @@ TEST_F(SettingsTest, ThreadBackgroundOptionSetsThePageAndListBackgrounds) {
   s->setThreadBKOption(7);
   s->udpateColors();
   EXPECT_EQ(s->backgroundColor(), hex("F7F7F7FF"));
-  EXPECT_EQ(s->backgroundColor2(), Color::whiteColor());
+  EXPECT_EQ(s->backgroundColor2(), UIColor::whiteColor());
 
   s->setNight(true);
   for (int64_t option : {0, 2, 3, 9}) {
@@ -164,7 +164,7 @@ TEST_F(SettingsTest, DerivedAnswersFollowTheTheme) {
 
   EXPECT_EQ(s->titleSelectedColor(), hex("A54A00FF"));
   EXPECT_EQ(s->cellNameDayColor(), lightGrayExColor());
-  EXPECT_EQ(s->readedTextFont(), Font::systemFontOfSize(15));
+  EXPECT_EQ(s->readedTextFont(), UIFont::systemFontOfSize(15));
 }
 
 TEST_F(SettingsTest, UserNameAndPasswordBothNeeded) {
@@ -188,7 +188,7 @@ TEST_F(SettingsTest, ObserversAreToldAfterTheSetterHasDoneItsWork) {
   SettingsPtr s = Settings::create();
   int owner = 0;
   std::vector<std::string> seen;
-  Color frontAtBrightness, backgroundAtNight;
+  UIColor frontAtBrightness, backgroundAtNight;
   bool savedBeforeNightObserver = false;
   s->addObserver("brightness", &owner, [&](const Value& now, const Value& old) {
     seen.push_back("brightness " + now.stringValue() + " from " + old.stringValue());

@@ -85,33 +85,33 @@ TEST_F(BBSPostTest, HtmlTextHelpers) {
             "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
 }
 
-Image samplePicture() {
+UIImage samplePicture() {
   Bitmap bitmap;
   bitmap.width = 2;
   bitmap.height = 2;
   bitmap.rgba.assign(16, 0x80);
   auto png = encodePNG(bitmap);
   EXPECT_TRUE(png);
-  auto image = Image::fromData(*png);
+  auto image = UIImage::fromData(*png);
   EXPECT_TRUE(image);
   return *image;
 }
 
 TEST_F(BBSPostTest, PostImageIsSavedIntoTheTemporaryFolder) {
   ScopedTestHome home;
-  Image picture = samplePicture();
+  UIImage picture = samplePicture();
   BBSPostImage png;
   ASSERT_TRUE(png.saveImageToLocalTemp(picture));
   ASSERT_TRUE(png.mImageLocalPath);
   EXPECT_EQ(png.mImageLocalPath->rfind(AppHome::temporaryPath(), 0), 0u);
   EXPECT_EQ(png.mImageLocalPath->substr(png.mImageLocalPath->size() - 4), ".png");
-  auto written = Image::fromFile(*png.mImageLocalPath);
+  auto written = UIImage::fromFile(*png.mImageLocalPath);
   ASSERT_TRUE(written);
   EXPECT_EQ(written->format(), ImageFormat::PNG);
 
   BBSPostImage jpeg;
   ASSERT_TRUE(jpeg.saveJPEGImageToLocalTemp(picture));
-  auto jpegWritten = Image::fromFile(*jpeg.mImageLocalPath);
+  auto jpegWritten = UIImage::fromFile(*jpeg.mImageLocalPath);
   ASSERT_TRUE(jpegWritten);
   EXPECT_EQ(jpegWritten->format(), ImageFormat::JPEG);
   EXPECT_NE(*jpeg.mImageLocalPath, *png.mImageLocalPath);

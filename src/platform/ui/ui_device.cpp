@@ -1,4 +1,4 @@
-#include "platform/ui/device.h"
+#include "platform/ui/ui_device.h"
 
 #include <mutex>
 #include <utility>
@@ -19,26 +19,26 @@ DeviceState& state() {
 
 }  // namespace
 
-DeviceProfile Device::current() {
+DeviceProfile UIDevice::current() {
   std::lock_guard lock(state().mutex);
   return state().profile;
 }
 
-void Device::setCurrent(DeviceProfile profile) {
+void UIDevice::setCurrent(DeviceProfile profile) {
   std::lock_guard lock(state().mutex);
   state().profile = std::move(profile);
 }
 
-void Device::reset() {
+void UIDevice::reset() {
   setCurrent(DeviceProfile{});
 }
 
-ScopedDeviceProfile::ScopedDeviceProfile(DeviceProfile profile) : previous_(Device::current()) {
-  Device::setCurrent(std::move(profile));
+ScopedDeviceProfile::ScopedDeviceProfile(DeviceProfile profile) : previous_(UIDevice::current()) {
+  UIDevice::setCurrent(std::move(profile));
 }
 
 ScopedDeviceProfile::~ScopedDeviceProfile() {
-  Device::setCurrent(std::move(previous_));
+  UIDevice::setCurrent(std::move(previous_));
 }
 
 }  // namespace qimu

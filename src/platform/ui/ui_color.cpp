@@ -1,29 +1,29 @@
-#include "platform/ui/color.h"
+#include "platform/ui/ui_color.h"
 
 #include <utility>
 
 namespace qimu {
 
-Color Color::colorWithPatternImage(std::string imageName) {
-  Color color;
+UIColor UIColor::colorWithPatternImage(std::string imageName) {
+  UIColor color;
   color.components_ = {1.0};
   color.patternImageName_ = std::move(imageName);
   return color;
 }
 
-Color Color::withComponents(std::vector<double> components) {
-  Color color;
+UIColor UIColor::withComponents(std::vector<double> components) {
+  UIColor color;
   color.components_ = std::move(components);
   return color;
 }
 
-Color Color::colorWithAlphaComponent(double alpha) const {
-  Color copy = *this;
+UIColor UIColor::colorWithAlphaComponent(double alpha) const {
+  UIColor copy = *this;
   if (!copy.components_.empty()) copy.components_.back() = alpha;
   return copy;
 }
 
-ColorSpace Color::colorSpace() const {
+ColorSpace UIColor::colorSpace() const {
   if (patternImageName_) return ColorSpace::Pattern;
   switch (components_.size()) {
     case 0:
@@ -37,7 +37,7 @@ ColorSpace Color::colorSpace() const {
   }
 }
 
-double Color::red() const {
+double UIColor::red() const {
   switch (colorSpace()) {
     case ColorSpace::Gray:
     case ColorSpace::RGB:
@@ -47,7 +47,7 @@ double Color::red() const {
   }
 }
 
-double Color::green() const {
+double UIColor::green() const {
   switch (colorSpace()) {
     case ColorSpace::Gray:
       return components_[0];
@@ -58,7 +58,7 @@ double Color::green() const {
   }
 }
 
-double Color::blue() const {
+double UIColor::blue() const {
   switch (colorSpace()) {
     case ColorSpace::Gray:
       return components_[0];
@@ -69,7 +69,7 @@ double Color::blue() const {
   }
 }
 
-double Color::alpha() const {
+double UIColor::alpha() const {
   // The alpha is the last component in every colour space the platform makes.
   return components_.empty() ? 0.0 : components_.back();
 }

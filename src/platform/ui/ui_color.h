@@ -16,34 +16,34 @@ namespace qimu {
 
 enum class ColorSpace { None, Gray, RGB, Pattern, Other };
 
-class Color {
+class UIColor {
  public:
   // No colour reference.
-  Color() = default;
+  UIColor() = default;
   // A device-RGB colour (colorWithRed:green:blue:alpha:).
-  Color(double red, double green, double blue, double alpha)
+  UIColor(double red, double green, double blue, double alpha)
       : components_{red, green, blue, alpha} {}
   // A grey colour (colorWithWhite:alpha:).
-  Color(double white, double alpha) : components_{white, alpha} {}
+  UIColor(double white, double alpha) : components_{white, alpha} {}
 
-  static Color colorWithRed(double red, double green, double blue, double alpha) {
-    return Color(red, green, blue, alpha);
+  static UIColor colorWithRed(double red, double green, double blue, double alpha) {
+    return UIColor(red, green, blue, alpha);
   }
-  static Color colorWithWhite(double white, double alpha) { return Color(white, alpha); }
+  static UIColor colorWithWhite(double white, double alpha) { return UIColor(white, alpha); }
   // A pattern colour made of the application image of that name.
-  static Color colorWithPatternImage(std::string imageName);
+  static UIColor colorWithPatternImage(std::string imageName);
   // A colour reference with exactly these components (any number of them); the colour space
   // follows from their count.
-  static Color withComponents(std::vector<double> components);
+  static UIColor withComponents(std::vector<double> components);
 
   // The platform's named colours: grey colours, as the platform makes them.
-  static Color whiteColor() { return Color(1.0, 1.0); }
-  static Color blackColor() { return Color(0.0, 1.0); }
-  static Color clearColor() { return Color(0.0, 0.0); }
+  static UIColor whiteColor() { return UIColor(1.0, 1.0); }
+  static UIColor blackColor() { return UIColor(0.0, 1.0); }
+  static UIColor clearColor() { return UIColor(0.0, 0.0); }
 
   // This colour with its alpha (the last component) replaced; a colour without a colour
   // reference stays without one.
-  Color colorWithAlphaComponent(double alpha) const;
+  UIColor colorWithAlphaComponent(double alpha) const;
 
   bool hasColorReference() const { return !components_.empty(); }
   const std::vector<double>& components() const { return components_; }
@@ -58,7 +58,7 @@ class Color {
   double blue() const;
   double alpha() const;
 
-  bool operator==(const Color& other) const = default;
+  bool operator==(const UIColor& other) const = default;
 
  private:
   std::vector<double> components_;

@@ -5,15 +5,15 @@
 
 namespace qimu {
 
-struct Font {
+struct UIFont {
   std::string familyName;
   double pointSize = 0;
   bool bold = false;
 
-  static Font systemFontOfSize(double size) { return Font{"System", size, false}; }
-  static Font boldSystemFontOfSize(double size) { return Font{"System", size, true}; }
+  static UIFont systemFontOfSize(double size) { return UIFont{"System", size, false}; }
+  static UIFont boldSystemFontOfSize(double size) { return UIFont{"System", size, true}; }
 
-  bool operator==(const Font&) const = default;
+  bool operator==(const UIFont&) const = default;
 };
 
 }  // namespace qimu

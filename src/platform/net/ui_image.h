@@ -10,11 +10,11 @@ namespace qimu {
 
 enum class ImageFormat { PNG, JPEG, GIF };
 
-class Image {
+class UIImage {
  public:
   // Nothing for bytes that are not a PNG, JPEG or GIF picture with a size above 0x0.
-  static std::optional<Image> fromData(Data data);
-  static std::optional<Image> fromFile(const std::string& path);
+  static std::optional<UIImage> fromData(Data data);
+  static std::optional<UIImage> fromFile(const std::string& path);
 
   ImageFormat format() const { return format_; }
   int width() const { return width_; }
@@ -23,10 +23,10 @@ class Image {
   // "image/png", "image/jpeg", "image/gif".
   std::string mimeType() const;
 
-  bool operator==(const Image& other) const { return data_ == other.data_; }
+  bool operator==(const UIImage& other) const { return data_ == other.data_; }
 
  private:
-  Image() = default;
+  UIImage() = default;
   ImageFormat format_ = ImageFormat::PNG;
   int width_ = 0;
   int height_ = 0;

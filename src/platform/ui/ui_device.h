@@ -28,14 +28,14 @@ struct DeviceProfile {
   bool offersScreenModes = true;
   // The main screen's current mode, in pixels with the screen upright; none when the screen
   // has no current mode.
-  std::optional<Size> currentModePixelSize = Size{750, 1334};
+  std::optional<CGSize> currentModePixelSize = CGSize{750, 1334};
 
   bool operator==(const DeviceProfile&) const = default;
 };
 
-class Device {
+class UIDevice {
  public:
-  Device() = delete;
+  UIDevice() = delete;
 
   // A copy of the profile in force.
   static DeviceProfile current();

@@ -1,4 +1,4 @@
-#include "platform/net/image.h"
+#include "platform/net/ui_image.h"
 
 #include <algorithm>
 
@@ -67,9 +67,9 @@ bool jpegSize(const Data& d, uint32_t& w, uint32_t& h) {
 
 }  // namespace
 
-std::optional<Image> Image::fromData(Data data) {
+std::optional<UIImage> UIImage::fromData(Data data) {
   uint32_t w = 0, h = 0;
-  Image image;
+  UIImage image;
   if (pngSize(data, w, h)) {
     image.format_ = ImageFormat::PNG;
   } else if (jpegSize(data, w, h)) {
@@ -86,13 +86,13 @@ std::optional<Image> Image::fromData(Data data) {
   return image;
 }
 
-std::optional<Image> Image::fromFile(const std::string& path) {
+std::optional<UIImage> UIImage::fromFile(const std::string& path) {
   auto data = FileManager::defaultManager().contentsAtPath(path);
   if (!data) return std::nullopt;
   return fromData(std::move(*data));
 }
 
-std::string Image::mimeType() const {
+std::string UIImage::mimeType() const {
   switch (format_) {
     case ImageFormat::PNG:
       return "image/png";

@@ -1,4 +1,4 @@
-#include "platform/ui/alert_view.h"
+#include "platform/ui/ui_alert_view.h"
 
 #include <algorithm>
 #include <exception>
@@ -14,7 +14,7 @@ namespace {
 // calling out (delegates, responders, the run loop).
 struct AlertRegistry {
   std::mutex mutex;
-  std::vector<std::shared_ptr<AlertView>> visible;
+  std::vector<std::shared_ptr<UIAlertView>> visible;
   std::vector<ShownAlert> shown;
   std::shared_ptr<AlertResponder> responder;
 };
@@ -27,7 +27,7 @@ AlertRegistry& registry() {
 
 constexpr const char* kTapSelector = "tapButton:";
 
-std::string describeTitle(const AlertView& alert) {
+std::string describeTitle(const UIAlertView& alert) {
   return "\"" + alert.title().value_or("") + "\"";
 }
 
@@ -63,7 +63,7 @@ std::vector<std::string> ScriptedAlertResponder::askedTitles() const {
   return asked_;
 }
 
-std::optional<AlertAnswer> ScriptedAlertResponder::respond(const AlertView& alert) {
+std::optional<AlertAnswer> ScriptedAlertResponder::respond(const UIAlertView& alert) {
   std::lock_guard lock(mutex_);
   asked_.push_back(alert.title().value_or(""));
   if (steps_.empty()) {
@@ -91,10 +91,10 @@ std::optional<AlertAnswer> ScriptedAlertResponder::respond(const AlertView& aler
   return std::nullopt;
 }
 
-// ---- AlertView ----
+// ---- UIAlertView ----
 
-AlertView::AlertView(std::optional<std::string> title, std::optional<std::string> message,
-                     std::weak_ptr<AlertViewDelegate> delegate,
+UIAlertView::UIAlertView(std::optional<std::string> title, std::optional<std::string> message,
+                     std::weak_ptr<UIAlertViewDelegate> delegate,
                      std::optional<std::string> cancelButtonTitle,
                      std::vector<std::string> otherButtonTitles)
     : title_(std::move(title)), message_(std::move(message)), delegate_(std::move(delegate)) {
@@ -105,34 +105,34 @@ AlertView::AlertView(std::optional<std::string> title, std::optional<std::string
   for (auto& other : otherButtonTitles) buttons_.push_back(std::move(other));
 }
 
-std::shared_ptr<AlertView> AlertView::create(std::optional<std::string> title,
+std::shared_ptr<UIAlertView> UIAlertView::create(std::optional<std::string> title,
                                              std::optional<std::string> message,
-                                             std::weak_ptr<AlertViewDelegate> delegate,
+                                             std::weak_ptr<UIAlertViewDelegate> delegate,
                                              std::optional<std::string> cancelButtonTitle,
                                              std::vector<std::string> otherButtonTitles) {
-  return std::make_shared<AlertView>(std::move(title), std::move(message), std::move(delegate),
+  return std::make_shared<UIAlertView>(std::move(title), std::move(message), std::move(delegate),
                                      std::move(cancelButtonTitle), std::move(otherButtonTitles));
 }
 
-long AlertView::addButtonWithTitle(std::string title) {
+long UIAlertView::addButtonWithTitle(std::string title) {
   buttons_.push_back(std::move(title));
   return numberOfButtons() - 1;
 }
 
-std::optional<std::string> AlertView::buttonTitleAtIndex(long index) const {
+std::optional<std::string> UIAlertView::buttonTitleAtIndex(long index) const {
   if (index < 0 || index >= numberOfButtons()) return std::nullopt;
   return buttons_[static_cast<size_t>(index)];
 }
 
-bool AlertView::isVisible() const {
+bool UIAlertView::isVisible() const {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
   return std::any_of(r.visible.begin(), r.visible.end(),
                      [this](const auto& alert) { return alert.get() == this; });
 }
 
-void AlertView::show() {
-  auto self = std::static_pointer_cast<AlertView>(weak_from_this().lock());
+void UIAlertView::show() {
+  auto self = std::static_pointer_cast<UIAlertView>(weak_from_this().lock());
   if (!self) {
     qlog("The alert " + describeTitle(*this) + " is not held by a shared_ptr and cannot be shown");
     return;
@@ -152,9 +152,9 @@ void AlertView::show() {
   dispatchMain([self] { self->deliverToResponder(); });
 }
 
-void AlertView::deliverToResponder() {
+void UIAlertView::deliverToResponder() {
   if (!isVisible()) return;
-  auto responder = AlertView::responder();
+  auto responder = UIAlertView::responder();
   if (!responder) return;
   std::optional<AlertAnswer> answer;
   try {
@@ -177,14 +177,14 @@ void AlertView::deliverToResponder() {
     tapButton(index);
     return;
   }
-  auto self = std::static_pointer_cast<AlertView>(shared_from_this());
+  auto self = std::static_pointer_cast<UIAlertView>(shared_from_this());
   RunLoop::main().performAfter(answer->afterSeconds, this, kTapSelector,
                                [self, index] { self->tapButton(index); });
 }
 
-bool AlertView::tapButton(long index) {
+bool UIAlertView::tapButton(long index) {
   // Keeps the alert alive while its delegate runs, whatever the delegate does with it.
-  auto self = std::static_pointer_cast<AlertView>(weak_from_this().lock());
+  auto self = std::static_pointer_cast<UIAlertView>(weak_from_this().lock());
   if (!self || !isVisible()) return false;
   if (index < 0 || index >= numberOfButtons()) {
     qlog("The alert " + describeTitle(*this) + " has no button " + std::to_string(index));
@@ -195,15 +195,15 @@ bool AlertView::tapButton(long index) {
   return true;
 }
 
-void AlertView::dismissWithClickedButtonIndex(long index, bool animated) {
+void UIAlertView::dismissWithClickedButtonIndex(long index, bool animated) {
   (void)index;
   (void)animated;
   auto self = weak_from_this().lock();
   removeFromScreen();
 }
 
-bool AlertView::removeFromScreen() {
-  std::shared_ptr<AlertView> removed;
+bool UIAlertView::removeFromScreen() {
+  std::shared_ptr<UIAlertView> removed;
   {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
@@ -218,38 +218,38 @@ bool AlertView::removeFromScreen() {
   return true;
 }
 
-std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() {
+std::vector<std::shared_ptr<UIAlertView>> UIAlertView::visibleAlerts() {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
   return r.visible;
 }
 
-std::shared_ptr<AlertView> AlertView::topAlert() {
+std::shared_ptr<UIAlertView> UIAlertView::topAlert() {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
   return r.visible.empty() ? nullptr : r.visible.back();
 }
 
-std::vector<ShownAlert> AlertView::shownAlerts() {
+std::vector<ShownAlert> UIAlertView::shownAlerts() {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
   return r.shown;
 }
 
-void AlertView::setResponder(std::shared_ptr<AlertResponder> responder) {
+void UIAlertView::setResponder(std::shared_ptr<AlertResponder> responder) {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
   r.responder = std::move(responder);
 }
 
-std::shared_ptr<AlertResponder> AlertView::responder() {
+std::shared_ptr<AlertResponder> UIAlertView::responder() {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
   return r.responder;
 }
 
-void AlertView::resetForTesting() {
-  std::vector<std::shared_ptr<AlertView>> visible;
+void UIAlertView::resetForTesting() {
+  std::vector<std::shared_ptr<UIAlertView>> visible;
   std::shared_ptr<AlertResponder> responder;
   {
     auto& r = registry();
@@ -265,12 +265,12 @@ void AlertView::resetForTesting() {
 // ---- ScopedAlertResponder ----
 
 ScopedAlertResponder::ScopedAlertResponder(std::shared_ptr<AlertResponder> responder) {
-  AlertView::resetForTesting();
-  AlertView::setResponder(std::move(responder));
+  UIAlertView::resetForTesting();
+  UIAlertView::setResponder(std::move(responder));
 }
 
 ScopedAlertResponder::~ScopedAlertResponder() {
-  AlertView::resetForTesting();
+  UIAlertView::resetForTesting();
 }
 
 }  // namespace qimu

@@ -23,15 +23,15 @@
 
 namespace qimu {
 
-class AlertView;
+class UIAlertView;
 
 // The alert's delegate. Held weakly: an alert never keeps its delegate alive.
-class AlertViewDelegate {
+class UIAlertViewDelegate {
  public:
-  virtual ~AlertViewDelegate() = default;
+  virtual ~UIAlertViewDelegate() = default;
   // `alertView:clickedButtonAtIndex:`: the user tapped the button; the alert closes right
   // after this returns.
-  virtual void alertView(AlertView& alertView, long buttonIndex) {
+  virtual void alertView(UIAlertView& alertView, long buttonIndex) {
     (void)alertView;
     (void)buttonIndex;
   }
@@ -49,8 +49,8 @@ class AlertResponder {
  public:
   virtual ~AlertResponder() = default;
   // Asked on the main thread once the alert is on screen. Nullopt leaves the alert up (someone
-  // taps it later through AlertView::tapButton, or nobody does).
-  virtual std::optional<AlertAnswer> respond(const AlertView& alert) = 0;
+  // taps it later through UIAlertView::tapButton, or nobody does).
+  virtual std::optional<AlertAnswer> respond(const UIAlertView& alert) = 0;
 };
 
 // A responder that follows a script: each step answers one alert, in the order the alerts are
@@ -73,7 +73,7 @@ class ScriptedAlertResponder : public AlertResponder {
   // Titles of the alerts this responder was asked about, in order.
   std::vector<std::string> askedTitles() const;
 
-  std::optional<AlertAnswer> respond(const AlertView& alert) override;
+  std::optional<AlertAnswer> respond(const UIAlertView& alert) override;
 
  private:
   struct Step {
@@ -100,15 +100,15 @@ struct ShownAlert {
 
 // An alert. Hold it in a std::shared_ptr (create() does): showing needs shared ownership, and
 // the screen keeps a shown alert alive until it closes.
-class AlertView : public Object {
+class UIAlertView : public Object {
  public:
   // A nil cancel title gives no cancel button; the other titles follow it in order.
-  AlertView(std::optional<std::string> title, std::optional<std::string> message,
-            std::weak_ptr<AlertViewDelegate> delegate, std::optional<std::string> cancelButtonTitle,
+  UIAlertView(std::optional<std::string> title, std::optional<std::string> message,
+            std::weak_ptr<UIAlertViewDelegate> delegate, std::optional<std::string> cancelButtonTitle,
             std::vector<std::string> otherButtonTitles = {});
-  static std::shared_ptr<AlertView> create(std::optional<std::string> title,
+  static std::shared_ptr<UIAlertView> create(std::optional<std::string> title,
                                            std::optional<std::string> message,
-                                           std::weak_ptr<AlertViewDelegate> delegate,
+                                           std::weak_ptr<UIAlertViewDelegate> delegate,
                                            std::optional<std::string> cancelButtonTitle,
                                            std::vector<std::string> otherButtonTitles = {});
 
@@ -118,8 +118,8 @@ class AlertView : public Object {
   void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
   const std::optional<std::string>& message() const { return message_; }
   void setMessage(std::optional<std::string> message) { message_ = std::move(message); }
-  std::shared_ptr<AlertViewDelegate> delegate() const { return delegate_.lock(); }
-  void setDelegate(std::weak_ptr<AlertViewDelegate> delegate) { delegate_ = std::move(delegate); }
+  std::shared_ptr<UIAlertViewDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(std::weak_ptr<UIAlertViewDelegate> delegate) { delegate_ = std::move(delegate); }
   long tag() const { return tag_; }
   void setTag(long tag) { tag_ = tag; }
 
@@ -146,9 +146,9 @@ class AlertView : public Object {
   void dismissWithClickedButtonIndex(long index, bool animated);
 
   // The alerts on screen, oldest first.
-  static std::vector<std::shared_ptr<AlertView>> visibleAlerts();
+  static std::vector<std::shared_ptr<UIAlertView>> visibleAlerts();
   // The alert shown last among those on screen; null when none is.
-  static std::shared_ptr<AlertView> topAlert();
+  static std::shared_ptr<UIAlertView> topAlert();
   // Every alert shown since the last reset, in order.
   static std::vector<ShownAlert> shownAlerts();
 
@@ -168,7 +168,7 @@ class AlertView : public Object {
 
   std::optional<std::string> title_;
   std::optional<std::string> message_;
-  std::weak_ptr<AlertViewDelegate> delegate_;
+  std::weak_ptr<UIAlertViewDelegate> delegate_;
   std::vector<std::string> buttons_;
   long cancelIndex_ = -1;
   long tag_ = 0;
