@@ -5,7 +5,8 @@
 // its requests and offers the display texts of its weather (u_city_info_texts.cpp).
 //
 // Request states: 0 idle (never asked, or cancelled), 1 running, 2 done (result stored),
-// 3 failed (nothing stored). Everything here runs on the main thread.
+// 3 failed (nothing stored). Everything here runs on the main thread. A city that requests its
+// weather is held by a shared_ptr: its queued options keep it alive until their results.
 #include <atomic>
 #include <cstdint>
 #include <memory>
