@@ -210,7 +210,7 @@ void UIWebView::navigate(NSMutableURLRequest request, UIWebViewNavigationType ty
   loadingMode_ = mode;
   loadingIndex_ = historyIndex;
   pending_ = 1;
-  mainPending_ = true;
+  mainParts_ = 1;
   started_ = false;
   std::weak_ptr<UIWebView> weak = weak_from_this();
   RunLoop::main().performAfter(0, this, "load", [weak, generation] {
@@ -229,7 +229,7 @@ void UIWebView::interrupt() {
   running_.clear();
   RunLoop::main().cancelPerforms(this, "load");
   pending_ = 0;
-  mainPending_ = false;
+  mainParts_ = 0;
   started_ = false;
   loadingRequest_.reset();
   loadingHTML_.reset();
@@ -374,7 +374,7 @@ void UIWebView::mainArrived(uint64_t generation, std::optional<Error> error, Dat
                             const std::string& contentType, const URL& finalURL) {
   if (stale(generation)) return;
   if (error) {
-    loadEnded(generation, false, std::move(error));
+    partEnded(generation, false, std::move(error));
     return;
   }
   const URL documentURL =
@@ -421,6 +421,7 @@ void UIWebView::startSubresources(uint64_t generation) {
     }
     const bool isFrame = sub.kind == WebSubresource::Kind::Frame;
     ++pending_;
+    if (!isFrame) ++mainParts_;
     if (isFrame) {
       if (auto d = delegate()) d->webViewDidStartLoad(*this);
       if (stale(generation)) return;
@@ -433,37 +434,36 @@ void UIWebView::startSubresources(uint64_t generation) {
             if (!self || self->stale(generation)) return;
             if (!error) self->resources_.push_back({at, mimeOf(contentType, at), std::move(body)});
             // A picture or script that fails is no failure of the page.
-            self->loadEnded(generation, isFrame, isFrame ? std::move(error) : std::nullopt);
+            self->partEnded(generation, isFrame, isFrame ? std::move(error) : std::nullopt);
           });
   }
-  // The page itself has loaded; it finishes once its pictures, scripts and sheets are in.
-  loadEnded(generation, false, std::nullopt);
+  // The document itself is in; the page finishes once its pictures, scripts and sheets are.
+  partEnded(generation, false, std::nullopt);
 }
 
-void UIWebView::loadEnded(uint64_t generation, bool isFrame, std::optional<Error> error) {
+void UIWebView::partEnded(uint64_t generation, bool isFrame, std::optional<Error> error) {
   if (stale(generation)) return;
   if (pending_ > 0) --pending_;
-  if (!isFrame && mainPending_ && !error) {
-    // The main document's own part: it ends when nothing but frames is left.
-    mainPending_ = false;
-  }
   if (!isFrame && error) {
     // The page itself failed: nothing of it stays loading.
     for (auto& r : running_) r->clearDelegatesAndCancel();
     running_.clear();
     pending_ = 0;
-    mainPending_ = false;
+    mainParts_ = 0;
     loadingRequest_.reset();
     loadingHTML_.reset();
     started_ = false;
     if (auto d = delegate()) d->webView(*this, *error);
     return;
   }
+  bool report = isFrame;
+  if (!isFrame && mainParts_ > 0) report = --mainParts_ == 0;
   if (pending_ == 0) {
     loadingRequest_.reset();
     loadingHTML_.reset();
     started_ = false;
   }
+  if (!report) return;
   if (auto d = delegate()) {
     if (error) {
       d->webView(*this, *error);
@@ -583,7 +583,7 @@ std::string UIWebView::snapshotHTML() const {
     if (!loaded) continue;
     WebElement style = copy->createElement("style");
     copy->setTextContent(style, std::string(loaded->data.begin(), loaded->data.end()));
-    copy->appendChild(copy->parent(link), style);
+    copy->insertBefore(style, link);
     copy->remove(link);
   }
   for (WebElement script : copy->getElementsByTagName("script")) {

@@ -178,7 +178,7 @@ class UIWebView : public std::enable_shared_from_this<UIWebView> {
   void mainArrived(uint64_t generation, std::optional<Error> error, Data body,
                    const std::string& contentType, const URL& finalURL);
   void startSubresources(uint64_t generation);
-  void loadEnded(uint64_t generation, bool isFrame, std::optional<Error> error);
+  void partEnded(uint64_t generation, bool isFrame, std::optional<Error> error);
   bool stale(uint64_t generation) const { return generation != generation_; }
   void commitHistory();
   NSMutableURLRequest requestFor(const URL& url) const;
@@ -195,7 +195,8 @@ class UIWebView : public std::enable_shared_from_this<UIWebView> {
   // The page load in progress.
   uint64_t generation_ = 0;
   size_t pending_ = 0;
-  bool mainPending_ = false;
+  // Parts of the main frame still out: the document and its pictures, scripts and sheets.
+  size_t mainParts_ = 0;
   bool started_ = false;
   std::optional<NSMutableURLRequest> loadingRequest_;
   std::optional<std::string> loadingHTML_;

@@ -511,6 +511,15 @@ void WebDocument::prependChild(WebElement parent, WebElement child) {
   xmlAddPrevSibling(first, NODE(child));
 }
 
+void WebDocument::insertBefore(WebElement element, WebElement reference) {
+  if (!element || !reference || element == reference || !NODE(reference)->parent) return;
+  for (xmlNodePtr p = NODE(reference); p; p = p->parent) {
+    if (p == NODE(element)) return;
+  }
+  xmlUnlinkNode(NODE(element));
+  xmlAddPrevSibling(NODE(reference), NODE(element));
+}
+
 void WebDocument::remove(WebElement element) {
   if (!element || NODE(element) == xmlDocGetRootElement(impl_->doc)) return;
   xmlUnlinkNode(NODE(element));

@@ -94,6 +94,8 @@ class WebDocument {
   void appendChild(WebElement parent, WebElement child);
   // Puts the child first among the parent's children.
   void prependChild(WebElement parent, WebElement child);
+  // Puts the element just before `reference` (under the same parent).
+  void insertBefore(WebElement element, WebElement reference);
   // Takes the element out of the tree.
   void remove(WebElement element);
 
