@@ -219,7 +219,9 @@ TEST_F(ThreadPageTest, RepliesOfTheLastPageLookUpTheirVideos) {
       {{"视频达人", "507", "2015-03-29 20:00", "8",
         {"<p>我拍的视频：</p>", "<video src=\"http://hot.vrs.sohu.example.com/ipad5566.m3u8\"></video>"},
         {"<embed"}},
-       {"老司机", "508", "2015-03-30 07:30", "9", {"http://bbs.example.com/post/20150330"}, {}}});
+       {"老司机", "508", "2015-03-30 07:30", "9", {"http://bbs.example.com/post/20150330"}, {}},
+       // No username attribute and a profile link on the member home, another host of the site.
+       {"山里人", "509", "2015-03-30 09:15", "10", {"西线的枫叶正红。"}, {}}});
   EXPECT_TRUE(parser->isInnerItem("http://bbs.example.com/post/20150330"));
 }
 
