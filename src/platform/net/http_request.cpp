@@ -320,7 +320,11 @@ void HttpRequest::launchHop() {
   }
   if (!tableHas(headers_, "Cookie")) {
     std::vector<HttpCookie> cookies;
+    // The caller's cookies go with the first hop as they are, and later hops take those that
+    // match where the request went; a Secure cookie never goes over plain http.
+    const bool secureHop = url.scheme() == "https";
     for (const HttpCookie& c : requestCookies_) {
+      if (c.isSecure() && !secureHop) continue;
       if (redirects == 0 || c.matches(url)) cookies.push_back(c);
     }
     if (useCookiePersistence_) {
