@@ -221,6 +221,8 @@ TEST_F(LoopbackTest, TimesOutAgainstASlowEndpoint) {
 
 TEST_F(LoopbackTest, ADeadlineEndsATricklingResponse) {
   auto r = get(base() + "/trickle");
+  // Uncompressed, so every byte leaves the server at once.
+  r->setAllowCompressedResponse(false);
   r->setTimeOutSeconds(1);
   r->setDeadlineSeconds(1.5);
   auto started = std::chrono::steady_clock::now();
