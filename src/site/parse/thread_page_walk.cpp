@@ -6,8 +6,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "site/parse/thread_page_queries.h"
 
@@ -40,10 +38,7 @@ struct ThreadPageWalk::Found {
   const xmlNode* ownerDate = nullptr;
   const xmlNode* compactContent = nullptr;
   const xmlNode* compactDate = nullptr;
-  // Paragraphs a name link of the tab area may be put in (a picture's tap-to-load link is one).
-  std::vector<const xmlNode*> nameParagraphs;
   std::vector<Reply> replies;
-  bool nestedReplies = false;
   const xmlNode* lastPage = nullptr;
   const xmlNode* currentPage = nullptr;
   size_t lastPageOrder = 0;
@@ -58,19 +53,44 @@ namespace {
 
 using Found = ThreadPageWalk::Found;
 
+constexpr int kGetters = 5;
+constexpr int index(ThreadPageGetter getter) { return static_cast<int>(getter); }
+
 // ---- Reading a node in place ----
 
-bool named(const xmlNode* node, const char* name) {
-  return node->ns == nullptr && node->name &&
-         std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+// The element names the queries step through.
+enum class Tag { other, div, span, a, p, h1, strong, ul, li, input };
+
+Tag tagOf(const xmlNode* e) {
+  const char* n = reinterpret_cast<const char*>(e->name);
+  if (e->ns || !n) return Tag::other;
+  switch (n[0]) {
+    case 'd':
+      return n[1] == 'i' && n[2] == 'v' && !n[3] ? Tag::div : Tag::other;
+    case 's':
+      if (std::strcmp(n, "span") == 0) return Tag::span;
+      return std::strcmp(n, "strong") == 0 ? Tag::strong : Tag::other;
+    case 'a':
+      return !n[1] ? Tag::a : Tag::other;
+    case 'p':
+      return !n[1] ? Tag::p : Tag::other;
+    case 'h':
+      return n[1] == '1' && !n[2] ? Tag::h1 : Tag::other;
+    case 'u':
+      return n[1] == 'l' && !n[2] ? Tag::ul : Tag::other;
+    case 'l':
+      return n[1] == 'i' && !n[2] ? Tag::li : Tag::other;
+    case 'i':
+      return std::strcmp(n, "input") == 0 ? Tag::input : Tag::other;
+    default:
+      return Tag::other;
+  }
 }
 
 const xmlAttr* attribute(const xmlNode* node, const char* name) {
   for (const xmlAttr* a = node->properties; a; a = a->next) {
-    if (a->ns == nullptr && a->name &&
-        std::strcmp(reinterpret_cast<const char*>(a->name), name) == 0) {
-      return a;
-    }
+    const char* n = reinterpret_cast<const char*>(a->name);
+    if (a->ns == nullptr && n && n[0] == name[0] && std::strcmp(n, name) == 0) return a;
   }
   return nullptr;
 }
@@ -107,9 +127,12 @@ bool firstTextHas(const xmlNode* node, std::string_view part) {
   return false;
 }
 
-bool hasChildNamed(const xmlNode* node, const char* name) {
+bool hasLineBreakChild(const xmlNode* node) {
   for (const xmlNode* c = node->children; c; c = c->next) {
-    if (c->type == XML_ELEMENT_NODE && named(c, name)) return true;
+    if (c->type == XML_ELEMENT_NODE && !c->ns && c->name &&
+        std::strcmp(reinterpret_cast<const char*>(c->name), "br") == 0) {
+      return true;
+    }
   }
   return false;
 }
@@ -139,7 +162,10 @@ enum : uint64_t {
   kInnerFl = 1ull << 15,         // div class "fl" below that
   kProfilePara = 1ull << 16,     // p child of such a div, and below
   kCompactFr = 1ull << 17,       // div *fr* child of the compact header, and below
-  kChains = (1ull << 18) - 1,
+  kOwnerBlock = 1ull << 18,      // in the starter's content (rewritten by getOwner)
+  kReplyBlock = 1ull << 19,      // in a reply's text or trailing block (rewritten by getAllPost)
+  kChains = (1ull << 20) - 1,
+  kBlocks = kOwnerBlock | kReplyBlock,
   // the node alone
   kFirstCount = 1ull << 20,
   kSecondCount = 1ull << 21,
@@ -177,6 +203,12 @@ struct Frame {
   size_t currentPageOrder = 0;
 };
 
+// Walks the body once, finding every node and deciding which getters it is sure of.
+//
+// Rewriting a content block for display changes only the block and what lies inside it, so a
+// query may select otherwise after a rewrite only through a node inside a block: the walk
+// marks the blocks on its path and calls a getter unsure when a node it selects lies in one,
+// or when its own block meets another block (nested, or one element in two roles).
 class Walker {
  public:
   Walker(Found& found, std::optional<std::string> profileNeedle)
@@ -199,11 +231,12 @@ class Walker {
       }
       while (n && !n->next) {
         n = n->parent;
-        if (!n || n == top) return;
+        if (!n || n == top) return finish();
         leave();
       }
       n = n->next;
     }
+    finish();
   }
 
  private:
@@ -211,158 +244,259 @@ class Walker {
     return frame.reply >= 0 ? &found_.replies[static_cast<size_t>(frame.reply)] : nullptr;
   }
 
+  // A node the getter selects; in a block, rewriting may change what the getter's query
+  // selects.
+  void selected(ThreadPageGetter getter, bool inBlock) {
+    if (inBlock) unsure_[index(getter)] = true;
+  }
+
   void text(const xmlNode* n) {
     const uint64_t parent = stack_.back().flags;
-    if ((parent & kFirstCount) && !found_.access) found_.access = n;
-    if ((parent & kSecondCount) && !found_.reply) found_.reply = n;
+    const bool inBlock = parent & kBlocks;
+    if ((parent & kFirstCount) && !found_.access) {
+      found_.access = n;
+      selected(ThreadPageGetter::titleAndCounts, inBlock);
+    }
+    if ((parent & kSecondCount) && !found_.reply) {
+      found_.reply = n;
+      selected(ThreadPageGetter::titleAndCounts, inBlock);
+    }
   }
 
   void enter(const xmlNode* e) {
     ++order_;
     Frame& p = stack_.back();
     const uint64_t up = p.flags;
+    const Tag tag = tagOf(e);
+    const bool inReply = p.reply >= 0;
+    Found::Reply* r = replyOf(p);
+    std::string_view cls = valueOf(attribute(e, "class"), scratch_);
     Frame f;
     f.node = e;
     f.flags = up & kChains;
     f.reply = p.reply;
-    const bool inReply = p.reply >= 0;
-    std::string_view cls = valueOf(attribute(e, "class"), scratch_);
 
-    if (named(e, "div")) {
-      if (has(cls, "readMain")) f.flags |= kReadMain;
-      if (has(cls, "r-basicMessage")) f.flags |= kBasicMessage;
-      if (has(cls, "readCont")) f.flags |= kReadCont;
-      if (cls == "postReply-bottom") f.flags |= kPostReply;
-      if (up & kReadMain) {
-        if (has(cls, "article")) {
-          f.flags |= kArticle;
-          if (has(cls, "r-bac")) f.flags |= kArticleBac;
-        }
-        if (has(cls, "article-top")) f.flags |= kPagerTop;
-        if (has(cls, "page")) f.flags |= kPageBlock;
-        if (has(cls, "titArea")) f.flags |= kTitleArea;
-        if (has(cls, "r-tabArea")) f.flags |= kTabArea;
-        if (has(cls, "r-landlordMsg")) f.flags |= kLandlord;
-        if (has(cls, "article-cont") && !found_.ownerContent) found_.ownerContent = e;
-        if (has(cls, "reply-listOut") && ++p.listOuts == 1) f.flags |= kListOut;
+    // The content blocks this element is: the starter's content, a reply text, a reply's
+    // trailing block (a div after a text block, bare or holding a line break).
+    int roles = 0;
+    uint64_t block = 0;
+    if (tag == Tag::div) {
+      if ((up & kReadMain) && !found_.ownerContent && has(cls, "article-cont")) {
+        found_.ownerContent = e;
+        block |= kOwnerBlock;
+        ++roles;
       }
-      if ((up & kArticleBac) && has(cls, "article-top")) f.flags |= kCountTop;
-      if ((up & kTabArea) && has(cls, "tabArea-name")) f.flags |= kTabName;
-      if ((up & kArticle) && has(cls, "article-bottom")) f.flags |= kArticleBottom;
-      if ((up & kTabName) && cls == "c666") f.flags |= kNameBox;
-      if (up & kLandlord) f.flags |= kLandlordDiv;
-      if ((up & kArticleBottom) && cls == "fr" && firstTextHas(e, "时间")) f.flags |= kDateBox;
-      if (up & kReadCont) {
-        if (has(cls, "articleNew") && has(cls, "mt")) {
-          f.flags |= kArticleNew;
-          if (!found_.compactHeader) {
-            found_.compactHeader = e;
-            f.flags |= kCompactHeader;
+      if ((up & kReadCont) && !found_.compactContent && has(cls, "cont") && has(cls, "mt20")) {
+        found_.compactContent = e;
+        block |= kOwnerBlock;
+        ++roles;
+      }
+      if (inReply && p.textSeen && !r->trailing && (!e->properties || hasLineBreakChild(e))) {
+        r->trailing = e;
+        block |= kReplyBlock;
+        ++roles;
+      }
+    }
+    if ((up & kInner) && inReply && has(cls, "inner-txt")) {
+      r->texts.push_back(e);
+      p.textSeen = true;
+      block |= kReplyBlock;
+      ++roles;
+    }
+    if (block) {
+      // A block inside another, or one element rewritten in two roles: the getters of both
+      // may rewrite it in either order.
+      if ((up & kBlocks) || roles > 1) {
+        if ((up | block) & kOwnerBlock) unsure_[index(ThreadPageGetter::owner)] = true;
+        if ((up | block) & kReplyBlock) unsure_[index(ThreadPageGetter::replies)] = true;
+      }
+      f.flags |= block;
+    }
+    const bool inBlock = f.flags & kBlocks;
+
+    switch (tag) {
+      case Tag::div:
+        div(e, cls, p, f);
+        break;
+      case Tag::span:
+        if ((up & kCountTop) && has(cls, "c999") && has(cls, "mr10")) {
+          ++p.countSpans;
+          if (p.countSpans == 1) f.flags |= kFirstCount;
+          if (p.countSpans == 2) f.flags |= kSecondCount;
+        }
+        if (up & kBasicMessage) {
+          if (has(cls, "click") && firstTextHas(e, "点击")) f.flags |= kClickSpan;
+          if (has(cls, "reply") && firstTextHas(e, "回复")) f.flags |= kReplySpan;
+        }
+        if ((up & kClickSpan) && !found_.accessFallback) {
+          found_.accessFallback = e;
+          selected(ThreadPageGetter::titleAndCounts, inBlock);
+        }
+        if ((up & kReplySpan) && !found_.replyFallback) {
+          found_.replyFallback = e;
+          selected(ThreadPageGetter::titleAndCounts, inBlock);
+        }
+        if (up & kCompactFr) {
+          if (has(cls, "clickNum")) f.flags |= kClickNum;
+          if (has(cls, "replyNum")) f.flags |= kReplyNum;
+        }
+        if ((up & kArticleNewFlDiv) && !found_.compactDate && has(cls, "c999")) {
+          found_.compactDate = e;
+          selected(ThreadPageGetter::owner, inBlock);
+        }
+        if ((up & kDateBox) && !found_.ownerDate) {
+          found_.ownerDate = e;
+          selected(ThreadPageGetter::owner, inBlock);
+        }
+        if (inReply && !r->floor && cls == "floor") {
+          r->floor = e;
+          selected(ThreadPageGetter::replies, inBlock);
+        }
+        break;
+      case Tag::a:
+        if (up & kNamePara) {
+          if (!found_.ownerName) {
+            found_.ownerName = e;
+            selected(ThreadPageGetter::owner, inBlock);
+          }
+          if (!found_.ownerHome && has(valueOf(attribute(e, "href"), scratch_), "space/")) {
+            found_.ownerHome = e;
+            selected(ThreadPageGetter::owner, inBlock);
           }
         }
-        if (has(cls, "cont") && has(cls, "mt20") && !found_.compactContent) {
-          found_.compactContent = e;
+        if ((up & kLandlordPara) && !found_.ownerNameFallback && has(cls, "userbyName")) {
+          found_.ownerNameFallback = e;
+          selected(ThreadPageGetter::owner, inBlock);
         }
-      }
-      if ((up & kCompactHeader) && has(cls, "fr")) f.flags |= kCompactFr;
-      if ((up & kArticleNew) && has(cls, "fl")) f.flags |= kArticleNewFl;
-      if (up & kArticleNewFl) f.flags |= kArticleNewFlDiv;
-      if ((up & kListOut) && has(cls, "reply-list")) f.flags |= kList;
-      if ((up & kPagerTop) && cls == "m-page") f.flags |= kPagerLast;
-      if ((up & kPageBlock) && cls == "m-page") f.flags |= kPagerCurrent;
-      if (inReply) {
-        Found::Reply& r = *replyOf(p);
-        if (has(cls, "inner")) f.flags |= kInner;
-        if ((up & kInner) && cls == "fl") f.flags |= kInnerFl | kFlBox;
-        if (!r.date && has(cls, "fr") && has(cls, "time") && has(cls, "c999")) r.date = e;
-        // The trailing block: a div after a text block, bare or holding a line break.
-        if (p.textSeen && !r.trailing && (!e->properties || hasChildNamed(e, "br"))) {
-          r.trailing = e;
+        if (inReply) {
+          if ((up & kInnerFl) && !r->user && attribute(e, "username")) {
+            r->user = e;
+            selected(ThreadPageGetter::replies, inBlock);
+          }
+          if ((up & kProfilePara) && !r->profile && needle_ &&
+              has(valueOf(attribute(e, "href"), scratch_), *needle_)) {
+            r->profile = e;
+            selected(ThreadPageGetter::replies, inBlock);
+          }
         }
-      }
-    } else if (named(e, "span")) {
-      if ((up & kCountTop) && has(cls, "c999") && has(cls, "mr10")) {
-        ++p.countSpans;
-        if (p.countSpans == 1) f.flags |= kFirstCount;
-        if (p.countSpans == 2) f.flags |= kSecondCount;
-      }
-      if (up & kBasicMessage) {
-        if (has(cls, "click") && firstTextHas(e, "点击")) f.flags |= kClickSpan;
-        if (has(cls, "reply") && firstTextHas(e, "回复")) f.flags |= kReplySpan;
-      }
-      if ((up & kClickSpan) && !found_.accessFallback) found_.accessFallback = e;
-      if ((up & kReplySpan) && !found_.replyFallback) found_.replyFallback = e;
-      if (up & kCompactFr) {
-        if (has(cls, "clickNum")) f.flags |= kClickNum;
-        if (has(cls, "replyNum")) f.flags |= kReplyNum;
-      }
-      if ((up & kArticleNewFlDiv) && has(cls, "c999") && !found_.compactDate) found_.compactDate = e;
-      if ((up & kDateBox) && !found_.ownerDate) found_.ownerDate = e;
-      if (inReply) {
-        Found::Reply& r = *replyOf(p);
-        if (!r.floor && cls == "floor") r.floor = e;
-      }
-    } else if (named(e, "a")) {
-      if (up & kNamePara) {
-        if (!found_.ownerName) found_.ownerName = e;
-        if (!found_.ownerHome && has(valueOf(attribute(e, "href"), scratch_), "space/")) {
-          found_.ownerHome = e;
+        if ((up & kPagerLast) && has(cls, "m-page-i")) {
+          p.lastPage = e;
+          p.lastPageOrder = order_;
+          selected(ThreadPageGetter::pageLinks, inBlock);
         }
-      }
-      if ((up & kLandlordPara) && has(cls, "userbyName") && !found_.ownerNameFallback) {
-        found_.ownerNameFallback = e;
-      }
-      if (inReply) {
-        Found::Reply& r = *replyOf(p);
-        if ((up & kInnerFl) && !r.user && attribute(e, "username")) r.user = e;
-        if ((up & kProfilePara) && !r.profile && needle_ &&
-            has(valueOf(attribute(e, "href"), scratch_), *needle_)) {
-          r.profile = e;
+        if ((up & kPagerCurrent) && has(cls, "m-page-i") && has(cls, "on")) {
+          p.currentPage = e;
+          p.currentPageOrder = order_;
+          selected(ThreadPageGetter::pageLinks, inBlock);
         }
-      }
-      if ((up & kPagerLast) && has(cls, "m-page-i")) {
-        p.lastPage = e;
-        p.lastPageOrder = order_;
-      }
-      if ((up & kPagerCurrent) && has(cls, "m-page-i") && has(cls, "on")) {
-        p.currentPage = e;
-        p.currentPageOrder = order_;
-      }
-    } else if (named(e, "p")) {
-      if (up & kNameBox) {
-        f.flags |= kNamePara;
-        found_.nameParagraphs.push_back(e);
-      }
-      if (up & kLandlordDiv) f.flags |= kLandlordPara;
-      if (up & kFlBox) f.flags |= kProfilePara;
-    } else if (named(e, "h1")) {
-      if ((up & kTitleArea) && has(cls, "subTitle") && !found_.title) found_.title = e;
-    } else if (named(e, "strong")) {
-      if ((up & kClickNum) && !found_.compactAccess) found_.compactAccess = e;
-      if ((up & kReplyNum) && !found_.compactReply) found_.compactReply = e;
-    } else if (named(e, "ul")) {
-      if (up & kList) f.flags |= kListUl;
-    } else if (named(e, "li")) {
-      if ((up & kListUl) && has(cls, "mt20") && has(cls, "pb20")) {
-        if (inReply) found_.nestedReplies = true;
-        f.reply = static_cast<int>(found_.replies.size());
-        f.flags &= ~(kInner | kInnerFl | kProfilePara);
-        found_.replies.emplace_back().node = e;
-      }
-    } else if (named(e, "input")) {
-      if (cls == "subjectId" && !found_.subject) found_.subject = e;
+        break;
+      case Tag::p:
+        if (up & kNameBox) {
+          // A hidden picture's tap-to-load link put in this paragraph would become the name.
+          f.flags |= kNamePara;
+          selected(ThreadPageGetter::owner, inBlock);
+        }
+        if (up & kLandlordDiv) f.flags |= kLandlordPara;
+        if (up & kFlBox) f.flags |= kProfilePara;
+        break;
+      case Tag::h1:
+        if ((up & kTitleArea) && !found_.title && has(cls, "subTitle")) {
+          found_.title = e;
+          selected(ThreadPageGetter::titleAndCounts, inBlock);
+        }
+        break;
+      case Tag::strong:
+        if ((up & kClickNum) && !found_.compactAccess) {
+          found_.compactAccess = e;
+          selected(ThreadPageGetter::titleAndCounts, inBlock);
+        }
+        if ((up & kReplyNum) && !found_.compactReply) {
+          found_.compactReply = e;
+          selected(ThreadPageGetter::titleAndCounts, inBlock);
+        }
+        break;
+      case Tag::ul:
+        if (up & kList) f.flags |= kListUl;
+        break;
+      case Tag::li:
+        if ((up & kListUl) && has(cls, "mt20") && has(cls, "pb20")) {
+          // A reply inside a reply: the outer one's queries see the inner one's nodes.
+          if (inReply) unsure_[index(ThreadPageGetter::replies)] = true;
+          selected(ThreadPageGetter::replies, inBlock);
+          f.reply = static_cast<int>(found_.replies.size());
+          f.flags &= ~(kInner | kInnerFl | kProfilePara);
+          found_.replies.emplace_back().node = e;
+        }
+        break;
+      case Tag::input:
+        if (!found_.subject && cls == "subjectId") {
+          found_.subject = e;
+          selected(ThreadPageGetter::replyForm, inBlock);
+        }
+        break;
+      case Tag::other:
+        break;
     }
 
-    // Element steps of any name.
-    if ((up & kInner) && inReply && has(cls, "inner-txt")) {
-      replyOf(p)->texts.push_back(e);
-      p.textSeen = true;
-    }
     if ((up & kPostReply) && !found_.form && attribute(e, "currformid") &&
         attribute(e, "fmtoken")) {
       found_.form = e;
+      selected(ThreadPageGetter::replyForm, inBlock);
     }
     stack_.push_back(f);
+  }
+
+  void div(const xmlNode* e, std::string_view cls, Frame& p, Frame& f) {
+    const uint64_t up = p.flags;
+    if (cls.empty()) {
+      if (up & kLandlord) f.flags |= kLandlordDiv;
+      if (up & kArticleNewFl) f.flags |= kArticleNewFlDiv;
+      return;
+    }
+    if (has(cls, "readMain")) f.flags |= kReadMain;
+    if (has(cls, "r-basicMessage")) f.flags |= kBasicMessage;
+    if (has(cls, "readCont")) f.flags |= kReadCont;
+    if (cls == "postReply-bottom") f.flags |= kPostReply;
+    if (up & kReadMain) {
+      if (has(cls, "article")) {
+        f.flags |= kArticle;
+        if (has(cls, "r-bac")) f.flags |= kArticleBac;
+        if (has(cls, "article-top")) f.flags |= kPagerTop;
+      }
+      if (has(cls, "page")) f.flags |= kPageBlock;
+      if (has(cls, "titArea")) f.flags |= kTitleArea;
+      if (has(cls, "r-tabArea")) f.flags |= kTabArea;
+      if (has(cls, "r-landlordMsg")) f.flags |= kLandlord;
+      if (has(cls, "reply-listOut") && ++p.listOuts == 1) f.flags |= kListOut;
+    }
+    if ((up & kArticleBac) && has(cls, "article-top")) f.flags |= kCountTop;
+    if ((up & kTabArea) && has(cls, "tabArea-name")) f.flags |= kTabName;
+    if ((up & kArticle) && has(cls, "article-bottom")) f.flags |= kArticleBottom;
+    if ((up & kTabName) && cls == "c666") f.flags |= kNameBox;
+    if (up & kLandlord) f.flags |= kLandlordDiv;
+    if ((up & kArticleBottom) && cls == "fr" && firstTextHas(e, "时间")) f.flags |= kDateBox;
+    if ((up & kReadCont) && has(cls, "articleNew") && has(cls, "mt")) {
+      f.flags |= kArticleNew;
+      if (!found_.compactHeader) {
+        found_.compactHeader = e;
+        f.flags |= kCompactHeader;
+      }
+    }
+    if ((up & kCompactHeader) && has(cls, "fr")) f.flags |= kCompactFr;
+    if ((up & kArticleNew) && has(cls, "fl")) f.flags |= kArticleNewFl;
+    if (up & kArticleNewFl) f.flags |= kArticleNewFlDiv;
+    if ((up & kListOut) && has(cls, "reply-list")) f.flags |= kList;
+    if ((up & kPagerTop) && cls == "m-page") f.flags |= kPagerLast;
+    if ((up & kPageBlock) && cls == "m-page") f.flags |= kPagerCurrent;
+    if (p.reply >= 0) {
+      Found::Reply& r = *replyOf(p);
+      if (has(cls, "inner")) f.flags |= kInner;
+      if ((up & kInner) && cls == "fl") f.flags |= kInnerFl | kFlBox;
+      if (!r.date && has(cls, "fr") && has(cls, "time") && has(cls, "c999")) {
+        r.date = e;
+        selected(ThreadPageGetter::replies, f.flags & kBlocks);
+      }
+    }
   }
 
   void leave() {
@@ -379,94 +513,18 @@ class Walker {
     stack_.pop_back();
   }
 
+  void finish() {
+    while (stack_.size() > 1) leave();
+    for (int g = 0; g < kGetters; ++g) found_.sure[g] = !unsure_[g];
+  }
+
   Found& found_;
   const std::optional<std::string> needle_;
   std::vector<Frame> stack_;
   std::string scratch_;
   size_t order_ = 0;
+  bool unsure_[kGetters] = {};
 };
-
-// ---- Sureness ----
-
-// The content blocks rewritten for display, and where they stand.
-class ContentBlocks {
- public:
-  ContentBlocks(const Found& found, const xmlNode* top) : top_(top) {
-    add(found.ownerContent);
-    add(found.compactContent);
-    for (const Found::Reply& r : found.replies) {
-      for (const xmlNode* text : r.texts) add(text);
-      add(r.trailing);
-    }
-    for (const auto& [block, count] : blocks_) {
-      for (const xmlNode* n = block->parent; n && n != top_; n = n->parent) {
-        if (!above_.insert(n).second) break;
-      }
-    }
-  }
-
-  // The node is a block or lies inside one: rewriting may change it.
-  bool touches(const xmlNode* node) const {
-    for (const xmlNode* n = node; n && n != top_; n = n->parent) {
-      if (blocks_.count(n)) return true;
-    }
-    return false;
-  }
-  // A block rewritten again inside another one, or with another inside it.
-  bool nested(const xmlNode* block) const {
-    if (!block) return false;
-    auto it = blocks_.find(block);
-    if (it != blocks_.end() && it->second > 1) return true;
-    return above_.count(block) || touches(block->parent);
-  }
-
- private:
-  void add(const xmlNode* block) {
-    if (block) ++blocks_[block];
-  }
-
-  const xmlNode* top_;
-  std::unordered_map<const xmlNode*, int> blocks_;
-  std::unordered_set<const xmlNode*> above_;  // ancestors of blocks
-};
-
-void decideSureness(Found& found, const xmlNode* top) {
-  const ContentBlocks blocks(found, top);
-  auto untouched = [&](std::initializer_list<const xmlNode*> nodes) {
-    for (const xmlNode* n : nodes) {
-      if (n && blocks.touches(n)) return false;
-    }
-    return true;
-  };
-  const xmlNode* access =
-      found.access ? found.access
-                   : (found.accessFallback ? found.accessFallback
-                                           : (found.compactHeader ? found.compactAccess : nullptr));
-  const xmlNode* reply =
-      found.reply ? found.reply
-                  : (found.replyFallback ? found.replyFallback
-                                         : (found.compactHeader ? found.compactReply : nullptr));
-  found.sure[static_cast<int>(ThreadPageGetter::titleAndCounts)] =
-      untouched({found.title, access, reply});
-
-  bool owner = !blocks.nested(found.ownerContent) && !blocks.nested(found.compactContent) &&
-               untouched({found.ownerName, found.ownerNameFallback, found.ownerHome,
-                          found.ownerDate, found.compactDate});
-  for (const xmlNode* paragraph : found.nameParagraphs) owner = owner && untouched({paragraph});
-  found.sure[static_cast<int>(ThreadPageGetter::owner)] = owner;
-
-  bool replies = !found.nestedReplies;
-  for (const Found::Reply& r : found.replies) {
-    if (!replies) break;
-    replies = untouched({r.node, r.user, r.profile, r.date, r.floor}) && !blocks.nested(r.trailing);
-    for (const xmlNode* text : r.texts) replies = replies && !blocks.nested(text);
-  }
-  found.sure[static_cast<int>(ThreadPageGetter::replies)] = replies;
-
-  found.sure[static_cast<int>(ThreadPageGetter::pageLinks)] =
-      untouched({found.lastPage, found.currentPage});
-  found.sure[static_cast<int>(ThreadPageGetter::replyForm)] = untouched({found.subject, found.form});
-}
 
 }  // namespace
 
@@ -474,7 +532,6 @@ ThreadPageWalk::ThreadPageWalk(HTMLNode body) : body_(std::move(body)), found_(s
   const xmlNode* top = body_.htmlNode();
   if (!top) return;
   Walker(*found_, threadPageProfileNeedle()).walk(top);
-  decideSureness(*found_, top);
 }
 
 ThreadPageWalk::~ThreadPageWalk() = default;

@@ -141,8 +141,10 @@ inline std::optional<std::string> firstDifference(const ThreadPageSnapshot& expe
     if (i >= expected.size()) return "extra field " + actual[i].first;
     if (i >= actual.size()) return "missing field " + expected[i].first;
     if (expected[i] != actual[i]) {
-      return expected[i].first + ": queries " + expected[i].second + "\n   walk " +
-             actual[i].first + " " + actual[i].second;
+      if (expected[i].first != actual[i].first) {
+        return "field " + expected[i].first + " where the walk has " + actual[i].first;
+      }
+      return expected[i].first + ": queries " + expected[i].second + ", walk " + actual[i].second;
     }
   }
   return std::nullopt;
