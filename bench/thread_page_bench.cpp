@@ -6,7 +6,9 @@
 // runs reading the page by its walk, and by the queries alone for comparison.
 //
 // After the run, for each page: the ratio of the medians of the pipeline and the raw parse,
-// and the 1 MB / 100 KB growth of each. Output is plain text unless it goes to a terminal.
+// and the 1 MB / 100 KB growth of each. The medians are of CPU time, which other work on a
+// shared machine disturbs less than wall time. Output is plain text unless it goes to a
+// terminal.
 #include <benchmark/benchmark.h>
 #include <libxml/HTMLparser.h>
 #include <unistd.h>
@@ -196,7 +198,7 @@ BENCHMARK(BM_Pipeline)->Apply(pages);
 BENCHMARK(BM_PipelineByQueries)->Apply(pages);
 BENCHMARK(BM_RawLibxml2Parse)->Apply(pages);
 
-// The console report, keeping the median time of every benchmark.
+// The console report, keeping the median CPU time of every benchmark.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
@@ -204,14 +206,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians_[run.run_name.str()] = run.GetAdjustedRealTime();
+        medians_[run.run_name.str()] = run.GetAdjustedCPUTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
   void printRatios() const {
-    std::printf("\nRatios of medians (pipeline: bytes -> records as the reader asks them)\n");
+    std::printf("\nRatios of medians of CPU time (pipeline: bytes -> records as the reader asks "
+                "them)\n");
     for (int64_t shape : {kRepeated, kRealistic}) {
       const char* name = kShapeNames[shape];
       for (int64_t size : {kSmall, kLarge}) {

@@ -6,6 +6,7 @@
 
 #include "common/kw_charset_convert.h"
 #include "common/nsstring_filter.h"
+#include "engine/parse/page_decoder.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/percent_escape.h"
 #include "platform/net/url.h"
@@ -249,9 +250,13 @@ bool BBSHtmlParser::initWithGBKData(const Data& data) {
   if (declaresUTF8(data)) {
     if (auto text = KWCharsetConvert::stringFromUTF8Data(data)) return initWithHTMLString(*text);
   }
+  // Code page 936 first, in one pass into a reused buffer (most pages are read here).
+  if (std::optional<std::string_view> text = decodeCP936Page(data)) {
+    return initWithHTMLString(*text);
+  }
   using Decoder = std::optional<std::string> (*)(const KWCharsetConvert::Bytes&);
   static const Decoder kDecoders[] = {
-      &KWCharsetConvert::UTF8FromSimplifGBKData,   &KWCharsetConvert::UTF8FromGB2312Data,
+      &KWCharsetConvert::UTF8FromGB2312Data,
       &KWCharsetConvert::UTF8FromGBKData,          &KWCharsetConvert::stringFromUTF8Data,
       &KWCharsetConvert::UTF8FromEUC_CNGB2312Data, &KWCharsetConvert::UTF8FromBig5Data,
   };
