@@ -270,9 +270,13 @@ int main(int argc, char** argv) {
   // (later flags win).
   std::vector<char*> args(argv, argv + argc);
   std::string interleave = "--benchmark_enable_random_interleaving=true";
-  std::string repetitions = "--benchmark_repetitions=15";
+  // Many short repetitions: the pipeline and the raw parse take turns often, so a change of
+  // the machine's load meets both alike.
+  std::string repetitions = "--benchmark_repetitions=40";
+  std::string minTime = "--benchmark_min_time=0.05";
   std::string aggregates = "--benchmark_display_aggregates_only=true";
-  args.insert(args.begin() + 1, {interleave.data(), repetitions.data(), aggregates.data()});
+  args.insert(args.begin() + 1,
+              {interleave.data(), repetitions.data(), minTime.data(), aggregates.data()});
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;

@@ -197,8 +197,23 @@ std::span<const uint8_t> headBytes(const Data& data) {
   return std::span<const uint8_t>(data.data(), end);
 }
 
+// Whether the bytes hold the text in some mix of cases (ASCII).
+bool holdsNoCase(std::span<const uint8_t> bytes, std::string_view text) {
+  if (text.empty() || bytes.size() < text.size()) return text.empty();
+  for (size_t i = 0; i + text.size() <= bytes.size(); ++i) {
+    size_t k = 0;
+    while (k < text.size() && std::tolower(bytes[i + k]) == text[k]) ++k;
+    if (k == text.size()) return true;
+  }
+  return false;
+}
+
 bool declaresUTF8(const Data& data) {
-  const auto name = KWCharsetConvert::IANANameFromScanHTMLData(headBytes(data));
+  const std::span<const uint8_t> head = headBytes(data);
+  // The declared name is a run of the head's own bytes: a head without "utf-8" or "utf8" in
+  // any case declares something else (most pages), and the sniffing need not run.
+  if (!holdsNoCase(head, "utf-8") && !holdsNoCase(head, "utf8")) return false;
+  const auto name = KWCharsetConvert::IANANameFromScanHTMLData(head);
   if (!name) return false;
   std::string lower = *name;
   std::transform(lower.begin(), lower.end(), lower.begin(),

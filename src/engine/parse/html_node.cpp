@@ -739,8 +739,9 @@ std::optional<std::vector<HTMLNode>> HTMLNode::nodesForXPath(std::string_view qu
 
 std::string HTMLNode::XMLString() const {
   std::string raw = rawContents();
+  if (raw.find('%') == std::string::npos) return raw;
   auto decoded = decodeNonASCIIEscapes(raw);
-  return decoded ? *decoded : raw;
+  return decoded ? std::move(*decoded) : raw;
 }
 
 std::string HTMLNode::onlyNodeContents() const {
