@@ -30,6 +30,10 @@ class URLOpener {
   // The absolute texts of the addresses opened so far, oldest first.
   static std::vector<std::string> openedURLs();
 
+  // Makes the shared application's openURL:/canOpenURL: hand addresses to this opener.
+  // Start-up calls it once.
+  static void installIntoApplication();
+
   // Forgets the record and every scheme setting (tests).
   static void resetForTesting();
 };

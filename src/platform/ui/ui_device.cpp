@@ -9,6 +9,7 @@ namespace {
 struct DeviceState {
   std::mutex mutex;
   DeviceProfile profile;
+  UIDeviceOrientation orientation = UIDeviceOrientation::Portrait;
 };
 
 DeviceState& state() {
@@ -31,6 +32,19 @@ void UIDevice::setCurrent(DeviceProfile profile) {
 
 void UIDevice::reset() {
   setCurrent(DeviceProfile{});
+  setOrientation(UIDeviceOrientation::Portrait);
+}
+
+UserInterfaceIdiom UIDevice::userInterfaceIdiom() { return current().idiom; }
+
+UIDeviceOrientation UIDevice::orientation() {
+  std::lock_guard lock(state().mutex);
+  return state().orientation;
+}
+
+void UIDevice::setOrientation(UIDeviceOrientation orientation) {
+  std::lock_guard lock(state().mutex);
+  state().orientation = orientation;
 }
 
 ScopedDeviceProfile::ScopedDeviceProfile(DeviceProfile profile) : previous_(UIDevice::current()) {
