@@ -83,7 +83,8 @@ std::optional<HTMLNode> firstOf(const HTMLNode& root, std::string_view query,
   return root.nodeForXPath(fallback);
 }
 
-// The query of a reply's profile link: a link to the member space on the site's domain.
+// The query of a reply's profile link: a link to a member space on any host of the site's
+// domain (the board's own, or the member home).
 std::optional<std::string> profileLinkQuery() {
   std::optional<std::string> needle = threadPageProfileNeedle();
   if (!needle) return std::nullopt;
@@ -94,7 +95,7 @@ std::optional<std::string> profileLinkQuery() {
 }  // namespace
 
 std::optional<std::string> threadPageProfileNeedle() {
-  std::string domain = site::boardHost();
+  std::string domain = site::siteDomain();
   if (domain.empty() || domain.find('\'') != std::string::npos) return std::nullopt;
   return domain + "/space";
 }
@@ -156,6 +157,10 @@ std::vector<HTMLNode> ThreadPageQueries::replyTexts(size_t reply) {
 
 std::optional<HTMLNode> ThreadPageQueries::replyTrailing(size_t reply) {
   return onReply(reply, kReplyTrailingQuery);
+}
+
+std::optional<HTMLNode> ThreadPageQueries::trailingOf(const HTMLNode& reply) {
+  return reply.nodeForXPath(kReplyTrailingQuery);
 }
 
 std::optional<HTMLNode> ThreadPageQueries::replyUser(size_t reply) {

@@ -13,8 +13,9 @@
 
 namespace qimu {
 
-// What a reply's profile link address holds: the site's domain followed by "/space". Nothing
-// when the domain is unset or cannot be quoted in a query.
+// What a reply's profile link address holds: the site's domain followed by "/space" (so a
+// member space on any host of the domain). Nothing when the domain is unset or cannot be
+// quoted in a query.
 std::optional<std::string> threadPageProfileNeedle();
 
 class ThreadPageQueries : public ThreadPageFacts {
@@ -41,6 +42,9 @@ class ThreadPageQueries : public ThreadPageFacts {
   std::optional<HTMLNode> currentPageLink() override;
   std::optional<HTMLNode> subjectField() override;
   std::optional<HTMLNode> replyFormField() override;
+
+  // The trailing block of a reply node, by its query, as the page stands now.
+  static std::optional<HTMLNode> trailingOf(const HTMLNode& reply);
 
  private:
   // The first node the query selects on the reply; nothing for an unknown index.

@@ -584,7 +584,18 @@ std::vector<HTMLNode> ThreadPageWalk::replyTexts(size_t reply) {
 }
 
 std::optional<HTMLNode> ThreadPageWalk::replyTrailing(size_t reply) {
-  return reply < found_->replies.size() ? handle(found_->replies[reply].trailing) : std::nullopt;
+  if (reply >= found_->replies.size()) return std::nullopt;
+  const Found::Reply& r = found_->replies[reply];
+  // The trailing block is looked for after the reply's texts have been rewritten. A text that
+  // lost its class meanwhile (its element not kept with attributes by the sanitising) no
+  // longer anchors a trailing block: then the query answers, on the reply as it stands.
+  std::string scratch;
+  for (const xmlNode* text : r.texts) {
+    if (!has(valueOf(attribute(text, "class"), scratch), "inner-txt")) {
+      return ThreadPageQueries::trailingOf(*handle(r.node));
+    }
+  }
+  return handle(r.trailing);
 }
 
 std::optional<HTMLNode> ThreadPageWalk::replyUser(size_t reply) {

@@ -154,6 +154,11 @@ TEST_F(ThreadPageWalkTest, PagesMadeForEachQuery) {
                                     "<div class=\"t\">x<br>y</div><div>bare</div>") +
                           replyItem("<p class=\"inner-txt\"></p><div id=\"k\"><i><br></i></div><div "
                                     "hidden>v</div><div>w</div>")))},
+      // Sanitising strips the attributes of a text block whose element it does not keep, so
+      // the block no longer anchors the trailing block when that is looked for.
+      {"a text block of an element the sanitising does not keep",
+       mainPage("", "", replyList(replyItem("<section class=\"inner-txt\">a</section><div>b</div>") +
+                                  replyItem("<p class=\"inner-txt\">c</p><div>d</div>")))},
       {"reply facts: user, profile, date, floor, deleted reply",
        mainPage("", "",
                 replyList(replyItem("<p class=\"inner-txt\">x</p><div class=\"fl\"><p><span><a href=\"http:"
