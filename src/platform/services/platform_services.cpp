@@ -1,5 +1,9 @@
 #include "platform/services/platform_services.h"
 
+#include "platform/services/ad_source.h"
+#include "platform/services/im_native.h"
+#include "platform/services/mg_interstitial.h"
+#include "platform/services/mg_native_ads.h"
 #include "platform/services/analytics_service.h"
 #include "platform/services/location_services.h"
 #include "platform/services/mail_compose_view_controller.h"
@@ -41,6 +45,10 @@ void PlatformServices::resetForTesting() {
   SKStoreProductViewController::resetForTesting();
   URLOpener::resetForTesting();
   PhotoAlbum::resetForTesting();
+  AdSources::setCurrent(nullptr);
+  MGNativeAds::shared().resetForTesting();
+  MGInterstitialManager::shared().resetForTesting();
+  IMSdk::resetForTesting();
 }
 
 Outbox& Outbox::shared() { return PlatformServices::shared().outbox(); }
