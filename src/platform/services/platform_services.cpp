@@ -9,10 +9,12 @@
 #include "platform/services/mail_compose_view_controller.h"
 #include "platform/services/message_compose_view_controller.h"
 #include "platform/services/photo_album.h"
+#include "platform/services/share_sdk.h"
 #include "platform/services/store_product_view_controller.h"
 #include "platform/services/url_opener.h"
 #include "platform/services/outbox.h"
 #include "platform/services/service_states.h"
+#include "platform/ui/ui_pasteboard.h"
 
 namespace qimu {
 
@@ -49,6 +51,8 @@ void PlatformServices::resetForTesting() {
   MGNativeAds::shared().resetForTesting();
   MGInterstitialManager::shared().resetForTesting();
   IMSdk::resetForTesting();
+  ShareSDK::resetForTesting();
+  UIPasteboard::generalPasteboard().clear();
 }
 
 Outbox& Outbox::shared() { return PlatformServices::shared().outbox(); }
