@@ -12,6 +12,7 @@
 
 #include "platform/foundation/data.h"
 #include "platform/foundation/object.h"
+#include "platform/ui/ui_view_controller.h"
 
 namespace qimu {
 
@@ -42,7 +43,7 @@ struct TextMessage {
   bool operator==(const TextMessage&) const = default;
 };
 
-class MFMessageComposeViewController : public Object {
+class MFMessageComposeViewController : public UIViewController {
  public:
   MFMessageComposeViewController() = default;
   static std::shared_ptr<MFMessageComposeViewController> create();

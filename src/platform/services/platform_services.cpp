@@ -11,6 +11,7 @@
 #include "platform/services/photo_album.h"
 #include "platform/services/share_sdk.h"
 #include "platform/services/store_product_view_controller.h"
+#include "platform/services/ui_image_picker_controller.h"
 #include "platform/services/url_opener.h"
 #include "platform/services/outbox.h"
 #include "platform/services/service_states.h"
@@ -52,6 +53,7 @@ void PlatformServices::resetForTesting() {
   MGInterstitialManager::shared().resetForTesting();
   IMSdk::resetForTesting();
   ShareSDK::resetForTesting();
+  UIImagePickerController::resetForTesting();
   UIPasteboard::generalPasteboard().clear();
 }
 

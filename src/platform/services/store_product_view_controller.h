@@ -16,6 +16,7 @@
 
 #include "platform/foundation/error.h"
 #include "platform/foundation/object.h"
+#include "platform/ui/ui_view_controller.h"
 #include "platform/foundation/value.h"
 
 namespace qimu {
@@ -34,7 +35,7 @@ class SKStoreProductViewControllerDelegate {
   virtual void productViewControllerDidFinish(SKStoreProductViewController& controller) = 0;
 };
 
-class SKStoreProductViewController : public Object {
+class SKStoreProductViewController : public UIViewController {
  public:
   using LoadCompletion = std::function<void(bool result, const std::optional<Error>& error)>;
 
