@@ -8,6 +8,7 @@
 // network may answer on a background thread; the delegate hears the answer on the thread it
 // came on. Create with std::make_shared; used on the main thread.
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,8 +51,15 @@ class GDTNativeAd : public Object {
   const std::string& appId() const { return appId_; }
   const std::string& placementId() const { return placementId_; }
 
-  std::shared_ptr<GDTNativeAdDelegate> delegate() const { return delegate_.lock(); }
-  void setDelegate(std::weak_ptr<GDTNativeAdDelegate> delegate) { delegate_ = std::move(delegate); }
+  // Guarded: the network may answer on another thread while the delegate changes.
+  std::shared_ptr<GDTNativeAdDelegate> delegate() const {
+    std::lock_guard lock(delegateMutex_);
+    return delegate_.lock();
+  }
+  void setDelegate(std::weak_ptr<GDTNativeAdDelegate> delegate) {
+    std::lock_guard lock(delegateMutex_);
+    delegate_ = std::move(delegate);
+  }
   // The controller a click's landing page is presented from.
   std::shared_ptr<UIViewController> controller() const { return controller_.lock(); }
   void setController(std::weak_ptr<UIViewController> controller) {
@@ -71,6 +79,7 @@ class GDTNativeAd : public Object {
 
   std::string appId_;
   std::string placementId_;
+  mutable std::mutex delegateMutex_;
   std::weak_ptr<GDTNativeAdDelegate> delegate_;
   std::weak_ptr<UIViewController> controller_;
   std::vector<std::pair<std::weak_ptr<GDTNativeAdData>, std::weak_ptr<UIView>>> attached_;

@@ -49,8 +49,15 @@ class IMNative : public Object {
   std::string className() const override { return "IMNative"; }
 
   const std::string& placementKey() const { return placementKey_; }
-  std::shared_ptr<IMNativeDelegate> delegate() const { return delegate_.lock(); }
-  void setDelegate(std::weak_ptr<IMNativeDelegate> delegate) { delegate_ = std::move(delegate); }
+  // Guarded: the network may answer on another thread while the delegate changes.
+  std::shared_ptr<IMNativeDelegate> delegate() const {
+    std::lock_guard lock(mutex_);
+    return delegate_.lock();
+  }
+  void setDelegate(std::weak_ptr<IMNativeDelegate> delegate) {
+    std::lock_guard lock(mutex_);
+    delegate_ = std::move(delegate);
+  }
 
   void load();
   // The loaded ad's JSON content; absent before a load succeeded.

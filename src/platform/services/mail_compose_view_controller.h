@@ -1,7 +1,7 @@
 #pragma once
 // The system's mail composer: a screen that holds a message (recipients, copy and blind-copy
 // recipients, subject, body as plain text or HTML, attachments) until the user sends or
-// cancels it, and then tells its delegate.
+// cancels it, and then tells its delegate. A view controller, presented modally.
 //
 // Headless, nobody types: a composer is presented (recorded as on screen) by a controller, a
 // test or the application answers it with finish(), which records a sent message and tells

@@ -1,7 +1,8 @@
 #pragma once
 // The in-application store sheet: shows one product of the application store, found by its
 // store item identifier. The sheet loads the product (its completion says whether it
-// could), and tells its delegate when the user closes it.
+// could), and tells its delegate when the user closes it. A view controller, presented
+// modally by a screen and dismissed by the delegate.
 //
 // Headless, the store is not reached: a load succeeds for any identifier of decimal digits
 // unless a test made that identifier fail, and a successful load is recorded (loadedProducts()
