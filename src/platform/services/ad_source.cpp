@@ -7,15 +7,15 @@ namespace qimu {
 
 void ScriptedAdSource::script(AdNetwork network, AdAnswer answer) {
   std::lock_guard lock(mutex_);
-  scripts_[network].push_back(std::move(answer));
+  scripts_[network].push_back(std::make_shared<const AdAnswer>(std::move(answer)));
 }
 
-std::optional<AdAnswer> ScriptedAdSource::answer(const AdRequest& request) {
+std::shared_ptr<const AdAnswer> ScriptedAdSource::answer(const AdRequest& request) {
   std::lock_guard lock(mutex_);
   requests_.push_back(request);
   auto& queue = scripts_[request.network];
-  if (queue.empty()) return std::nullopt;
-  AdAnswer next = std::move(queue.front());
+  if (queue.empty()) return nullptr;
+  std::shared_ptr<const AdAnswer> next = std::move(queue.front());
   queue.pop_front();
   return next;
 }
@@ -63,16 +63,13 @@ bool AdSources::load(const AdRequest& request, const void* target,
                      std::function<void(const AdAnswer&)> deliver) {
   std::shared_ptr<AdSource> source = current();
   if (!source->enabled()) return false;
-  std::optional<AdAnswer> answer = source->answer(request);
+  std::shared_ptr<const AdAnswer> answer = source->answer(request);
   if (!answer) return true;
   if (answer->fromBackgroundThread) {
-    detachThread([answer = *answer, deliver = std::move(deliver)] { deliver(answer); },
-                 "ad answer");
+    detachThread([answer, deliver = std::move(deliver)] { deliver(*answer); }, "ad answer");
   } else {
     RunLoop::main().performAfter(answer->afterSeconds, target,
-                                 [answer = *answer, deliver = std::move(deliver)] {
-                                   deliver(answer);
-                                 });
+                                 [answer, deliver = std::move(deliver)] { deliver(*answer); });
   }
   return true;
 }

@@ -48,8 +48,8 @@ class AdSource {
   virtual ~AdSource() = default;
   // False for a source that never answers: the ad objects then make no request at all.
   virtual bool enabled() const = 0;
-  // The answer to a load, or nothing (never answered).
-  virtual std::optional<AdAnswer> answer(const AdRequest& request) = 0;
+  // The answer to a load, or null (never answered).
+  virtual std::shared_ptr<const AdAnswer> answer(const AdRequest& request) = 0;
   // A click on an item (its dictionary, with the click's parameters under "clickParams" when
   // the network passes some) was reported.
   virtual void clicked(AdNetwork network, const Dictionary& item) = 0;
@@ -58,7 +58,7 @@ class AdSource {
 class OffAdSource : public AdSource {
  public:
   bool enabled() const override { return false; }
-  std::optional<AdAnswer> answer(const AdRequest&) override { return std::nullopt; }
+  std::shared_ptr<const AdAnswer> answer(const AdRequest&) override { return nullptr; }
   void clicked(AdNetwork, const Dictionary&) override {}
 };
 
@@ -68,7 +68,7 @@ class ScriptedAdSource : public AdSource {
  public:
   void script(AdNetwork network, AdAnswer answer);
   bool enabled() const override { return true; }
-  std::optional<AdAnswer> answer(const AdRequest& request) override;
+  std::shared_ptr<const AdAnswer> answer(const AdRequest& request) override;
   void clicked(AdNetwork network, const Dictionary& item) override;
 
   std::vector<AdRequest> requests() const;
@@ -76,7 +76,7 @@ class ScriptedAdSource : public AdSource {
 
  private:
   mutable std::mutex mutex_;
-  std::map<AdNetwork, std::deque<AdAnswer>> scripts_;
+  std::map<AdNetwork, std::deque<std::shared_ptr<const AdAnswer>>> scripts_;
   std::vector<AdRequest> requests_;
   std::vector<std::pair<AdNetwork, Dictionary>> clicks_;
 };

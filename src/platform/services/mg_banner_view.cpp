@@ -29,8 +29,8 @@ void MGBannerView::request() {
   std::weak_ptr<MGBannerView> weak = std::static_pointer_cast<MGBannerView>(shared_from_this());
   bool requested = AdSources::load(request, this, [weak](const AdAnswer& answer) {
     // A banner answers on the main loop whatever thread the source used.
-    dispatchMain([weak, answer] {
-      if (auto self = weak.lock()) self->receive(answer);
+    dispatchMain([weak, held = std::make_shared<const AdAnswer>(answer)] {
+      if (auto self = weak.lock()) self->receive(*held);
     });
   });
   if (requested) {

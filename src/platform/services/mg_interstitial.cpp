@@ -17,8 +17,8 @@ void MGInterstitial::load() {
   std::weak_ptr<MGInterstitial> weak =
       std::static_pointer_cast<MGInterstitial>(shared_from_this());
   AdSources::load(request, this, [weak](const AdAnswer& answer) {
-    dispatchMain([weak, answer] {
-      if (auto self = weak.lock()) self->answer(answer);
+    dispatchMain([weak, held = std::make_shared<const AdAnswer>(answer)] {
+      if (auto self = weak.lock()) self->answer(*held);
     });
   });
 }

@@ -19,8 +19,8 @@ void MGSplash::requestSplash() {
   AdRequest request{AdNetwork::MediationSplash, appKey_, std::string(), 1, 0};
   std::weak_ptr<MGSplash> weak = std::static_pointer_cast<MGSplash>(shared_from_this());
   AdSources::load(request, this, [weak](const AdAnswer& answer) {
-    dispatchMain([weak, answer] {
-      if (auto self = weak.lock()) self->answer(answer);
+    dispatchMain([weak, held = std::make_shared<const AdAnswer>(answer)] {
+      if (auto self = weak.lock()) self->answer(*held);
     });
   });
 }
