@@ -52,16 +52,45 @@ void MFMailComposeViewController::setCanSendMail(bool canSend) {
 
 void MFMailComposeViewController::presentModally(const ObjectPtr& presentingController,
                                                  bool animated) {
+  if (isPresented()) return;
+  auto presenter = std::dynamic_pointer_cast<UIViewController>(presentingController);
+  if (presenter && presenter->viewIfLoaded() && presenter->viewIfLoaded()->window()) {
+    auto self = std::static_pointer_cast<MFMailComposeViewController>(shared_from_this());
+    presenter->presentViewController(self, animated);
+  }
+  putOnScreen(presentingController, animated);
+}
+
+void MFMailComposeViewController::dismiss(bool animated) {
+  if (presentingViewController()) dismissViewControllerAnimated(animated);
+  takeOffScreen();
+}
+
+void MFMailComposeViewController::viewWillAppear(bool animated) {
+  UIViewController::viewWillAppear(animated);
+  if (isBeingPresented() && !isPresented()) {
+    putOnScreen(presentingViewController() ? presentingViewController()->shared_from_this()
+                                           : ObjectPtr(),
+                animated);
+  }
+}
+
+void MFMailComposeViewController::viewWillDisappear(bool animated) {
+  UIViewController::viewWillDisappear(animated);
+  if (isBeingDismissed()) takeOffScreen();
+}
+
+void MFMailComposeViewController::putOnScreen(const ObjectPtr& presenter, bool animated) {
   auto self = std::static_pointer_cast<MFMailComposeViewController>(shared_from_this());
   MailState& s = state();
   std::lock_guard lock(s.mutex);
   if (std::find(s.onScreen.begin(), s.onScreen.end(), self) != s.onScreen.end()) return;
-  presenter_ = presentingController;
+  presenter_ = presenter;
   presentedAnimated_ = animated;
   s.onScreen.push_back(std::move(self));
 }
 
-void MFMailComposeViewController::dismiss(bool /*animated*/) {
+void MFMailComposeViewController::takeOffScreen() {
   // The screen's reference is dropped outside the lock: it may be the last one.
   std::shared_ptr<MFMailComposeViewController> released;
   MailState& s = state();

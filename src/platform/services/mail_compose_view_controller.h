@@ -1,7 +1,7 @@
 #pragma once
 // The system's mail composer: a screen that holds a message (recipients, copy and blind-copy
 // recipients, subject, body as plain text or HTML, attachments) until the user sends or
-// cancels it, and then tells its delegate.
+// cancels it, and then tells its delegate. A view controller, presented modally.
 //
 // Headless, nobody types: a composer is presented (recorded as on screen) by a controller, a
 // test or the application answers it with finish(), which records a sent message and tells
@@ -15,6 +15,7 @@
 #include "platform/foundation/data.h"
 #include "platform/foundation/error.h"
 #include "platform/foundation/object.h"
+#include "platform/ui/ui_view_controller.h"
 
 namespace qimu {
 
@@ -56,7 +57,7 @@ struct MailMessage {
   bool operator==(const MailMessage&) const = default;
 };
 
-class MFMailComposeViewController : public Object {
+class MFMailComposeViewController : public UIViewController {
  public:
   MFMailComposeViewController() = default;
   static std::shared_ptr<MFMailComposeViewController> create();
@@ -94,7 +95,9 @@ class MFMailComposeViewController : public Object {
   const MailMessage& message() const { return message_; }
 
   // The presenting controller's modal presentation of this composer: puts it on screen
-  // (nothing when it already is) and records who presented it and whether animated.
+  // (nothing when it already is) and records who presented it and whether animated. A
+  // presenter that is a controller on screen presents it as its modal controller; a composer
+  // presented with presentViewController is on screen as well.
   void presentModally(const ObjectPtr& presentingController, bool animated);
   // Takes it off screen (the presenting controller's modal dismissal).
   void dismiss(bool animated);
@@ -115,7 +118,14 @@ class MFMailComposeViewController : public Object {
   // Takes every composer off screen, forgets the records and makes mail sendable again.
   static void resetForTesting();
 
+ protected:
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+
  private:
+  void putOnScreen(const ObjectPtr& presenter, bool animated);
+  void takeOffScreen();
+
   std::weak_ptr<MFMailComposeViewControllerDelegate> delegate_;
   MailMessage message_;
   std::weak_ptr<Object> presenter_;

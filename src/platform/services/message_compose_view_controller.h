@@ -1,6 +1,7 @@
 #pragma once
 // The system's text-message composer: holds a message (recipients, subject, body,
-// attachments) until the user sends or cancels it, then tells its delegate.
+// attachments) until the user sends or cancels it, then tells its delegate. A view
+// controller, presented modally by a screen and dismissed by the delegate.
 //
 // Headless, nobody types: the application or a test answers the composer with finish(),
 // which records a sent message (in sentMessages() and the outbox) and tells the delegate.
@@ -12,6 +13,7 @@
 
 #include "platform/foundation/data.h"
 #include "platform/foundation/object.h"
+#include "platform/ui/ui_view_controller.h"
 
 namespace qimu {
 
@@ -42,7 +44,7 @@ struct TextMessage {
   bool operator==(const TextMessage&) const = default;
 };
 
-class MFMessageComposeViewController : public Object {
+class MFMessageComposeViewController : public UIViewController {
  public:
   MFMessageComposeViewController() = default;
   static std::shared_ptr<MFMessageComposeViewController> create();

@@ -1,14 +1,21 @@
 #include "platform/services/platform_services.h"
 
+#include "platform/services/ad_source.h"
+#include "platform/services/im_native.h"
+#include "platform/services/mg_interstitial.h"
+#include "platform/services/mg_native_ads.h"
 #include "platform/services/analytics_service.h"
 #include "platform/services/location_services.h"
 #include "platform/services/mail_compose_view_controller.h"
 #include "platform/services/message_compose_view_controller.h"
 #include "platform/services/photo_album.h"
+#include "platform/services/share_sdk.h"
 #include "platform/services/store_product_view_controller.h"
+#include "platform/services/ui_image_picker_controller.h"
 #include "platform/services/url_opener.h"
 #include "platform/services/outbox.h"
 #include "platform/services/service_states.h"
+#include "platform/ui/ui_pasteboard.h"
 
 namespace qimu {
 
@@ -41,6 +48,13 @@ void PlatformServices::resetForTesting() {
   SKStoreProductViewController::resetForTesting();
   URLOpener::resetForTesting();
   PhotoAlbum::resetForTesting();
+  AdSources::setCurrent(nullptr);
+  MGNativeAds::shared().resetForTesting();
+  MGInterstitialManager::shared().resetForTesting();
+  IMSdk::resetForTesting();
+  ShareSDK::resetForTesting();
+  UIImagePickerController::resetForTesting();
+  UIPasteboard::generalPasteboard().clear();
 }
 
 Outbox& Outbox::shared() { return PlatformServices::shared().outbox(); }

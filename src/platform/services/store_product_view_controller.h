@@ -1,7 +1,8 @@
 #pragma once
 // The in-application store sheet: shows one product of the application store, found by its
 // store item identifier. The sheet loads the product (its completion says whether it
-// could), and tells its delegate when the user closes it.
+// could), and tells its delegate when the user closes it. A view controller, presented
+// modally by a screen and dismissed by the delegate.
 //
 // Headless, the store is not reached: a load succeeds for any identifier of decimal digits
 // unless a test made that identifier fail, and a successful load is recorded (loadedProducts()
@@ -16,6 +17,7 @@
 
 #include "platform/foundation/error.h"
 #include "platform/foundation/object.h"
+#include "platform/ui/ui_view_controller.h"
 #include "platform/foundation/value.h"
 
 namespace qimu {
@@ -34,7 +36,7 @@ class SKStoreProductViewControllerDelegate {
   virtual void productViewControllerDidFinish(SKStoreProductViewController& controller) = 0;
 };
 
-class SKStoreProductViewController : public Object {
+class SKStoreProductViewController : public UIViewController {
  public:
   using LoadCompletion = std::function<void(bool result, const std::optional<Error>& error)>;
 

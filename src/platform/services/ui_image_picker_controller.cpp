@@ -1,0 +1,123 @@
+#include "platform/services/ui_image_picker_controller.h"
+
+#include <mutex>
+
+#include "platform/foundation/log.h"
+#include "platform/foundation/run_loop.h"
+
+namespace qimu {
+
+namespace {
+
+struct PickerState {
+  std::mutex mutex;
+  bool library = true;
+  bool camera = false;
+  bool album = true;
+  std::deque<std::optional<std::string>> picks;
+};
+
+PickerState& state() {
+  static PickerState* s = new PickerState();
+  return *s;
+}
+
+bool& availability(PickerState& s, UIImagePickerControllerSourceType type) {
+  switch (type) {
+    case UIImagePickerControllerSourceType::Camera: return s.camera;
+    case UIImagePickerControllerSourceType::SavedPhotosAlbum: return s.album;
+    case UIImagePickerControllerSourceType::PhotoLibrary: break;
+  }
+  return s.library;
+}
+
+}  // namespace
+
+bool UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceType type) {
+  std::lock_guard lock(state().mutex);
+  return availability(state(), type);
+}
+
+void UIImagePickerController::setSourceTypeAvailable(UIImagePickerControllerSourceType type,
+                                                     bool available) {
+  std::lock_guard lock(state().mutex);
+  availability(state(), type) = available;
+}
+
+bool UIImagePickerController::setSourceType(UIImagePickerControllerSourceType type) {
+  if (!isSourceTypeAvailable(type)) {
+    qlog("UIImagePickerController: source " + std::to_string(static_cast<int>(type)) +
+         " is not available");
+    return false;
+  }
+  sourceType_ = type;
+  return true;
+}
+
+bool UIImagePickerController::choose(const std::string& path, Error* error) {
+  if (answered_) {
+    setError(error, Error::withDescription("UIImagePickerController", 2, "already answered"));
+    return false;
+  }
+  std::optional<UIImage> image = UIImage::fromFile(path);
+  if (!image) {
+    setError(error, Error::withDescription("UIImagePickerController", 1,
+                                           "not a picture: " + path));
+    return false;
+  }
+  answered_ = true;
+  auto keep = shared_from_this();
+  if (auto d = delegate()) {
+    d->imagePickerController(*this, UIImagePickerInfo{"public.image", std::move(*image),
+                                                      "file://" + path});
+  }
+  return true;
+}
+
+void UIImagePickerController::cancel() {
+  if (answered_) return;
+  answered_ = true;
+  auto keep = shared_from_this();
+  if (auto d = delegate()) d->imagePickerControllerDidCancel(*this);
+}
+
+void UIImagePickerController::viewDidAppear(bool animated) {
+  UIViewController::viewDidAppear(animated);
+  std::optional<std::optional<std::string>> pick;
+  {
+    std::lock_guard lock(state().mutex);
+    if (answered_ || state().picks.empty()) return;
+    pick = std::move(state().picks.front());
+    state().picks.pop_front();
+  }
+  std::weak_ptr<UIImagePickerController> weak =
+      std::static_pointer_cast<UIImagePickerController>(shared_from_this());
+  RunLoop::main().performAfter(0, this, [weak, path = *pick] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (!path) {
+      self->cancel();
+      return;
+    }
+    Error error;
+    if (!self->choose(*path, &error)) {
+      qlog("UIImagePickerController: scripted pick refused: " + error.localizedDescription());
+      self->cancel();
+    }
+  });
+}
+
+void UIImagePickerController::scriptPick(std::optional<std::string> path) {
+  std::lock_guard lock(state().mutex);
+  state().picks.push_back(std::move(path));
+}
+
+void UIImagePickerController::resetForTesting() {
+  std::lock_guard lock(state().mutex);
+  state().library = true;
+  state().camera = false;
+  state().album = true;
+  state().picks.clear();
+}
+
+}  // namespace qimu
