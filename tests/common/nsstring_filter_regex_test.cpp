@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "common/icu_regex.h"
 
@@ -47,6 +50,44 @@ TEST(IcuRegexTest, ABadPatternIsRefusedWithAReason) {
   std::string error;
   EXPECT_FALSE(IcuRegex::compile("(unclosed", IcuRegex::kNoOptions, &error));
   EXPECT_FALSE(error.empty());
+}
+
+// Each thread keeps matchers of the patterns it used last: a pattern gone out of scope, more
+// patterns than a thread keeps, and several threads on one pattern must all still match right.
+TEST(IcuRegexTest, MatchersKeptByAThreadStayCorrect) {
+  for (int round = 0; round < 3; ++round) {
+    // A short-lived pattern whose matcher the thread keeps after the pattern's last copy goes.
+    const auto transient = IcuRegex::compile("t(\\d)");
+    ASSERT_TRUE(transient);
+    EXPECT_EQ(transient->firstMatch("at" + std::to_string(round))->groups[1].text,
+              std::to_string(round));
+  }
+  std::vector<IcuRegex> many;
+  for (int i = 0; i < 40; ++i) many.push_back(*IcuRegex::compile("n" + std::to_string(i) + "\\b"));
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < 40; ++i) {
+      EXPECT_TRUE(many[i].isFound("x n" + std::to_string(i) + " y")) << i;
+      EXPECT_FALSE(many[i].isFound("x n" + std::to_string(i) + "0 y")) << i;
+    }
+  }
+
+  const auto floor = IcuRegex::compile("(\\d+)楼");
+  ASSERT_TRUE(floor);
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 300; ++i) {
+        const std::string number = std::to_string(t * 1000 + i);
+        const std::optional<IcuRegex::Match> match = floor->firstMatch("第" + number + "楼");
+        if (!match || match->groups[1].text != number) ++wrong[t];
+        if (floor->replaceAll(number + "楼", "[$1]") != "[" + number + "]") ++wrong[t];
+        if (floor->allMatches("1楼 2楼").size() != 2) ++wrong[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 }  // namespace

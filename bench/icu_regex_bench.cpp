@@ -1,0 +1,149 @@
+// A reply row's floor and member id read through IcuRegex, whose threads keep their matchers,
+// interleaved with the same matches made through a fresh ICU matcher per call. After the run:
+// the ratio of the medians for each text.
+#include <benchmark/benchmark.h>
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/icu_regex.h"
+#include "platform/foundation/ustring.h"
+
+namespace qimu {
+namespace {
+
+struct Case {
+  const char* name;
+  const char* pattern;
+  const char* text;
+};
+
+constexpr Case kCases[] = {
+    {"floor", "(\\d+)", "1234楼"},
+    {"member id", "space/(\\d+)", "http://my.example.com/space/30012345"},
+};
+
+const IcuRegex& keptRegex(int64_t index) {
+  static const std::vector<IcuRegex> regexes = [] {
+    std::vector<IcuRegex> all;
+    for (const Case& c : kCases) {
+      all.push_back(*IcuRegex::compile(c.pattern, IcuRegex::kCaseInsensitive));
+    }
+    return all;
+  }();
+  return regexes[static_cast<size_t>(index)];
+}
+
+const icu::RegexPattern& rawPattern(int64_t index) {
+  static const std::vector<std::unique_ptr<icu::RegexPattern>> patterns = [] {
+    std::vector<std::unique_ptr<icu::RegexPattern>> all;
+    for (const Case& c : kCases) {
+      UParseError parseError{};
+      UErrorCode status = U_ZERO_ERROR;
+      const std::u16string units = toUTF16(c.pattern);
+      all.emplace_back(icu::RegexPattern::compile(
+          icu::UnicodeString(units.data(), static_cast<int32_t>(units.size())),
+          UREGEX_CASE_INSENSITIVE, parseError, status));
+    }
+    return all;
+  }();
+  return *patterns[static_cast<size_t>(index)];
+}
+
+void BM_KeptMatcher(benchmark::State& state) {
+  const IcuRegex& regex = keptRegex(state.range(0));
+  const std::string text = kCases[static_cast<size_t>(state.range(0))].text;
+  for (auto _ : state) {
+    std::optional<IcuRegex::Match> match = regex.firstMatch(text);
+    benchmark::DoNotOptimize(match);
+  }
+}
+
+// What each call cost before: the text to UTF-16, a matcher made and freed, group 1 back to UTF-8.
+void BM_MatcherPerCall(benchmark::State& state) {
+  const icu::RegexPattern& pattern = rawPattern(state.range(0));
+  const std::string text = kCases[static_cast<size_t>(state.range(0))].text;
+  for (auto _ : state) {
+    const std::u16string units = toUTF16(text);
+    const icu::UnicodeString unicode(units.data(), static_cast<int32_t>(units.size()));
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(unicode, status));
+    std::string group;
+    if (matcher->find(status)) {
+      const int32_t start = matcher->start(1, status);
+      const int32_t end = matcher->end(1, status);
+      group = fromUTF16(std::u16string_view(unicode.getBuffer() + start,
+                                            static_cast<size_t>(end - start)));
+    }
+    benchmark::DoNotOptimize(group);
+  }
+}
+
+void cases(benchmark::internal::Benchmark* b) {
+  b->ArgName("case");
+  for (int64_t i = 0; i < static_cast<int64_t>(std::size(kCases)); ++i) b->Arg(i);
+}
+
+BENCHMARK(BM_KeptMatcher)->Apply(cases);
+BENCHMARK(BM_MatcherPerCall)->Apply(cases);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        medians_[run.run_name.str()] = run.GetAdjustedCPUTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void printRatios() const {
+    std::printf("\nRatios of medians of CPU time (kept matcher / matcher per call)\n");
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+      const std::string suffix = "/case:" + std::to_string(i);
+      const double kept = median("BM_KeptMatcher" + suffix);
+      const double perCall = median("BM_MatcherPerCall" + suffix);
+      if (perCall <= 0) continue;
+      std::printf("%-10s %.2f\n", kCases[i].name, kept / perCall);
+    }
+  }
+
+ private:
+  double median(const std::string& name) const {
+    auto it = medians_.find(name);
+    return it == medians_.end() ? 0 : it->second;
+  }
+  std::map<std::string, double> medians_;
+};
+
+}  // namespace
+}  // namespace qimu
+
+int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  std::string repetitions = "--benchmark_repetitions=30";
+  std::string minTime = "--benchmark_min_time=0.05";
+  std::string aggregates = "--benchmark_display_aggregates_only=true";
+  args.insert(args.begin() + 1,
+              {interleave.data(), repetitions.data(), minTime.data(), aggregates.data()});
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  const bool terminal = isatty(fileno(stdout)) != 0;
+  qimu::RatioReporter reporter(terminal ? benchmark::ConsoleReporter::OO_ColorTabular
+                                        : benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatios();
+  benchmark::Shutdown();
+  return 0;
+}
