@@ -10,7 +10,7 @@ class FSOperationQueueManage : public FSQueueOwner {
  public:
   FSOperationQueueManage() = default;
 
-  // The process-wide instance, created on first use and never destroyed.
+  // The application context's instance, created on first use.
   static FSOperationQueueManage& defaultCenter();
 
   // The owned queue; null after releaseDeviceQueue.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/app_context.h"
 #include "platform/services/kw_mf_mail_compose_view_controller.h"
 
 namespace qimu {
@@ -21,11 +22,7 @@ class Presenter : public Object, public MFMailComposeViewControllerDelegate {
   std::optional<Error> lastError;
 };
 
-class MailComposeTest : public ::testing::Test {
- protected:
-  void SetUp() override { MFMailComposeViewController::resetForTesting(); }
-  void TearDown() override { MFMailComposeViewController::resetForTesting(); }
-};
+using MailComposeTest = ::testing::Test;
 
 TEST_F(MailComposeTest, PresentedComposerIsRecordedSentOnFinishAndDismissedByItsDelegate) {
   auto presenter = std::make_shared<Presenter>();
@@ -76,7 +73,7 @@ TEST_F(MailComposeTest, CanSendMailIsConfiguration) {
   EXPECT_TRUE(MFMailComposeViewController::canSendMail());
   MFMailComposeViewController::setCanSendMail(false);
   EXPECT_FALSE(MFMailComposeViewController::canSendMail());
-  MFMailComposeViewController::resetForTesting();
+  AppContext fresh;  // a new run
   EXPECT_TRUE(MFMailComposeViewController::canSendMail());
 }
 

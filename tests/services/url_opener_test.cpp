@@ -7,8 +7,6 @@ namespace {
 
 class URLOpenerTest : public ::testing::Test {
  protected:
-  void SetUp() override { URLOpener::resetForTesting(); }
-  void TearDown() override { URLOpener::resetForTesting(); }
   static URL url(const char* text) { return *URL::parse(text); }
 };
 

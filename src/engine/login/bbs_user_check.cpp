@@ -8,6 +8,7 @@
 #include "engine/login/bbs_simulate_entry.h"
 #include "engine/login/bbs_user.h"
 #include "engine/net/kw_mutable_url_request.h"
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/threading.h"
@@ -41,19 +42,28 @@ class BBSSubRequest : public Object {
   std::shared_ptr<HttpRequest> request_;
 };
 
-std::mutex gReplayMutex;
-std::shared_ptr<BBSSimulateReplay> gReplay;
+// The context's replayer.
+struct SharedReplay {
+  std::mutex mutex;
+  std::shared_ptr<BBSSimulateReplay> replay;
+};
+
+SharedReplay& sharedReplay() {
+  return AppContext::current().state<SharedReplay>();
+}
 
 }  // namespace
 
 std::shared_ptr<BBSSimulateReplay> BBSSimulateReplay::shareSimuate() {
-  std::lock_guard lock(gReplayMutex);
-  return gReplay;
+  SharedReplay& shared = sharedReplay();
+  std::lock_guard lock(shared.mutex);
+  return shared.replay;
 }
 
 void BBSSimulateReplay::setShareSimuate(std::shared_ptr<BBSSimulateReplay> replay) {
-  std::lock_guard lock(gReplayMutex);
-  gReplay = std::move(replay);
+  SharedReplay& shared = sharedReplay();
+  std::lock_guard lock(shared.mutex);
+  shared.replay = std::move(replay);
 }
 
 // ---- Session check ----

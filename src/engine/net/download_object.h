@@ -23,7 +23,6 @@ class DownloadObject : public Object, public PageRequestBase {
 
   // The process-wide state of this base (tests reset it to launch values).
   static PageRequestClassState& classState();
-  static void resetClassStateForTesting() { classState() = PageRequestClassState{}; }
 
  protected:
   PageRequestClassState& requestClassState() override { return classState(); }

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/foundation/app_context.h"
+
 namespace qimu {
 
 HttpCookieStorage& HttpCookieStorage::sharedStorage() {
-  // Never destroyed: the transport's thread may store cookies while the process exits.
-  static auto* storage = new HttpCookieStorage();
-  return *storage;
+  return AppContext::current().state<HttpCookieStorage>();
 }
 
 void HttpCookieStorage::setCookie(const HttpCookie& cookie) {

@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kMaxRedirects = 10;
 
-std::mutex g_defaultCacheMutex;
-std::shared_ptr<ResponseCache> g_defaultCache;
 
 bool sameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
@@ -182,16 +180,6 @@ std::string HttpRequest::postContentType() const {
   if (boundary_.empty())
     const_cast<HttpRequest*>(this)->boundary_ = "0xKhTmLbOuNdArY-" + uuidString();
   return "multipart/form-data; charset=" + charset + "; boundary=" + boundary_;
-}
-
-std::shared_ptr<ResponseCache> HttpRequest::defaultCache() {
-  std::lock_guard lock(g_defaultCacheMutex);
-  return g_defaultCache;
-}
-
-void HttpRequest::setDefaultCache(std::shared_ptr<ResponseCache> cache) {
-  std::lock_guard lock(g_defaultCacheMutex);
-  g_defaultCache = std::move(cache);
 }
 
 void HttpRequest::setDelegate(std::weak_ptr<HttpRequestDelegate> delegate) {

@@ -157,8 +157,10 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   // The response cache this request reads and writes; none by default (then defaultCache()).
   std::shared_ptr<ResponseCache> downloadCache() const { return cache_; }
   void setDownloadCache(std::shared_ptr<ResponseCache> cache) { cache_ = std::move(cache); }
+  // The cache of requests without one of their own: the shared response cache
+  // (ResponseCache::sharedCache()) once enabled, else none (the default).
   static std::shared_ptr<ResponseCache> defaultCache();
-  static void setDefaultCache(std::shared_ptr<ResponseCache> cache);
+  static void setDefaultCacheEnabled(bool enabled);
 
   // When set, the body is written to this file (atomically) instead of being kept in memory.
   const std::string& downloadDestinationPath() const { return downloadPath_; }

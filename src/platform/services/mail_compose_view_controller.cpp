@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/foundation/app_context.h"
+
 namespace qimu {
 namespace {
 
@@ -14,8 +16,7 @@ struct MailState {
 };
 
 MailState& state() {
-  static MailState* s = new MailState();
-  return *s;
+  return AppContext::current().state<MailState>();
 }
 
 }  // namespace
@@ -89,15 +90,6 @@ std::vector<MailMessage> MFMailComposeViewController::sentMails() {
   MailState& s = state();
   std::lock_guard lock(s.mutex);
   return s.sent;
-}
-
-void MFMailComposeViewController::resetForTesting() {
-  std::vector<std::shared_ptr<MFMailComposeViewController>> released;
-  MailState& s = state();
-  std::lock_guard lock(s.mutex);
-  released.swap(s.onScreen);
-  s.sent.clear();
-  s.canSend = true;
 }
 
 }  // namespace qimu

@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/ustring.h"
 
 namespace qimu {
@@ -15,8 +16,7 @@ struct OpenerState {
 };
 
 OpenerState& state() {
-  static OpenerState* s = new OpenerState();
-  return *s;
+  return AppContext::current().state<OpenerState>();
 }
 
 bool canOpenLocked(OpenerState& s, const URL& url) {
@@ -51,13 +51,6 @@ std::vector<std::string> URLOpener::openedURLs() {
   OpenerState& s = state();
   std::lock_guard lock(s.mutex);
   return s.opened;
-}
-
-void URLOpener::resetForTesting() {
-  OpenerState& s = state();
-  std::lock_guard lock(s.mutex);
-  s.schemes.clear();
-  s.opened.clear();
 }
 
 }  // namespace qimu

@@ -30,8 +30,6 @@ class URLOpener {
   // The absolute texts of the addresses opened so far, oldest first.
   static std::vector<std::string> openedURLs();
 
-  // Forgets the record and every scheme setting (tests).
-  static void resetForTesting();
 };
 
 }  // namespace qimu

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/foundation/app_context.h"
+
 namespace qimu {
 namespace {
 
@@ -12,9 +14,7 @@ struct DeviceState {
 };
 
 DeviceState& state() {
-  // Never destroyed: background threads may ask while the process exits.
-  static DeviceState* s = new DeviceState();
-  return *s;
+  return AppContext::current().state<DeviceState>();
 }
 
 }  // namespace
@@ -27,10 +27,6 @@ DeviceProfile UIDevice::current() {
 void UIDevice::setCurrent(DeviceProfile profile) {
   std::lock_guard lock(state().mutex);
   state().profile = std::move(profile);
-}
-
-void UIDevice::reset() {
-  setCurrent(DeviceProfile{});
 }
 
 ScopedDeviceProfile::ScopedDeviceProfile(DeviceProfile profile) : previous_(UIDevice::current()) {

@@ -39,10 +39,8 @@ class UIDevice {
 
   // A copy of the profile in force.
   static DeviceProfile current();
-  // Installs a profile for the whole process.
+  // Installs a profile for the application context.
   static void setCurrent(DeviceProfile profile);
-  // Back to the default profile.
-  static void reset();
 };
 
 // Installs a profile for the scope's lifetime (tests); the previous one comes back afterwards.
