@@ -1,5 +1,5 @@
 #pragma once
-// FSOperationQueueManage: the process-wide owner of a serial queue of calls (fs_queue_owner.h).
+// FSOperationQueueManage: the application context's owner of a serial queue of calls (fs_queue_owner.h).
 #include <memory>
 
 #include "common/fs_queue_owner.h"

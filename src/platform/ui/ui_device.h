@@ -4,7 +4,7 @@
 // display mode). Headless, the device is a profile: unless the application or a test installs
 // another, it is a phone on system "8.3" whose screen is 750 x 1334 pixels at scale 2.
 //
-// The profile is process-wide and may be read from any thread.
+// The profile belongs to the application context and may be read from any thread.
 #include <optional>
 #include <string>
 
