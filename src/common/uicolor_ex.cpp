@@ -107,13 +107,13 @@ bool isNull(const UIColor& self) {
   return true;
 }
 
-void setToContext(const UIColor& self, ColorDrawingContext* context) {
+void setToContext(const UIColor& self, CGContext* context) {
   if (!context || !self.hasColorReference()) return;
   context->setFillColor(self);
   context->setStrokeColor(self);
 }
 
-void setFullToContext(const UIColor& self, ColorDrawingContext* context) {
+void setFullToContext(const UIColor& self, CGContext* context) {
   setToContext(self, context);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/graphics/cg_context.h"
 #include "platform/ui/ui_color.h"
 
 namespace qimu {
@@ -32,17 +33,10 @@ std::optional<std::string> hexStringFromColor(const UIColor& self, const UIColor
 // any other number of components.
 bool isNull(const UIColor& self);
 
-// What a drawing context offers the colour toolkit: its fill and stroke colours.
-class ColorDrawingContext {
- public:
-  virtual ~ColorDrawingContext() = default;
-  virtual void setFillColor(const UIColor& color) = 0;
-  virtual void setStrokeColor(const UIColor& color) = 0;
-};
 // Both set the context's fill and stroke colour to the receiver; nothing when the context is
 // missing or the receiver has no colour reference.
-void setToContext(const UIColor& self, ColorDrawingContext* context);
-void setFullToContext(const UIColor& self, ColorDrawingContext* context);
+void setToContext(const UIColor& self, CGContext* context);
+void setFullToContext(const UIColor& self, CGContext* context);
 
 // A pattern colour made of the application image of that name; nothing when the application
 // has no such image.

@@ -136,26 +136,25 @@ TEST(UIColorExTest, IsNullByComponents) {
   }
 }
 
-class RecordingContext : public ColorDrawingContext {
- public:
-  void setFillColor(const UIColor& color) override { fills.push_back(color); }
-  void setStrokeColor(const UIColor& color) override { strokes.push_back(color); }
-  std::vector<UIColor> fills, strokes;
-};
-
 TEST(UIColorExTest, SetToContextSetsFillAndStroke) {
   UIColor orange = kw_colorWithString("A54A00FF");
-  RecordingContext context;
+  CGContext context(CGSize{4, 4}, 1);
   setToContext(orange, &context);
   setFullToContext(orange, &context);
-  EXPECT_EQ(context.fills, (std::vector<UIColor>{orange, orange}));
-  EXPECT_EQ(context.strokes, (std::vector<UIColor>{orange, orange}));
+  std::vector<DrawingOperationKind> kinds;
+  for (const DrawingOperation& op : context.operations()) kinds.push_back(op.kind);
+  EXPECT_EQ(kinds, (std::vector<DrawingOperationKind>{
+                       DrawingOperationKind::SetFillColor, DrawingOperationKind::SetStrokeColor,
+                       DrawingOperationKind::SetFillColor, DrawingOperationKind::SetStrokeColor}));
+  EXPECT_EQ(context.state().fillColor, orange);
+  EXPECT_EQ(context.state().strokeColor, orange);
+  context.fillRect(CGRectMake(0, 0, 4, 4));
+  EXPECT_EQ(context.pixelAt(1, 1), (std::array<uint8_t, 4>{0xA5, 0x4A, 0x00, 0xFF}));
 
-  RecordingContext untouched;
+  CGContext untouched(CGSize{4, 4}, 1);
   setToContext(UIColor(), &untouched);
   setFullToContext(UIColor(), &untouched);
-  EXPECT_TRUE(untouched.fills.empty());
-  EXPECT_TRUE(untouched.strokes.empty());
+  EXPECT_TRUE(untouched.operations().empty());
   setToContext(orange, nullptr);  // no context: nothing happens
 }
 

@@ -140,8 +140,11 @@ std::optional<Bitmap> decodeImage(const UIImage& image) {
       if (!decodeJPEGInto(image.data().data(), image.data().size(), &bitmap)) return std::nullopt;
       return bitmap;
     }
-    case ImageFormat::GIF:
-      return std::nullopt;
+    case ImageFormat::GIF: {
+      auto frames = decodeGIFFrames(image.data());
+      if (!frames || frames->empty()) return std::nullopt;
+      return std::move(frames->front().bitmap);
+    }
   }
   return std::nullopt;
 }

@@ -67,7 +67,7 @@ bool jpegSize(const Data& d, uint32_t& w, uint32_t& h) {
 
 }  // namespace
 
-std::optional<UIImage> UIImage::fromData(Data data) {
+std::optional<UIImage> UIImage::fromData(Data data, double scale) {
   uint32_t w = 0, h = 0;
   UIImage image;
   if (pngSize(data, w, h)) {
@@ -83,13 +83,62 @@ std::optional<UIImage> UIImage::fromData(Data data) {
   image.width_ = static_cast<int>(w);
   image.height_ = static_cast<int>(h);
   image.data_ = std::move(data);
+  image.scale_ = scale > 0 ? scale : 1.0;
   return image;
 }
 
-std::optional<UIImage> UIImage::fromFile(const std::string& path) {
+std::optional<UIImage> UIImage::fromFile(const std::string& path, double scale) {
   auto data = FileManager::defaultManager().contentsAtPath(path);
   if (!data) return std::nullopt;
-  return fromData(std::move(*data));
+  return fromData(std::move(*data), scale);
+}
+
+CGSize UIImage::size() const {
+  const double w = width_ / scale_;
+  const double h = height_ / scale_;
+  switch (orientation_) {
+    case UIImageOrientation::Left:
+    case UIImageOrientation::Right:
+    case UIImageOrientation::LeftMirrored:
+    case UIImageOrientation::RightMirrored:
+      return CGSize{h, w};
+    default:
+      return CGSize{w, h};
+  }
+}
+
+UIImage UIImage::withScale(double scale, UIImageOrientation orientation) const {
+  UIImage copy = *this;
+  copy.scale_ = scale > 0 ? scale : 1.0;
+  copy.orientation_ = orientation;
+  return copy;
+}
+
+UIImage UIImage::resizableImageWithCapInsets(UIEdgeInsets insets,
+                                             UIImageResizingMode mode) const {
+  UIImage copy = *this;
+  copy.capInsets_ = insets;
+  copy.resizingMode_ = mode;
+  copy.leftCapWidth_ = static_cast<int>(insets.left);
+  copy.topCapHeight_ = static_cast<int>(insets.top);
+  return copy;
+}
+
+UIImage UIImage::stretchableImageWithLeftCapWidth(int leftCapWidth, int topCapHeight) const {
+  const CGSize points = size();
+  UIEdgeInsets insets;
+  if (leftCapWidth > 0) {
+    insets.left = leftCapWidth;
+    insets.right = std::max(0.0, points.width - leftCapWidth - 1);
+  }
+  if (topCapHeight > 0) {
+    insets.top = topCapHeight;
+    insets.bottom = std::max(0.0, points.height - topCapHeight - 1);
+  }
+  UIImage copy = resizableImageWithCapInsets(insets, UIImageResizingMode::Stretch);
+  copy.leftCapWidth_ = std::max(0, leftCapWidth);
+  copy.topCapHeight_ = std::max(0, topCapHeight);
+  return copy;
 }
 
 std::string UIImage::mimeType() const {

@@ -1,0 +1,14 @@
+#include "weather/city_info.h"
+
+#include "platform/foundation/class_registry.h"
+
+namespace qimu {
+
+QIMU_REGISTER_CLASS(CityInfo, "CityInfo", "");
+
+std::string CityInfo::description() const {
+  return "Key:" + std::to_string(mKey_) + "Name:" + mCityName.value_or("(null)") +
+         "EName:" + mCityPinYin.value_or("(null)") + "ID:" + mZipID.value_or("(null)");
+}
+
+}  // namespace qimu

@@ -1,0 +1,101 @@
+#include "weather/weather_text.h"
+
+#include <map>
+#include <mutex>
+
+#include "common/icu_regex.h"
+#include "platform/foundation/ustring.h"
+#include "platform/foundation/value.h"
+
+namespace qimu::weather_text {
+
+std::vector<std::string> split(std::string_view text, std::string_view separator) {
+  std::vector<std::string> parts;
+  if (separator.empty()) {
+    parts.emplace_back(text);
+    return parts;
+  }
+  size_t start = 0;
+  for (;;) {
+    size_t at = text.find(separator, start);
+    if (at == std::string_view::npos) break;
+    parts.emplace_back(text.substr(start, at - start));
+    start = at + separator.size();
+  }
+  parts.emplace_back(text.substr(start));
+  return parts;
+}
+
+namespace {
+
+bool isSpaceOrTab(char c) {
+  return c == ' ' || c == '\t';
+}
+
+bool isAsciiWhitespace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+constexpr std::string_view kIdeographicSpace = "\u3000";
+constexpr std::string_view kNoBreakSpace = "\u00a0";
+
+}  // namespace
+
+std::string trimSpacesTabs(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && isSpaceOrTab(text[b])) ++b;
+  while (e > b && isSpaceOrTab(text[e - 1])) --e;
+  return std::string(text.substr(b, e - b));
+}
+
+std::string trimWhitespace(std::string_view text) {
+  for (;;) {
+    size_t before = text.size();
+    while (!text.empty() && isAsciiWhitespace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isAsciiWhitespace(text.back())) text.remove_suffix(1);
+    for (std::string_view wide : {kIdeographicSpace, kNoBreakSpace}) {
+      if (hasPrefix(text, wide)) text.remove_prefix(wide.size());
+      if (hasSuffix(text, wide)) text.remove_suffix(wide.size());
+    }
+    if (text.size() == before) return std::string(text);
+  }
+}
+
+std::string before(std::string_view text, std::string_view separator) {
+  size_t at = text.find(separator);
+  return std::string(at == std::string_view::npos ? text : text.substr(0, at));
+}
+
+std::string after(std::string_view text, std::string_view separator) {
+  size_t at = text.find(separator);
+  return at == std::string_view::npos ? std::string() : std::string(text.substr(at + separator.size()));
+}
+
+std::optional<std::string> firstCapture(std::string_view text, const std::string& pattern,
+                                        size_t group) {
+  static std::mutex mutex;
+  static std::map<std::string, std::optional<IcuRegex>> compiled;
+  std::optional<IcuRegex> regex;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = compiled.find(pattern);
+    if (it == compiled.end()) it = compiled.emplace(pattern, IcuRegex::compile(pattern)).first;
+    regex = it->second;
+  }
+  if (!regex) return std::nullopt;
+  auto match = regex->firstMatch(text);
+  if (!match || group >= match->groups.size() || !match->groups[group].matched()) {
+    return std::nullopt;
+  }
+  return match->groups[group].text;
+}
+
+float floatValue(std::string_view text) {
+  return static_cast<float>(Value(std::string(text)).doubleValue());
+}
+
+size_t characterCount(std::string_view text) {
+  return codePointCount(text);
+}
+
+}  // namespace qimu::weather_text
