@@ -227,8 +227,27 @@ void HttpRequest::startSynchronous() {
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return finished_ || !executing_; });
   }
-  auto self = shared_from_this();
-  dispatchMain([self] { self->deliverEnd(); });
+  postEnd();
+}
+
+void HttpRequest::postEnd() {
+  // Should the main loop drop the delivery unrun (its application context ended), the
+  // request still lets go of itself.
+  struct Delivery {
+    explicit Delivery(std::shared_ptr<HttpRequest> r) : request(std::move(r)) {}
+    ~Delivery() {
+      if (!request) return;
+      std::shared_ptr<HttpRequest> self;
+      std::lock_guard lock(request->mutex_);
+      self = std::move(request->selfHold_);
+    }
+    std::shared_ptr<HttpRequest> request;
+  };
+  auto delivery = std::make_shared<Delivery>(shared_from_this());
+  dispatchMain([delivery] {
+    std::shared_ptr<HttpRequest> request = std::move(delivery->request);
+    request->deliverEnd();
+  });
 }
 
 void HttpRequest::begin(bool synchronous) {
@@ -510,8 +529,7 @@ void HttpRequest::complete(std::optional<Error> error, bool fromCache) {
   if (synchronous) {
     done_.notify_all();
   } else {
-    auto self = shared_from_this();
-    dispatchMain([self] { self->deliverEnd(); });
+    postEnd();
   }
 }
 

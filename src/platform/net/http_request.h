@@ -223,6 +223,8 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   // Ends the request (lock not held): stores the outcome and posts the callbacks.
   void complete(std::optional<Error> error, bool fromCache);
   void deliverEnd();
+  // Queues deliverEnd on the main loop.
+  void postEnd();
   void failWith(Error error);
   enum class CacheUse { BeforeLoad, AfterFailure, NotModified };
   // Answers from the cache when the policy allows it at this point (and then ends the request).
