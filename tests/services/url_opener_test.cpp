@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/ui_application.h"
+
 namespace qimu {
 namespace {
 
@@ -39,6 +41,22 @@ TEST_F(URLOpenerTest, AddressWithoutSchemeNeverOpens) {
   EXPECT_FALSE(URLOpener::canOpenURL(URL()));
   EXPECT_FALSE(URLOpener::openURL(url("relative/path")));
   EXPECT_TRUE(URLOpener::openedURLs().empty());
+}
+
+}  // namespace
+}  // namespace qimu
+
+namespace qimu {
+namespace {
+
+TEST(URLOpenerApplicationTest, TheApplicationOpensAddressesThroughTheSystemOpener) {
+  URLOpener::installIntoApplication();
+  URLOpener::setCanOpenScheme("tel", false);
+  auto app = UIApplication::sharedApplication();
+  EXPECT_TRUE(app->openURL(*URL::parse("https://example.com/a")));
+  EXPECT_FALSE(app->canOpenURL(*URL::parse("tel:10086")));
+  EXPECT_FALSE(app->openURL(*URL::parse("tel:10086")));
+  EXPECT_EQ(URLOpener::openedURLs(), (std::vector<std::string>{"https://example.com/a"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/ustring.h"
+#include "platform/ui/ui_application.h"
 
 namespace qimu {
 namespace {
@@ -25,7 +26,18 @@ bool canOpenLocked(OpenerState& s, const URL& url) {
   return it == s.schemes.end() || it->second;
 }
 
+// The system's opener as the application sees it.
+class SystemURLOpener : public ApplicationURLOpener {
+ public:
+  bool canOpenURL(const URL& url) override { return URLOpener::canOpenURL(url); }
+  bool openURL(const URL& url) override { return URLOpener::openURL(url); }
+};
+
 }  // namespace
+
+void URLOpener::installIntoApplication() {
+  UIApplication::sharedApplication()->setURLOpener(std::make_shared<SystemURLOpener>());
+}
 
 bool URLOpener::canOpenURL(const URL& url) {
   OpenerState& s = state();

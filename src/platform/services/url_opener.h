@@ -30,6 +30,9 @@ class URLOpener {
   // The absolute texts of the addresses opened so far, oldest first.
   static std::vector<std::string> openedURLs();
 
+  // Makes the shared application's openURL:/canOpenURL: hand addresses to this opener.
+  // Start-up calls it once per application context.
+  static void installIntoApplication();
 };
 
 }  // namespace qimu

@@ -1,8 +1,9 @@
 #pragma once
-// Plane geometry of the screen and of views, in points unless a name says pixels. The origin
-// is the top left corner and y grows downwards, as on the platform's screens.
-#include <algorithm>
-#include <cmath>
+// Plane geometry of the screen and of views, in points unless a name says pixels: points,
+// sizes, rectangles, edge insets and affine transforms, with the platform's functions over
+// them. A rectangle may have a negative size; the functions that read its edges read them
+// standardised (the smaller coordinate is the minimum).
+#include <string>
 
 namespace qimu {
 
@@ -24,100 +25,6 @@ struct CGRect {
   bool operator==(const CGRect&) const = default;
 };
 
-inline CGPoint CGPointMake(double x, double y) { return CGPoint{x, y}; }
-inline CGSize CGSizeMake(double width, double height) { return CGSize{width, height}; }
-inline CGRect CGRectMake(double x, double y, double width, double height) {
-  return CGRect{{x, y}, {width, height}};
-}
-
-// Edges of a rectangle whose size may be negative (the platform's rule: the minimum is the
-// smaller of origin and origin + size).
-inline double CGRectGetMinX(const CGRect& r) {
-  return std::min(r.origin.x, r.origin.x + r.size.width);
-}
-inline double CGRectGetMaxX(const CGRect& r) {
-  return std::max(r.origin.x, r.origin.x + r.size.width);
-}
-inline double CGRectGetMinY(const CGRect& r) {
-  return std::min(r.origin.y, r.origin.y + r.size.height);
-}
-inline double CGRectGetMaxY(const CGRect& r) {
-  return std::max(r.origin.y, r.origin.y + r.size.height);
-}
-inline double CGRectGetMidX(const CGRect& r) { return r.origin.x + r.size.width / 2; }
-inline double CGRectGetMidY(const CGRect& r) { return r.origin.y + r.size.height / 2; }
-inline double CGRectGetWidth(const CGRect& r) { return std::abs(r.size.width); }
-inline double CGRectGetHeight(const CGRect& r) { return std::abs(r.size.height); }
-// The same rectangle with a non-negative size.
-inline CGRect CGRectStandardize(const CGRect& r) {
-  return CGRectMake(CGRectGetMinX(r), CGRectGetMinY(r), CGRectGetWidth(r), CGRectGetHeight(r));
-}
-inline bool CGRectIsEmpty(const CGRect& r) { return r.size.width == 0 || r.size.height == 0; }
-inline bool CGRectContainsPoint(const CGRect& r, const CGPoint& p) {
-  return p.x >= CGRectGetMinX(r) && p.x < CGRectGetMaxX(r) && p.y >= CGRectGetMinY(r) &&
-         p.y < CGRectGetMaxY(r);
-}
-// The common part of two rectangles; an empty rectangle at the origin when they do not meet.
-inline CGRect CGRectIntersection(const CGRect& a, const CGRect& b) {
-  const double left = std::max(CGRectGetMinX(a), CGRectGetMinX(b));
-  const double top = std::max(CGRectGetMinY(a), CGRectGetMinY(b));
-  const double right = std::min(CGRectGetMaxX(a), CGRectGetMaxX(b));
-  const double bottom = std::min(CGRectGetMaxY(a), CGRectGetMaxY(b));
-  if (right <= left || bottom <= top) return CGRect{};
-  return CGRectMake(left, top, right - left, bottom - top);
-}
-inline CGRect CGRectInset(const CGRect& r, double dx, double dy) {
-  CGRect s = CGRectStandardize(r);
-  return CGRectMake(s.origin.x + dx, s.origin.y + dy, s.size.width - 2 * dx,
-                    s.size.height - 2 * dy);
-}
-
-// An affine transform: x' = a x + c y + tx, y' = b x + d y + ty.
-struct CGAffineTransform {
-  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-  bool operator==(const CGAffineTransform&) const = default;
-};
-
-inline constexpr CGAffineTransform CGAffineTransformIdentity{};
-
-inline CGAffineTransform CGAffineTransformMakeTranslation(double tx, double ty) {
-  return CGAffineTransform{1, 0, 0, 1, tx, ty};
-}
-inline CGAffineTransform CGAffineTransformMakeScale(double sx, double sy) {
-  return CGAffineTransform{sx, 0, 0, sy, 0, 0};
-}
-inline CGAffineTransform CGAffineTransformMakeRotation(double angle) {
-  const double c = std::cos(angle);
-  const double s = std::sin(angle);
-  return CGAffineTransform{c, s, -s, c, 0, 0};
-}
-// t1 then t2.
-inline CGAffineTransform CGAffineTransformConcat(const CGAffineTransform& t1,
-                                                 const CGAffineTransform& t2) {
-  return CGAffineTransform{t1.a * t2.a + t1.b * t2.c,          t1.a * t2.b + t1.b * t2.d,
-                           t1.c * t2.a + t1.d * t2.c,          t1.c * t2.b + t1.d * t2.d,
-                           t1.tx * t2.a + t1.ty * t2.c + t2.tx, t1.tx * t2.b + t1.ty * t2.d + t2.ty};
-}
-// A translation, scale or rotation applied before t (in t's own coordinates).
-inline CGAffineTransform CGAffineTransformTranslate(const CGAffineTransform& t, double tx,
-                                                    double ty) {
-  return CGAffineTransformConcat(CGAffineTransformMakeTranslation(tx, ty), t);
-}
-inline CGAffineTransform CGAffineTransformScale(const CGAffineTransform& t, double sx,
-                                                double sy) {
-  return CGAffineTransformConcat(CGAffineTransformMakeScale(sx, sy), t);
-}
-inline CGAffineTransform CGAffineTransformRotate(const CGAffineTransform& t, double angle) {
-  return CGAffineTransformConcat(CGAffineTransformMakeRotation(angle), t);
-}
-inline bool CGAffineTransformIsIdentity(const CGAffineTransform& t) {
-  return t == CGAffineTransformIdentity;
-}
-inline CGPoint CGPointApplyAffineTransform(const CGPoint& p, const CGAffineTransform& t) {
-  return CGPoint{t.a * p.x + t.c * p.y + t.tx, t.b * p.x + t.d * p.y + t.ty};
-}
-
-// Insets of a rectangle's edges (cap insets of resizable images, title insets of buttons).
 struct UIEdgeInsets {
   double top = 0;
   double left = 0;
@@ -126,8 +33,89 @@ struct UIEdgeInsets {
   bool operator==(const UIEdgeInsets&) const = default;
 };
 
-inline UIEdgeInsets UIEdgeInsetsMake(double top, double left, double bottom, double right) {
-  return UIEdgeInsets{top, left, bottom, right};
+// The matrix [a b 0; c d 0; tx ty 1]: a point (x, y) maps to
+// (a*x + c*y + tx, b*x + d*y + ty).
+struct CGAffineTransform {
+  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  bool operator==(const CGAffineTransform&) const = default;
+};
+
+inline constexpr CGPoint CGPointZero{};
+inline constexpr CGSize CGSizeZero{};
+inline constexpr CGRect CGRectZero{};
+inline constexpr UIEdgeInsets UIEdgeInsetsZero{};
+inline constexpr CGAffineTransform CGAffineTransformIdentity{};
+// The null rectangle: what the intersection of two disjoint rectangles gives.
+extern const CGRect CGRectNull;
+
+inline CGPoint CGPointMake(double x, double y) { return {x, y}; }
+inline CGSize CGSizeMake(double width, double height) { return {width, height}; }
+inline CGRect CGRectMake(double x, double y, double width, double height) {
+  return {{x, y}, {width, height}};
 }
+inline UIEdgeInsets UIEdgeInsetsMake(double top, double left, double bottom, double right) {
+  return {top, left, bottom, right};
+}
+
+// Edges and centre lines of a rectangle (standardised).
+double CGRectGetMinX(const CGRect& r);
+double CGRectGetMidX(const CGRect& r);
+double CGRectGetMaxX(const CGRect& r);
+double CGRectGetMinY(const CGRect& r);
+double CGRectGetMidY(const CGRect& r);
+double CGRectGetMaxY(const CGRect& r);
+double CGRectGetWidth(const CGRect& r);
+double CGRectGetHeight(const CGRect& r);
+
+// The same rectangle with a non-negative width and height.
+CGRect CGRectStandardize(const CGRect& r);
+bool CGRectIsNull(const CGRect& r);
+// Null, or no area.
+bool CGRectIsEmpty(const CGRect& r);
+bool CGRectEqualToRect(const CGRect& a, const CGRect& b);
+// A point on the minimum edges is inside, one on the maximum edges is not.
+bool CGRectContainsPoint(const CGRect& r, const CGPoint& p);
+bool CGRectContainsRect(const CGRect& outer, const CGRect& inner);
+bool CGRectIntersectsRect(const CGRect& a, const CGRect& b);
+// CGRectNull when the rectangles do not meet.
+CGRect CGRectIntersection(const CGRect& a, const CGRect& b);
+// The smallest rectangle holding both; a null rectangle adds nothing.
+CGRect CGRectUnion(const CGRect& a, const CGRect& b);
+CGRect CGRectOffset(const CGRect& r, double dx, double dy);
+// Moves every edge inwards by dx and dy (outwards when negative); CGRectNull when nothing
+// is left.
+CGRect CGRectInset(const CGRect& r, double dx, double dy);
+// The smallest rectangle of whole numbers holding the rectangle.
+CGRect CGRectIntegral(const CGRect& r);
+CGRect UIEdgeInsetsInsetRect(const CGRect& r, const UIEdgeInsets& insets);
+
+CGAffineTransform CGAffineTransformMake(double a, double b, double c, double d, double tx,
+                                        double ty);
+CGAffineTransform CGAffineTransformMakeTranslation(double tx, double ty);
+CGAffineTransform CGAffineTransformMakeScale(double sx, double sy);
+// A rotation by `angle` radians; positive angles turn from the x axis towards the y axis
+// (clockwise on screen, where y points down).
+CGAffineTransform CGAffineTransformMakeRotation(double angle);
+// `t1` then `t2`.
+CGAffineTransform CGAffineTransformConcat(const CGAffineTransform& t1,
+                                          const CGAffineTransform& t2);
+// A translation, scale or rotation applied before `t`.
+CGAffineTransform CGAffineTransformTranslate(const CGAffineTransform& t, double tx, double ty);
+CGAffineTransform CGAffineTransformScale(const CGAffineTransform& t, double sx, double sy);
+CGAffineTransform CGAffineTransformRotate(const CGAffineTransform& t, double angle);
+// The inverse; `t` itself when it cannot be inverted.
+CGAffineTransform CGAffineTransformInvert(const CGAffineTransform& t);
+bool CGAffineTransformIsIdentity(const CGAffineTransform& t);
+bool CGAffineTransformEqualToTransform(const CGAffineTransform& a, const CGAffineTransform& b);
+CGPoint CGPointApplyAffineTransform(const CGPoint& p, const CGAffineTransform& t);
+CGSize CGSizeApplyAffineTransform(const CGSize& s, const CGAffineTransform& t);
+// The smallest rectangle holding the transformed corners.
+CGRect CGRectApplyAffineTransform(const CGRect& r, const CGAffineTransform& t);
+
+// Texts as the platform prints them: "{x, y}", "{w, h}", "{{x, y}, {w, h}}". Numbers show
+// up to 6 significant digits, without trailing zeros.
+std::string NSStringFromCGPoint(const CGPoint& p);
+std::string NSStringFromCGSize(const CGSize& s);
+std::string NSStringFromCGRect(const CGRect& r);
 
 }  // namespace qimu

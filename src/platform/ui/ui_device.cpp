@@ -11,6 +11,7 @@ namespace {
 struct DeviceState {
   std::mutex mutex;
   DeviceProfile profile;
+  UIDeviceOrientation orientation = UIDeviceOrientation::Portrait;
 };
 
 DeviceState& state() {
@@ -27,6 +28,18 @@ DeviceProfile UIDevice::current() {
 void UIDevice::setCurrent(DeviceProfile profile) {
   std::lock_guard lock(state().mutex);
   state().profile = std::move(profile);
+}
+
+UserInterfaceIdiom UIDevice::userInterfaceIdiom() { return current().idiom; }
+
+UIDeviceOrientation UIDevice::orientation() {
+  std::lock_guard lock(state().mutex);
+  return state().orientation;
+}
+
+void UIDevice::setOrientation(UIDeviceOrientation orientation) {
+  std::lock_guard lock(state().mutex);
+  state().orientation = orientation;
 }
 
 ScopedDeviceProfile::ScopedDeviceProfile(DeviceProfile profile) : previous_(UIDevice::current()) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/ui/geometry.h"
+#include "platform/ui/ui_orientation.h"
 
 namespace qimu {
 
@@ -41,6 +42,12 @@ class UIDevice {
   static DeviceProfile current();
   // Installs a profile for the application context.
   static void setCurrent(DeviceProfile profile);
+  // The profile's idiom.
+  static UserInterfaceIdiom userInterfaceIdiom();
+  // How the device is held (portrait at start). UIApplication::rotateToDeviceOrientation
+  // sets it.
+  static UIDeviceOrientation orientation();
+  static void setOrientation(UIDeviceOrientation orientation);
 };
 
 // Installs a profile for the scope's lifetime (tests); the previous one comes back afterwards.

@@ -1,0 +1,73 @@
+#include "platform/ui/ui_bar_button_item.h"
+
+#include "platform/ui/ui_view.h"
+
+namespace qimu {
+namespace {
+
+std::optional<std::string> systemItemTitle(UIBarButtonSystemItem item) {
+  switch (item) {
+    case UIBarButtonSystemItem::Done: return "Done";
+    case UIBarButtonSystemItem::Cancel: return "Cancel";
+    case UIBarButtonSystemItem::Edit: return "Edit";
+    case UIBarButtonSystemItem::Save: return "Save";
+    case UIBarButtonSystemItem::Undo: return "Undo";
+    case UIBarButtonSystemItem::Redo: return "Redo";
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<UIBarButtonItem> UIBarButtonItem::initWithTitle(std::optional<std::string> title,
+                                                                UIBarButtonItemStyle style,
+                                                                TargetAction action) {
+  auto item = std::make_shared<UIBarButtonItem>();
+  item->setTitle(std::move(title));
+  item->style_ = style;
+  item->action_ = std::move(action);
+  return item;
+}
+
+std::shared_ptr<UIBarButtonItem> UIBarButtonItem::initWithImage(std::optional<UIImage> image,
+                                                                UIBarButtonItemStyle style,
+                                                                TargetAction action) {
+  auto item = std::make_shared<UIBarButtonItem>();
+  item->setImage(std::move(image));
+  item->style_ = style;
+  item->action_ = std::move(action);
+  return item;
+}
+
+std::shared_ptr<UIBarButtonItem> UIBarButtonItem::initWithBarButtonSystemItem(
+    UIBarButtonSystemItem systemItem, TargetAction action) {
+  auto item = std::make_shared<UIBarButtonItem>();
+  item->systemItem_ = systemItem;
+  item->setTitle(systemItemTitle(systemItem));
+  if (systemItem == UIBarButtonSystemItem::Done) item->style_ = UIBarButtonItemStyle::Done;
+  item->action_ = std::move(action);
+  return item;
+}
+
+std::shared_ptr<UIBarButtonItem> UIBarButtonItem::initWithCustomView(std::shared_ptr<UIView> view) {
+  auto item = std::make_shared<UIBarButtonItem>();
+  item->customView_ = std::move(view);
+  return item;
+}
+
+void UIBarButtonItem::setCustomView(std::shared_ptr<UIView> view) {
+  customView_ = std::move(view);
+  itemDidChange();
+}
+
+void UIBarButtonItem::setWidth(double width) {
+  width_ = width;
+  itemDidChange();
+}
+
+bool UIBarButtonItem::tap() {
+  if (!isEnabled()) return false;
+  return action_.send(shared_from_this(), nullptr);
+}
+
+}  // namespace qimu

@@ -1,0 +1,116 @@
+#include "platform/ui/ui_navigation_bar.h"
+
+#include <algorithm>
+
+namespace qimu {
+namespace {
+
+constexpr double kEdgeMargin = 5;
+constexpr double kItemSpacing = 8;
+
+}  // namespace
+
+UINavigationBar::UINavigationBar(const CGRect& frame) : UIView(frame) {
+  setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+}
+
+void UINavigationBar::watch(const std::shared_ptr<UINavigationItem>& item) {
+  if (!item) return;
+  if (auto self = weak_from_this().lock()) item->setShowingBar(std::static_pointer_cast<UIView>(self));
+}
+
+void UINavigationBar::setItems(std::vector<std::shared_ptr<UINavigationItem>> items, bool animated) {
+  (void)animated;  // the bar shows the final items at once
+  items.erase(std::remove(items.begin(), items.end(), nullptr), items.end());
+  items_ = std::move(items);
+  for (const auto& item : items_) watch(item);
+  setNeedsLayout();
+}
+
+void UINavigationBar::pushNavigationItem(std::shared_ptr<UINavigationItem> item, bool animated) {
+  (void)animated;
+  if (!item) return;
+  watch(item);
+  items_.push_back(std::move(item));
+  setNeedsLayout();
+}
+
+std::shared_ptr<UINavigationItem> UINavigationBar::popNavigationItemAnimated(bool animated) {
+  (void)animated;
+  if (items_.empty()) return nullptr;
+  auto top = items_.back();
+  items_.pop_back();
+  setNeedsLayout();
+  return top;
+}
+
+std::shared_ptr<UINavigationItem> UINavigationBar::topItem() const {
+  return items_.empty() ? nullptr : items_.back();
+}
+
+std::shared_ptr<UINavigationItem> UINavigationBar::backItem() const {
+  return items_.size() < 2 ? nullptr : items_[items_.size() - 2];
+}
+
+std::optional<UIImage> UINavigationBar::backgroundImageForBarMetrics(UIBarMetrics metrics) const {
+  auto it = backgroundImages_.find(metrics);
+  if (it == backgroundImages_.end()) return std::nullopt;
+  return it->second;
+}
+
+void UINavigationBar::setBackgroundImage(std::optional<UIImage> image, UIBarMetrics metrics) {
+  if (image) {
+    backgroundImages_.insert_or_assign(metrics, std::move(*image));
+  } else {
+    backgroundImages_.erase(metrics);
+  }
+}
+
+CGSize UINavigationBar::sizeThatFits(CGSize size) const { return {size.width, kHeight}; }
+
+void UINavigationBar::layoutSubviews() {
+  for (const auto& view : shownViews_) {
+    if (view->superview() == this) view->removeFromSuperview();
+  }
+  shownViews_.clear();
+  auto item = topItem();
+  if (!item) return;
+  const CGRect b = bounds();
+  double left = kEdgeMargin;
+  for (const auto& button : item->leftBarButtonItems()) {
+    const auto& view = button ? button->customView() : nullptr;
+    if (!view) continue;
+    CGRect f = view->frame();
+    f.origin = {left, (b.size.height - f.size.height) / 2};
+    view->setFrame(f);
+    addSubview(view);
+    shownViews_.push_back(view);
+    left += f.size.width + kItemSpacing;
+  }
+  double right = b.size.width - kEdgeMargin;
+  for (const auto& button : item->rightBarButtonItems()) {
+    const auto& view = button ? button->customView() : nullptr;
+    if (!view) continue;
+    CGRect f = view->frame();
+    right -= f.size.width;
+    f.origin = {right, (b.size.height - f.size.height) / 2};
+    view->setFrame(f);
+    addSubview(view);
+    shownViews_.push_back(view);
+    right -= kItemSpacing;
+  }
+  if (const auto& titleView = item->titleView()) {
+    CGRect f = titleView->frame();
+    f.origin = {(b.size.width - f.size.width) / 2, (b.size.height - f.size.height) / 2};
+    titleView->setFrame(f);
+    addSubview(titleView);
+    shownViews_.push_back(titleView);
+  }
+}
+
+void UINavigationBar::dumpAttributes(std::vector<std::string>& out) const {
+  auto item = topItem();
+  if (item && item->title()) out.push_back("title=\"" + *item->title() + "\"");
+}
+
+}  // namespace qimu

@@ -1,0 +1,82 @@
+#pragma once
+// The bar of tabs along the bottom of a tab bar controller: its items, the selected one, and
+// a delegate told when the user taps an item.
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/net/ui_image.h"
+#include "platform/ui/ui_bar_style.h"
+#include "platform/ui/ui_tab_bar_item.h"
+#include "platform/ui/ui_view.h"
+
+namespace qimu {
+
+class UITabBar;
+
+class UITabBarDelegate {
+ public:
+  virtual ~UITabBarDelegate() = default;
+  // `tabBar:didSelectItem:`: the user tapped an item, which is now selected.
+  virtual void tabBar(UITabBar& tabBar, UITabBarItem& item) {
+    (void)tabBar;
+    (void)item;
+  }
+};
+
+class UITabBar : public UIView {
+ public:
+  static constexpr double kHeight = 49;
+
+  UITabBar() : UITabBar(CGRectMake(0, 0, 320, kHeight)) {}
+  explicit UITabBar(const CGRect& frame);
+  std::string className() const override { return "UITabBar"; }
+
+  const std::vector<std::shared_ptr<UITabBarItem>>& items() const { return items_; }
+  // A selected item that is not among the new items is no longer selected.
+  void setItems(std::vector<std::shared_ptr<UITabBarItem>> items, bool animated = false);
+  std::shared_ptr<UITabBarItem> selectedItem() const { return selected_.lock(); }
+  // Selects an item of the bar (or none); the delegate is not told.
+  void setSelectedItem(const std::shared_ptr<UITabBarItem>& item);
+
+  std::shared_ptr<UITabBarDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(std::weak_ptr<UITabBarDelegate> delegate) { delegate_ = std::move(delegate); }
+
+  // What a tap on the item at `index` does: selects it and tells the delegate. False when
+  // there is no such enabled item, or the bar does not take touches.
+  bool tapItemAtIndex(long index);
+
+  const std::optional<UIImage>& backgroundImage() const { return backgroundImage_; }
+  void setBackgroundImage(std::optional<UIImage> image) { backgroundImage_ = std::move(image); }
+  const std::optional<UIImage>& selectionIndicatorImage() const { return selectionIndicator_; }
+  void setSelectionIndicatorImage(std::optional<UIImage> image) {
+    selectionIndicator_ = std::move(image);
+  }
+  const std::optional<UIImage>& shadowImage() const { return shadowImage_; }
+  void setShadowImage(std::optional<UIImage> image) { shadowImage_ = std::move(image); }
+  UIBarStyle barStyle() const { return barStyle_; }
+  void setBarStyle(UIBarStyle style) { barStyle_ = style; }
+  bool isTranslucent() const { return translucent_; }
+  void setTranslucent(bool translucent) { translucent_ = translucent; }
+  const std::optional<UIColor>& tintColor() const { return tintColor_; }
+  void setTintColor(std::optional<UIColor> color) { tintColor_ = std::move(color); }
+  const std::optional<UIColor>& barTintColor() const { return barTintColor_; }
+  void setBarTintColor(std::optional<UIColor> color) { barTintColor_ = std::move(color); }
+
+  CGSize sizeThatFits(CGSize size) const override { return {size.width, kHeight}; }
+  void dumpAttributes(std::vector<std::string>& out) const override;
+
+ private:
+  std::vector<std::shared_ptr<UITabBarItem>> items_;
+  std::weak_ptr<UITabBarItem> selected_;
+  std::weak_ptr<UITabBarDelegate> delegate_;
+  std::optional<UIImage> backgroundImage_;
+  std::optional<UIImage> selectionIndicator_;
+  std::optional<UIImage> shadowImage_;
+  UIBarStyle barStyle_ = UIBarStyle::Default;
+  bool translucent_ = true;
+  std::optional<UIColor> tintColor_;
+  std::optional<UIColor> barTintColor_;
+};
+
+}  // namespace qimu
