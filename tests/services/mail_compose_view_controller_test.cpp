@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/foundation/app_context.h"
 #include "platform/services/kw_mf_mail_compose_view_controller.h"
+#include "platform/foundation/app_home.h"
+#include "platform/services/outbox.h"
+#include "platform/services/platform_services.h"
 
 namespace qimu {
 namespace {
@@ -22,7 +24,10 @@ class Presenter : public Object, public MFMailComposeViewControllerDelegate {
   std::optional<Error> lastError;
 };
 
-using MailComposeTest = ::testing::Test;
+class MailComposeTest : public ::testing::Test {
+ protected:
+  ScopedTestHome home_;
+};
 
 TEST_F(MailComposeTest, PresentedComposerIsRecordedSentOnFinishAndDismissedByItsDelegate) {
   auto presenter = std::make_shared<Presenter>();
@@ -53,6 +58,10 @@ TEST_F(MailComposeTest, PresentedComposerIsRecordedSentOnFinishAndDismissedByIts
   EXPECT_EQ(sent, composer->message());
   EXPECT_EQ(sent.attachments[0].fileName, "image.png");
   EXPECT_TRUE(sent.isHTML);
+  ASSERT_EQ(Outbox::shared().records("mail").size(), 1u);
+  const Dictionary fields = Outbox::shared().records("mail")[0].fields;
+  EXPECT_EQ(fields["subject"], Value("标题"));
+  EXPECT_EQ(fields["attachments"][0]["fileName"], Value("image.png"));
 }
 
 TEST_F(MailComposeTest, CancelledOrFailedMailIsNotRecordedAsSent) {
@@ -67,13 +76,14 @@ TEST_F(MailComposeTest, CancelledOrFailedMailIsNotRecordedAsSent) {
   EXPECT_TRUE(presenter->lastError.has_value());
   EXPECT_TRUE(MFMailComposeViewController::sentMails().empty());
   EXPECT_TRUE(MFMailComposeViewController::presentedComposers().empty());
+  EXPECT_TRUE(Outbox::shared().records("mail").empty());
 }
 
 TEST_F(MailComposeTest, CanSendMailIsConfiguration) {
   EXPECT_TRUE(MFMailComposeViewController::canSendMail());
   MFMailComposeViewController::setCanSendMail(false);
   EXPECT_FALSE(MFMailComposeViewController::canSendMail());
-  AppContext fresh;  // a new run
+  home_.restart();  // a new run
   EXPECT_TRUE(MFMailComposeViewController::canSendMail());
 }
 

@@ -10,6 +10,7 @@
 #include "platform/graphics/cg_path.h"
 #include "platform/net/ui_image.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/text_measuring.h"
 #include "platform/ui/ui_color.h"
 #include "platform/ui/ui_font.h"
 
@@ -28,18 +29,6 @@ enum class CGBlendMode {
 };
 
 enum class CGPathDrawingMode { Fill, EOFill, Stroke, FillStroke, EOFillStroke };
-
-// How text breaks into lines and where a line too long for its width is cut.
-enum class NSLineBreakMode {
-  ByWordWrapping,      // wrap at word boundaries (a word longer than a line breaks anywhere)
-  ByCharWrapping,      // wrap at any character
-  ByClipping,          // wrap at words; what does not fit is cut off
-  ByTruncatingHead,    // "…" replaces the start of the last line
-  ByTruncatingTail,    // "…" replaces the end of the last line
-  ByTruncatingMiddle,  // "…" replaces the middle of the last line
-};
-
-enum class NSTextAlignment { Left, Center, Right, Justified, Natural };
 
 struct CGShadow {
   CGSize offset;
@@ -89,6 +78,8 @@ enum class DrawingOperationKind {
   RadialGradient,  // gradient, start, startRadius, end, endRadius, options
   DrawImage,     // image, rect, flipped (the context call draws the picture upside down)
   DrawText,      // text, rect (origin only when drawn at a point), font, lineBreakMode, alignment
+  BeginTransparencyLayer,
+  EndTransparencyLayer,  // state: the alpha, shadow and blend mode the layer is painted with
 };
 
 struct DrawingOperation {
