@@ -6,14 +6,27 @@
 #include <mutex>
 
 #include "platform/foundation/app_context.h"
+#include "platform/foundation/run_loop.h"
 #include "platform/foundation/secure_random.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/web/ui_web_view.h"
 
 namespace qimu {
 namespace {
 
 bool sameHeaderName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// The platform's way: a throw-away web view on the main thread answers "navigator.userAgent".
+std::optional<std::string> readAgentFromWebView() {
+  std::string agent;
+  dispatchMainSync([&agent] {
+    std::shared_ptr<UIWebView> web = UIWebView::initWithFrame(CGRectZero);
+    agent = web->stringByEvaluatingJavaScriptFromString("navigator.userAgent");
+  });
+  if (agent.empty()) return std::nullopt;
+  return agent;
 }
 
 // The context's user agents.
@@ -27,7 +40,7 @@ struct Agents {
   std::mutex agentMutex;
   std::optional<std::string> webViewAgent;
   bool webViewAsked = false;
-  KWMutableURLRequest::WebViewAgentReader reader;
+  KWMutableURLRequest::WebViewAgentReader reader = readAgentFromWebView;
 };
 
 Agents& agents() {
@@ -113,6 +126,8 @@ void KWMutableURLRequest::setWebViewAgentReader(WebViewAgentReader reader) {
   std::lock_guard lock(agents().agentMutex);
   agents().reader = std::move(reader);
 }
+
+std::optional<std::string> KWMutableURLRequest::readWebViewAgent() { return readAgentFromWebView(); }
 
 void KWMutableURLRequest::setValue(const std::string& value, const std::string& field) {
   if (agents().forcing) {

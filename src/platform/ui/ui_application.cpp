@@ -5,6 +5,7 @@
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/ui/ca_transaction.h"
 #include "platform/ui/ui_device.h"
 #include "platform/ui/ui_screen.h"
 #include "platform/ui/ui_view_controller.h"
