@@ -245,7 +245,9 @@ bool BBSHtmlParser::initWithHTMLData(const Data& data) { return buildFromData(da
 bool BBSHtmlParser::initWithHTMLString(std::string_view text) { return buildFromString(text); }
 
 bool BBSHtmlParser::buildFromData(const Data& data) {
-  const Data source = filtSourceData(data);
+  const std::optional<Data> cleaned = filtSourceData(data);
+  const std::span<const uint8_t> source = cleaned ? std::span<const uint8_t>(*cleaned)
+                                                  : std::span<const uint8_t>(data);
   Error error;
   auto document = HTMLParser::initWithHTMLData(source, &error);
   if (error.domain.empty() && document && document->body()) setMHTMLParser(std::move(document));
@@ -253,7 +255,8 @@ bool BBSHtmlParser::buildFromData(const Data& data) {
 }
 
 bool BBSHtmlParser::buildFromString(std::string_view text) {
-  const std::string source = filtSourceString(text);
+  const std::optional<std::string> cleaned = filtSourceString(text);
+  const std::string_view source = cleaned ? std::string_view(*cleaned) : text;
   Error error;
   auto document = HTMLParser::initWithString(source, &error);
   if (error.domain.empty() && document && document->body()) setMHTMLParser(std::move(document));
@@ -290,9 +293,13 @@ bool BBSHtmlParser::initWithGBKData(const Data& data) {
   return initWithHTMLData(data);
 }
 
-Data BBSHtmlParser::filtSourceData(const Data& data) { return data; }
+std::optional<Data> BBSHtmlParser::filtSourceData(std::span<const uint8_t> /*data*/) {
+  return std::nullopt;
+}
 
-std::string BBSHtmlParser::filtSourceString(std::string_view text) { return std::string(text); }
+std::optional<std::string> BBSHtmlParser::filtSourceString(std::string_view /*text*/) {
+  return std::nullopt;
+}
 
 // ---- Document and state ----
 
