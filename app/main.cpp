@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/road/main_road.h"
+#include "platform/foundation/app_context.h"
 #include "platform/net/curl_transport.h"
 #include "sample-site/forum_routes.h"
 #include "sample-site/sample_site.h"
@@ -67,6 +68,9 @@ int main(int argc, char** argv) {
       "demo", "walk the main road: board tree, a board's topic list, a thread to its last page");
   demo->fallthrough();
   CLI11_PARSE(app, argc, argv);
+
+  // The run's application state: settings, user defaults, run loop, transport, stores ...
+  qimu::AppContext context;
 
   if (demo->parsed()) return runDemo(site);
   std::cerr << "qimu: the interactive application (its screens) is not built yet; "

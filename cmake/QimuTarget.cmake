@@ -52,10 +52,17 @@ function(qimu_test_area name)
   add_executable(${name} ${_sources})
   qimu_target_defaults(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARGN} qimu_test_main GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     QIMU_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QIMU_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "QIMU_TESTING=1")
+endfunction()
+
+# Declares that a library has a context set-up (QIMU_CONTEXT_LIBRARY(<name>, ...) in one of
+# its .cpp): every program linking the library, directly or not, keeps that set-up, so each
+# application context it creates runs it. `qimu_context_library(qimu_engine engine)`.
+function(qimu_context_library target name)
+  target_link_options(${target} INTERFACE "LINKER:--undefined=qimu_context_library_${name}")
 endfunction()

@@ -4,17 +4,14 @@
 
 #include "app/road/board_list_request.h"
 #include "app/road/road_request.h"
-#include "engine/model/model_classes.h"
 #include "engine/parse/bbs_content_parser.h"
 #include "engine/parse/bbs_topic_parser.h"
 #include "engine/store/history.h"
 #include "engine/store/reading_state_install.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/ustring.h"
-#include "site/model/site_model_classes.h"
 #include "site/parse/kiv_content_parser.h"
 #include "site/parse/kiv_index_parser.h"
-#include "site/parse/site_list_parser_classes.h"
 
 namespace qimu {
 namespace {
@@ -62,10 +59,6 @@ void printPost(std::ostream& out, const BBSPost& post) {
 }  // namespace
 
 MainRoad::MainRoad() {
-  registerModelClasses();
-  registerSiteModelClasses();
-  registerSiteListParserClasses();
-  registerKivContentParserClass();
   installReadingStateStores();
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/foundation/app_context.h"
 #include "common/utility.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/environment.h"
@@ -36,8 +37,7 @@ struct Hosts {
 };
 
 Hosts& hosts() {
-  static Hosts* h = new Hosts();
-  return *h;
+  return AppContext::current().state<Hosts>();
 }
 
 std::string hostFrom(const std::optional<std::string>& set, const char* variable,
@@ -109,10 +109,14 @@ bool hasScheme(std::string_view text) {
 
 // ---- The shared object ----
 
+struct AppUtils::Shared {
+  Shared() : utils(new AppUtils()) {}
+  ~Shared() { RunLoop::main().cancelPerforms(utils.get()); }
+  std::shared_ptr<AppUtils> utils;
+};
+
 AppUtils& AppUtils::sharedAppUtils() {
-  // Made once, under the lock of the static's initialisation, and never destroyed.
-  static std::shared_ptr<AppUtils>* shared = new std::shared_ptr<AppUtils>(new AppUtils());
-  return **shared;
+  return *AppContext::current().state<Shared>().utils;
 }
 
 std::shared_ptr<AppUtils> AppUtils::self() {
@@ -452,19 +456,6 @@ void AppUtils::setMapsHost(std::optional<std::string> host) {
   Hosts& h = hosts();
   std::lock_guard lock(h.mutex);
   h.maps = std::move(host);
-}
-
-void AppUtils::resetForTesting() {
-  RunLoop::main().cancelPerforms(this);
-  {
-    std::lock_guard lock(mutex_);
-    m_productName.reset();
-    m_productVersion.reset();
-    m_appID.reset();
-    mAlert.reset();
-  }
-  setStoreHost(std::nullopt);
-  setMapsHost(std::nullopt);
 }
 
 }  // namespace qimu

@@ -34,8 +34,8 @@ inline constexpr const char* kRatingDefaultMessage =
 
 class AppUtils : public Object, public UIAlertViewDelegate {
  public:
-  // The one object of the process, made on first use (thread-safe). It is never destroyed,
-  // copied or made a second time.
+  // The application context's one object, made on first use (thread-safe); it lives as long
+  // as the context and is never copied.
   static AppUtils& sharedAppUtils();
   AppUtils(const AppUtils&) = delete;
   AppUtils& operator=(const AppUtils&) = delete;
@@ -146,10 +146,8 @@ class AppUtils : public Object, public UIAlertViewDelegate {
   static std::string mapsHost();
   static void setMapsHost(std::optional<std::string> host);
 
-  // Forgets the identifier, the shown alert, the cached texts and the hosts set (tests).
-  void resetForTesting();
-
  private:
+  struct Shared;
   AppUtils() = default;
   // Opens the address text as it stands when the system can open it.
   static void openURLText(const std::string& text, bool checkCanOpen);

@@ -1,10 +1,11 @@
 #include "common/fs_operation_queue_manage.h"
 
+#include "platform/foundation/app_context.h"
+
 namespace qimu {
 
 FSOperationQueueManage& FSOperationQueueManage::defaultCenter() {
-  static FSOperationQueueManage* center = new FSOperationQueueManage();
-  return *center;
+  return AppContext::current().state<FSOperationQueueManage>();
 }
 
 }  // namespace qimu

@@ -1,5 +1,5 @@
 #pragma once
-// FSOperationQueueManage: the process-wide owner of a serial queue of calls (fs_queue_owner.h).
+// FSOperationQueueManage: the application context's owner of a serial queue of calls (fs_queue_owner.h).
 #include <memory>
 
 #include "common/fs_queue_owner.h"
@@ -10,7 +10,7 @@ class FSOperationQueueManage : public FSQueueOwner {
  public:
   FSOperationQueueManage() = default;
 
-  // The process-wide instance, created on first use and never destroyed.
+  // The application context's instance, created on first use.
   static FSOperationQueueManage& defaultCenter();
 
   // The owned queue; null after releaseDeviceQueue.

@@ -1,10 +1,13 @@
 #include "common/rv_review_switch.h"
 
+#include <atomic>
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "platform/foundation/app_context.h"
 #include "common/nsdictionary_ex.h"
 #include "common/utility.h"
 #include "platform/foundation/environment.h"
@@ -27,13 +30,18 @@ struct SwitchState {
   std::optional<std::string> answeredVersion;
   std::shared_ptr<const std::vector<std::string>> spamWords;
   std::optional<std::string> host;
-  // Moves on at every test reset, so that an answer to a request of an earlier test is dropped.
-  uint64_t generation = 0;
+  // Tells this state from that of an earlier application context, so that an answer to a
+  // request made there is dropped.
+  const uint64_t generation = nextGeneration();
+
+  static uint64_t nextGeneration() {
+    static std::atomic<uint64_t> counter{0};
+    return ++counter;
+  }
 };
 
 SwitchState& state() {
-  static SwitchState* s = new SwitchState();
-  return *s;
+  return AppContext::current().state<SwitchState>();
 }
 
 std::vector<std::string> split(std::string_view text, char separator) {
@@ -182,17 +190,6 @@ void RVReviewSwitch::setConfigHost(std::optional<std::string> host) {
   SwitchState& s = state();
   std::lock_guard lock(s.mutex);
   s.host = std::move(host);
-}
-
-void RVReviewSwitch::resetForTesting() {
-  SwitchState& s = state();
-  std::lock_guard lock(s.mutex);
-  s.inReview = true;
-  s.asked = false;
-  s.answeredVersion.reset();
-  s.spamWords.reset();
-  s.host.reset();
-  ++s.generation;
 }
 
 }  // namespace qimu

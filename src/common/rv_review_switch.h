@@ -41,9 +41,6 @@ class RVReviewSwitch {
   static std::string configHost();
   static void setConfigHost(std::optional<std::string> host);
 
-  // Launch state again: in review, not asked, no answered version, no word list, and the host
-  // from the environment (tests).
-  static void resetForTesting();
 };
 
 }  // namespace qimu

@@ -3,18 +3,24 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/foundation/app_context.h"
+
 namespace qimu {
 
 namespace {
 
+// The context's application delegate provider.
+struct Provider {
+  std::mutex mutex;
+  std::function<ObjectPtr()> provider;
+};
+
 std::mutex& providerMutex() {
-  static std::mutex* m = new std::mutex();
-  return *m;
+  return AppContext::current().state<Provider>().mutex;
 }
 
 std::function<ObjectPtr()>& provider() {
-  static auto* p = new std::function<ObjectPtr()>();
-  return *p;
+  return AppContext::current().state<Provider>().provider;
 }
 
 }  // namespace

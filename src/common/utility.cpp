@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/app_context.h"
 #include "common/nsstring_filter.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/error.h"
@@ -115,9 +116,7 @@ struct UtilityState {
 };
 
 UtilityState& state() {
-  // Never destroyed: background threads may ask while the process exits.
-  static UtilityState* s = new UtilityState();
-  return *s;
+  return AppContext::current().state<UtilityState>();
 }
 
 // The longest leading decimal number of the text, as a scanner reads a float: white space
@@ -577,24 +576,6 @@ std::optional<std::string> Utility::countryFullName(std::optional<std::string_vi
 void Utility::showAlert(std::optional<std::string> text) {
   UIAlertView::create(std::move(text), std::string(), {}, Bundle::main().localizedString("确认"))
       ->show();
-}
-
-void Utility::resetCachesForTesting() {
-  auto& s = state();
-  s.systemVersion.store(0.0f);
-  {
-    std::lock_guard lock(s.majorMutex);
-    s.majorComputed = false;
-    s.majorVersion = -1;
-  }
-  {
-    std::lock_guard lock(s.calendarMutex);
-    s.calendarProject.reset();
-  }
-  {
-    std::lock_guard lock(s.countryMutex);
-    s.countries.reset();
-  }
 }
 
 }  // namespace qimu

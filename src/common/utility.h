@@ -181,9 +181,6 @@ class Utility {
   static void resetConf();
   static std::string filterString(std::string_view text);
 
-  // Forgets the kept system version, major version, calendar project and country table, as
-  // a new process would (tests).
-  static void resetCachesForTesting();
 };
 
 }  // namespace qimu

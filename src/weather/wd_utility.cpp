@@ -4,6 +4,7 @@
 
 #include "common/nsdate_ex.h"
 #include "common/utility.h"
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/secure_random.h"
 #include "platform/foundation/uuid.h"
 #include "platform/ui/ui_alert_view.h"
@@ -14,7 +15,14 @@ namespace qimu {
 
 namespace {
 
-std::atomic<bool> g_chinaDay{false};
+// Whether it is day in China, as last worked out (the application context's).
+struct ChinaDay {
+  std::atomic<bool> day{false};
+};
+
+std::atomic<bool>& chinaDay() {
+  return AppContext::current().state<ChinaDay>().day;
+}
 
 std::optional<URL> weatherURL(const OptString& cityID, const std::string& host,
                               const std::string& path, const std::string& tail) {
@@ -54,11 +62,11 @@ Date WDUtility::currentChinaDate() {
 
 void WDUtility::dayChinaCurrentTime() {
   unsigned hour = getHour(currentChinaDate());
-  g_chinaDay.store(hour >= 7 && hour <= 17);
+  chinaDay().store(hour >= 7 && hour <= 17);
 }
 
 bool WDUtility::getChinaDay() {
-  return g_chinaDay.load();
+  return chinaDay().load();
 }
 
 std::optional<std::string> WDUtility::appDocumentsDir() {

@@ -7,6 +7,7 @@
 
 #include "common/cipher64.h"
 #include "common/utility.h"
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/ustring.h"
@@ -63,9 +64,12 @@ Value columnValue(sqlite3_stmt* stmt, int i) {
 
 }  // namespace
 
+struct WeatherCityListDB::Shared {
+  WeatherCityListDB db;
+};
+
 WeatherCityListDB& WeatherCityListDB::defaultDB() {
-  static WeatherCityListDB db;
-  return db;
+  return AppContext::current().state<Shared>().db;
 }
 
 std::optional<std::string> WeatherCityListDB::dbPath() const {

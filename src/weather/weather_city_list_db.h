@@ -23,7 +23,7 @@ namespace qimu {
 
 class WeatherCityListDB {
  public:
-  // The one city database of the process, created on first use.
+  // The application context's city database, created on first use.
   static WeatherCityListDB& defaultDB();
 
   // The path of "kwss" in the first Documents folder; nothing without one.
@@ -55,6 +55,7 @@ class WeatherCityListDB {
   static Data encipherCityID(std::string_view id);
 
  private:
+  struct Shared;
   WeatherCityListDB() = default;
 };
 

@@ -2,30 +2,42 @@
 
 #include <mutex>
 
+#include "platform/foundation/app_context.h"
+
 namespace qimu {
 
 namespace {
-std::mutex g_centerMutex;
-// Never destroyed: the queue may outlive static destruction (the run loop may be gone then).
-std::shared_ptr<ZWQueueManager>& g_center = *new std::shared_ptr<ZWQueueManager>();
+
+// The application context's queue.
+struct SharedCenter {
+  std::mutex mutex;
+  std::shared_ptr<ZWQueueManager> center;
+};
+
+SharedCenter& sharedCenter() {
+  return AppContext::current().state<SharedCenter>();
+}
+
 }  // namespace
 
 std::shared_ptr<ZWQueueManager> ZWQueueManager::defaultCenter() {
-  std::lock_guard lock(g_centerMutex);
-  if (!g_center) {
-    g_center = std::shared_ptr<ZWQueueManager>(new ZWQueueManager());
+  SharedCenter& shared = sharedCenter();
+  std::lock_guard lock(shared.mutex);
+  if (!shared.center) {
+    shared.center = std::shared_ptr<ZWQueueManager>(new ZWQueueManager());
     // The base's initialiser readies the queue, and this class's readies it once more.
-    g_center->readly();
-    g_center->readly();
+    shared.center->readly();
+    shared.center->readly();
   }
-  return g_center;
+  return shared.center;
 }
 
 void ZWQueueManager::ExistClear() {
   std::shared_ptr<ZWQueueManager> center;
   {
-    std::lock_guard lock(g_centerMutex);
-    center = std::move(g_center);
+    SharedCenter& shared = sharedCenter();
+    std::lock_guard lock(shared.mutex);
+    center = std::move(shared.center);
   }
   if (center) center->setMDelegate({});
 }

@@ -29,16 +29,7 @@ class AppUtilsTest : public ::testing::Test {
     resources = std::filesystem::path(home.path()) / "resources";
     std::filesystem::create_directories(resources);
     writeInfo("3.1", "栖木");
-    Bundle::main().setResourcePathForTesting(resources.string());
-    URLOpener::resetForTesting();
-    MFMailComposeViewController::resetForTesting();
-    utils().resetForTesting();
-  }
-  void TearDown() override {
-    utils().resetForTesting();
-    URLOpener::resetForTesting();
-    MFMailComposeViewController::resetForTesting();
-    Bundle::main().setResourcePathForTesting("");
+    Bundle::main().setResourcePath(resources.string());
   }
   void writeInfo(const std::string& version, const std::string& name) {
     std::ofstream(resources / "Info.plist")
@@ -50,11 +41,18 @@ class AppUtilsTest : public ::testing::Test {
   static AppUtils& utils() { return AppUtils::sharedAppUtils(); }
   static UserDefaults& defaults() { return UserDefaults::standard(); }
   static size_t alertsShown() { return UIAlertView::shownAlerts().size(); }
+  // The addresses opened since the last forgetOpened().
+  std::vector<std::string> opened() const {
+    std::vector<std::string> all = URLOpener::openedURLs();
+    return {all.begin() + static_cast<std::ptrdiff_t>(openedBefore), all.end()};
+  }
+  void forgetOpened() { openedBefore = URLOpener::openedURLs().size(); }
 
   ScopedTestHome home;
   ScopedManualClock clock;
   ScopedAlertResponder responder{std::make_shared<ScriptedAlertResponder>()};
   std::filesystem::path resources;
+  size_t openedBefore = 0;
 };
 
 // ---- Rating prompt ----
@@ -88,7 +86,7 @@ TEST_F(AppUtilsTest, RatingPromptCountsCallsAndAsksAtThe1001st) {
   EXPECT_TRUE(shown.hasDelegate);
 
   // The counter lives in the user defaults, so it survives a new process.
-  UserDefaults::resetStandardForTesting();
+  home.restart();
   EXPECT_EQ(defaults().integerForKey("APP_STARTUP"), 0);
 }
 
@@ -115,7 +113,7 @@ TEST_F(AppUtilsTest, LaterLeavesTheUserUnratedAndTheAlertComesBack) {
   ASSERT_TRUE(UIAlertView::topAlert()->tapButton(0));  // "下次再说"
 
   EXPECT_FALSE(defaults().boolForKey("APP_RATED"));
-  EXPECT_TRUE(URLOpener::openedURLs().empty());
+  EXPECT_TRUE(opened().empty());
   for (int i = 0; i < 3; ++i) utils().ShowRatingInfo("12345");
   EXPECT_EQ(defaults().integerForKey("APP_STARTUP"), 3);
 
@@ -135,10 +133,10 @@ TEST_F(AppUtilsTest, RateOpensTheReviewPageAndStopsThePromptForGood) {
   // An alert of another tag tapped through the same delegate changes nothing.
   auto other = UIAlertView::create(std::nullopt, "other", {}, "OK");
   utils().alertView(*other, 1);
-  EXPECT_TRUE(URLOpener::openedURLs().empty());
+  EXPECT_TRUE(opened().empty());
 
   ASSERT_TRUE(UIAlertView::topAlert()->tapButton(1));  // "评分"
-  EXPECT_EQ(URLOpener::openedURLs(),
+  EXPECT_EQ(opened(),
             std::vector<std::string>{std::string(kReviewPage) + "8%269%20x"});
   EXPECT_TRUE(defaults().boolForKey("APP_RATED"));
   EXPECT_EQ(defaults().stringForKey("APP_REATEVERSION"), "3.1");
@@ -220,9 +218,9 @@ TEST_F(AppUtilsTest, LaunchersHandTheExpectedAddresses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    URLOpener::resetForTesting();
+    forgetOpened();
     c.call(utils());
-    EXPECT_EQ(URLOpener::openedURLs(), c.opened);
+    EXPECT_EQ(opened(), c.opened);
   }
 }
 
@@ -242,20 +240,20 @@ TEST_F(AppUtilsTest, LaunchersRespectTheDeviceAndWhatTheSystemCanOpen) {
     DeviceProfile profile;
     profile.model = c.model;
     ScopedDeviceProfile device(profile);
-    URLOpener::resetForTesting();
+    forgetOpened();
     utils().placeCallWithPhoneNumStr("5551234567");
-    EXPECT_EQ(URLOpener::openedURLs().size(), c.calls ? 1u : 0u);
-    URLOpener::resetForTesting();
+    EXPECT_EQ(opened().size(), c.calls ? 1u : 0u);
+    forgetOpened();
     utils().sendSmsTextMsgWithPhoneNumStr("5551234567");
-    EXPECT_EQ(URLOpener::openedURLs().size(), c.messages ? 1u : 0u);
+    EXPECT_EQ(opened().size(), c.messages ? 1u : 0u);
   }
 
   // Addresses the system cannot open are dropped, except where they are opened directly.
-  URLOpener::resetForTesting();
+  forgetOpened();
   URLOpener::setCanOpenScheme("mailto", false);
   utils().sendCCMailWithAddressStr("a@example.com", "", "s", "b");
   utils().openApplicationWithUrlStr("mailto:a@example.com");
-  EXPECT_TRUE(URLOpener::openedURLs().empty());
+  EXPECT_TRUE(opened().empty());
 }
 
 // ---- Mail composer ----
@@ -294,10 +292,10 @@ TEST_F(AppUtilsTest, ComposerIsPresentedByAControllerThatIsItsDelegate) {
   EXPECT_EQ(m.attachments[0], (MailAttachment{Data{0x89, 0x50}, "image/png", "image.png"}));
 
   // An attachment needs data, a type and a file name.
-  MFMailComposeViewController::resetForTesting();
   ASSERT_TRUE(utils().sendComposerMailForController(screen, {}, {}, {}, "b", false, Data{1},
                                                     "image/png", "", "s"));
-  EXPECT_TRUE(MFMailComposeViewController::presentedComposers()[0]->message().attachments.empty());
+  ASSERT_EQ(MFMailComposeViewController::presentedComposers().size(), 2u);
+  EXPECT_TRUE(MFMailComposeViewController::presentedComposers()[1]->message().attachments.empty());
 }
 
 TEST_F(AppUtilsTest, ComposerIsRefusedWithoutMailOrAFittingController) {
@@ -376,7 +374,7 @@ TEST_F(AppUtilsTest, ProductNameAndVersionAreReadOnceUntilOneTimeInit) {
   EXPECT_EQ(utils().productName(), "栖木");
   EXPECT_EQ(utils().productVersion(), "3.1");
   writeInfo("3.2", "新名");
-  Bundle::main().setResourcePathForTesting(resources.string());  // the bundle reads it again
+  Bundle::main().setResourcePath(resources.string());  // the bundle reads it again
   EXPECT_EQ(utils().productVersion(), "3.1");
   utils().oneTimeInit();
   EXPECT_EQ(utils().productName(), "新名");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/utility.h"
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/log.h"
 #include "platform/ui/ui_device.h"
 
@@ -371,15 +372,14 @@ TEST(KWCharsetConvertTest, XmlHeaderOnOlderSystemsIsCaseSensitiveAndLogged) {
   DeviceProfile old;
   old.systemVersion = "3.1";
   {
-    ScopedDeviceProfile profile(old);
-    Utility::resetCachesForTesting();
+    AppContext run;  // a new process on the older system
+    UIDevice::setCurrent(old);
     LogCapture log;
     EXPECT_EQ(Convert::UTF8XMLStringReplacingXMLHeader("<?xml v?><r/>"),
               "<?xml version='1.0' encoding='utf-8' ?><r/>");
     EXPECT_EQ(Convert::UTF8XMLStringReplacingXMLHeader("<?XML v?><r/>"), "<?XML v?><r/>");
     EXPECT_TRUE(log.contains("replaced string: '<?xml version='1.0' encoding='utf-8' ?><r/>'"));
   }
-  Utility::resetCachesForTesting();
 }
 
 // ---- URL texts ----

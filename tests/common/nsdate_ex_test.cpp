@@ -13,6 +13,7 @@
 #include "common/nsdate_number.h"
 #include "common/utility.h"
 #include "nsdate_ex_test_support.h"
+#include "platform/foundation/app_context.h"
 #include "platform/ui/ui_device.h"
 
 namespace qimu {
@@ -167,22 +168,25 @@ TEST(NSDateEXArithmetic, MonthAndYearSteps) {
   }
 }
 
-// Runs with a device of the given system version (the version Utility keeps is forgotten
-// before and after).
+// Runs a new process (a fresh application context) on a device of the given system version,
+// in the zone, locale and clock of the test.
 class SystemVersionScope {
  public:
-  explicit SystemVersionScope(const char* version) : profile_(withVersion(version)) {
-    Utility::resetCachesForTesting();
-  }
-  ~SystemVersionScope() { Utility::resetCachesForTesting(); }
-
- private:
-  static DeviceProfile withVersion(const char* version) {
+  explicit SystemVersionScope(const char* version)
+      : zone_(TimeZone::local()), locale_(Locale::current()), clock_(Clock::currentShared()) {
+    TimeZone::setDefault(zone_);
+    Locale::setCurrent(locale_);
+    Clock::setCurrent(clock_);
     DeviceProfile profile;
     profile.systemVersion = version;
-    return profile;
+    UIDevice::setCurrent(profile);
   }
-  ScopedDeviceProfile profile_;
+
+ private:
+  TimeZone zone_;
+  Locale locale_;
+  std::shared_ptr<Clock> clock_;
+  AppContext run_;
 };
 
 TEST(NSDateEXArithmetic, SecondsAreWholeBeforeSystemFour) {

@@ -16,14 +16,10 @@ class ReviewSwitchSiteTest : public sample::SampleSiteTest {
  protected:
   void SetUp() override {
     SampleSiteTest::SetUp();
-    HttpTransport::setCurrent(nullptr);
     setConnectToEntries(parseConnectToList(site.connectToSpec()));
-    RVReviewSwitch::resetForTesting();
   }
   void TearDown() override {
-    setConnectToEntries({});
     RunLoop::main().runPending();
-    RVReviewSwitch::resetForTesting();
     SampleSiteTest::TearDown();
   }
   ScopedTestHome home;

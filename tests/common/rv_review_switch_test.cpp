@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "common/utility.h"
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
@@ -42,22 +44,23 @@ class ReviewSwitchTest : public ::testing::Test {
               confPlist("<dict><key>CFBundleShortVersionString</key><string>2.3</string>"
                         "<key>CFBundleIdentifier</key><string>org.qimu.test</string></dict>"));
     writeSpamList("ab,cd, ef,,x y");
-    Bundle::main().setResourcePathForTesting(resources.string());
     fake = std::make_shared<FakeTransport>();
+    launch();
+  }
+  void TearDown() override { settle(); }
+  // A new process on the home: the switch back at its launch state, the same bundle and
+  // network, and the change notifications counted.
+  void launch() {
+    run_.reset();
+    run_ = std::make_unique<AppContext>();
+    AppHome::setRoot(home.path());
+    Bundle::main().setResourcePath(resources.string());
     HttpTransport::setCurrent(fake);
-    RVReviewSwitch::resetForTesting();
-    observer = NotificationCenter::defaultCenter().addObserver(
+    NotificationCenter::defaultCenter().addObserver(
         kAppReviewChangeNotification, nullptr, [this](const Notification& n) {
           ++posts;
           EXPECT_TRUE(n.object.isAbsent());
         });
-  }
-  void TearDown() override {
-    NotificationCenter::defaultCenter().removeObserver(observer);
-    settle();
-    RVReviewSwitch::resetForTesting();
-    HttpTransport::setCurrent(nullptr);
-    Bundle::main().setResourcePathForTesting("");
   }
   void writeFile(const std::string& name, const std::string& text) {
     std::ofstream(resources / name, std::ios::binary) << text;
@@ -76,8 +79,8 @@ class ReviewSwitchTest : public ::testing::Test {
   ScopedTestHome home;
   std::filesystem::path resources;
   std::shared_ptr<FakeTransport> fake;
-  ObserverToken observer;
   int posts = 0;
+  std::unique_ptr<AppContext> run_;
 };
 
 TEST_F(ReviewSwitchTest, AnswersOfTheConfigurationServer) {
@@ -114,7 +117,7 @@ TEST_F(ReviewSwitchTest, AnswersOfTheConfigurationServer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RVReviewSwitch::resetForTesting();
+    launch();
     posts = 0;
     const size_t before = fake->requestCount();
     fake->respond("GET", kConfURL, c.response);
@@ -139,7 +142,7 @@ TEST_F(ReviewSwitchTest, RequestIsAPlainGetOfTheBundlesConfiguration) {
   EXPECT_EQ(fake->requests()[0].method, "GET");
   EXPECT_EQ(fake->requests()[0].url.absoluteString(), kConfURL);
 
-  RVReviewSwitch::resetForTesting();
+  launch();
   RVReviewSwitch::setConfigHost("conf.test.example.com");
   RVReviewSwitch::isInReview();
   settle();
@@ -209,7 +212,7 @@ TEST_F(ReviewSwitchTest, FilterMasksWordsOnlyInReview) {
   fake->respond("GET", kConfURL, FakeResponse::failure(httpError(kHttpConnectionFailureError, "")));
   for (const Case& c : cases) EXPECT_EQ(RVReviewSwitch::filterString(c.text), c.masked) << c.text;
 
-  RVReviewSwitch::resetForTesting();
+  launch();
   fake->respond("GET", kConfURL, answer(false, "2.3"));
   RVReviewSwitch::isInReview();
   settle();

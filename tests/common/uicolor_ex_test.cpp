@@ -172,10 +172,10 @@ TEST(UIColorExTest, ConstructorsAndPatternColours) {
 
   ScopedTestHome home;
   std::ofstream(home.path() + "/tile.png") << "png";
-  Bundle::main().setResourcePathForTesting(home.path());
+  Bundle::main().setResourcePath(home.path());
   std::optional<UIColor> pattern = imageColor("tile.png");
   std::optional<UIColor> missing = imageColor("none.png");
-  Bundle::main().setResourcePathForTesting("");
+  Bundle::main().setResourcePath("");
   ASSERT_TRUE(pattern.has_value());
   EXPECT_EQ(pattern->colorSpace(), ColorSpace::Pattern);
   EXPECT_EQ(pattern->patternImageName(), "tile.png");

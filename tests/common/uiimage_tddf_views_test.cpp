@@ -5,6 +5,7 @@
 
 #include "common/uiimage_tddf.h"
 #include "common/utility.h"
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/image_codec.h"
 #include "platform/ui/ui_application.h"
@@ -30,21 +31,8 @@ DeviceProfile profile(std::string system, double scale) {
   return p;
 }
 
-class ViewPicturesTest : public testing::Test {
- protected:
-  ViewPicturesTest() {
-    Utility::resetCachesForTesting();
-    RunLoop::main().discardAll();
-    UIApplication::resetForTesting();
-    UIScreen::resetForTesting();
-  }
-  ~ViewPicturesTest() override {
-    Utility::resetCachesForTesting();
-    UIApplication::resetForTesting();
-    UIScreen::resetForTesting();
-    RunLoop::main().discardAll();
-  }
-};
+// Each test has its own application and screen (its application context).
+using ViewPicturesTest = testing::Test;
 
 TEST_F(ViewPicturesTest, ScreenshotDrawsEveryShownWindowWithItsTransform) {
   ScopedDeviceProfile device(profile("8.3", 2));
@@ -70,8 +58,8 @@ TEST_F(ViewPicturesTest, ScreenshotDrawsEveryShownWindowWithItsTransform) {
   EXPECT_EQ(pixelAt(*shot, 4, 4), (Pixel{255, 0, 0, 255}));     // the hidden window is left out
 
   // Before system 3.2 the context is a plain one, at scale 1.
-  ScopedDeviceProfile old(profile("3.1", 2));
-  Utility::resetCachesForTesting();  // the version is read once a process
+  AppContext run;  // a new process: the version is read once a process
+  UIDevice::setCurrent(profile("3.1", 2));
   shot = screenshot();
   ASSERT_TRUE(shot);
   EXPECT_EQ(shot->scale(), 1);
@@ -89,8 +77,8 @@ TEST_F(ViewPicturesTest, ImageWithViewTakesTheScreensScale) {
     int pixels;
   } cases[] = {{2, 60}, {1, 30}};
   for (const Case& c : cases) {
-    ScopedDeviceProfile device(profile("8.3", c.scale));
-    Utility::resetCachesForTesting();
+    AppContext run;  // a new process on that device
+    UIDevice::setCurrent(profile("8.3", c.scale));
     std::optional<UIImage> picture = imageWithView(*view);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->size(), (CGSize{30, 20}));

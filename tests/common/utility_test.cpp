@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/clock.h"
@@ -27,19 +28,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every test starts from the default device and forgets what Utility kept from earlier ones.
+// Every test starts from the default device, in a fresh application context.
 class UtilityTest : public ::testing::Test {
  protected:
-  void SetUp() override { Utility::resetCachesForTesting(); }
-  void TearDown() override { Utility::resetCachesForTesting(); }
-
-  // Installs a device (and forgets the kept version, as a new process on it would).
+  // A new process on the device: a fresh context, so that nothing Utility kept is left.
   void useDevice(const DeviceProfile& profile) {
+    run_.reset();
+    run_ = std::make_unique<AppContext>();
     UIDevice::setCurrent(profile);
-    Utility::resetCachesForTesting();
   }
 
-  ScopedDeviceProfile device_{DeviceProfile{}};
+  std::unique_ptr<AppContext> run_;
 };
 
 DeviceProfile deviceWithVersion(std::string version) {
@@ -287,10 +286,10 @@ TEST_F(UtilityTest, AFolderThatCannotBeCreatedIsLoggedAndItsPathStillAnswered) {
 
 TEST_F(UtilityTest, ResourceFilesLieInTheBundlesResourceFolder) {
   ScopedTestHome home;
-  Bundle::main().setResourcePathForTesting(home.path());
+  Bundle::main().setResourcePath(home.path());
   EXPECT_EQ(Utility::appResourceDir(), home.path());
   EXPECT_EQ(Utility::appResourceFile("spam.plist"), home.path() + "/spam.plist");
-  Bundle::main().setResourcePathForTesting("");
+  Bundle::main().setResourcePath("");
 }
 
 TEST_F(UtilityTest, FileOperationsAnswerAsTheFileSystemEndsUp) {
@@ -351,7 +350,7 @@ TEST_F(UtilityTest, UserDefaultsAreStoredAndWrittenAtOnce) {
   EXPECT_EQ(Utility::GetUserDefaults("APP_RATED"), Value(true));
   EXPECT_TRUE(Utility::GetUserDefaults("nothing").isAbsent());
   EXPECT_TRUE(Utility::GetUserDefaults(std::nullopt).isAbsent());
-  UserDefaults::resetStandardForTesting();  // as the next process would read it
+  home.restart();  // as the next process would read it
   EXPECT_EQ(Utility::GetUserDefaults("APP_RATED"), Value(true));
 }
 
@@ -483,7 +482,7 @@ TEST_F(UtilityTest, FreeDiskSpaceIsReadFromTheHomesFileSystem) {
   EXPECT_GT(*space, 0u);
   EXPECT_EQ(Utility::DreeDiskSpaceString(), Utility::StringFromDiskSize(*space));
 
-  AppHome::setRootForTesting(home.path() + "/missing-home");
+  AppHome::setRoot(home.path() + "/missing-home");
   LogCapture log;
   EXPECT_FALSE(Utility::DreeDiskSpace().has_value());
   EXPECT_FALSE(Utility::DreeDiskSpaceString().has_value());
@@ -522,7 +521,7 @@ TEST_F(UtilityTest, ParserJSONStringReadsAnyJSONValueAndLogsOnceForOtherText) {
 
 TEST_F(UtilityTest, CountryNamesComeFromTheBundleListLookedForUntilFound) {
   ScopedTestHome home;
-  Bundle::main().setResourcePathForTesting(home.path());
+  Bundle::main().setResourcePath(home.path());
   EXPECT_FALSE(Utility::countryFullName("CN").has_value());  // no list yet
   Dictionary countries{{"CN", "China"}, {"FR", "France"}, {"XX", 3}};
   ASSERT_TRUE(writePropertyListToFile(Value(countries), home.path() + "/country_list.plist"));
@@ -533,25 +532,25 @@ TEST_F(UtilityTest, CountryNamesComeFromTheBundleListLookedForUntilFound) {
   // Kept once read.
   fs::remove(home.path() + "/country_list.plist");
   EXPECT_EQ(Utility::countryFullName("FR"), "France");
-  Bundle::main().setResourcePathForTesting("");
+  Bundle::main().setResourcePath("");
 }
 
 TEST_F(UtilityTest, ShippedCountryListNamesTheHomeCountry) {
-  Bundle::main().setResourcePathForTesting(std::string(QIMU_SOURCE_DIR) + "/app/resources");
+  Bundle::main().setResourcePath(std::string(QIMU_SOURCE_DIR) + "/app/resources");
   EXPECT_EQ(Utility::countryFullName("CN"), "中国");
   EXPECT_FALSE(Utility::countryFullName("ZZ").has_value());
-  Bundle::main().setResourcePathForTesting("");
+  Bundle::main().setResourcePath("");
 }
 
 TEST_F(UtilityTest, AppIdentityComesFromTheBundle) {
   ScopedTestHome home;
-  Bundle::main().setResourcePathForTesting(home.path());
+  Bundle::main().setResourcePath(home.path());
   Dictionary info{{"CFBundleShortVersionString", "3.6.1"},
                   {"CFBundleIdentifier", "com.example.bbs"}};
   ASSERT_TRUE(writePropertyListToFile(Value(info), home.path() + "/Info.plist"));
   EXPECT_EQ(Utility::appVersion(), "3.6.1");
   EXPECT_EQ(Utility::appBundleIdentifier(), "com.example.bbs");
-  Bundle::main().setResourcePathForTesting("");
+  Bundle::main().setResourcePath("");
 }
 
 TEST_F(UtilityTest, ShowAlertShowsOneConfirmButtonAndReturnsAtOnce) {

@@ -16,6 +16,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/net/curl_transport.h"
 #include "platform/net/http_cookie_storage.h"
+#include "platform/net/test_context.h"
 #include "sample-site/forum_routes.h"
 #include "sample-site/sample_site_fixture.h"
 
@@ -49,21 +50,11 @@ class MainRoadTest : public sample::SampleSiteTest {
  protected:
   void SetUp() override {
     SampleSiteTest::SetUp();
-    UserDefaults::resetStandardForTesting();
-    Settings::resetDefaultSettingForTesting();
-    History::resetDefaultHistoryForTesting();
-    DownloadObject::resetClassStateForTesting();
-    HttpCookieStorage::sharedStorage().removeAllCookies();
-    setConnectToEntries(parseConnectToList(site.connectToSpec()));
+    context = std::make_unique<TestContext>(TestContext::sampleSite(site.connectToSpec()));
   }
   void TearDown() override {
     RunLoop::main().runPending();
-    Settings::setLoginBridge(nullptr);
-    HttpCookieStorage::sharedStorage().removeAllCookies();
-    History::resetDefaultHistoryForTesting();
-    Settings::resetDefaultSettingForTesting();
-    UserDefaults::resetStandardForTesting();
-    setConnectToEntries({});
+    context.reset();
     SampleSiteTest::TearDown();
   }
 
@@ -93,7 +84,7 @@ class MainRoadTest : public sample::SampleSiteTest {
     return found;
   }
 
-  ScopedTestHome home;
+  std::unique_ptr<TestContext> context;
   std::string printed;
 };
 
@@ -136,8 +127,7 @@ TEST_F(MainRoadTest, WalksTheBoardListAndAThreadToItsLastPage) {
       << printed;
 
   // The reading state is in the history, and a new process finds it there.
-  History::resetDefaultHistoryForTesting();
-  UserDefaults::resetStandardForTesting();
+  context->restart();
   BBSItemPtr stored = History::defaultHistory()->getLastItem();
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->urlString, kThread);

@@ -48,7 +48,7 @@ bool isFolder(const std::string& path) {
 TEST(AppHomeTest, FoldersFollowTheEnvironment) {
   ScopedTestHome scratch;  // only a place for the folders below
   const std::string t = scratch.path();
-  AppHome::setRootForTesting("");
+  AppHome::setRoot("");
   struct Case {
     const char* name;
     const char* qimuHome;
@@ -131,9 +131,9 @@ class BundleTest : public ::testing::Test {
                                                                   dataFromString("x")));
     ASSERT_TRUE(FileManager::defaultManager().writeFileAtomically(home_.path() + "/outside.plist",
                                                                   dataFromString("x")));
-    Bundle::main().setResourcePathForTesting(resources_);
+    Bundle::main().setResourcePath(resources_);
   }
-  void TearDown() override { Bundle::main().setResourcePathForTesting(""); }
+  void TearDown() override { Bundle::main().setResourcePath(""); }
 
   ScopedTestHome home_;
   std::string resources_;
@@ -143,7 +143,7 @@ TEST_F(BundleTest, ResourceFolderComesFromTestThenEnvironmentThenSourceTree) {
   ScopedEnvironment env;
   env.set("QIMU_RESOURCES", (home_.path() + "/elsewhere").c_str());
   EXPECT_EQ(Bundle::main().resourcePath(), resources_);
-  Bundle::main().setResourcePathForTesting("");
+  Bundle::main().setResourcePath("");
   EXPECT_EQ(Bundle::main().resourcePath(), home_.path() + "/elsewhere");
   env.set("QIMU_RESOURCES", nullptr);
   EXPECT_EQ(Bundle::main().resourcePath(), std::string(QIMU_SOURCE_DIR) + "/app/resources");
@@ -183,7 +183,7 @@ TEST_F(BundleTest, InfoDictionaryMergesTheFileOverBuiltInValues) {
   ASSERT_TRUE(writePropertyListToFile(
       Value(Dictionary{{"CFBundleShortVersionString", Value("2.3")}, {"Extra", Value(5)}}),
       resources_ + "/Info.plist"));
-  Bundle::main().setResourcePathForTesting(resources_);  // the folder is read again
+  Bundle::main().setResourcePath(resources_);  // the folder is read again
   EXPECT_EQ(Bundle::main().objectForInfoDictionaryKey("CFBundleShortVersionString"), Value("2.3"));
   EXPECT_EQ(Bundle::main().objectForInfoDictionaryKey("Extra"), Value(5));
   EXPECT_EQ(Bundle::main().objectForInfoDictionaryKey("CFBundleDisplayName"), Value("qimu"));
@@ -191,12 +191,12 @@ TEST_F(BundleTest, InfoDictionaryMergesTheFileOverBuiltInValues) {
   // An identifier that would leave the preferences folder is not used as a file name.
   ASSERT_TRUE(writePropertyListToFile(Value(Dictionary{{"CFBundleIdentifier", Value("../../x")}}),
                                       resources_ + "/Info.plist"));
-  Bundle::main().setResourcePathForTesting(resources_);
+  Bundle::main().setResourcePath(resources_);
   EXPECT_EQ(Bundle::main().bundleIdentifier(), "org.qimu.qimu");
 
   ASSERT_TRUE(FileManager::defaultManager().writeFileAtomically(resources_ + "/Info.plist",
                                                                 dataFromString("<plist>")));
-  Bundle::main().setResourcePathForTesting(resources_);
+  Bundle::main().setResourcePath(resources_);
   LogCapture log;
   EXPECT_EQ(Bundle::main().objectForInfoDictionaryKey("CFBundleShortVersionString"), Value("1.0"));
   EXPECT_TRUE(log.contains("Info.plist"));

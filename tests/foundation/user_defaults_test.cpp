@@ -23,7 +23,7 @@ class UserDefaultsTest : public ::testing::Test {
     return home_.path() + "/Library/Preferences/" + Bundle::main().bundleIdentifier() + ".plist";
   }
   // What a new process would find: the store reloaded from the file.
-  void restart() { UserDefaults::resetStandardForTesting(); }
+  void restart() { home_.restart(); }
   std::optional<Value> fileContents() const { return propertyListFromFile(storePath()); }
 
   ScopedTestHome home_;
@@ -153,7 +153,7 @@ TEST_F(UserDefaultsTest, CorruptFileIsMovedAsideAndTheStoreStaysUsable) {
     EXPECT_EQ(stringFromData(*files_.contentsAtPath(path + ".corrupt")), c.contents);
 
     defaults().setInteger(7, "after");
-    UserDefaults::resetStandardForTesting();
+    home.restart();
     EXPECT_EQ(defaults().integerForKey("after"), 7);
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(stringFromData(*files_.contentsAtPath(path + ".corrupt")), c.contents);

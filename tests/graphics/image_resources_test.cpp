@@ -119,14 +119,7 @@ std::set<std::string> pictureNamesIn(const std::string& source) {
 
 class ImageResourcesTest : public testing::Test {
  protected:
-  void SetUp() override {
-    Bundle::main().setResourcePathForTesting(kResources.string());
-    clearImageNamedCache();
-  }
-  void TearDown() override {
-    Bundle::main().setResourcePathForTesting("");
-    clearImageNamedCache();
-  }
+  void SetUp() override { Bundle::main().setResourcePath(kResources.string()); }
 };
 
 TEST_F(ImageResourcesTest, EveryListedPictureIsShippedAtBothScalesAndNothingElse) {

@@ -98,8 +98,7 @@ TEST(UIImageDrawingTest, ImagesFromEveryFormatAndNoneFromBrokenBytes) {
 
 TEST(UIImageDrawingTest, BundleNamesTakeTheScreensScale) {
   ScopedTestHome home;
-  Bundle::main().setResourcePathForTesting(home.path());
-  clearImageNamedCache();
+  Bundle::main().setResourcePath(home.path());
   const auto write = [&](const std::string& name, int size) {
     const Data d = *encodePNG(twoBands(size, size));
     std::ofstream(home.path() + "/" + name, std::ios::binary)
@@ -125,8 +124,6 @@ TEST(UIImageDrawingTest, BundleNamesTakeTheScreensScale) {
   old.screenScale = 1;
   ScopedDeviceProfile plain(old);
   EXPECT_EQ(imageNamed("icon.png")->width(), 10);
-  Bundle::main().setResourcePathForTesting("");
-  clearImageNamedCache();
 }
 
 TEST(UIImageDrawingTest, DrawingKeepsPicturesUprightAndCapsAtTheirSize) {

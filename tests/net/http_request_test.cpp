@@ -456,6 +456,39 @@ TEST_F(ResponseCacheTest, PoliciesDecideWhenTheStoredCopyIsUsed) {
   EXPECT_EQ(d2->failedCode, kHttpConnectionFailureError);
 }
 
+// There is one shared cache: once it is the requests' default cache, emptying it empties
+// what requests read.
+TEST_F(FakeNetTest, EmptyingTheSharedCacheEmptiesWhatRequestsRead) {
+  EXPECT_FALSE(HttpRequest::defaultCache());  // none until enabled
+  HttpRequest::setDefaultCacheEnabled(true);
+  ASSERT_EQ(HttpRequest::defaultCache(), ResponseCache::sharedCache());
+
+  const char* address = "http://a.example.com/shared";
+  auto load = [&](const char* body) {
+    fake->respond("GET", address, FakeResponse::text(body));
+    auto request = get(address);
+    request->setCachePolicy(84);  // a stored copy is used without asking
+    runToEnd(request, std::make_shared<RecordingDelegate>());
+    return request;
+  };
+  EXPECT_FALSE(load("v1")->didUseCachedResponse());
+  auto stored = load("v2");
+  EXPECT_TRUE(stored->didUseCachedResponse());
+  EXPECT_EQ(stored->responseString(), "v1");
+  EXPECT_EQ(fake->requestCount(), 1u);
+
+  for (auto policy : {CacheStoragePolicy::SessionDuration, CacheStoragePolicy::Permanently}) {
+    ResponseCache::sharedCache()->clearCachedResponsesForStoragePolicy(policy);
+  }
+  auto fetched = load("v3");
+  EXPECT_FALSE(fetched->didUseCachedResponse());
+  EXPECT_EQ(fetched->responseString(), "v3");
+  EXPECT_EQ(fake->requestCount(), 2u);
+
+  HttpRequest::setDefaultCacheEnabled(false);
+  EXPECT_FALSE(HttpRequest::defaultCache());
+}
+
 TEST_F(ResponseCacheTest, FreshCopiesAndStoragePolicies) {
   Date now = Date::fromTimeIntervalSince1970(1000000);
   CachedResponse r;

@@ -1,6 +1,6 @@
 #pragma once
-// Shared fixture of the network tests: a FakeTransport installed as the process transport, an
-// empty shared cookie store and a throw-away home folder.
+// Shared fixture of the network tests: a fresh application context with a throw-away home
+// folder and a FakeTransport installed as its transport.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -43,14 +43,8 @@ class FakeNetTest : public ::testing::Test {
   void SetUp() override {
     fake = std::make_shared<FakeTransport>();
     HttpTransport::setCurrent(fake);
-    HttpCookieStorage::sharedStorage().removeAllCookies();
   }
-  void TearDown() override {
-    RunLoop::main().runPending();
-    HttpTransport::setCurrent(nullptr);
-    HttpCookieStorage::sharedStorage().removeAllCookies();
-    HttpRequest::setDefaultCache(nullptr);
-  }
+  void TearDown() override { RunLoop::main().runPending(); }
   static URL url(const std::string& text) { return *URL::parse(text); }
   static bool runUntil(const std::function<bool()>& pred, double seconds = 5) {
     return RunLoop::main().runUntil(pred, seconds);

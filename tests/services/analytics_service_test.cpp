@@ -13,17 +13,17 @@ class AnalyticsTest : public test::ServicesTest {
 TEST_F(AnalyticsTest, OffByDefaultAndOutboxOnlyWhenConfigured) {
   {
     test::ScopedEnvironment off("QIMU_ANALYTICS", nullptr);
-    service.resetForTesting();
-    auto tracker = service.trackerWithName("qimu", "UA-1");
+    home_.restart();  // a new process reads the environment again
+    auto tracker = AnalyticsService::shared().trackerWithName("qimu", "UA-1");
     tracker->send(AnalyticsHitBuilder::createAppView());
-    service.dispatch();
+    AnalyticsService::shared().dispatch();
     EXPECT_TRUE(Outbox::shared().records("analytics").empty());
   }
   test::ScopedEnvironment on("QIMU_ANALYTICS", "outbox");
-  service.resetForTesting();
-  auto tracker = service.trackerWithName("qimu", "UA-1");
+  home_.restart();  // a new process reads the environment again
+  auto tracker = AnalyticsService::shared().trackerWithName("qimu", "UA-1");
   tracker->send(AnalyticsHitBuilder::createEvent("启动次数", Value(), Value(), Value()));
-  service.dispatch();
+  AnalyticsService::shared().dispatch();
   std::vector<Value> lines = outboxLines("analytics");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0]["tracker"], Value("qimu"));

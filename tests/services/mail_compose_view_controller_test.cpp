@@ -26,8 +26,6 @@ class Presenter : public Object, public MFMailComposeViewControllerDelegate {
 
 class MailComposeTest : public ::testing::Test {
  protected:
-  void SetUp() override { PlatformServices::shared().resetForTesting(); }
-  void TearDown() override { PlatformServices::shared().resetForTesting(); }
   ScopedTestHome home_;
 };
 
@@ -85,7 +83,7 @@ TEST_F(MailComposeTest, CanSendMailIsConfiguration) {
   EXPECT_TRUE(MFMailComposeViewController::canSendMail());
   MFMailComposeViewController::setCanSendMail(false);
   EXPECT_FALSE(MFMailComposeViewController::canSendMail());
-  MFMailComposeViewController::resetForTesting();
+  home_.restart();  // a new run
   EXPECT_TRUE(MFMailComposeViewController::canSendMail());
 }
 

@@ -52,12 +52,10 @@ class Screen : public UIViewController,
 class ModalControllersTest : public ServicesTest {
  protected:
   ModalControllersTest() {
-    UIApplication::resetForTesting();
     window_ = std::make_shared<UIWindow>();
     window_->setRootViewController(screen_);
     window_->makeKeyAndVisible();
   }
-  ~ModalControllersTest() override { UIApplication::resetForTesting(); }
 
   // A small PNG file in the home.
   std::string pictureFile() {

@@ -18,9 +18,6 @@ namespace qimu::test {
 
 class ServicesTest : public ::testing::Test {
  protected:
-  ServicesTest() { PlatformServices::shared().resetForTesting(); }
-  ~ServicesTest() override { PlatformServices::shared().resetForTesting(); }
-
   // The JSON lines of <home>/Outbox/<kind>.jsonl, parsed.
   static std::vector<Value> outboxLines(const std::string& kind) {
     std::vector<Value> lines;

@@ -9,8 +9,6 @@ namespace {
 
 class URLOpenerTest : public ::testing::Test {
  protected:
-  void SetUp() override { URLOpener::resetForTesting(); }
-  void TearDown() override { URLOpener::resetForTesting(); }
   static URL url(const char* text) { return *URL::parse(text); }
 };
 
@@ -52,8 +50,6 @@ namespace qimu {
 namespace {
 
 TEST(URLOpenerApplicationTest, TheApplicationOpensAddressesThroughTheSystemOpener) {
-  URLOpener::resetForTesting();
-  UIApplication::resetForTesting();
   URLOpener::installIntoApplication();
   URLOpener::setCanOpenScheme("tel", false);
   auto app = UIApplication::sharedApplication();
@@ -61,8 +57,6 @@ TEST(URLOpenerApplicationTest, TheApplicationOpensAddressesThroughTheSystemOpene
   EXPECT_FALSE(app->canOpenURL(*URL::parse("tel:10086")));
   EXPECT_FALSE(app->openURL(*URL::parse("tel:10086")));
   EXPECT_EQ(URLOpener::openedURLs(), (std::vector<std::string>{"https://example.com/a"}));
-  URLOpener::resetForTesting();
-  UIApplication::resetForTesting();
 }
 
 }  // namespace

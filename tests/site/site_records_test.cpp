@@ -14,7 +14,6 @@
 #include "site/model/kiv_bbs_link.h"
 #include "site/model/kiv_bbs_post.h"
 #include "site/model/kiv_union_bbs_topic.h"
-#include "site/model/site_model_classes.h"
 #include "site/site_hosts.h"
 
 namespace qimu::test {
@@ -46,7 +45,6 @@ class ScopedEnv {
 
 class SiteRecordsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { registerSiteModelClasses(); }
   ScopedEnv board{"QIMU_HOST_BOARD", nullptr};
   ScopedEnv second{"QIMU_HOST_SECOND_BOARD", nullptr};
   ScopedEnv member{"QIMU_HOST_MEMBER", nullptr};
@@ -306,7 +304,6 @@ TEST_F(SiteRecordsTest, UnionRefreshAndBadgeAddress) {
 
 TEST_F(SiteRecordsTest, TwoUnionsStayFavouritesAcrossARestart) {
   ScopedTestHome home;
-  Settings::resetDefaultSettingForTesting();
   {
     SettingsPtr s = Settings::defaultSetting();
     s->setFavorTopics(BBSTopicList{});
@@ -316,8 +313,7 @@ TEST_F(SiteRecordsTest, TwoUnionsStayFavouritesAcrossARestart) {
     ASSERT_EQ(s->favorTopics().size(), 2u);
     s->saveSetting();
   }
-  Settings::resetDefaultSettingForTesting();
-  UserDefaults::resetStandardForTesting();
+  home.restart();  // a new process: the classes of union favourites are there from the start
   SettingsPtr again = Settings::defaultSetting();
   BBSTopicList& favourites = again->favorTopics();
   ASSERT_EQ(favourites.size(), 2u);
@@ -332,7 +328,6 @@ TEST_F(SiteRecordsTest, TwoUnionsStayFavouritesAcrossARestart) {
   again->updateTopic(left);
   ASSERT_EQ(again->favorTopics().size(), 1u);
   EXPECT_EQ(again->favorTopics()[0]->index, "78");
-  Settings::resetDefaultSettingForTesting();
 }
 
 TEST_F(SiteRecordsTest, HostsHaveDefaultsAndFollowTheEnvironment) {

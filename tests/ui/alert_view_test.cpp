@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
@@ -102,7 +103,7 @@ TEST_F(AlertViewTest, TheScriptAnswersEachAlertInTurn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    UIAlertView::resetForTesting();
+    AppContext fresh;  // no alert up and an empty record
     auto responder = std::make_shared<ScriptedAlertResponder>();
     UIAlertView::setResponder(responder);
     delegate->taps.clear();

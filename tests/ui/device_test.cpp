@@ -6,7 +6,6 @@ namespace qimu {
 namespace {
 
 TEST(DeviceTest, DefaultsToAPhoneOnSystem83AndScopedProfilesRestoreThePreviousOne) {
-  UIDevice::reset();
   const DeviceProfile d = UIDevice::current();
   EXPECT_EQ(d.systemVersion, "8.3");
   EXPECT_EQ(d.idiom, UserInterfaceIdiom::Phone);

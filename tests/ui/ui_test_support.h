@@ -1,6 +1,6 @@
 #pragma once
-// What the UI tests share: a fresh application and screen on a manual clock for each test,
-// and a controller that records its life-cycle calls.
+// What the UI tests share: the test's fresh application and screen (its own application
+// context) on a manual clock, and a controller that records its life-cycle calls.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,15 +18,6 @@ namespace qimu::testing {
 
 class UITest : public ::testing::Test {
  protected:
-  UITest() {
-    RunLoop::main().discardAll();
-    UIApplication::resetForTesting();
-  }
-  ~UITest() override {
-    UIApplication::resetForTesting();
-    RunLoop::main().discardAll();
-  }
-
   // A key, shown window of the screen's size with `root` as its root controller.
   std::shared_ptr<UIWindow> showWindow(UIViewControllerPtr root) {
     auto window = std::make_shared<UIWindow>();

@@ -5,7 +5,7 @@
 
 #include "common/uicolor_ex.h"
 #include "common/utility.h"
-#include "engine/model/model_classes.h"
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/log.h"
@@ -30,8 +30,7 @@ struct SharedSettings {
 };
 
 SharedSettings& shared() {
-  static SharedSettings* instance = new SharedSettings();
-  return *instance;
+  return AppContext::current().state<SharedSettings>();
 }
 
 struct LoginBridgeSlot {
@@ -40,8 +39,7 @@ struct LoginBridgeSlot {
 };
 
 LoginBridgeSlot& loginBridgeSlot() {
-  static LoginBridgeSlot* instance = new LoginBridgeSlot();
-  return *instance;
+  return AppContext::current().state<LoginBridgeSlot>();
 }
 
 std::shared_ptr<SettingsLoginBridge> loginBridge() {
@@ -51,9 +49,12 @@ std::shared_ptr<SettingsLoginBridge> loginBridge() {
 }
 
 // The main screen's brightness (0 to 1): the headless screen keeps the value it is given.
+struct ScreenBrightness {
+  std::atomic<float> value{0.5f};
+};
+
 std::atomic<float>& mainScreenBrightness() {
-  static std::atomic<float> value{0.5f};
-  return value;
+  return AppContext::current().state<ScreenBrightness>().value;
 }
 
 UIColor grey(double white) {
@@ -98,8 +99,6 @@ SettingsPtr Settings::defaultSetting() {
   std::lock_guard lock(slot.mutex);
   if (slot.object) return slot.object;
 
-  registerModelClasses();
-  ClassRegistry::shared().registerClass<Settings>("Settings", "");
   UserDefaults& defaults = UserDefaults::standard();
   Value stored = defaults.objectForKey(kSettingUserDefaultsKey);
   if (!stored.isAbsent()) {
@@ -124,15 +123,6 @@ SettingsPtr Settings::defaultSetting() {
   }
   if (!slot.object) slot.object = create();
   return slot.object;
-}
-
-void Settings::resetDefaultSettingForTesting() {
-  SettingsPtr old;
-  {
-    SharedSettings& slot = shared();
-    std::lock_guard lock(slot.mutex);
-    old = std::move(slot.object);
-  }
 }
 
 void Settings::setLoginBridge(std::shared_ptr<SettingsLoginBridge> bridge) {

@@ -64,12 +64,10 @@ using BBSTopicList = std::vector<BBSTopicPtr>;
 
 class Settings : public Object, public Coding, public Observable {
  public:
-  // The shared object, read from the user defaults on first use (defaults when there is
-  // nothing usable there). Every part of the application reaches the settings through it.
+  // The application context's object, read from the user defaults on first use (defaults
+  // when there is nothing usable there). Every part of the application reaches the settings
+  // through it.
   static std::shared_ptr<Settings> defaultSetting();
-  // Forgets the shared object, so that the next defaultSetting() reads the store again as a
-  // new process would (tests).
-  static void resetDefaultSettingForTesting();
 
   // A new object with the defaults (init, then initCommon). It does not save.
   static std::shared_ptr<Settings> create();

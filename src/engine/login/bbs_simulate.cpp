@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/net/kw_mutable_url_request.h"
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/url.h"
 
@@ -11,11 +12,12 @@ namespace qimu {
 
 namespace {
 
-std::once_flag gSimulateOnce;
-// Made once and never released: a thread may still reach it while the process exits.
-std::shared_ptr<BBSSimulate>* gSimulate = nullptr;
-// Set on the main thread once the hidden web view exists.
-std::atomic<bool> gWebMade{false};
+// The application context's instance.
+struct SharedSimulate {
+  std::shared_ptr<BBSSimulate> simulate = std::make_shared<BBSSimulate>();
+  // Set on the main thread once the hidden web view exists.
+  std::atomic<bool> webMade{false};
+};
 
 // "a=1; b=2": the cookies in their order.
 std::string cookieHeader(const std::vector<HttpCookie>& cookies) {
@@ -30,15 +32,14 @@ std::string cookieHeader(const std::vector<HttpCookie>& cookies) {
 }  // namespace
 
 std::shared_ptr<BBSSimulate> BBSSimulate::shareSimuate() {
-  std::call_once(gSimulateOnce,
-                 [] { gSimulate = new std::shared_ptr<BBSSimulate>(std::make_shared<BBSSimulate>()); });
-  std::shared_ptr<BBSSimulate> simulate = *gSimulate;
-  if (!gWebMade) {
+  SharedSimulate& shared = AppContext::current().state<SharedSimulate>();
+  std::shared_ptr<BBSSimulate> simulate = shared.simulate;
+  if (!shared.webMade) {
     // Inline on the main thread; from another thread the caller waits for the main thread.
-    dispatchMainSync([simulate] {
-      if (gWebMade) return;
+    dispatchMainSync([&shared, simulate] {
+      if (shared.webMade) return;
       simulate->initSimulate();
-      gWebMade = true;
+      shared.webMade = true;
     });
   }
   return simulate;

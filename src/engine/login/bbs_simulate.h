@@ -4,7 +4,8 @@
 // filter refuse the page's own loads (pictures, media), and once the page has completely
 // loaded hands back the cookies the shared cookie store then holds for the page.
 //
-// One instance (shareSimuate) with one hidden web view, both living until the process ends.
+// One instance per application context (shareSimuate) with one hidden web view, both living
+// as long as the context.
 // A replay started while another runs cancels the first: its completion is never called, and
 // no completion runs after cancel(). Main thread, except shareSimuate, which may be asked from
 // any thread (the web view is then made on the main thread while the caller waits).

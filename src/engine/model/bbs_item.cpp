@@ -5,6 +5,7 @@
 
 #include "engine/model/bbs_post.h"
 #include "engine/store/reading_state_install.h"
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/class_registry.h"
 
 namespace qimu {
@@ -13,14 +14,18 @@ QIMU_REGISTER_CLASS(BBSItem, "BBSItem", "BBSBase");
 
 namespace {
 
+// The context's stores.
+struct StoresSlot {
+  std::mutex mutex;
+  ReadingStateStores stores;
+};
+
 std::mutex& storesMutex() {
-  static std::mutex mutex;
-  return mutex;
+  return AppContext::current().state<StoresSlot>().mutex;
 }
 
 ReadingStateStores& storesSlot() {
-  static ReadingStateStores stores;
-  return stores;
+  return AppContext::current().state<StoresSlot>().stores;
 }
 
 // The first entry of `list` with exactly this address.

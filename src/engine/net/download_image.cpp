@@ -3,41 +3,43 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/net/image_downloader.h"
 
 namespace qimu {
 
 namespace {
-std::mutex g_sharedMutex;
-// Never destroyed: the shared queue outlives static destruction (the run loop may be gone then).
-std::shared_ptr<DownloadImage>& g_shared = *new std::shared_ptr<DownloadImage>();
-bool g_sharedCleared = false;
+
+// The context's shared queue.
+struct SharedQueue {
+  std::mutex mutex;
+  std::shared_ptr<DownloadImage> queue;
+  bool cleared = false;
+};
+
+SharedQueue& sharedQueue() {
+  return AppContext::current().state<SharedQueue>();
+}
+
 }  // namespace
 
 std::shared_ptr<DownloadImage> DownloadImage::defaultCenter() {
-  std::lock_guard lock(g_sharedMutex);
-  if (!g_shared && !g_sharedCleared) g_shared = create();
-  return g_shared;
+  SharedQueue& shared = sharedQueue();
+  std::lock_guard lock(shared.mutex);
+  if (!shared.queue && !shared.cleared) shared.queue = create();
+  return shared.queue;
 }
 
 void DownloadImage::ExistClear() {
   std::shared_ptr<DownloadImage> shared;
   {
-    std::lock_guard lock(g_sharedMutex);
-    shared = std::move(g_shared);
-    g_sharedCleared = true;
+    SharedQueue& slot = sharedQueue();
+    std::lock_guard lock(slot.mutex);
+    shared = std::move(slot.queue);
+    slot.cleared = true;
   }
   if (shared) shared->setMDelegate({});
-}
-
-void DownloadImage::resetSharedForTesting() {
-  std::shared_ptr<DownloadImage> shared;
-  {
-    std::lock_guard lock(g_sharedMutex);
-    shared = std::move(g_shared);
-    g_sharedCleared = false;
-  }
 }
 
 std::shared_ptr<DownloadImage> DownloadImage::create() {

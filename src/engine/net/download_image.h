@@ -33,8 +33,6 @@ class DownloadImage : public Object {
   static std::shared_ptr<DownloadImage> defaultCenter();
   // Takes the delegate away from the shared queue and releases it.
   static void ExistClear();
-  // Tests: forgets ExistClear(), so the next defaultCenter() makes a fresh shared queue.
-  static void resetSharedForTesting();
   // A new, separate queue.
   static std::shared_ptr<DownloadImage> create();
   // Cancels the queue's requests.

@@ -21,9 +21,8 @@ class DownloadObject : public Object, public PageRequestBase {
 
   std::string className() const override { return "DownloadObject"; }
 
-  // The process-wide state of this base (tests reset it to launch values).
+  // The application-wide state of this base (the current context's).
   static PageRequestClassState& classState();
-  static void resetClassStateForTesting() { classState() = PageRequestClassState{}; }
 
  protected:
   PageRequestClassState& requestClassState() override { return classState(); }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/secure_random.h"
 #include "platform/foundation/user_defaults.h"
@@ -17,16 +18,6 @@ bool sameHeaderName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-std::once_flag g_desktopOnce;
-std::string g_desktopAgent;  // written once under g_desktopOnce, read-only afterwards
-
-std::atomic<bool> g_forcing{false};
-
-// The web-view agent and how it is read; guarded by g_agentMutex.
-std::mutex g_agentMutex;
-std::optional<std::string> g_webViewAgent;
-bool g_webViewAsked = false;
-
 // The platform's way: a throw-away web view on the main thread answers "navigator.userAgent".
 std::optional<std::string> readAgentFromWebView() {
   std::string agent;
@@ -38,7 +29,23 @@ std::optional<std::string> readAgentFromWebView() {
   return agent;
 }
 
-KWMutableURLRequest::WebViewAgentReader g_reader = readAgentFromWebView;
+// The context's user agents.
+struct Agents {
+  std::once_flag desktopOnce;
+  std::string desktopAgent;  // written once under desktopOnce, read-only afterwards
+
+  std::atomic<bool> forcing{false};
+
+  // The web-view agent and how it is read; guarded by agentMutex.
+  std::mutex agentMutex;
+  std::optional<std::string> webViewAgent;
+  bool webViewAsked = false;
+  KWMutableURLRequest::WebViewAgentReader reader = readAgentFromWebView;
+};
+
+Agents& agents() {
+  return AppContext::current().state<Agents>();
+}
 
 }  // namespace
 
@@ -52,38 +59,39 @@ std::string KWMutableURLRequest::makeDesktopAgent(uint32_t r1, uint32_t r2, uint
 }
 
 std::string KWMutableURLRequest::PCUserAgent() {
-  std::call_once(g_desktopOnce, [] {
+  Agents& a = agents();
+  std::call_once(a.desktopOnce, [&a] {
     // Drawn in this order: r1 to r5.
     uint32_t r1 = secureRandom32();
     uint32_t r2 = secureRandom32();
     uint32_t r3 = secureRandom32();
     uint32_t r4 = secureRandom32();
     uint32_t r5 = secureRandom32();
-    g_desktopAgent = makeDesktopAgent(r1, r2, r3, r4, r5);
+    a.desktopAgent = makeDesktopAgent(r1, r2, r3, r4, r5);
   });
-  return g_desktopAgent;
+  return a.desktopAgent;
 }
 
 std::optional<std::string> KWMutableURLRequest::defaultUserAgent() {
   WebViewAgentReader reader;
   {
-    std::lock_guard lock(g_agentMutex);
-    if (g_webViewAgent) return g_webViewAgent;
+    std::lock_guard lock(agents().agentMutex);
+    if (agents().webViewAgent) return agents().webViewAgent;
     Value stored = UserDefaults::standard().objectForKey(kDefaultUserAgentKey);
     if (const std::string* text = stored.string()) {
-      g_webViewAgent = *text;
-      return g_webViewAgent;
+      agents().webViewAgent = *text;
+      return agents().webViewAgent;
     }
-    if (g_webViewAsked) return std::nullopt;
-    g_webViewAsked = true;
-    reader = g_reader;
+    if (agents().webViewAsked) return std::nullopt;
+    agents().webViewAsked = true;
+    reader = agents().reader;
   }
   // The reading runs outside the lock: the web view may call back into the class.
   std::optional<std::string> agent = reader ? reader() : std::nullopt;
   if (!agent) return std::nullopt;
   {
-    std::lock_guard lock(g_agentMutex);
-    g_webViewAgent = agent;
+    std::lock_guard lock(agents().agentMutex);
+    agents().webViewAgent = agent;
   }
   UserDefaults::standard().setObject(Value(*agent), kDefaultUserAgentKey);
   return agent;
@@ -104,32 +112,25 @@ void KWMutableURLRequest::ResetApplicationUserAgent() {
 
 void KWMutableURLRequest::setupUserAgentOverwrite() {
   SetUserAgent(std::nullopt);
-  g_forcing = true;
+  agents().forcing = true;
 }
 
 void KWMutableURLRequest::unSetupUserAgentOverwrite() {
-  g_forcing = false;
+  agents().forcing = false;
   ResetApplicationUserAgent();
 }
 
-bool KWMutableURLRequest::isUserAgentOverwrite() { return g_forcing; }
+bool KWMutableURLRequest::isUserAgentOverwrite() { return agents().forcing; }
 
 void KWMutableURLRequest::setWebViewAgentReader(WebViewAgentReader reader) {
-  std::lock_guard lock(g_agentMutex);
-  g_reader = std::move(reader);
+  std::lock_guard lock(agents().agentMutex);
+  agents().reader = std::move(reader);
 }
 
 std::optional<std::string> KWMutableURLRequest::readWebViewAgent() { return readAgentFromWebView(); }
 
-void KWMutableURLRequest::resetForTesting() {
-  std::lock_guard lock(g_agentMutex);
-  g_webViewAgent.reset();
-  g_webViewAsked = false;
-  g_forcing = false;
-}
-
 void KWMutableURLRequest::setValue(const std::string& value, const std::string& field) {
-  if (g_forcing) {
+  if (agents().forcing) {
     newSetValue(value, field);
   } else {
     storeHeader(value, field);

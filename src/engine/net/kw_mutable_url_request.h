@@ -64,7 +64,6 @@ class KWMutableURLRequest : public NSMutableURLRequest {
   static std::optional<std::string> readWebViewAgent();
   // Tests: forgets the web-view agent, the "read once" mark and the forcing switch (the
   // desktop agent stays, as it does for a whole run).
-  static void resetForTesting();
   // The desktop agent made from five given 32-bit numbers (what PCUserAgent does with random ones).
   static std::string makeDesktopAgent(uint32_t r1, uint32_t r2, uint32_t r3, uint32_t r4,
                                       uint32_t r5);

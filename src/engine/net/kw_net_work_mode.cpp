@@ -2,21 +2,20 @@
 
 #include <arpa/inet.h>
 
-
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/environment.h"
 #include "platform/foundation/log.h"
 
 namespace qimu {
 
-namespace {
-std::mutex g_hostMutex;
-std::optional<std::string> g_hostName;
-}  // namespace
+struct KWNetWorkMode::Shared {
+  std::shared_ptr<KWNetWorkMode> monitor{new KWNetWorkMode()};
+  std::mutex hostMutex;
+  std::optional<std::string> hostName;
+};
 
 std::shared_ptr<KWNetWorkMode> KWNetWorkMode::defaultCenter() {
-  // Lives as long as the process (never destroyed at exit, when the run loop may be gone).
-  static auto* shared = new std::shared_ptr<KWNetWorkMode>(new KWNetWorkMode());
-  return *shared;
+  return AppContext::current().state<Shared>().monitor;
 }
 
 KWNetWorkMode::~KWNetWorkMode() {
@@ -26,27 +25,19 @@ KWNetWorkMode::~KWNetWorkMode() {
   }
 }
 
-void KWNetWorkMode::resetForTesting() {
-  unsubscribeFromNetworkReachabilityNotifications();
-  unSetUpLocalReachableIP();
-  std::lock_guard lock(mutex_);
-  reachable_.reset();
-  wifi_.reset();
-  host_.reset();
-  delegate_.reset();
-}
-
 std::string KWNetWorkMode::reachabilityHostName() {
-  std::lock_guard lock(g_hostMutex);
-  if (!g_hostName) {
-    g_hostName = environmentValue("QIMU_REACHABILITY_HOST", "www.example.com");
+  Shared& shared = AppContext::current().state<Shared>();
+  std::lock_guard lock(shared.hostMutex);
+  if (!shared.hostName) {
+    shared.hostName = environmentValue("QIMU_REACHABILITY_HOST", "www.example.com");
   }
-  return *g_hostName;
+  return *shared.hostName;
 }
 
 void KWNetWorkMode::setReachabilityHostName(std::string host) {
-  std::lock_guard lock(g_hostMutex);
-  g_hostName = std::move(host);
+  Shared& shared = AppContext::current().state<Shared>();
+  std::lock_guard lock(shared.hostMutex);
+  shared.hostName = std::move(host);
 }
 
 bool KWNetWorkMode::isRegisterNotify() const {

@@ -23,14 +23,11 @@ class KWNetWorkChangeDelegate {
 
 class KWNetWorkMode : public Object, public Observable {
  public:
-  // The shared monitor (every "new" monitor is this one).
+  // The application context's monitor (every "new" monitor is this one).
   static std::shared_ptr<KWNetWorkMode> defaultCenter();
   ~KWNetWorkMode() override;
 
   std::string className() const override { return "KWNetWorkMode"; }
-
-  // Tests: back to the state of a fresh monitor (unregistered, no probes, no delegate).
-  void resetForTesting();
 
   // The public web host the host probe watches: $QIMU_REACHABILITY_HOST, else "www.example.com".
   static std::string reachabilityHostName();
@@ -63,6 +60,7 @@ class KWNetWorkMode : public Object, public Observable {
   std::shared_ptr<Reachability> mLocalIPReach() const;
 
  private:
+  struct Shared;
   KWNetWorkMode() = default;
   // The first YES of the three probes, in order.
   template <class Ask>

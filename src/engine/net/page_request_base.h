@@ -1,8 +1,9 @@
 #pragma once
 // PageRequestBase: how every owner of one page request builds, starts, restarts and ends it.
 // The engine's DownloadObject and the screens' request base both derive from it and share the
-// hook chain below; each keeps its own process-wide state (the restart counter and the mark
-// that the response cache was emptied), which it hands out through requestClassState().
+// hook chain below; each keeps its own application-wide state in the application context (the
+// restart counter and the mark that the response cache was emptied), which it hands out
+// through requestClassState().
 //
 // Building a request (startURLRequest): the previous request is released; requestFrom makes
 // the request; its user information becomes {"name": URL text}; configurationRequest wires the
@@ -132,7 +133,7 @@ class PageRequestBase {
   }
 
  protected:
-  // The process-wide state of the derived base class.
+  // The application-wide state of the derived base class (the context's).
   virtual PageRequestClassState& requestClassState() = 0;
   // Keeps the owner alive while a callback runs (a subclass's requestFinished may drop the
   // last reference to it); nothing when the owner is not held by a shared_ptr.

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "common/nsstring_filter.h"
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/class_registry.h"
 
 namespace qimu {
@@ -26,8 +27,7 @@ struct Hosts {
 };
 
 Hosts& hosts() {
-  static Hosts shared;
-  return shared;
+  return AppContext::current().state<Hosts>();
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) {

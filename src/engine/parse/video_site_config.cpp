@@ -3,27 +3,31 @@
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
+#include "platform/foundation/app_context.h"
 
 namespace qimu {
 namespace {
 
-std::mutex& configMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-VideoSiteConfig& storedConfig() {
-  static VideoSiteConfig config = [] {
-    VideoSiteConfig initial;
+// The context's configuration, first read from the environment.
+struct StoredConfig {
+  StoredConfig() {
     if (const char* value = std::getenv("QIMU_VIDEO_LOOKUPS")) {
       std::string_view text(value);
       if (text == "0" || text == "off" || text == "OFF" || text == "false") {
-        initial.lookupsEnabled = false;
+        config.lookupsEnabled = false;
       }
     }
-    return initial;
-  }();
-  return config;
+  }
+  std::mutex mutex;
+  VideoSiteConfig config;
+};
+
+std::mutex& configMutex() {
+  return AppContext::current().state<StoredConfig>().mutex;
+}
+
+VideoSiteConfig& storedConfig() {
+  return AppContext::current().state<StoredConfig>().config;
 }
 
 }  // namespace

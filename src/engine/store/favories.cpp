@@ -1,14 +1,14 @@
 #include "engine/store/favories.h"
 
 #include "engine/store/reading_state_install.h"
+#include "platform/foundation/app_context.h"
 
 namespace qimu {
 
 namespace {
 
 SharedStoreSlot<Favories>& shared() {
-  static auto* slot = new SharedStoreSlot<Favories>();
-  return *slot;
+  return AppContext::current().state<SharedStoreSlot<Favories>>();
 }
 
 }  // namespace
@@ -18,10 +18,6 @@ std::shared_ptr<Favories> Favories::defaultFavories() {
   // Thread items look their reading state up in the shared stores.
   if (created) installReadingStateStores();
   return store;
-}
-
-void Favories::resetDefaultFavoriesForTesting() {
-  shared().forget();
 }
 
 Favories::Favories(UserDefaults* defaults) : ItemListStore(kFavoriesUserDefaultsKey, defaults) {}

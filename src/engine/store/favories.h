@@ -18,10 +18,8 @@ inline constexpr char kFavoriesUserDefaultsKey[] = "favoriesList";
 
 class Favories : public ItemListStore {
  public:
-  // The shared store, created (and loaded) on first use.
+  // The application context's store, created (and loaded) on first use.
   static std::shared_ptr<Favories> defaultFavories();
-  // Forgets the shared store so that its next use loads it again, as a new process would.
-  static void resetDefaultFavoriesForTesting();
 
   // A store loaded from `defaults` (the standard user defaults when null).
   explicit Favories(UserDefaults* defaults = nullptr);

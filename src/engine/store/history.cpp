@@ -2,6 +2,7 @@
 
 #include "engine/app/settings.h"
 #include "engine/store/reading_state_install.h"
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 
@@ -10,8 +11,7 @@ namespace qimu {
 namespace {
 
 SharedStoreSlot<History>& shared() {
-  static auto* slot = new SharedStoreSlot<History>();
-  return *slot;
+  return AppContext::current().state<SharedStoreSlot<History>>();
 }
 
 void postChanged() {
@@ -25,10 +25,6 @@ std::shared_ptr<History> History::defaultHistory() {
   // Thread items look their reading state up in the shared stores.
   if (created) installReadingStateStores();
   return store;
-}
-
-void History::resetDefaultHistoryForTesting() {
-  shared().forget();
 }
 
 History::History(UserDefaults* defaults) : ItemListStore(kHistoryUserDefaultsKey, defaults) {}

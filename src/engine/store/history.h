@@ -24,10 +24,8 @@ inline constexpr char kHistoryBBSItemChangedNotification[] = "HistoryBBSItemChan
 
 class History : public ItemListStore {
  public:
-  // The shared store, created (and loaded) on first use.
+  // The application context's store, created (and loaded) on first use.
   static std::shared_ptr<History> defaultHistory();
-  // Forgets the shared store so that its next use loads it again, as a new process would.
-  static void resetDefaultHistoryForTesting();
 
   // A store loaded from `defaults` (the standard user defaults when null).
   explicit History(UserDefaults* defaults = nullptr);

@@ -4,7 +4,6 @@
 #include <optional>
 #include <utility>
 
-#include "engine/model/model_classes.h"
 #include "engine/model/record_coding.h"
 #include "platform/foundation/error.h"
 #include "platform/foundation/keyed_archive.h"
@@ -69,8 +68,7 @@ size_t ItemListStore::indexOfUrl(const BBSItem& item) const {
 }
 
 void ItemListStore::load() {
-  // The archive re-creates the items by class name.
-  registerModelClasses();
+  // The archive re-creates the items by class name (the context registered their classes).
   list_.clear();
   Value stored = defaults().objectForKey(key_);
   if (stored.isAbsent()) return;

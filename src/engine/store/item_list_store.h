@@ -71,8 +71,8 @@ class ItemListStore : public Object {
   UserDefaults* defaults_;
 };
 
-// The process-wide instance of a store class, created (and loaded) on first use. forget()
-// drops it, so that the next use loads the store again as a new process would.
+// The application context's instance of a store class (held as the context's state),
+// created (and loaded) on first use.
 template <class Store>
 class SharedStoreSlot {
  public:
@@ -82,11 +82,6 @@ class SharedStoreSlot {
     if (object_) return {object_, false};
     object_ = std::make_shared<Store>();
     return {object_, true};
-  }
-  void forget() {
-    std::shared_ptr<Store> old;
-    std::lock_guard lock(mutex_);
-    old = std::move(object_);
   }
 
  private:

@@ -5,11 +5,11 @@
 
 #include <filesystem>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/environment.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/property_list.h"
-#include "platform/foundation/user_defaults.h"
 
 namespace qimu {
 
@@ -17,8 +17,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex g_homeMutex;
-std::string g_testRoot;
+// The root the context was given (AppHome::setRoot), "" when the environment decides.
+struct HomeRoot {
+  std::mutex mutex;
+  std::string root;
+};
+
+HomeRoot& homeRoot() {
+  return AppContext::current().state<HomeRoot>();
+}
 
 std::string absolute(const std::string& path) {
   std::error_code ec;
@@ -44,8 +51,9 @@ std::string userHome() {
 // The explicit root ($QIMU_HOME or a test's), "" when the XDG folders apply.
 std::string explicitRoot() {
   {
-    std::lock_guard lock(g_homeMutex);
-    if (!g_testRoot.empty()) return g_testRoot;
+    HomeRoot& home = homeRoot();
+    std::lock_guard lock(home.mutex);
+    if (!home.root.empty()) return home.root;
   }
   std::string root = environmentValue("QIMU_HOME");
   return root.empty() ? root : absolute(root);
@@ -119,9 +127,10 @@ std::string AppHome::cachesPath() {
   return ensureFolder(xdgFolder("XDG_CACHE_HOME", ".cache"));
 }
 
-void AppHome::setRootForTesting(std::string root) {
-  std::lock_guard lock(g_homeMutex);
-  g_testRoot = root.empty() ? root : absolute(root);
+void AppHome::setRoot(std::string root) {
+  HomeRoot& home = homeRoot();
+  std::lock_guard lock(home.mutex);
+  home.root = root.empty() ? root : absolute(root);
 }
 
 std::vector<std::string> searchPathForDirectoriesInDomains(SearchPathDirectory directory) {
@@ -145,30 +154,30 @@ ScopedTestHome::ScopedTestHome() {
     fs::create_directories(pattern, ec);
   }
   path_ = pattern;
-  {
-    std::lock_guard lock(g_homeMutex);
-    previous_ = g_testRoot;
-    g_testRoot = path_;
-  }
-  UserDefaults::resetStandardForTesting();
+  start();
 }
 
 ScopedTestHome::~ScopedTestHome() {
-  {
-    std::lock_guard lock(g_homeMutex);
-    g_testRoot = previous_;
-  }
-  UserDefaults::resetStandardForTesting();
+  context_.reset();
   std::error_code ec;
   fs::remove_all(path_, ec);
+}
+
+void ScopedTestHome::start() {
+  context_ = std::make_unique<AppContext>();
+  AppHome::setRoot(path_);
+}
+
+void ScopedTestHome::restart() {
+  context_.reset();
+  start();
 }
 
 // ---------------------------------------------------------------------------------------
 // Bundle
 
 Bundle& Bundle::main() {
-  static Bundle bundle;
-  return bundle;
+  return AppContext::current().state<Bundle>();
 }
 
 std::string Bundle::resourcePath() const {
@@ -180,7 +189,7 @@ std::string Bundle::resourcePath() const {
   return env.empty() ? compiledResourcePath() : absolute(env);
 }
 
-void Bundle::setResourcePathForTesting(std::string path) {
+void Bundle::setResourcePath(std::string path) {
   std::lock_guard lock(mutex_);
   overridePath_ = path.empty() ? path : absolute(path);
   info_.reset();

@@ -6,6 +6,7 @@
 // Caches: $QIMU_HOME/Library/Caches when $QIMU_HOME is set, else $XDG_CACHE_HOME/qimu, else
 // ~/.cache/qimu. Each folder is created the first time it is asked for; a folder that
 // cannot be created is logged and its path still answered.
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,9 +26,10 @@ class AppHome {
   static std::string temporaryPath();    // <root>/tmp
   static std::string cachesPath();
 
-  // Replaces the root for tests, as $QIMU_HOME would (caches under it too); "" restores the
-  // environment's choice.
-  static void setRootForTesting(std::string root);
+  // Sets the current context's root, as $QIMU_HOME would (caches under it too); "" restores
+  // the environment's choice. Set it before the home is used: the user defaults, for one,
+  // keep the file they loaded first.
+  static void setRoot(std::string root);
 };
 
 enum class SearchPathDirectory { Documents, Caches };
@@ -36,9 +38,11 @@ enum class SearchPathDirectory { Documents, Caches };
 // found. Callers take the first entry.
 std::vector<std::string> searchPathForDirectoriesInDomains(SearchPathDirectory directory);
 
-// Points the home at a fresh temporary folder for the lifetime of the object, and removes
-// that folder afterwards. The standard user defaults are reloaded from the new home on
-// next use (and from the previous home after the scope ends).
+class AppContext;
+
+// Tests: a fresh application context whose home is a new temporary folder, for the lifetime
+// of the object; the folder is removed afterwards. (`TestContext` adds a manual clock and a
+// transport.)
 class ScopedTestHome {
  public:
   ScopedTestHome();
@@ -47,10 +51,15 @@ class ScopedTestHome {
   ScopedTestHome& operator=(const ScopedTestHome&) = delete;
 
   const std::string& path() const { return path_; }
+  AppContext& context() { return *context_; }
+  // A new process on the same home: the context ends and a fresh one starts, so that
+  // everything (user defaults, settings, stores ...) is read again from the files.
+  void restart();
 
  private:
+  void start();
   std::string path_;
-  std::string previous_;
+  std::unique_ptr<AppContext> context_;
 };
 
 // The application's bundle: its resource folder and information dictionary.
@@ -61,11 +70,12 @@ class ScopedTestHome {
 // "CFBundleDisplayName" "qimu", "CFBundleIdentifier" "org.qimu.qimu", "CFBundleVersion" "1").
 class Bundle {
  public:
+  // The current context's bundle.
   static Bundle& main();
 
   std::string resourcePath() const;
-  // "" restores the environment's or the compiled-in choice.
-  void setResourcePathForTesting(std::string path);
+  // Sets the resource folder; "" restores the environment's or the compiled-in choice.
+  void setResourcePath(std::string path);
 
   // Path of "name.type" (or "name" when type is empty) in the resource folder; nullopt when
   // it is not there or the name tries to leave the folder.

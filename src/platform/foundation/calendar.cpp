@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <mutex>
+#include "platform/foundation/app_context.h"
 
 namespace qimu {
 
@@ -25,8 +26,15 @@ bool inRange(double millis) {
   return std::isfinite(millis) && std::fabs(millis) <= kMaxMillis;
 }
 
-std::mutex g_currentMutex;
-std::optional<Calendar> g_current;
+// The calendar the context was given (Calendar::setCurrent), else the default one.
+struct CurrentCalendar {
+  std::mutex mutex;
+  std::optional<Calendar> calendar;
+};
+
+CurrentCalendar& currentCalendar() {
+  return AppContext::current().state<CurrentCalendar>();
+}
 
 void zeroTime(icu::Calendar& cal) {
   cal.set(UCAL_HOUR_OF_DAY, 0);
@@ -117,15 +125,15 @@ Calendar Calendar::gregorian() {
 
 Calendar Calendar::current() {
   {
-    std::lock_guard lock(g_currentMutex);
-    if (g_current) return *g_current;
+    std::lock_guard lock(currentCalendar().mutex);
+    if (currentCalendar().calendar) return *currentCalendar().calendar;
   }
   return Calendar();
 }
 
 void Calendar::setCurrent(std::optional<Calendar> calendar) {
-  std::lock_guard lock(g_currentMutex);
-  g_current = std::move(calendar);
+  std::lock_guard lock(currentCalendar().mutex);
+  currentCalendar().calendar = std::move(calendar);
 }
 
 const std::string& Calendar::identifier() const {

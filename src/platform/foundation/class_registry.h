@@ -8,6 +8,11 @@
 // A class whose initialiser sets non-zero defaults keeps them out of its default constructor,
 // so that the factory (and keyed-archive decoding) sees nil, 0 and NO.
 //
+// Each application context has its own registry (a test's registrations end with its
+// context). A new context's registry starts with every class compiled in with
+// QIMU_REGISTER_CLASS, then each linked library's context set-up registers its classes (see
+// app_context.h), so a class is known by name before any code names it.
+//
 // Registration rule. A static registration object (QIMU_REGISTER_CLASS) only runs when the
 // linker keeps its object file, and a static library keeps an object file only when some
 // other code names a symbol in it. So:
@@ -15,8 +20,8 @@
 //     file of its own;
 //   - a class that may be created by name before any code names it (parser classes, site
 //     classes found by the "_iPhone" suffix, account classes) is also registered from its
-//     library's registration function (e.g. `registerSiteClasses()`), which the application
-//     and the tests call at start. Registering a name twice is harmless: the first
+//     library's registration function (e.g. `registerSiteModelClasses()`), which the
+//     library's context set-up calls. Registering a name twice is harmless: the first
 //     registration stays.
 #include <functional>
 #include <map>
@@ -35,8 +40,11 @@ class ClassRegistry {
  public:
   using Factory = std::function<ObjectPtr()>;
 
-  // The process-wide registry (safe to use during static initialisation).
+  // The current context's registry.
   static ClassRegistry& shared();
+  // The classes compiled in with QIMU_REGISTER_CLASS (filled during static initialisation,
+  // read-only afterwards); every new context's registry starts as a copy of it.
+  static ClassRegistry& builtIn();
 
   ClassRegistry() = default;
   ClassRegistry(const ClassRegistry&) = delete;
@@ -68,6 +76,9 @@ class ClassRegistry {
   // The superclass name: "" for a root class, nullopt when `name` is not registered.
   std::optional<std::string> superclassOf(std::string_view name) const;
 
+  // Registers every class of `other` not registered here yet.
+  void registerAll(const ClassRegistry& other);
+
  private:
   struct Entry {
     std::string superclass;
@@ -77,13 +88,13 @@ class ClassRegistry {
   std::map<std::string, Entry, std::less<>> classes_;
 };
 
-// Registers a class with the shared registry when constructed; meant for a namespace-scope
+// Registers a class with the built-in registry when constructed; meant for a namespace-scope
 // static (see the registration rule above).
 class ClassRegistration {
  public:
   ClassRegistration(std::string_view name, std::string_view superclass,
                     ClassRegistry::Factory factory) {
-    ClassRegistry::shared().registerClass(name, superclass, std::move(factory));
+    ClassRegistry::builtIn().registerClass(name, superclass, std::move(factory));
   }
 };
 

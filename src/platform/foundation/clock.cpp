@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/run_loop.h"
 
@@ -11,12 +12,14 @@ namespace qimu {
 
 namespace {
 
-std::mutex g_clockMutex;
+// The context's clock.
+struct InstalledClock {
+  std::mutex mutex;
+  std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
+};
 
-std::shared_ptr<Clock>& installedClock() {
-  // Never destroyed: other threads may read the time while the process exits.
-  static auto* const installed = new std::shared_ptr<Clock>(std::make_shared<SystemClock>());
-  return *installed;
+InstalledClock& installedClock() {
+  return AppContext::current().state<InstalledClock>();
 }
 
 }  // namespace
@@ -26,8 +29,9 @@ Clock& Clock::current() {
 }
 
 std::shared_ptr<Clock> Clock::currentShared() {
-  std::lock_guard lock(g_clockMutex);
-  return installedClock();
+  InstalledClock& installed = installedClock();
+  std::lock_guard lock(installed.mutex);
+  return installed.clock;
 }
 
 void Clock::setCurrent(std::shared_ptr<Clock> clock) {
@@ -35,9 +39,10 @@ void Clock::setCurrent(std::shared_ptr<Clock> clock) {
   std::shared_ptr<Clock> next = clock ? std::move(clock) : system;
   std::shared_ptr<Clock> previous;
   {
-    std::lock_guard lock(g_clockMutex);
-    previous = installedClock();
-    installedClock() = next;
+    InstalledClock& installed = installedClock();
+    std::lock_guard lock(installed.mutex);
+    previous = installed.clock;
+    installed.clock = next;
   }
   if (previous == next) return;
   // Pending delayed calls keep the delay they had left.

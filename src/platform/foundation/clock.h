@@ -12,7 +12,7 @@ class Clock {
   // Seconds since 1970-01-01 UTC.
   virtual double now() const = 0;
 
-  // The process clock (the system clock unless a test installed another).
+  // The current context's clock (the system clock unless a test installed another).
   static Clock& current();
   // The same clock, kept alive for as long as the caller holds it (safe against a clock
   // being replaced by another thread meanwhile).

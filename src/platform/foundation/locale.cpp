@@ -1,5 +1,7 @@
 #include "platform/foundation/locale.h"
 
+#include "platform/foundation/app_context.h"
+
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/ulocdata.h>
@@ -15,8 +17,15 @@ namespace {
 
 constexpr const char* kPosix = "en_US_POSIX";
 
-std::mutex g_currentMutex;
-std::optional<Locale> g_current;
+// The locale the context was given (Locale::setCurrent), else the environment's.
+struct CurrentLocale {
+  std::mutex mutex;
+  std::optional<Locale> locale;
+};
+
+CurrentLocale& currentLocale() {
+  return AppContext::current().state<CurrentLocale>();
+}
 
 std::string toUtf8(const icu::UnicodeString& s) {
   std::string out;
@@ -45,16 +54,18 @@ Locale::Locale(std::string identifier) : identifier_(std::move(identifier)) {}
 
 Locale Locale::current() {
   {
-    std::lock_guard lock(g_currentMutex);
-    if (g_current) return *g_current;
+    CurrentLocale& current = currentLocale();
+    std::lock_guard lock(current.mutex);
+    if (current.locale) return *current.locale;
   }
   static const Locale kEnvironment(identifierFromEnvironment());
   return kEnvironment;
 }
 
 void Locale::setCurrent(std::optional<Locale> locale) {
-  std::lock_guard lock(g_currentMutex);
-  g_current = std::move(locale);
+  CurrentLocale& current = currentLocale();
+  std::lock_guard lock(current.mutex);
+  current.locale = std::move(locale);
 }
 
 std::string Locale::countryCode() const {
@@ -106,14 +117,16 @@ bool Locale::usesMetricSystem() const {
 }
 
 ScopedCurrentLocale::ScopedCurrentLocale(Locale locale) {
-  std::lock_guard lock(g_currentMutex);
-  previous_ = g_current;
-  g_current = std::move(locale);
+  CurrentLocale& current = currentLocale();
+  std::lock_guard lock(current.mutex);
+  previous_ = current.locale;
+  current.locale = std::move(locale);
 }
 
 ScopedCurrentLocale::~ScopedCurrentLocale() {
-  std::lock_guard lock(g_currentMutex);
-  g_current = std::move(previous_);
+  CurrentLocale& current = currentLocale();
+  std::lock_guard lock(current.mutex);
+  current.locale = std::move(previous_);
 }
 
 }  // namespace qimu

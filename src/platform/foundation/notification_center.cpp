@@ -1,5 +1,7 @@
 #include "platform/foundation/notification_center.h"
 
+#include "platform/foundation/app_context.h"
+
 #include <atomic>
 #include <exception>
 
@@ -18,9 +20,7 @@ struct NotificationCenter::Registration {
 };
 
 NotificationCenter& NotificationCenter::defaultCenter() {
-  // Never destroyed: threads may still post while the process exits.
-  static auto* const center = new NotificationCenter();
-  return *center;
+  return AppContext::current().state<NotificationCenter>();
 }
 
 NotificationCenter::NotificationCenter() = default;

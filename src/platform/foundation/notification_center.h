@@ -46,7 +46,7 @@ class NotificationCenter {
  public:
   using Callback = std::function<void(const Notification&)>;
 
-  // The process's centre. It lives until the process exits.
+  // The application context's centre (it lives as long as the context).
   static NotificationCenter& defaultCenter();
 
   NotificationCenter();

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/log.h"
 
@@ -220,10 +221,12 @@ RunLoop::RunLoop() : impl_(std::make_unique<Impl>()) {
 
 RunLoop::~RunLoop() = default;
 
+struct RunLoop::Main {
+  RunLoop loop;
+};
+
 RunLoop& RunLoop::main() {
-  // Never destroyed: threads may still post work while the process exits.
-  static RunLoop* const loop = new RunLoop();
-  return *loop;
+  return AppContext::current().state<Main>().loop;
 }
 
 void RunLoop::dispatch(Task task) {

@@ -30,7 +30,7 @@ class ManualClock;
 
 class RunLoop {
  public:
-  // The main loop of the process. It lives until the process exits.
+  // The main loop of the current application context (it lives as long as the context).
   static RunLoop& main();
 
   // Queues a task to run on the loop's thread (never synchronously, even from that thread).
@@ -97,6 +97,7 @@ class RunLoop {
   friend class Clock;
   friend class ManualClock;
   struct Impl;
+  struct Main;
   RunLoop();
   ~RunLoop();
 

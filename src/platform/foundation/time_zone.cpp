@@ -1,5 +1,7 @@
 #include "platform/foundation/time_zone.h"
 
+#include "platform/foundation/app_context.h"
+
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -19,8 +21,15 @@ struct TimeZone::Impl {
 
 namespace {
 
-std::mutex g_defaultMutex;
-std::optional<TimeZone> g_default;
+// The zone the context was given (TimeZone::setDefault), else the machine's.
+struct DefaultZone {
+  std::mutex mutex;
+  std::optional<TimeZone> zone;
+};
+
+DefaultZone& defaultZone() {
+  return AppContext::current().state<DefaultZone>();
+}
 
 std::string toUtf8(const icu::UnicodeString& s) {
   std::string out;
@@ -74,8 +83,9 @@ std::optional<TimeZone> TimeZone::fromSecondsFromGMT(int seconds) {
 
 TimeZone TimeZone::local() {
   {
-    std::lock_guard lock(g_defaultMutex);
-    if (g_default) return *g_default;
+    DefaultZone& zone = defaultZone();
+    std::lock_guard lock(zone.mutex);
+    if (zone.zone) return *zone.zone;
   }
   // The machine's zone does not change under a running process; read it once.
   static const TimeZone kMachine = [] {
@@ -90,8 +100,9 @@ TimeZone TimeZone::local() {
 }
 
 void TimeZone::setDefault(std::optional<TimeZone> zone) {
-  std::lock_guard lock(g_defaultMutex);
-  g_default = std::move(zone);
+  DefaultZone& current = defaultZone();
+  std::lock_guard lock(current.mutex);
+  current.zone = std::move(zone);
 }
 
 const std::string& TimeZone::name() const {
@@ -110,14 +121,16 @@ int TimeZone::secondsFromGMT(Date date) const {
 }
 
 ScopedDefaultTimeZone::ScopedDefaultTimeZone(TimeZone zone) {
-  std::lock_guard lock(g_defaultMutex);
-  previous_ = g_default;
-  g_default = std::move(zone);
+  DefaultZone& current = defaultZone();
+  std::lock_guard lock(current.mutex);
+  previous_ = current.zone;
+  current.zone = std::move(zone);
 }
 
 ScopedDefaultTimeZone::~ScopedDefaultTimeZone() {
-  std::lock_guard lock(g_defaultMutex);
-  g_default = std::move(previous_);
+  DefaultZone& current = defaultZone();
+  std::lock_guard lock(current.mutex);
+  current.zone = std::move(previous_);
 }
 
 }  // namespace qimu

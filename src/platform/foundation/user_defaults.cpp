@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
@@ -17,25 +18,16 @@ UserDefaults::UserDefaults(std::string filePath) : path_(std::move(filePath)) {
 
 UserDefaults::UserDefaults(StandardTag) : isStandard_(true) {}
 
-UserDefaults& UserDefaults::standard() {
-  // Never destroyed, so code running during process exit can still use it.
-  static UserDefaults* store = new UserDefaults(StandardTag{});
-  return *store;
-}
+struct UserDefaults::Standard {
+  UserDefaults store{StandardTag{}};
+};
 
-void UserDefaults::resetStandardForTesting() {
-  UserDefaults& store = standard();
-  std::lock_guard lock(store.mutex_);
-  store.loaded_ = false;
-  store.values_.clear();
-  store.registered_.clear();
-  store.dirty_ = false;
-  store.writeBlocked_ = false;
-  store.fileIsGood_ = false;
+UserDefaults& UserDefaults::standard() {
+  return AppContext::current().state<Standard>().store;
 }
 
 void UserDefaults::ensureLoadedLocked() const {
-  // Only the standard store is ever unloaded (before first use and after a reset).
+  // Only the standard store is ever unloaded (before its first use).
   if (!loaded_) const_cast<UserDefaults*>(this)->loadLocked();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// User defaults: a process-wide store of small settings, kept as an XML property list in
+// User defaults: an application-wide store of small settings, kept as an XML property list in
 // Library/Preferences/<bundle identifier>.plist of the home.
 //
 // Every change is written through to the file at once (atomically), so a later process - or a
@@ -30,11 +30,8 @@ class UserDefaults {
   UserDefaults(const UserDefaults&) = delete;
   UserDefaults& operator=(const UserDefaults&) = delete;
 
-  // The standard store of the current home, loaded on first use.
+  // The current context's standard store, loaded from its home on first use.
   static UserDefaults& standard();
-  // Forgets the standard store's memory (values and registrations) so that its next use
-  // reloads it from the file of the current home, as a new process would.
-  static void resetStandardForTesting();
 
   // The stored value, else the registered one, else absent.
   Value objectForKey(std::string_view key) const;
@@ -95,6 +92,7 @@ class UserDefaults {
   bool fileIsGood_ = false;
 
   struct StandardTag {};
+  struct Standard;
   explicit UserDefaults(StandardTag);
 };
 

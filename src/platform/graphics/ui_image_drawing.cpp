@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/app_home.h"
 #include "platform/graphics/ui_graphics.h"
 #include "platform/ui/ui_device.h"
@@ -12,11 +13,11 @@ namespace qimu {
 
 namespace {
 
-std::mutex cacheMutex;
-std::map<std::string, std::optional<UIImage>, std::less<>>& cache() {
-  static std::map<std::string, std::optional<UIImage>, std::less<>> images;
-  return images;
-}
+// The context's pictures by name, scale and resource folder.
+struct NamedImages {
+  std::mutex mutex;
+  std::map<std::string, std::optional<UIImage>, std::less<>> images;
+};
 
 std::optional<UIImage> load(std::string_view name) {
   std::string base(name);
@@ -42,19 +43,15 @@ std::optional<UIImage> load(std::string_view name) {
 }  // namespace
 
 std::optional<UIImage> imageNamed(std::string_view name) {
-  std::lock_guard lock(cacheMutex);
+  NamedImages& named = AppContext::current().state<NamedImages>();
+  std::lock_guard lock(named.mutex);
   const std::string key = std::string(name) + "|" + std::to_string(UIDevice::current().screenScale) +
                           "|" + Bundle::main().resourcePath();
-  auto found = cache().find(key);
-  if (found != cache().end()) return found->second;
+  auto found = named.images.find(key);
+  if (found != named.images.end()) return found->second;
   std::optional<UIImage> image = load(name);
-  cache().emplace(key, image);
+  named.images.emplace(key, image);
   return image;
-}
-
-void clearImageNamedCache() {
-  std::lock_guard lock(cacheMutex);
-  cache().clear();
 }
 
 std::optional<UIImage> imageWithData(const Data& data, double scale) {

@@ -17,8 +17,6 @@ namespace qimu {
 // the file is not a picture. Pictures are cached by name for the life of the process, as the
 // platform caches them.
 std::optional<UIImage> imageNamed(std::string_view name);
-// Forgets the cached pictures (tests that change the bundle's resource folder).
-void clearImageNamedCache();
 
 // The picture from data: nothing when the bytes are not a picture that decodes.
 std::optional<UIImage> imageWithData(const Data& data, double scale = 1.0);

@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/foundation/app_context.h"
 #include "platform/graphics/text_layout.h"
 #include "platform/graphics/ui_graphics.h"
 #include "platform/ui/text_measuring.h"
@@ -16,9 +17,13 @@ struct Drawing {
   std::shared_ptr<const CGContext> context;
 };
 
+// The last drawing of each view drawn in the application context (main thread).
+struct Drawings {
+  std::map<const UIView*, Drawing> map;
+};
+
 std::map<const UIView*, Drawing>& drawings() {
-  static auto* map = new std::map<const UIView*, Drawing>();
-  return *map;
+  return AppContext::current().state<Drawings>().map;
 }
 
 void remember(const UIView& view, std::shared_ptr<const CGContext> context) {
@@ -49,8 +54,11 @@ void drawView(UIView& view, const CGRect& rect, const std::function<void()>& dra
 }  // namespace
 
 void installViewDrawing() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  // Once per application context: its views draw and measure through this layer from then on.
+  struct Installed {
+    std::once_flag once;
+  };
+  std::call_once(AppContext::current().state<Installed>().once, [] {
     UIView::setDrawingHost(drawView);
     setTextMeasurer(TextMeasurer{
         [](const std::string& text, const UIFont& font, CGSize constraint, NSLineBreakMode mode) {

@@ -5,8 +5,9 @@
 // views that draw nothing cost no bitmap. Views measure text (sizeToFit of labels, buttons
 // and text fields) with the text layout that draws it.
 //
-// installViewDrawing() installs both into the view layer. The application calls it at
-// start-up; rendering a view and beginning an image context call it too. Main thread.
+// installViewDrawing() installs both into the view layer of the current application context.
+// The application calls it at start-up; rendering a view and beginning an image context call
+// it too. Main thread.
 #include <memory>
 
 #include "platform/graphics/cg_context.h"

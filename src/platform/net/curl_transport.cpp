@@ -1,3 +1,4 @@
+#include "platform/foundation/app_context.h"
 #include "platform/net/curl_transport.h"
 
 #include <curl/curl.h>
@@ -17,9 +18,12 @@ namespace qimu {
 
 namespace {
 
-std::mutex g_connectMutex;
-bool g_connectSet = false;
-std::vector<std::string> g_connectTo;
+// The context's connect-to map.
+struct ConnectToMap {
+  std::mutex mutex;
+  bool set = false;
+  std::vector<std::string> entries;
+};
 
 std::string trim(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -35,6 +39,8 @@ struct Transfer {
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
   curl_slist* connectTo = nullptr;
+  // The connect-to map of the context that started the exchange.
+  std::vector<std::string> connectEntries;
   std::string urlText;
   TransportResponse response;
   uint64_t lastReceived = 0, lastExpected = 0, lastSent = 0, lastToSend = 0;
@@ -120,18 +126,20 @@ std::vector<std::string> parseConnectToList(const std::string& text) {
 }
 
 std::vector<std::string> connectToEntries() {
-  std::lock_guard lock(g_connectMutex);
-  if (!g_connectSet) {
-    g_connectSet = true;
-    if (const char* env = std::getenv("QIMU_CONNECT_TO")) g_connectTo = parseConnectToList(env);
+  ConnectToMap& map = AppContext::current().state<ConnectToMap>();
+  std::lock_guard lock(map.mutex);
+  if (!map.set) {
+    map.set = true;
+    if (const char* env = std::getenv("QIMU_CONNECT_TO")) map.entries = parseConnectToList(env);
   }
-  return g_connectTo;
+  return map.entries;
 }
 
 void setConnectToEntries(std::vector<std::string> entries) {
-  std::lock_guard lock(g_connectMutex);
-  g_connectSet = true;
-  g_connectTo = std::move(entries);
+  ConnectToMap& map = AppContext::current().state<ConnectToMap>();
+  std::lock_guard lock(map.mutex);
+  map.set = true;
+  map.entries = std::move(entries);
 }
 
 struct CurlTransport::Impl {
@@ -177,7 +185,7 @@ struct CurlTransport::Impl {
                        static_cast<curl_off_t>(t.request.maximumBodyBytes));
     }
     if (t.request.acceptCompressed) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    std::vector<std::string> connect = connectToEntries();
+    const std::vector<std::string>& connect = t.connectEntries;
     if (!connect.empty()) {
       for (const std::string& entry : connect)
         t.connectTo = curl_slist_append(t.connectTo, entry.c_str());
@@ -319,6 +327,7 @@ uint64_t CurlTransport::start(TransportRequest request,
   auto t = std::make_unique<Transfer>();
   t->request = std::move(request);
   t->observer = std::move(observer);
+  t->connectEntries = connectToEntries();
   uint64_t id;
   {
     std::lock_guard lock(impl_->mutex);

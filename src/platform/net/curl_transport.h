@@ -26,7 +26,8 @@ class CurlTransport : public HttpTransport {
 
 // The connect-to map (libcurl's CURLOPT_CONNECT_TO entries, "HOST:PORT:CONNECT-HOST:CONNECT-PORT"):
 // a URL keeps its host and port while the connection goes elsewhere (the sample site on
-// loopback). Read once from QIMU_CONNECT_TO (comma-separated entries) unless set here first.
+// loopback). Each application context reads it once from QIMU_CONNECT_TO (comma-separated
+// entries) unless set here first; an exchange uses the map of the context that started it.
 std::vector<std::string> connectToEntries();
 void setConnectToEntries(std::vector<std::string> entries);
 // Splits "a,b , c" into entries, dropping empty ones.

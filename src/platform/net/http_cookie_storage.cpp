@@ -6,6 +6,8 @@
 
 #include "platform/net/cookie_domain.h"
 
+#include "platform/foundation/app_context.h"
+
 namespace qimu {
 namespace {
 
@@ -18,9 +20,7 @@ std::string lower(std::string_view text) {
 }  // namespace
 
 HttpCookieStorage& HttpCookieStorage::sharedStorage() {
-  // Never destroyed: the transport's thread may store cookies while the process exits.
-  static auto* storage = new HttpCookieStorage();
-  return *storage;
+  return AppContext::current().state<HttpCookieStorage>();
 }
 
 void HttpCookieStorage::setCookie(const HttpCookie& cookie) {

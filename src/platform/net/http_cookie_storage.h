@@ -1,5 +1,5 @@
 #pragma once
-// The process-wide cookie store: requests that use it send the cookies matching their URL and
+// The application context's cookie store: requests that use it send the cookies matching their URL and
 // store the cookies of their responses. Thread-safe (login threads and the main thread).
 #include <mutex>
 #include <vector>

@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kMaxRedirects = 10;
 
-std::mutex g_defaultCacheMutex;
-std::shared_ptr<ResponseCache> g_defaultCache;
 
 bool sameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
@@ -184,16 +182,6 @@ std::string HttpRequest::postContentType() const {
   return "multipart/form-data; charset=" + charset + "; boundary=" + boundary_;
 }
 
-std::shared_ptr<ResponseCache> HttpRequest::defaultCache() {
-  std::lock_guard lock(g_defaultCacheMutex);
-  return g_defaultCache;
-}
-
-void HttpRequest::setDefaultCache(std::shared_ptr<ResponseCache> cache) {
-  std::lock_guard lock(g_defaultCacheMutex);
-  g_defaultCache = std::move(cache);
-}
-
 void HttpRequest::setDelegate(std::weak_ptr<HttpRequestDelegate> delegate) {
   std::lock_guard lock(mutex_);
   delegate_ = std::move(delegate);
@@ -239,8 +227,27 @@ void HttpRequest::startSynchronous() {
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return finished_ || !executing_; });
   }
-  auto self = shared_from_this();
-  dispatchMain([self] { self->deliverEnd(); });
+  postEnd();
+}
+
+void HttpRequest::postEnd() {
+  // Should the main loop drop the delivery unrun (its application context ended), the
+  // request still lets go of itself.
+  struct Delivery {
+    explicit Delivery(std::shared_ptr<HttpRequest> r) : request(std::move(r)) {}
+    ~Delivery() {
+      if (!request) return;
+      std::shared_ptr<HttpRequest> self;
+      std::lock_guard lock(request->mutex_);
+      self = std::move(request->selfHold_);
+    }
+    std::shared_ptr<HttpRequest> request;
+  };
+  auto delivery = std::make_shared<Delivery>(shared_from_this());
+  dispatchMain([delivery] {
+    std::shared_ptr<HttpRequest> request = std::move(delivery->request);
+    request->deliverEnd();
+  });
 }
 
 void HttpRequest::begin(bool synchronous) {
@@ -555,8 +562,7 @@ void HttpRequest::complete(std::optional<Error> error, bool fromCache) {
   if (synchronous) {
     done_.notify_all();
   } else {
-    auto self = shared_from_this();
-    dispatchMain([self] { self->deliverEnd(); });
+    postEnd();
   }
 }
 

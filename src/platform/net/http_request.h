@@ -171,8 +171,10 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   // The response cache this request reads and writes; none by default (then defaultCache()).
   std::shared_ptr<ResponseCache> downloadCache() const { return cache_; }
   void setDownloadCache(std::shared_ptr<ResponseCache> cache) { cache_ = std::move(cache); }
+  // The cache of requests without one of their own: the shared response cache
+  // (ResponseCache::sharedCache()) once enabled, else none (the default).
   static std::shared_ptr<ResponseCache> defaultCache();
-  static void setDefaultCache(std::shared_ptr<ResponseCache> cache);
+  static void setDefaultCacheEnabled(bool enabled);
 
   // When set, the body is written to this file (atomically) instead of being kept in memory.
   const std::string& downloadDestinationPath() const { return downloadPath_; }
@@ -238,6 +240,8 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   // Ends the request (lock not held): stores the outcome and posts the callbacks.
   void complete(std::optional<Error> error, bool fromCache);
   void deliverEnd();
+  // Queues deliverEnd on the main loop.
+  void postEnd();
   void failWith(Error error);
   Error withFailingAddresses(Error error, const URL& hopURL) const;
   enum class CacheUse { BeforeLoad, AfterFailure, NotModified };

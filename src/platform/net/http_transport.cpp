@@ -4,13 +4,21 @@
 
 #include <mutex>
 
+#include "platform/foundation/app_context.h"
 #include "platform/net/curl_transport.h"
 
 namespace qimu {
 
 namespace {
-std::mutex g_transportMutex;
-std::shared_ptr<HttpTransport> g_installed;
+
+// The context's transport: the one a test installed, else a libcurl one made on first use
+// (its worker thread ends with the context).
+struct ContextTransport {
+  std::mutex mutex;
+  std::shared_ptr<HttpTransport> installed;
+  std::shared_ptr<HttpTransport> curl;
+};
+
 }  // namespace
 
 std::optional<std::string> headerValue(const HeaderList& headers, std::string_view name) {
@@ -21,16 +29,17 @@ std::optional<std::string> headerValue(const HeaderList& headers, std::string_vi
 }
 
 std::shared_ptr<HttpTransport> HttpTransport::current() {
-  std::lock_guard lock(g_transportMutex);
-  if (g_installed) return g_installed;
-  // Made on first use and never destroyed: requests may still end while the process exits.
-  static auto* curl = new std::shared_ptr<HttpTransport>(std::make_shared<CurlTransport>());
-  return *curl;
+  ContextTransport& context = AppContext::current().state<ContextTransport>();
+  std::lock_guard lock(context.mutex);
+  if (context.installed) return context.installed;
+  if (!context.curl) context.curl = std::make_shared<CurlTransport>();
+  return context.curl;
 }
 
 void HttpTransport::setCurrent(std::shared_ptr<HttpTransport> transport) {
-  std::lock_guard lock(g_transportMutex);
-  g_installed = std::move(transport);
+  ContextTransport& context = AppContext::current().state<ContextTransport>();
+  std::lock_guard lock(context.mutex);
+  context.installed = std::move(transport);
 }
 
 }  // namespace qimu

@@ -82,7 +82,8 @@ class HttpTransport {
   // made may still arrive). Never calls the observer synchronously. Unknown ids are ignored.
   virtual void cancel(uint64_t id) = 0;
 
-  // The transport new requests use: the libcurl one unless a test installed another.
+  // The transport new requests of the current context use: the libcurl one unless a test
+  // installed another.
   static std::shared_ptr<HttpTransport> current();
   // Installs a transport; nullptr restores the libcurl one.
   static void setCurrent(std::shared_ptr<HttpTransport> transport);

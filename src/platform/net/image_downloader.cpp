@@ -1,3 +1,4 @@
+#include "platform/foundation/app_context.h"
 #include "platform/net/image_downloader.h"
 
 #include <algorithm>
@@ -32,9 +33,16 @@ struct ImageDownloader::Download {
   std::vector<std::pair<uint64_t, Completion>> waiters;
 };
 
+namespace {
+
+struct SharedDownloader {
+  ImageDownloader downloader{AppHome::cachesPath() + "/ImageCache"};
+};
+
+}  // namespace
+
 ImageDownloader& ImageDownloader::sharedDownloader() {
-  static ImageDownloader* shared = new ImageDownloader(AppHome::cachesPath() + "/ImageCache");
-  return *shared;
+  return AppContext::current().state<SharedDownloader>().downloader;
 }
 
 ImageDownloader::ImageDownloader(std::string diskFolder, size_t memoryLimit)

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
 
@@ -15,20 +16,27 @@ namespace {
 
 constexpr double kPollSeconds = 3.0;
 
-std::mutex g_mutex;
-std::shared_ptr<ReachabilitySource> g_source;
-std::vector<std::weak_ptr<Reachability>> g_started;
-std::shared_ptr<Timer> g_pollTimer;
+// The context's source of network states, the started notifiers and the poll timer.
+struct Monitor {
+  std::mutex mutex;
+  std::shared_ptr<ReachabilitySource> source;
+  std::vector<std::weak_ptr<Reachability>> started;
+  std::shared_ptr<Timer> pollTimer;
+};
+
+Monitor& monitor() {
+  return AppContext::current().state<Monitor>();
+}
 
 void updatePolling() {
-  // Called with g_mutex held.
-  bool wantTimer = !g_started.empty() && (!g_source || g_source->needsPolling());
-  if (wantTimer && !g_pollTimer) {
-    g_pollTimer =
+  // Called with the monitor's mutex held.
+  bool wantTimer = !monitor().started.empty() && (!monitor().source || monitor().source->needsPolling());
+  if (wantTimer && !monitor().pollTimer) {
+    monitor().pollTimer =
         Timer::scheduled(kPollSeconds, true, [](Timer&) { Reachability::checkForChanges(); });
-  } else if (!wantTimer && g_pollTimer) {
-    g_pollTimer->invalidate();
-    g_pollTimer.reset();
+  } else if (!wantTimer && monitor().pollTimer) {
+    monitor().pollTimer->invalidate();
+    monitor().pollTimer.reset();
   }
 }
 
@@ -102,34 +110,34 @@ std::shared_ptr<Reachability> Reachability::reachabilityWithAddress(uint32_t add
 }
 
 Reachability::~Reachability() {
-  std::lock_guard lock(g_mutex);
-  std::erase_if(g_started, [](const std::weak_ptr<Reachability>& w) { return w.expired(); });
+  std::lock_guard lock(monitor().mutex);
+  std::erase_if(monitor().started, [](const std::weak_ptr<Reachability>& w) { return w.expired(); });
   updatePolling();
 }
 
 std::shared_ptr<ReachabilitySource> Reachability::source() {
-  std::lock_guard lock(g_mutex);
-  if (!g_source) {
+  std::lock_guard lock(monitor().mutex);
+  if (!monitor().source) {
     // QIMU_REACHABILITY=wifi|wwan|none fixes the state (the demo against the sample site).
     const char* env = std::getenv("QIMU_REACHABILITY");
     std::string fixed = env ? env : "";
     if (fixed == "wifi") {
-      g_source = std::make_shared<ScriptedReachabilitySource>(NetworkStatus::ReachableViaWiFi);
+      monitor().source = std::make_shared<ScriptedReachabilitySource>(NetworkStatus::ReachableViaWiFi);
     } else if (fixed == "wwan") {
-      g_source = std::make_shared<ScriptedReachabilitySource>(NetworkStatus::ReachableViaWWAN);
+      monitor().source = std::make_shared<ScriptedReachabilitySource>(NetworkStatus::ReachableViaWWAN);
     } else if (fixed == "none") {
-      g_source = std::make_shared<ScriptedReachabilitySource>(NetworkStatus::NotReachable);
+      monitor().source = std::make_shared<ScriptedReachabilitySource>(NetworkStatus::NotReachable);
     } else {
-      g_source = std::make_shared<DefaultRouteReachabilitySource>();
+      monitor().source = std::make_shared<DefaultRouteReachabilitySource>();
     }
   }
-  return g_source;
+  return monitor().source;
 }
 
 void Reachability::setSource(std::shared_ptr<ReachabilitySource> source) {
   {
-    std::lock_guard lock(g_mutex);
-    g_source = std::move(source);
+    std::lock_guard lock(monitor().mutex);
+    monitor().source = std::move(source);
     updatePolling();
   }
   checkForChanges();
@@ -144,8 +152,8 @@ bool Reachability::startNotifier() {
     notifying_ = true;
     last_ = now;
   }
-  std::lock_guard lock(g_mutex);
-  g_started.push_back(self);
+  std::lock_guard lock(monitor().mutex);
+  monitor().started.push_back(self);
   updatePolling();
   return true;
 }
@@ -156,8 +164,8 @@ void Reachability::stopNotifier() {
     if (!notifying_) return;
     notifying_ = false;
   }
-  std::lock_guard lock(g_mutex);
-  std::erase_if(g_started, [this](const std::weak_ptr<Reachability>& w) {
+  std::lock_guard lock(monitor().mutex);
+  std::erase_if(monitor().started, [this](const std::weak_ptr<Reachability>& w) {
     auto p = w.lock();
     return !p || p.get() == this;
   });
@@ -180,8 +188,8 @@ bool Reachability::isConnectionRequired() const {
 void Reachability::checkForChanges() {
   std::vector<std::shared_ptr<Reachability>> probes;
   {
-    std::lock_guard lock(g_mutex);
-    for (const auto& w : g_started) {
+    std::lock_guard lock(monitor().mutex);
+    for (const auto& w : monitor().started) {
       if (auto p = w.lock()) probes.push_back(std::move(p));
     }
   }

@@ -4,9 +4,9 @@
 // and, once its notifier is started, posts "KWNetworkReachabilityChangedNotification" (the
 // probe as object) on the main run loop whenever that state changes.
 //
-// Where the states come from is the process's ReachabilitySource: on Linux by default a
-// default route means Wi-Fi and none means not reachable (checked every few seconds while a
-// notifier runs); QIMU_REACHABILITY=wifi|wwan|none fixes the state instead, and tests
+// Where the states come from is the application context's ReachabilitySource: on Linux by
+// default a default route means Wi-Fi and none means not reachable (checked every few seconds
+// while a notifier runs); QIMU_REACHABILITY=wifi|wwan|none fixes the state instead, and tests
 // install a ScriptedReachabilitySource.
 #include <cstdint>
 #include <memory>
@@ -88,7 +88,7 @@ class Reachability : public Object {
   }
   bool isConnectionRequired() const;
 
-  // The process's source (from QIMU_REACHABILITY, else the default route source, unless one
+  // The context's source (from QIMU_REACHABILITY, else the default route source, unless one
   // was installed).
   static std::shared_ptr<ReachabilitySource> source();
   // Installs a source (nullptr restores the default) and lets the started probes look again.

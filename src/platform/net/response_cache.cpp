@@ -1,6 +1,9 @@
 #include "platform/net/response_cache.h"
 
+#include <atomic>
 #include <cctype>
+
+#include "platform/foundation/app_context.h"
 
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/digest.h"
@@ -29,14 +32,36 @@ long maxAge(const std::string& cacheControl) {
 
 ResponseCache::ResponseCache(std::string folder) : folder_(std::move(folder)) {}
 
-std::shared_ptr<ResponseCache> ResponseCache::sharedCache() {
-  static auto* cache = [] {
-    auto made = std::make_shared<ResponseCache>(AppHome::cachesPath() + "/ResponseCache");
+namespace {
+
+struct SharedCache {
+  SharedCache() {
     // What an earlier run kept for its session only does not outlive that run.
-    made->clearCachedResponsesForStoragePolicy(CacheStoragePolicy::SessionDuration);
-    return new std::shared_ptr<ResponseCache>(std::move(made));
-  }();
-  return *cache;
+    cache->clearCachedResponsesForStoragePolicy(CacheStoragePolicy::SessionDuration);
+  }
+  std::shared_ptr<ResponseCache> cache =
+      std::make_shared<ResponseCache>(AppHome::cachesPath() + "/ResponseCache");
+  // Whether requests without a cache of their own use this one.
+  std::atomic<bool> isDefault{false};
+};
+
+SharedCache& sharedCacheState() {
+  return AppContext::current().state<SharedCache>();
+}
+
+}  // namespace
+
+std::shared_ptr<ResponseCache> ResponseCache::sharedCache() {
+  return sharedCacheState().cache;
+}
+
+std::shared_ptr<ResponseCache> HttpRequest::defaultCache() {
+  SharedCache& shared = sharedCacheState();
+  return shared.isDefault.load() ? shared.cache : nullptr;
+}
+
+void HttpRequest::setDefaultCacheEnabled(bool enabled) {
+  sharedCacheState().isDefault.store(enabled);
 }
 
 std::string ResponseCache::keyForURL(const URL& url) {

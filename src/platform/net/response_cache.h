@@ -26,8 +26,10 @@ struct CachedResponse {
 class ResponseCache {
  public:
   explicit ResponseCache(std::string folder);
-  // The process's cache, in "ResponseCache" under the Caches folder. Its session store is
-  // emptied when the process first asks for it.
+  // The application's one shared cache (the current context's), in "ResponseCache" under the
+  // Caches folder; it is also the requests' default cache when that is enabled
+  // (HttpRequest::setDefaultCacheEnabled). Its session store is emptied when the context
+  // first asks for it.
   static std::shared_ptr<ResponseCache> sharedCache();
 
   const std::string& folder() const { return folder_; }

@@ -1,5 +1,6 @@
 #include "platform/services/ad_source.h"
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/threading.h"
 
@@ -37,15 +38,15 @@ std::vector<std::pair<AdNetwork, Dictionary>> ScriptedAdSource::clicks() const {
 
 namespace {
 
-std::mutex& sourceMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
+// The installed source, one per application context; off until one is installed.
+struct AdSourceState {
+  std::mutex mutex;
+  std::shared_ptr<AdSource> source = std::make_shared<OffAdSource>();
+};
 
-std::shared_ptr<AdSource>& sourceSlot() {
-  static std::shared_ptr<AdSource> source = std::make_shared<OffAdSource>();
-  return source;
-}
+std::mutex& sourceMutex() { return AppContext::current().state<AdSourceState>().mutex; }
+
+std::shared_ptr<AdSource>& sourceSlot() { return AppContext::current().state<AdSourceState>().source; }
 
 }  // namespace
 

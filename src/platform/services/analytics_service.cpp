@@ -229,19 +229,5 @@ std::shared_ptr<AnalyticsBackend> AnalyticsService::backend() const {
   return backend_;
 }
 
-void AnalyticsService::resetForTesting() {
-  std::shared_ptr<Timer> timer;
-  {
-    std::lock_guard lock(mutex_);
-    optOut_ = false;
-    trackExceptions_ = false;
-    dispatchInterval_ = 120;
-    trackers_.clear();
-    queue_.clear();
-    backend_ = backendFromEnvironment();
-    timer.swap(timer_);
-  }
-  if (timer) timer->invalidate();
-}
 
 }  // namespace qimu

@@ -133,9 +133,6 @@ class AnalyticsService {
   // The backend the environment asks for (see above).
   static std::shared_ptr<AnalyticsBackend> backendFromEnvironment();
 
-  // Back to a fresh service with the environment's backend (tests).
-  void resetForTesting();
-
  private:
   friend class AnalyticsTracker;
   void enqueue(AnalyticsHit hit);

@@ -1,5 +1,6 @@
 #include "platform/services/im_native.h"
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/json.h"
 #include "platform/services/ad_source.h"
 
@@ -7,15 +8,15 @@ namespace qimu {
 
 namespace {
 
-std::mutex& sdkMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
+// The SDK's key, one per application context.
+struct IMSdkState {
+  std::mutex mutex;
+  std::string key;
+};
 
-std::string& sdkKey() {
-  static std::string key;
-  return key;
-}
+std::mutex& sdkMutex() { return AppContext::current().state<IMSdkState>().mutex; }
+
+std::string& sdkKey() { return AppContext::current().state<IMSdkState>().key; }
 
 }  // namespace
 
@@ -29,10 +30,6 @@ std::string IMSdk::key() {
   return sdkKey();
 }
 
-void IMSdk::resetForTesting() {
-  std::lock_guard lock(sdkMutex());
-  sdkKey().clear();
-}
 
 IMNative::IMNative(std::string placementKey, std::weak_ptr<IMNativeDelegate> delegate)
     : placementKey_(std::move(placementKey)), delegate_(std::move(delegate)) {}

@@ -28,7 +28,6 @@ class IMSdk {
   static void initWithKey(const std::string& key);
   // The key the network was initialised with (empty before).
   static std::string key();
-  static void resetForTesting();
 };
 
 class IMNativeDelegate {

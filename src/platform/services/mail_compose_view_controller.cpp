@@ -137,13 +137,5 @@ std::vector<MailMessage> MFMailComposeViewController::sentMails() {
   return s.sent;
 }
 
-void MFMailComposeViewController::resetForTesting() {
-  std::vector<std::shared_ptr<MFMailComposeViewController>> released;
-  MailState& s = state();
-  std::lock_guard lock(s.mutex);
-  released.swap(s.onScreen);
-  s.sent.clear();
-  s.canSend = true;
-}
 
 }  // namespace qimu

@@ -113,10 +113,8 @@ class MFMailComposeViewController : public UIViewController {
 
   // The composers on screen now, oldest first.
   static std::vector<std::shared_ptr<MFMailComposeViewController>> presentedComposers();
-  // Every message sent since the last reset, in order.
+  // Every message sent in this application context, in order.
   static std::vector<MailMessage> sentMails();
-  // Takes every composer off screen, forgets the records and makes mail sendable again.
-  static void resetForTesting();
 
  protected:
   void viewWillAppear(bool animated) override;

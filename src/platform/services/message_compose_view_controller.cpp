@@ -79,10 +79,5 @@ std::vector<TextMessage> MFMessageComposeViewController::sentMessages() {
   return state().sent;
 }
 
-void MFMessageComposeViewController::resetForTesting() {
-  std::lock_guard lock(state().mutex);
-  state().sent.clear();
-  state().canSendText = state().canSendSubject = state().canSendAttachments = true;
-}
 
 }  // namespace qimu

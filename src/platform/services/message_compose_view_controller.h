@@ -78,10 +78,8 @@ class MFMessageComposeViewController : public UIViewController {
   // the result. Answers the result delivered.
   MessageComposeResult finish(MessageComposeResult result);
 
-  // Every message sent since the last reset, in order.
+  // Every message sent in this application context, in order.
   static std::vector<TextMessage> sentMessages();
-  // Forgets the records and makes everything sendable again.
-  static void resetForTesting();
 
  private:
   std::weak_ptr<MFMessageComposeViewControllerDelegate> delegate_;

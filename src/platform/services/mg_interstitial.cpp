@@ -1,5 +1,6 @@
 #include "platform/services/mg_interstitial.h"
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/services/ad_source.h"
@@ -51,9 +52,18 @@ void MGInterstitial::cancel() {
   if (auto d = delegate_.lock()) d->interstitialDidDismiss(*this);
 }
 
+namespace {
+// The application context's MGInterstitialManager, made on first use.
+struct MGInterstitialManagerSlot {
+  std::once_flag once;
+  std::unique_ptr<MGInterstitialManager> value;
+};
+}  // namespace
+
 MGInterstitialManager& MGInterstitialManager::shared() {
-  static MGInterstitialManager* instance = new MGInterstitialManager();
-  return *instance;
+  auto& slot = AppContext::current().state<MGInterstitialManagerSlot>();
+  std::call_once(slot.once, [&slot] { slot.value.reset(new MGInterstitialManager()); });
+  return *slot.value;
 }
 
 std::shared_ptr<MGInterstitial> MGInterstitialManager::interstitialForKey(
@@ -70,6 +80,5 @@ void MGInterstitialManager::removeInterstitialForKey(const std::string& appKey, 
   interstitials_.erase({appKey, video});
 }
 
-void MGInterstitialManager::resetForTesting() { interstitials_.clear(); }
 
 }  // namespace qimu

@@ -67,7 +67,6 @@ class MGInterstitialManager {
   // The interstitial of the key (made and loading on first ask).
   std::shared_ptr<MGInterstitial> interstitialForKey(const std::string& appKey, bool video);
   void removeInterstitialForKey(const std::string& appKey, bool video);
-  void resetForTesting();
 
  private:
   std::map<std::pair<std::string, bool>, std::shared_ptr<MGInterstitial>> interstitials_;

@@ -1,5 +1,6 @@
 #include "platform/services/mg_native_ads.h"
 
+#include "platform/foundation/app_context.h"
 #include "platform/services/ad_source.h"
 
 namespace qimu {
@@ -27,9 +28,18 @@ int MGNativeAdItem::clickCount() const {
   return clicks_;
 }
 
+namespace {
+// The application context's MGNativeAds, made on first use.
+struct MGNativeAdsSlot {
+  std::once_flag once;
+  std::unique_ptr<MGNativeAds> value;
+};
+}  // namespace
+
 MGNativeAds& MGNativeAds::shared() {
-  static MGNativeAds* instance = new MGNativeAds();
-  return *instance;
+  auto& slot = AppContext::current().state<MGNativeAdsSlot>();
+  std::call_once(slot.once, [&slot] { slot.value.reset(new MGNativeAds()); });
+  return *slot.value;
 }
 
 void MGNativeAds::setUp(std::string appKey, std::weak_ptr<MGNativeAdsDelegate> delegate,
@@ -99,13 +109,5 @@ void MGNativeAds::answer(unsigned generation, const AdAnswer& answer) {
   d->nativeAdsDidLoad(std::move(items));
 }
 
-void MGNativeAds::resetForTesting() {
-  std::lock_guard lock(mutex_);
-  appKey_.clear();
-  nativeType_ = 0;
-  delegate_.reset();
-  ++generation_;
-  AdSources::cancelPending(this);
-}
 
 }  // namespace qimu

@@ -66,8 +66,6 @@ class MGNativeAds {
   // or without a key).
   void load();
 
-  // Back to a service never set up (tests).
-  void resetForTesting();
 
  private:
   void answer(unsigned generation, const AdAnswer& answer);

@@ -197,10 +197,5 @@ std::vector<OutboxRecord> Outbox::records(std::string_view kind) const {
   return out;
 }
 
-void Outbox::resetForTesting() {
-  std::lock_guard lock(mutex_);
-  records_.clear();
-  secrets_.clear();
-}
 
 }  // namespace qimu

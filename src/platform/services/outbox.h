@@ -56,9 +56,6 @@ class Outbox {
   // <home>/Outbox; "" when there is no home.
   static std::string folderPath();
 
-  // Forgets the records and the registered secrets (tests).
-  void resetForTesting();
-
  private:
   Value redactWith(const Value& value, const std::vector<std::string>& secrets) const;
   std::string redactText(std::string_view text, const std::vector<std::string>& secrets) const;

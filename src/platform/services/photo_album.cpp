@@ -86,9 +86,5 @@ std::vector<std::string> PhotoAlbum::savedPicturePaths() {
   return state().saved;
 }
 
-void PhotoAlbum::resetForTesting() {
-  std::lock_guard lock(state().mutex);
-  state().saved.clear();
-}
 
 }  // namespace qimu

@@ -34,7 +34,6 @@ class PhotoAlbum {
   static std::string folderPath();
   // Paths of the pictures saved so far, oldest first.
   static std::vector<std::string> savedPicturePaths();
-  static void resetForTesting();
 };
 
 }  // namespace qimu

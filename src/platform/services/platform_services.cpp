@@ -1,5 +1,6 @@
 #include "platform/services/platform_services.h"
 
+#include "platform/foundation/app_context.h"
 #include "platform/services/ad_source.h"
 #include "platform/services/im_native.h"
 #include "platform/services/mg_interstitial.h"
@@ -19,10 +20,12 @@
 
 namespace qimu {
 
+struct PlatformServices::Context {
+  PlatformServices services;
+};
+
 PlatformServices& PlatformServices::shared() {
-  // Never destroyed: services may be reached from other objects' destructors at exit.
-  static PlatformServices* services = new PlatformServices();
-  return *services;
+  return AppContext::current().state<Context>().services;
 }
 
 PlatformServices::PlatformServices()
@@ -39,23 +42,6 @@ PlatformServices::PlatformServices()
 
 PlatformServices::~PlatformServices() = default;
 
-void PlatformServices::resetForTesting() {
-  outbox_->resetForTesting();
-  location_->configureFromEnvironment();
-  analytics_->resetForTesting();
-  MFMailComposeViewController::resetForTesting();
-  MFMessageComposeViewController::resetForTesting();
-  SKStoreProductViewController::resetForTesting();
-  URLOpener::resetForTesting();
-  PhotoAlbum::resetForTesting();
-  AdSources::setCurrent(nullptr);
-  MGNativeAds::shared().resetForTesting();
-  MGInterstitialManager::shared().resetForTesting();
-  IMSdk::resetForTesting();
-  ShareSDK::resetForTesting();
-  UIImagePickerController::resetForTesting();
-  UIPasteboard::generalPasteboard().clear();
-}
 
 Outbox& Outbox::shared() { return PlatformServices::shared().outbox(); }
 LocationServices& LocationServices::shared() { return PlatformServices::shared().location(); }

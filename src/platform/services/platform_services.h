@@ -1,9 +1,9 @@
 #pragma once
-// Every piece of process-wide state of the platform's services, in one place: the outbox,
-// the device's location facility, the composers and sheets on screen, the opener's
+// Every piece of application-wide state of the platform's services, in one place: the
+// outbox, the device's location facility, the composers and sheets on screen, the opener's
 // schemes, the third-party services' configuration. Each service's class method
 // (Outbox::shared(), LocationServices::shared() ...) reaches its part through
-// PlatformServices::shared(), so the whole can move into an application context at once.
+// PlatformServices::shared(): the current application context's.
 #include <memory>
 
 namespace qimu {
@@ -19,6 +19,7 @@ class AnalyticsService;
 
 class PlatformServices {
  public:
+  // The current application context's services.
   static PlatformServices& shared();
 
   Outbox& outbox() { return *outbox_; }
@@ -30,14 +31,11 @@ class PlatformServices {
   PhotoAlbumState& photoAlbum() { return *photoAlbum_; }
   AnalyticsService& analytics() { return *analytics_; }
 
-  // Back to a freshly started process (tests): records forgotten, nothing on screen,
-  // configuration back to its defaults (read from the environment again).
-  void resetForTesting();
-
   PlatformServices(const PlatformServices&) = delete;
   PlatformServices& operator=(const PlatformServices&) = delete;
 
  private:
+  struct Context;
   PlatformServices();
   ~PlatformServices();
   std::unique_ptr<Outbox> outbox_;

@@ -1,5 +1,6 @@
 #include "platform/services/share_sdk.h"
 
+#include "platform/foundation/app_context.h"
 #include <algorithm>
 #include <map>
 
@@ -20,8 +21,7 @@ struct ShareState {
 };
 
 ShareState& state() {
-  static ShareState* s = new ShareState();
-  return *s;
+  return AppContext::current().state<ShareState>();
 }
 
 std::string credential(const Dictionary& credentials, std::string_view key) {
@@ -200,13 +200,5 @@ std::string ShareSDK::platformName(ShareType platform) {
   return "Unknown";
 }
 
-void ShareSDK::resetForTesting() {
-  std::shared_ptr<SSShareSheet> released;
-  std::lock_guard lock(state().mutex);
-  state().appKey.clear();
-  state().connections.clear();
-  released = std::exchange(state().sheet, nullptr);
-  state().handledURLs.clear();
-}
 
 }  // namespace qimu

@@ -92,8 +92,6 @@ class ShareSDK {
 
   static std::string platformName(ShareType platform);
 
-  // Back to a service never registered (tests).
-  static void resetForTesting();
 
  private:
   friend class SSShareSheet;

@@ -95,12 +95,5 @@ std::vector<std::string> SKStoreProductViewController::loadedProducts() {
   return state().loaded;
 }
 
-void SKStoreProductViewController::resetForTesting() {
-  std::lock_guard lock(state().mutex);
-  state().available = true;
-  state().loadDelay = 0;
-  state().failures.clear();
-  state().loaded.clear();
-}
 
 }  // namespace qimu

@@ -70,7 +70,6 @@ class SKStoreProductViewController : public UIViewController {
   static void setLoadFailure(const std::string& identifier, Error error);
   // Identifiers loaded successfully, oldest first.
   static std::vector<std::string> loadedProducts();
-  static void resetForTesting();
 
  private:
   std::weak_ptr<SKStoreProductViewControllerDelegate> delegate_;

@@ -1,5 +1,6 @@
 #include "platform/services/ui_image_picker_controller.h"
 
+#include "platform/foundation/app_context.h"
 #include <mutex>
 
 #include "platform/foundation/log.h"
@@ -18,8 +19,7 @@ struct PickerState {
 };
 
 PickerState& state() {
-  static PickerState* s = new PickerState();
-  return *s;
+  return AppContext::current().state<PickerState>();
 }
 
 bool& availability(PickerState& s, UIImagePickerControllerSourceType type) {
@@ -112,12 +112,5 @@ void UIImagePickerController::scriptPick(std::optional<std::string> path) {
   state().picks.push_back(std::move(path));
 }
 
-void UIImagePickerController::resetForTesting() {
-  std::lock_guard lock(state().mutex);
-  state().library = true;
-  state().camera = false;
-  state().album = true;
-  state().picks.clear();
-}
 
 }  // namespace qimu

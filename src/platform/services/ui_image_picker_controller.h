@@ -70,7 +70,6 @@ class UIImagePickerController : public UIViewController {
   // Tests: the answers of the next pickers to come on screen, in order (a path to pick, or
   // nothing for a cancel).
   static void scriptPick(std::optional<std::string> path);
-  static void resetForTesting();
 
  protected:
   void viewDidAppear(bool animated) override;

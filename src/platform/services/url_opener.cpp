@@ -64,11 +64,5 @@ std::vector<std::string> URLOpener::openedURLs() {
   return s.opened;
 }
 
-void URLOpener::resetForTesting() {
-  OpenerState& s = state();
-  std::lock_guard lock(s.mutex);
-  s.schemes.clear();
-  s.opened.clear();
-}
 
 }  // namespace qimu

@@ -31,11 +31,8 @@ class URLOpener {
   static std::vector<std::string> openedURLs();
 
   // Makes the shared application's openURL:/canOpenURL: hand addresses to this opener.
-  // Start-up calls it once.
+  // Start-up calls it once per application context.
   static void installIntoApplication();
-
-  // Forgets the record and every scheme setting (tests).
-  static void resetForTesting();
 };
 
 }  // namespace qimu

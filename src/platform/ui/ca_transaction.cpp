@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/run_loop.h"
 
 namespace qimu {
@@ -18,9 +19,9 @@ struct State {
   std::vector<Settings> explicitStack;
 };
 
+// The application context's transactions.
 State& state() {
-  static State* s = new State();
-  return *s;
+  return AppContext::current().state<State>();
 }
 
 // The implicit transaction ends with the current turn of the main loop.
@@ -64,7 +65,5 @@ std::optional<CAMediaTimingFunction> CATransaction::animationTimingFunction() {
 void CATransaction::setAnimationTimingFunction(std::optional<CAMediaTimingFunction> function) {
   writable().timing = std::move(function);
 }
-
-void CATransaction::resetForTesting() { state() = State(); }
 
 }  // namespace qimu

@@ -27,8 +27,6 @@ class CATransaction {
   static std::optional<CAMediaTimingFunction> animationTimingFunction();
   static void setAnimationTimingFunction(std::optional<CAMediaTimingFunction> function);
 
-  // Drops every open transaction and the implicit one's settings (tests).
-  static void resetForTesting();
 };
 
 }  // namespace qimu

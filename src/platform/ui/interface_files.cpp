@@ -4,14 +4,36 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/log.h"
 
 namespace qimu {
 
+namespace {
+
+struct ContextFiles {
+  ContextFiles() { files.registerAll(InterfaceFiles::builtIn()); }
+  InterfaceFiles files;
+};
+
+}  // namespace
+
 InterfaceFiles& InterfaceFiles::shared() {
-  // Never destroyed, so that static registrations and late users always find it.
-  static InterfaceFiles* registry = new InterfaceFiles();
-  return *registry;
+  return AppContext::current().state<ContextFiles>().files;
+}
+
+InterfaceFiles& InterfaceFiles::builtIn() {
+  static InterfaceFiles files;
+  return files;
+}
+
+void InterfaceFiles::registerAll(const InterfaceFiles& other) {
+  std::map<std::string, Builder, std::less<>> files;
+  {
+    std::shared_lock lock(other.mutex_);
+    files = other.files_;
+  }
+  for (auto& [name, builder] : files) registerFile(name, std::move(builder));
 }
 
 bool InterfaceFiles::registerFile(std::string_view name, Builder builder) {

@@ -23,8 +23,11 @@ class InterfaceFiles {
  public:
   using Builder = std::function<std::vector<ObjectPtr>()>;
 
-  // The process-wide registry (safe to use during static initialisation).
+  // The current context's registry: every file compiled in with QIMU_REGISTER_INTERFACE_FILE,
+  // and what the context's libraries and tests registered.
   static InterfaceFiles& shared();
+  // The files compiled in (filled during static initialisation, read-only afterwards).
+  static InterfaceFiles& builtIn();
 
   InterfaceFiles() = default;
   InterfaceFiles(const InterfaceFiles&) = delete;
@@ -36,6 +39,8 @@ class InterfaceFiles {
   // Removes a file; true when it was registered.
   bool unregisterFile(std::string_view name);
   bool contains(std::string_view name) const;
+  // Registers every file of `other` not registered here yet.
+  void registerAll(const InterfaceFiles& other);
 
   // Loads the file: the top-level objects of a fresh build, in order, null entries dropped.
   // Nullopt when no file has that name, or when its builder fails (logged).
@@ -46,12 +51,12 @@ class InterfaceFiles {
   std::map<std::string, Builder, std::less<>> files_;
 };
 
-// Registers an interface file with the shared registry when constructed; meant for a
+// Registers an interface file with the built-in registry when constructed; meant for a
 // namespace-scope static.
 class InterfaceFileRegistration {
  public:
   InterfaceFileRegistration(std::string_view name, InterfaceFiles::Builder builder) {
-    InterfaceFiles::shared().registerFile(name, std::move(builder));
+    InterfaceFiles::builtIn().registerFile(name, std::move(builder));
   }
 };
 

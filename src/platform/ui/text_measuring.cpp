@@ -4,21 +4,26 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/ustring.h"
 
 namespace qimu {
 namespace {
 
-std::mutex measurerMutex;
+// The measurer installed in the application context.
+struct InstalledMeasurer {
+  std::mutex mutex;
+  TextMeasurer measurer;
+};
 
-TextMeasurer& installed() {
-  static TextMeasurer* measurer = new TextMeasurer();
-  return *measurer;
+InstalledMeasurer& slot() {
+  return AppContext::current().state<InstalledMeasurer>();
 }
 
 TextMeasurer current() {
-  std::lock_guard lock(measurerMutex);
-  return installed();
+  InstalledMeasurer& s = slot();
+  std::lock_guard lock(s.mutex);
+  return s.measurer;
 }
 
 double estimatedLineHeight(const UIFont& font) { return std::ceil(font.pointSize * 1.2); }
@@ -55,13 +60,15 @@ CGSize estimate(const std::string& text, const UIFont& font, CGSize constraint) 
 }  // namespace
 
 void setTextMeasurer(TextMeasurer measurer) {
-  std::lock_guard lock(measurerMutex);
-  installed() = std::move(measurer);
+  InstalledMeasurer& s = slot();
+  std::lock_guard lock(s.mutex);
+  s.measurer = std::move(measurer);
 }
 
 bool hasTextMeasurer() {
-  std::lock_guard lock(measurerMutex);
-  return bool(installed().measure);
+  InstalledMeasurer& s = slot();
+  std::lock_guard lock(s.mutex);
+  return bool(s.measurer.measure);
 }
 
 CGSize measureText(const std::string& text, const UIFont& font, CGSize constraint,

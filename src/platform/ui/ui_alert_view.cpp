@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
 
@@ -20,9 +21,7 @@ struct AlertRegistry {
 };
 
 AlertRegistry& registry() {
-  // Never destroyed: alerts may be touched while the process exits.
-  static AlertRegistry* r = new AlertRegistry();
-  return *r;
+  return AppContext::current().state<AlertRegistry>();
 }
 
 constexpr const char* kTapSelector = "tapButton:";
@@ -248,29 +247,15 @@ std::shared_ptr<AlertResponder> UIAlertView::responder() {
   return r.responder;
 }
 
-void UIAlertView::resetForTesting() {
-  std::vector<std::shared_ptr<UIAlertView>> visible;
-  std::shared_ptr<AlertResponder> responder;
-  {
-    auto& r = registry();
-    std::lock_guard lock(r.mutex);
-    visible.swap(r.visible);
-    r.shown.clear();
-    responder = std::move(r.responder);
-  }
-  for (const auto& alert : visible) RunLoop::main().cancelPerforms(alert.get(), kTapSelector);
-  // The alerts and the responder are released here, outside the lock.
-}
-
 // ---- ScopedAlertResponder ----
 
-ScopedAlertResponder::ScopedAlertResponder(std::shared_ptr<AlertResponder> responder) {
-  UIAlertView::resetForTesting();
+ScopedAlertResponder::ScopedAlertResponder(std::shared_ptr<AlertResponder> responder)
+    : previous_(UIAlertView::responder()) {
   UIAlertView::setResponder(std::move(responder));
 }
 
 ScopedAlertResponder::~ScopedAlertResponder() {
-  UIAlertView::resetForTesting();
+  UIAlertView::setResponder(std::move(previous_));
 }
 
 }  // namespace qimu

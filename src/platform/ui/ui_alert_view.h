@@ -156,9 +156,6 @@ class UIAlertView : public Object {
   static void setResponder(std::shared_ptr<AlertResponder> responder);
   static std::shared_ptr<AlertResponder> responder();
 
-  // Takes every alert off screen without telling anyone, forgets the record and removes the
-  // responder (tests).
-  static void resetForTesting();
 
  private:
   // Asks the responder about this alert (a turn of the main loop after show()).
@@ -174,14 +171,17 @@ class UIAlertView : public Object {
   long tag_ = 0;
 };
 
-// Installs a responder for the scope's lifetime and starts and ends it with no alert on
-// screen and an empty record (tests).
+// Installs a responder for the scope's lifetime; the previous one comes back afterwards
+// (tests; each test's alerts and record belong to its own application context).
 class ScopedAlertResponder {
  public:
   explicit ScopedAlertResponder(std::shared_ptr<AlertResponder> responder);
   ~ScopedAlertResponder();
   ScopedAlertResponder(const ScopedAlertResponder&) = delete;
   ScopedAlertResponder& operator=(const ScopedAlertResponder&) = delete;
+
+ private:
+  std::shared_ptr<AlertResponder> previous_;
 };
 
 }  // namespace qimu

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/ca_transaction.h"
@@ -13,11 +14,10 @@
 namespace qimu {
 namespace {
 
-// The one place the application lives.
-std::shared_ptr<UIApplication>& applicationSlot() {
-  static auto* slot = new std::shared_ptr<UIApplication>(std::make_shared<UIApplication>());
-  return *slot;
-}
+// The one place the application lives: the application context.
+struct SharedApplication {
+  std::shared_ptr<UIApplication> application = std::make_shared<UIApplication>();
+};
 
 // Marks every controller's view in the tree for layout (bars follow the status bar).
 void markControllerViews(UIView& view) {
@@ -47,18 +47,8 @@ UIViewController* statusBarController(UIViewController* root, bool forHidden) {
 
 }  // namespace
 
-std::shared_ptr<UIApplication> UIApplication::sharedApplication() { return applicationSlot(); }
-
-void UIApplication::resetForTesting() {
-  UIViewController::discardRunningTransition();
-  auto old = applicationSlot();
-  applicationSlot() = std::make_shared<UIApplication>();
-  UIScreen::resetForTesting();
-  UIDevice::setOrientation(UIDeviceOrientation::Portrait);
-  UIView::resetAnimationsForTesting();
-  CATransaction::resetForTesting();
-  // The old application's windows go with it, outside the slot.
-  old.reset();
+std::shared_ptr<UIApplication> UIApplication::sharedApplication() {
+  return AppContext::current().state<SharedApplication>().application;
 }
 
 // ---- Windows ----

@@ -66,11 +66,9 @@ inline constexpr const char* UIWindowDidResignKeyNotification = "UIWindowDidResi
 
 class UIApplication : public UIResponder {
  public:
+  // The application context's application (a fresh context starts with no windows, no
+  // delegate, no opener, the default status bar, portrait, inactive).
   static std::shared_ptr<UIApplication> sharedApplication();
-  // A fresh application (tests): no windows, no delegate, no opener, default status bar,
-  // portrait, inactive. The main screen, the device orientation, the view animations and
-  // the layer transactions are reset too.
-  static void resetForTesting();
 
   UIApplication() = default;
   std::string className() const override { return "UIApplication"; }

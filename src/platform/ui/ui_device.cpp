@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/foundation/app_context.h"
+
 namespace qimu {
 namespace {
 
@@ -13,9 +15,7 @@ struct DeviceState {
 };
 
 DeviceState& state() {
-  // Never destroyed: background threads may ask while the process exits.
-  static DeviceState* s = new DeviceState();
-  return *s;
+  return AppContext::current().state<DeviceState>();
 }
 
 }  // namespace
@@ -28,11 +28,6 @@ DeviceProfile UIDevice::current() {
 void UIDevice::setCurrent(DeviceProfile profile) {
   std::lock_guard lock(state().mutex);
   state().profile = std::move(profile);
-}
-
-void UIDevice::reset() {
-  setCurrent(DeviceProfile{});
-  setOrientation(UIDeviceOrientation::Portrait);
 }
 
 UserInterfaceIdiom UIDevice::userInterfaceIdiom() { return current().idiom; }

@@ -4,7 +4,7 @@
 // display mode). Headless, the device is a profile: unless the application or a test installs
 // another, it is a phone on system "8.3" whose screen is 750 x 1334 pixels at scale 2.
 //
-// The profile is process-wide and may be read from any thread.
+// The profile belongs to the application context and may be read from any thread.
 #include <optional>
 #include <string>
 
@@ -40,11 +40,8 @@ class UIDevice {
 
   // A copy of the profile in force.
   static DeviceProfile current();
-  // Installs a profile for the whole process.
+  // Installs a profile for the application context.
   static void setCurrent(DeviceProfile profile);
-  // Back to the default profile, held upright.
-  static void reset();
-
   // The profile's idiom.
   static UserInterfaceIdiom userInterfaceIdiom();
   // How the device is held (portrait at start). UIApplication::rotateToDeviceOrientation

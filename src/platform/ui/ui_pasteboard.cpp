@@ -1,10 +1,11 @@
 #include "platform/ui/ui_pasteboard.h"
 
+#include "platform/foundation/app_context.h"
+
 namespace qimu {
 
 UIPasteboard& UIPasteboard::generalPasteboard() {
-  static UIPasteboard* general = new UIPasteboard();
-  return *general;
+  return AppContext::current().state<UIPasteboard>();
 }
 
 std::optional<std::string> UIPasteboard::string() const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_device.h"
@@ -10,17 +11,16 @@
 namespace qimu {
 namespace {
 
-// The one place the main screen lives.
-std::shared_ptr<UIScreen>& mainScreenSlot() {
-  static auto* slot = new std::shared_ptr<UIScreen>(std::make_shared<UIScreen>());
-  return *slot;
-}
+// The one place the main screen lives: the application context.
+struct MainScreen {
+  std::shared_ptr<UIScreen> screen = std::make_shared<UIScreen>();
+};
 
 }  // namespace
 
-std::shared_ptr<UIScreen> UIScreen::mainScreen() { return mainScreenSlot(); }
-
-void UIScreen::resetForTesting() { mainScreenSlot() = std::make_shared<UIScreen>(); }
+std::shared_ptr<UIScreen> UIScreen::mainScreen() {
+  return AppContext::current().state<MainScreen>().screen;
+}
 
 CGRect UIScreen::bounds() const {
   const DeviceProfile device = UIDevice::current();

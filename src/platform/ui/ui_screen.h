@@ -31,9 +31,6 @@ class UIScreen : public Object {
   double brightness() const { return brightness_; }
   void setBrightness(double brightness);
 
-  // A fresh main screen (tests).
-  static void resetForTesting();
-
  private:
   double brightness_ = 0.5;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/log.h"
 #include "platform/ui/ui_view_controller.h"
 #include "platform/ui/ui_window.h"
@@ -10,9 +11,12 @@
 namespace qimu {
 namespace {
 
+struct DrawingHostSlot {
+  UIView::DrawingHost host;
+};
+
 UIView::DrawingHost& drawingHost() {
-  static UIView::DrawingHost* host = new UIView::DrawingHost();
-  return *host;
+  return AppContext::current().state<DrawingHostSlot>().host;
 }
 
 // One axis of autoresizing: the superview's length went from `oldLength` to `newLength`;

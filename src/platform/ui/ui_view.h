@@ -254,8 +254,6 @@ class UIView : public UIResponder {
   // The view animations committed whose completion (or did-stop) has not run yet, oldest
   // first.
   static std::vector<UIViewAnimationRecord> runningAnimations();
-  // Closes every open animation description and forgets the running ones (tests).
-  static void resetAnimationsForTesting();
 
   // ---- Text dump ----
   // The view's own details for the view-tree dump ("text=\"...\"", "selected"); subclasses

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/ca_basic_animation.h"
@@ -58,9 +59,9 @@ struct State {
   uint64_t nextSerial = 1;
 };
 
+// The application context's animations.
 State& state() {
-  static State* s = new State();
-  return *s;
+  return AppContext::current().state<State>();
 }
 
 int g_runningTag;
@@ -395,11 +396,6 @@ std::vector<UIViewAnimationRecord> UIView::runningAnimations() {
   std::vector<UIViewAnimationRecord> records;
   for (const auto& r : state().running) records.push_back(r.record);
   return records;
-}
-
-void UIView::resetAnimationsForTesting() {
-  RunLoop::main().cancelPerforms(&g_runningTag);
-  state() = State();
 }
 
 }  // namespace qimu

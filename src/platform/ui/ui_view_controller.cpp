@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/interface_files.h"
@@ -22,10 +23,13 @@ std::vector<UIViewController*>& livingList() {
   return *list;
 }
 
-// The transition still running: what finishes it.
+// The transition still running in the application context: what finishes it.
+struct RunningTransition {
+  std::function<void()> finish;
+};
+
 std::function<void()>& runningTransition() {
-  static auto* finish = new std::function<void()>();
-  return *finish;
+  return AppContext::current().state<RunningTransition>().finish;
 }
 
 constexpr const char* kFinishTransitionSelector = "finishTransition";
@@ -263,13 +267,6 @@ void UIViewController::finishRunningTransition() {
   running = nullptr;
   RunLoop::main().cancelPerforms(&running, kFinishTransitionSelector);
   finish();
-}
-
-void UIViewController::discardRunningTransition() {
-  auto& running = runningTransition();
-  RunLoop::main().cancelPerforms(&running, kFinishTransitionSelector);
-  auto dropped = std::move(running);
-  running = nullptr;
 }
 
 // ---- Modal presentation ----

@@ -246,8 +246,6 @@ class UIViewController : public UIResponder {
   friend class UINavigationController;
   friend class UITabBarController;
 
-  // Forgets the running transition without finishing it (a fresh application, tests).
-  static void discardRunningTransition();
   UIViewController* containmentRoot();
   void unloadView();
   // The frame a presented controller's view takes in `window`.

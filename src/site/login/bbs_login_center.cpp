@@ -3,14 +3,18 @@
 #include <mutex>
 
 #include "engine/app/settings.h"
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/class_registry.h"
 
 namespace qimu {
 
 namespace {
 
-std::mutex gCenterMutex;
-std::shared_ptr<BBSLoginCenter> gCenter;
+// The context's login centre.
+struct SharedCenter {
+  std::mutex mutex;
+  std::shared_ptr<BBSLoginCenter> center;
+};
 
 // What the settings ask of the login centre.
 class LoginCenterBridge : public SettingsLoginBridge {
@@ -46,22 +50,13 @@ void registerSiteLoginClasses() {
 }
 
 std::shared_ptr<BBSLoginCenter> BBSLoginCenter::loginCenter() {
-  std::lock_guard lock(gCenterMutex);
-  if (!gCenter) {
-    registerSiteLoginClasses();
-    gCenter = std::make_shared<BBSLoginCenter>();
-    Settings::setLoginBridge(std::make_shared<LoginCenterBridge>(gCenter));
+  SharedCenter& shared = AppContext::current().state<SharedCenter>();
+  std::lock_guard lock(shared.mutex);
+  if (!shared.center) {
+    shared.center = std::make_shared<BBSLoginCenter>();
+    Settings::setLoginBridge(std::make_shared<LoginCenterBridge>(shared.center));
   }
-  return gCenter;
-}
-
-void BBSLoginCenter::resetForTesting() {
-  std::shared_ptr<BBSLoginCenter> old;
-  {
-    std::lock_guard lock(gCenterMutex);
-    old = std::move(gCenter);
-  }
-  Settings::setLoginBridge(nullptr);
+  return shared.center;
 }
 
 bool BBSLoginCenter::isLogined() {

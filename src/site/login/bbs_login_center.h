@@ -12,11 +12,8 @@ namespace qimu {
 
 class BBSLoginCenter : public BBSUserLogin {
  public:
-  // The one login centre, made on the first call.
+  // The application context's login centre, made on its first call.
   static std::shared_ptr<BBSLoginCenter> loginCenter();
-  // Tests: forgets the login centre (and the settings' bridge to it), so that the next
-  // loginCenter() restores the account from the store as a new process would.
-  static void resetForTesting();
 
   std::string className() const override { return "BBSLoginCenter"; }
   std::string bbsuerClass() const override { return "kivBBSUser"; }
@@ -30,7 +27,7 @@ class BBSLoginCenter : public BBSUserLogin {
 };
 
 // Registers the account classes with ClassRegistry (the archive decoder creates them by
-// name). Call once at start; again is harmless.
+// name). The site library's context set-up calls it; again is harmless.
 void registerSiteLoginClasses();
 
 }  // namespace qimu

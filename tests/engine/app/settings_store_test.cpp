@@ -134,7 +134,6 @@ TEST_F(SettingsTest, LoadingNeverSavesAndAStoredSettingSurvivesACrash) {
 }
 
 TEST_F(SettingsTest, ArchivedValuesAreCorrectedWhereTheyEnter) {
-  registerModelClasses();
   struct Case {
     const char* what;
     Dictionary fields;

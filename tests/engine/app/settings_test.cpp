@@ -8,6 +8,7 @@
 
 #include "common/uicolor_ex.h"
 #include "engine/app/settings_test_support.h"
+#include "platform/foundation/app_context.h"
 #include "platform/ui/ui_device.h"
 
 namespace qimu::test {
@@ -261,12 +262,11 @@ TEST_F(SettingsTest, ScreenBrightnessFollowsTheSystemVersion) {
   {
     DeviceProfile old;
     old.systemVersion = "4.3";
-    ScopedDeviceProfile profile(old);
-    Utility::resetCachesForTesting();
+    AppContext run;  // a new process on an older system
+    UIDevice::setCurrent(old);
     EXPECT_FLOAT_EQ(s->screenBrightness(), 1.0f);
     s->setScreenBrightness(0.1f);  // writes nothing
   }
-  Utility::resetCachesForTesting();
   EXPECT_FLOAT_EQ(s->screenBrightness(), 0.4f);
 }
 

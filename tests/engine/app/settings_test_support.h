@@ -1,13 +1,12 @@
 #pragma once
-// A temporary home for the settings tests, with the shared settings forgotten before and after
-// each test, and helpers to restart (reload from the home as a new process would).
+// A fresh application context with a temporary home for the settings tests, and helpers to
+// restart (reload from the home as a new process would).
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "common/utility.h"
 #include "engine/app/settings.h"
-#include "engine/model/model_classes.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/user_defaults.h"
@@ -16,11 +15,6 @@ namespace qimu::test {
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    registerModelClasses();
-    Settings::resetDefaultSettingForTesting();
-  }
-  void TearDown() override { Settings::resetDefaultSettingForTesting(); }
 
   static UserDefaults& defaults() { return UserDefaults::standard(); }
   static Value storedSetting() { return defaults().objectForKey(kSettingUserDefaultsKey); }
@@ -28,9 +22,8 @@ class SettingsTest : public ::testing::Test {
   static void forgetStoredSetting() { defaults().removeObjectForKey(kSettingUserDefaultsKey); }
 
   // A new process on the same home: nothing kept in memory, everything read again.
-  static SettingsPtr restart() {
-    Settings::resetDefaultSettingForTesting();
-    UserDefaults::resetStandardForTesting();
+  SettingsPtr restart() {
+    home_.restart();
     return Settings::defaultSetting();
   }
 

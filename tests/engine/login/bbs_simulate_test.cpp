@@ -62,7 +62,6 @@ class BBSSimulateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HttpTransport::setCurrent(transport);
-    HttpCookieStorage::sharedStorage().removeAllCookies();
     simulate = std::make_shared<BBSSimulate>();
     simulate->initSimulate();
   }
@@ -70,8 +69,6 @@ class BBSSimulateTest : public ::testing::Test {
     simulate->cancel();
     BBSSimulate::shareSimuate()->cancel();
     RunLoop::main().runPending();
-    HttpTransport::setCurrent(nullptr);
-    HttpCookieStorage::sharedStorage().removeAllCookies();
   }
   bool settle(const Outcome& outcome, int calls = 1) {
     bool done = RunLoop::main().runUntil([&] { return outcome.calls >= calls; }, 10);
@@ -254,16 +251,6 @@ TEST_F(BBSSimulateTest, TheSingletonHasOneHiddenWebView) {
 
 class AccountReplayTest : public BBSSimulateTest {
  protected:
-  void SetUp() override {
-    BBSSimulateTest::SetUp();
-    UserDefaults::resetStandardForTesting();
-    KWMutableURLRequest::resetForTesting();
-  }
-  void TearDown() override {
-    BBSSimulateTest::TearDown();
-    KWMutableURLRequest::resetForTesting();
-    UserDefaults::resetStandardForTesting();
-  }
   ScopedTestHome home;
 };
 

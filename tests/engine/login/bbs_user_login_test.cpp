@@ -29,26 +29,26 @@ class TestManager : public BBSUserLogin {
 
 class BBSUserLoginTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { start(); }
+  void TearDown() override { RunLoop::main().runPending(); }
+  // The test's classes and the status-bar messages in the current context.
+  void start() {
     ClassRegistry::shared().registerClass<ManagedUser>("ManagedUser", "BBSUser");
     ClassRegistry::shared().registerClass<BBSUser>("BBSUser", "");
-    UserDefaults::resetStandardForTesting();
-    Settings::resetDefaultSettingForTesting();
-    token = NotificationCenter::defaultCenter().addObserver(
+    NotificationCenter::defaultCenter().addObserver(
         kStatusBarMessageNotification, nullptr,
         [this](const Notification& n) { messages.push_back(n.object.stringValue()); });
   }
-  void TearDown() override {
-    NotificationCenter::defaultCenter().removeObserver(token);
-    RunLoop::main().runPending();
-    Settings::resetDefaultSettingForTesting();
+  // A new process on the same home.
+  void restart() {
+    home.restart();
+    start();
   }
   std::shared_ptr<ManagedUser> managedUser(const std::shared_ptr<BBSUserLogin>& manager) {
     return std::dynamic_pointer_cast<ManagedUser>(manager->currentUser());
   }
 
   ScopedTestHome home;
-  ObserverToken token;
   std::vector<std::string> messages;
 };
 
@@ -93,7 +93,7 @@ TEST_F(BBSUserLoginTest, AnUnusableStoredAccountIsKeptAsideBeforeTheNextSave) {
     // The next save writes the new account; the old record is still there to recover.
     ASSERT_TRUE(user->startLoginUser("alice", "secret", nullptr, nullptr, true));
     RunLoop::main().runPending();
-    UserDefaults::resetStandardForTesting();
+    restart();
     EXPECT_EQ(UserDefaults::standard().objectForKey("_bbs_currentUser_.corrupt"), c.stored);
     EXPECT_TRUE(UserDefaults::standard().dataForKey(kCurrentUserDefaultsKey));
   }
@@ -109,8 +109,7 @@ TEST_F(BBSUserLoginTest, ASuccessfulLoginIsSavedWithTheSettingsAndRestored) {
   EXPECT_EQ(Settings::defaultSetting()->username(), "alice");
   EXPECT_EQ(Settings::defaultSetting()->password(), "secret");
 
-  UserDefaults::resetStandardForTesting();
-  Settings::resetDefaultSettingForTesting();
+  restart();
   EXPECT_EQ(Settings::defaultSetting()->username(), "alice");
   auto restarted = std::make_shared<TestManager>();
   auto restored = managedUser(restarted);
@@ -123,7 +122,7 @@ TEST_F(BBSUserLoginTest, ASuccessfulLoginIsSavedWithTheSettingsAndRestored) {
   restored->setUserInfoKey("uid", Value("7"));
   restored->dataChanged();
   restarted->logOut();
-  UserDefaults::resetStandardForTesting();
+  restart();
   auto again = managedUser(std::make_shared<TestManager>());
   EXPECT_FALSE(again->logined());
   EXPECT_EQ(again->getUserInfoObjectForKey("uid").stringValue(), "7");
@@ -144,7 +143,7 @@ TEST_F(BBSUserLoginTest, AnExpiredSessionIsToldAfterATenthOfASecond) {
   clock.advance(0.1);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], kSessionExpiredMessage);
-  UserDefaults::resetStandardForTesting();
+  restart();
   auto restored = managedUser(std::make_shared<TestManager>());
   ASSERT_TRUE(restored);
   EXPECT_FALSE(restored->logined());

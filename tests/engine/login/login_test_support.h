@@ -33,7 +33,7 @@ class ScriptedUser : public BBSUser {
   OptString siteMessage;
   std::optional<Error> loginError;
   bool checkAnswer = true;
-  bool hold = false;
+  std::atomic<bool> hold{false};
   std::atomic<int> loginCalls{0}, checkCalls{0}, logoutCalls{0};
   std::atomic<bool> hookEntered{false};
 

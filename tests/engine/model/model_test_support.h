@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "engine/model/model_classes.h"
 #include "platform/foundation/keyed_archive.h"
 #include "platform/foundation/object.h"
 #include "platform/foundation/value.h"
@@ -63,9 +62,7 @@ std::shared_ptr<T> decodePartial(std::string className, Dictionary fields) {
   return roundTripAs<T>(std::make_shared<PartialRecord>(std::move(className), std::move(fields)));
 }
 
-class ModelTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { registerModelClasses(); }
-};
+// The model classes are registered by every application context (the engine's set-up).
+using ModelTest = ::testing::Test;
 
 }  // namespace qimu::test

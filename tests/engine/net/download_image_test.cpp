@@ -37,11 +37,7 @@ class DownloadImageTest : public ::testing::Test {
     fake = std::make_shared<FakeTransport>();
     HttpTransport::setCurrent(fake);
   }
-  void TearDown() override {
-    RunLoop::main().runPending();
-    HttpTransport::setCurrent(nullptr);
-    DownloadImage::resetSharedForTesting();
-  }
+  void TearDown() override { RunLoop::main().runPending(); }
   static std::shared_ptr<HttpRequest> request(const std::string& path,
                                               Dictionary info = {{"type", "image"}, {"use", 0}}) {
     auto r = HttpRequest::requestWithURL(*URL::parse("http://img.example.com" + path));

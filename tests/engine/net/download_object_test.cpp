@@ -87,21 +87,10 @@ class Probe : public DownloadObject {
 class DownloadObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    UserDefaults::resetStandardForTesting();
-    Settings::resetDefaultSettingForTesting();
-    DownloadObject::resetClassStateForTesting();
-    HttpCookieStorage::sharedStorage().removeAllCookies();
     fake = std::make_shared<FakeTransport>();
     HttpTransport::setCurrent(fake);
   }
-  void TearDown() override {
-    RunLoop::main().runPending();
-    HttpTransport::setCurrent(nullptr);
-    HttpRequest::setDefaultCache(nullptr);
-    HttpCookieStorage::sharedStorage().removeAllCookies();
-    Settings::resetDefaultSettingForTesting();
-    UserDefaults::resetStandardForTesting();
-  }
+  void TearDown() override { RunLoop::main().runPending(); }
 
   // Starts a load of `url` and runs the main loop until it ends (finished or failed).
   bool load(const std::shared_ptr<Probe>& probe, const std::string& url = kPage) {
@@ -363,9 +352,32 @@ TEST_F(DownloadObjectTest, PagesComeFromTheNetworkAndTheSharedCacheIsEmptiedOnce
   shared->removeCachedDataForURL(other);
 }
 
+// The cache the base empties is the one requests read once it is their default.
+TEST_F(DownloadObjectTest, EmptyingTheSharedCacheEmptiesWhatRequestsRead) {
+  HttpRequest::setDefaultCacheEnabled(true);
+  const URL other = *URL::parse("http://bbs.example.com/other.html");
+  ASSERT_TRUE(ResponseCache::sharedCache()->storeResponse(
+      other, 200, {{"Cache-Control", "max-age=3600"}}, Data{'o', 'l', 'd'},
+      CacheStoragePolicy::Permanently));
+  auto stored = HttpRequest::requestWithURL(other);
+  stored->setCachePolicy(84);
+  stored->startSynchronous();
+  ASSERT_TRUE(stored->didUseCachedResponse());
+
+  fake->respond("GET", kPage, FakeResponse::text("new"));
+  ASSERT_TRUE(load(std::make_shared<Probe>()));  // the first load of the run empties the cache
+
+  fake->respond("GET", other.absoluteString(), FakeResponse::text("fresh"));
+  auto fetched = HttpRequest::requestWithURL(other);
+  fetched->setCachePolicy(84);
+  fetched->startSynchronous();
+  EXPECT_FALSE(fetched->didUseCachedResponse());
+  EXPECT_EQ(fetched->responseString(), "fresh");
+}
+
 TEST_F(DownloadObjectTest, TheLocalFileCacheFollowsCacheModal) {
-  auto cache = std::make_shared<ResponseCache>(home.path() + "/TestCache");
-  HttpRequest::setDefaultCache(cache);
+  HttpRequest::setDefaultCacheEnabled(true);
+  auto cache = ResponseCache::sharedCache();
   const URL page = *URL::parse(kPage);
   // No freshness headers: the stored copy is stale at once.
   const FakeResponse first = FakeResponse::text("stored page");

@@ -16,18 +16,17 @@ namespace {
 
 class KWMutableURLRequestTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    UserDefaults::resetStandardForTesting();
-    KWMutableURLRequest::resetForTesting();
+  void SetUp() override { installReader(); }
+  void installReader() {
     KWMutableURLRequest::setWebViewAgentReader([this]() -> std::optional<std::string> {
       ++webViewsMade;
       return webViewAgent;
     });
   }
-  void TearDown() override {
-    KWMutableURLRequest::setWebViewAgentReader(KWMutableURLRequest::readWebViewAgent);
-    KWMutableURLRequest::resetForTesting();
-    UserDefaults::resetStandardForTesting();
+  // A new run on the same home.
+  void newRun() {
+    home.restart();
+    installReader();
   }
 
   static std::optional<std::string> registered() {
@@ -81,7 +80,7 @@ TEST_F(KWMutableURLRequestTest, TheWebViewAgentComesFromTheDefaultsOrFromOneWebV
   EXPECT_EQ(webViewsMade, 0);
 
   // A stored value that is not text is replaced by a fresh reading, made once per run.
-  KWMutableURLRequest::resetForTesting();
+  newRun();
   UserDefaults::standard().setObject(Value(int32_t{7}), kDefaultUserAgentKey);
   EXPECT_EQ(KWMutableURLRequest::defaultUserAgent(), webViewAgent);
   EXPECT_EQ(KWMutableURLRequest::defaultUserAgent(), webViewAgent);
@@ -89,7 +88,7 @@ TEST_F(KWMutableURLRequestTest, TheWebViewAgentComesFromTheDefaultsOrFromOneWebV
   EXPECT_EQ(UserDefaults::standard().stringForKey(kDefaultUserAgentKey), webViewAgent);
 
   // No web view answers: nothing, asked only once, and nothing is registered on reset.
-  KWMutableURLRequest::resetForTesting();
+  newRun();
   UserDefaults::standard().removeObjectForKey(kDefaultUserAgentKey);
   webViewAgent.reset();
   EXPECT_EQ(KWMutableURLRequest::defaultUserAgent(), std::nullopt);

@@ -21,14 +21,9 @@ class KWNetWorkModeTest : public ::testing::Test {
     Reachability::setSource(source);
     KWNetWorkMode::setReachabilityHostName("www.example.com");
     mode = KWNetWorkMode::defaultCenter();
-    mode->resetForTesting();
     mode->setNwDelegate(delegate);
   }
-  void TearDown() override {
-    mode->resetForTesting();
-    RunLoop::main().runPending();
-    Reachability::setSource(nullptr);
-  }
+  void TearDown() override { RunLoop::main().runPending(); }
   std::shared_ptr<ScriptedReachabilitySource> source;
   std::shared_ptr<KWNetWorkMode> mode;
   std::shared_ptr<RecordingNetDelegate> delegate = std::make_shared<RecordingNetDelegate>();

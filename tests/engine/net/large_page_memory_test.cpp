@@ -98,19 +98,12 @@ class LargePageMemoryTest : public ::testing::Test {
     (void)installed;
   }
   void SetUp() override {
-    UserDefaults::resetStandardForTesting();
-    Settings::resetDefaultSettingForTesting();
-    DownloadObject::resetClassStateForTesting();
-    HttpCookieStorage::sharedStorage().removeAllCookies();
     fake = std::make_shared<FakeTransport>();
     HttpTransport::setCurrent(fake);
   }
   void TearDown() override {
     big().stop();
     RunLoop::main().runPending();
-    HttpTransport::setCurrent(nullptr);
-    Settings::resetDefaultSettingForTesting();
-    UserDefaults::resetStandardForTesting();
   }
 
   ScopedTestHome home;

@@ -31,13 +31,8 @@ class SiteLikeParser : public BBSHtmlParser {
 class ContentRewriteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Settings::resetDefaultSettingForTesting();
     transport_ = std::make_shared<FakeTransport>();
     HttpTransport::setCurrent(transport_);
-  }
-  void TearDown() override {
-    HttpTransport::setCurrent(nullptr);
-    Settings::resetDefaultSettingForTesting();
   }
 
   void setLoadImage(bool on) { Settings::defaultSetting()->setLoadImage(on); }

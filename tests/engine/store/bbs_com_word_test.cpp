@@ -252,11 +252,11 @@ TEST_F(ComWordTest, BadFileGivesNoSetAndIsMovedAside) {
 
 TEST_F(ComWordTest, ShippedResourceIsNeverMoved) {
   FileManager::defaultManager().createDirectoryAtPath(path("bundle"));
-  Bundle::main().setResourcePathForTesting(path("bundle"));
+  Bundle::main().setResourcePath(path("bundle"));
   std::string file = writeBytes(std::string("bundle/") + kComWordsResourceFileName, "broken");
   LogCapture log;
   EXPECT_FALSE(BBSComWordManager::initWithPath(file));
-  Bundle::main().setResourcePathForTesting("");
+  Bundle::main().setResourcePath("");
   EXPECT_TRUE(exists(file));
   EXPECT_FALSE(exists(file + ".corrupt"));
 }

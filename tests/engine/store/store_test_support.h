@@ -1,6 +1,7 @@
 #pragma once
-// A temporary home for the store tests: fresh user defaults, settings and shared stores, and
-// helpers to make thread items and to look at what the user defaults hold.
+// A fresh application context with a temporary home for the store tests (so fresh user
+// defaults, settings and shared stores), and helpers to make thread items and to look at what
+// the user defaults hold.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,7 +11,6 @@
 
 #include "engine/app/settings.h"
 #include "engine/model/bbs_item.h"
-#include "engine/model/model_classes.h"
 #include "engine/store/favories.h"
 #include "engine/store/history.h"
 #include "platform/foundation/app_home.h"
@@ -21,29 +21,8 @@ namespace qimu::test {
 
 class StoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    registerModelClasses();
-    home_ = std::make_unique<ScopedTestHome>();
-    forgetShared();
-  }
-  void TearDown() override {
-    forgetShared();
-    setReadingStateStores({});
-    home_.reset();
-    UserDefaults::resetStandardForTesting();
-  }
-
   // What a new process would see: every shared object and the user defaults reload.
-  static void restart() {
-    forgetShared();
-    UserDefaults::resetStandardForTesting();
-  }
-
-  static void forgetShared() {
-    Favories::resetDefaultFavoriesForTesting();
-    History::resetDefaultHistoryForTesting();
-    Settings::resetDefaultSettingForTesting();
-  }
+  void restart() { home_.restart(); }
 
   // A thread item with a distinct reading state derived from `n`.
   static BBSItemPtr item(const std::string& url, int n = 1) {
@@ -75,7 +54,7 @@ class StoreTest : public ::testing::Test {
   static UserDefaults& defaults() { return UserDefaults::standard(); }
 
  private:
-  std::unique_ptr<ScopedTestHome> home_;
+  ScopedTestHome home_;
 };
 
 }  // namespace qimu::test

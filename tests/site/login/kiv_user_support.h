@@ -35,28 +35,18 @@ inline std::string memberPage(const std::string& uid, const std::string& name) {
 class KivUserTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerSiteLoginClasses();
-    UserDefaults::resetStandardForTesting();
-    Settings::resetDefaultSettingForTesting();
-    HttpCookieStorage::sharedStorage().removeAllCookies();
     HttpTransport::setCurrent(transport);
     transport->setHandler([this](const TransportRequest& r) -> std::optional<FakeResponse> {
       auto found = answers.find(r.method + " " + r.url.host() + r.url.path());
       if (found == answers.end()) return std::nullopt;
       return found->second(r);
     });
-    token = NotificationCenter::defaultCenter().addObserver(
+    NotificationCenter::defaultCenter().addObserver(
         kStatusBarMessageNotification, nullptr,
         [this](const Notification& n) { strip.push_back(n.object.stringValue()); });
     user = kivBBSUser::create();
   }
-  void TearDown() override {
-    NotificationCenter::defaultCenter().removeObserver(token);
-    RunLoop::main().runPending();
-    HttpTransport::setCurrent(nullptr);
-    HttpCookieStorage::sharedStorage().removeAllCookies();
-    Settings::resetDefaultSettingForTesting();
-  }
+  void TearDown() override { RunLoop::main().runPending(); }
 
   void answer(const std::string& methodHostPath, SiteAnswer fn) { answers[methodHostPath] = fn; }
   void answer(const std::string& methodHostPath, FakeResponse response) {
@@ -87,7 +77,6 @@ class KivUserTest : public ::testing::Test {
   ScopedTestHome home;
   std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
   std::map<std::string, SiteAnswer> answers;
-  ObserverToken token;
   std::vector<std::string> strip;
   kivBBSUserPtr user;
 };

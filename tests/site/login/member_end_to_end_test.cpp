@@ -15,6 +15,7 @@
 #include "platform/net/curl_transport.h"
 #include "platform/net/http_cookie_storage.h"
 #include "platform/net/http_transport.h"
+#include "platform/net/test_context.h"
 #include "sample-site/hosts.h"
 #include "sample-site/member_endpoints.h"
 #include "sample-site/sample_site_fixture.h"
@@ -32,30 +33,24 @@ class MemberEndToEndTest : public sample::SampleSiteTest {
   void SetUp() override {
     SampleSiteTest::SetUp();
     sample::installMemberEndpoints(site);
-    HttpTransport::setCurrent(nullptr);
-    HttpCookieStorage::sharedStorage().removeAllCookies();
-    setConnectToEntries(parseConnectToList(site.connectToSpec()));
-    restart();
-    token = NotificationCenter::defaultCenter().addObserver(
+    context = std::make_unique<TestContext>(TestContext::sampleSite(site.connectToSpec()));
+    watchStrip();
+  }
+  void TearDown() override {
+    if (driver) driver->invalidate();
+    RunLoop::main().runPending();
+    context.reset();
+    SampleSiteTest::TearDown();
+  }
+  void watchStrip() {
+    NotificationCenter::defaultCenter().addObserver(
         kStatusBarMessageNotification, nullptr,
         [this](const Notification& n) { strip.push_back(n.object.stringValue()); });
   }
-  void TearDown() override {
-    NotificationCenter::defaultCenter().removeObserver(token);
-    if (driver) driver->invalidate();
-    RunLoop::main().runPending();
-    BBSLoginCenter::resetForTesting();
-    Settings::resetDefaultSettingForTesting();
-    setConnectToEntries({});
-    HttpCookieStorage::sharedStorage().removeAllCookies();
-    SampleSiteTest::TearDown();
-  }
   // What a new process sees: the stored defaults, no login centre yet, no shared cookies.
   void restart() {
-    BBSLoginCenter::resetForTesting();
-    UserDefaults::resetStandardForTesting();
-    Settings::resetDefaultSettingForTesting();
-    HttpCookieStorage::sharedStorage().removeAllCookies();
+    context->restart();
+    watchStrip();
   }
   kivBBSUserPtr account() { return BBSLoginCenter::loginCenter()->currentSiteUser(); }
 
@@ -76,8 +71,7 @@ class MemberEndToEndTest : public sample::SampleSiteTest {
     return message;
   }
 
-  ScopedTestHome home;
-  ObserverToken token;
+  std::unique_ptr<TestContext> context;
   std::vector<std::string> strip;
   std::shared_ptr<Timer> driver;
 };

@@ -39,14 +39,9 @@ inline std::string originalPage(const std::string& name) {
 class ThreadPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Settings::resetDefaultSettingForTesting();
     Settings::defaultSetting()->setLoadImage(true);
     transport_ = std::make_shared<FakeTransport>();
     HttpTransport::setCurrent(transport_);
-  }
-  void TearDown() override {
-    HttpTransport::setCurrent(nullptr);
-    Settings::resetDefaultSettingForTesting();
   }
 
   // A parser of the page, as the reader makes one.
