@@ -10,6 +10,7 @@
 #include "platform/graphics/cg_path.h"
 #include "platform/net/ui_image.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/text_style.h"
 #include "platform/ui/ui_color.h"
 #include "platform/ui/ui_font.h"
 
@@ -28,18 +29,6 @@ enum class CGBlendMode {
 };
 
 enum class CGPathDrawingMode { Fill, EOFill, Stroke, FillStroke, EOFillStroke };
-
-// How text breaks into lines and where a line too long for its width is cut.
-enum class NSLineBreakMode {
-  ByWordWrapping,      // wrap at word boundaries (a word longer than a line breaks anywhere)
-  ByCharWrapping,      // wrap at any character
-  ByClipping,          // wrap at words; what does not fit is cut off
-  ByTruncatingHead,    // "…" replaces the start of the last line
-  ByTruncatingTail,    // "…" replaces the end of the last line
-  ByTruncatingMiddle,  // "…" replaces the middle of the last line
-};
-
-enum class NSTextAlignment { Left, Center, Right, Justified, Natural };
 
 struct CGShadow {
   CGSize offset;

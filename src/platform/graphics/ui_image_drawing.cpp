@@ -48,6 +48,7 @@ std::optional<UIImage> imageNamed(std::string_view name) {
   auto found = cache().find(key);
   if (found != cache().end()) return found->second;
   std::optional<UIImage> image = load(name);
+  if (image) image->setName(std::string(name));
   cache().emplace(key, image);
   return image;
 }
