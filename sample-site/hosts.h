@@ -14,8 +14,13 @@ inline constexpr std::string_view kMember = "my.example.com";          // member
 inline constexpr std::string_view kSearch = "search.example.com";      // web search results
 inline constexpr std::string_view kWeather = "weather.example.com";    // weather pages
 inline constexpr std::string_view kConfig = "conf.example.com";        // configuration server
+// The weather site's other hosts: current conditions, chart data, mobile data.
+inline constexpr std::string_view kWeatherData = "data.weather.example.com";
+inline constexpr std::string_view kWeatherChart = "chart.weather.example.com";
+inline constexpr std::string_view kWeatherMobile = "m.weather.example.com";
 
-inline constexpr std::array<std::string_view, 7> kAll = {kBoard,  kSecondBoard, kPassport, kMember,
-                                                         kSearch, kWeather,     kConfig};
+inline constexpr std::array<std::string_view, 10> kAll = {
+    kBoard,  kSecondBoard, kPassport,    kMember,       kSearch,
+    kWeather, kConfig,     kWeatherData, kWeatherChart, kWeatherMobile};
 
 }  // namespace qimu::sample::hosts

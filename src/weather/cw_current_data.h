@@ -63,6 +63,30 @@ class CWCurrentData : public Object, public Coding {
   // The "星期" weekday name of the forecast date plus i days.
   OptString offSetWeek(int i) const;
 
+  // ---- The older JSON forecast form ("city", "date_y", "temp1".."temp6", "weather1"..,
+  // "img_title1".., "wind1"..,"fl1"..; life indexes "index", "index_d", ...) ----
+
+  // Header: needs "cityid" and "city"; reads "date_y", "date", "week" and "fchh".
+  bool handleWeatherHeaderInfo(const Dictionary& info);
+  // Days, with the night flag worked out from the temperatures; at night the halves are moved
+  // half a day later. False without a day.
+  bool handleWeatherYuBao(const Dictionary& info);
+  // Days 1 ... 6 from the numbered keys; false without a day.
+  bool handleDayTimeWeatherYuBao(const Dictionary& info);
+  // 1 night, 0 day, -1 undecided (more than one temperature pair unreadable): night when at
+  // least three of "temp1".."temp5" read low first.
+  int isNightFromTemperatureData(const Dictionary& info) const;
+  // Moves every half one half-day later (the forecast then starts at tonight).
+  void resortWeatherYuBaoData();
+  // The life indexes of the pairs "index"/"index_d", "index_uv"/"index_uv_d", ...
+  void hanleLifeIndex(const Dictionary& info);
+  static std::shared_ptr<CWLife> prometLife(const OptString& value, const std::string& key,
+                                            const OptString& notes);
+  void setCurrentDateFromServer() { kw_setCurrentDateFromServer(); }
+  // Always false: the older form has no night flag of its own.
+  static bool isNightData() { return false; }
+  static bool kw_isNightData() { return false; }
+
   std::shared_ptr<CWCurrentData> copy() const;
 
   std::string className() const override { return "CWCurrentData"; }

@@ -112,35 +112,16 @@ void KWMutableURLRequest::resetForTesting() {
   g_forcing = false;
 }
 
-void KWMutableURLRequest::store(const std::string& value, const std::string& field) {
-  for (const auto& [name, existing] : headers_.entries()) {
-    if (name != field && sameHeaderName(name, field)) {
-      std::string old = name;
-      headers_.remove(old);
-      break;
-    }
-  }
-  headers_.set(field, Value(value));
-}
-
 void KWMutableURLRequest::setValue(const std::string& value, const std::string& field) {
   if (g_forcing) {
     newSetValue(value, field);
   } else {
-    store(value, field);
+    storeHeader(value, field);
   }
 }
 
 void KWMutableURLRequest::newSetValue(const std::string& value, const std::string& field) {
-  store(sameHeaderName(field, "user-agent") ? PCUserAgent() : value, field);
-}
-
-std::optional<std::string> KWMutableURLRequest::valueForHTTPHeaderField(
-    std::string_view field) const {
-  for (const auto& [name, value] : headers_.entries()) {
-    if (sameHeaderName(name, field)) return value.stringValue();
-  }
-  return std::nullopt;
+  storeHeader(sameHeaderName(field, "user-agent") ? PCUserAgent() : value, field);
 }
 
 }  // namespace qimu

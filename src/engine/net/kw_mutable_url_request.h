@@ -9,8 +9,8 @@
 // agent whatever value was given. The switch is a class-wide flag consulted by the header
 // setter; other request types and the web views' own loads are not touched by it.
 //
-// An instance is a mutable URL request as the hidden web-view replay and the in-app browser
-// build it: an address, a method, a header table, a body and the cookie-handling flag.
+// An instance is the platform's mutable URL request (what a web view loads) as the hidden
+// web-view replay and the in-app browser build it.
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,6 +18,7 @@
 
 #include "platform/foundation/data.h"
 #include "platform/foundation/value.h"
+#include "platform/net/ns_mutable_url_request.h"
 #include "platform/net/url.h"
 
 namespace qimu {
@@ -27,14 +28,14 @@ inline constexpr char kDefaultUserAgentKey[] = "DBS_BBUSERAGEENT";
 // The registered (not persisted) user-defaults value the web views send as their agent.
 inline constexpr char kRegisteredUserAgentKey[] = "UserAgent";
 
-class KWMutableURLRequest {
+class KWMutableURLRequest : public NSMutableURLRequest {
  public:
   // Reads the agent of a platform web view (evaluating "navigator.userAgent" in a throw-away
   // web view on the main thread); nothing when no web view can answer.
   using WebViewAgentReader = std::function<std::optional<std::string>()>;
 
   KWMutableURLRequest() = default;
-  explicit KWMutableURLRequest(URL url) : url_(std::move(url)) {}
+  explicit KWMutableURLRequest(URL url) : NSMutableURLRequest(std::move(url)) {}
 
   // ---- Class services ----
   // The desktop agent: "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_9_1) AppleWebKit/W (KHTML,
@@ -66,36 +67,12 @@ class KWMutableURLRequest {
                                       uint32_t r5);
 
   // ---- The request ----
-  const URL& URLValue() const { return url_; }
-  void setURL(URL url) { url_ = std::move(url); }
-  const std::string& HTTPMethod() const { return method_; }
-  void setHTTPMethod(std::string method) { method_ = std::move(method); }
-  const Data& HTTPBody() const { return body_; }
-  void setHTTPBody(Data body) { body_ = std::move(body); }
-  bool HTTPShouldHandleCookies() const { return handleCookies_; }
-  void setHTTPShouldHandleCookies(bool handle) { handleCookies_ = handle; }
-  double timeoutInterval() const { return timeout_; }
-  void setTimeoutInterval(double seconds) { timeout_ = seconds; }
-
   // Sets a header (a name differing only in letter case replaces the earlier entry). While the
   // forcing is on, a "User-Agent" header (any letter case) gets the desktop agent instead of
   // the value; other headers and the switch off store the value unchanged.
-  void setValue(const std::string& value, const std::string& field);
+  void setValue(const std::string& value, const std::string& field) override;
   // The forcing variant of the setter: "User-Agent" always gets the desktop agent.
   void newSetValue(const std::string& value, const std::string& field);
-  // The header's value (name compared without case).
-  std::optional<std::string> valueForHTTPHeaderField(std::string_view field) const;
-  const Dictionary& allHTTPHeaderFields() const { return headers_; }
-
- private:
-  void store(const std::string& value, const std::string& field);
-
-  URL url_;
-  std::string method_ = "GET";
-  Data body_;
-  bool handleCookies_ = true;
-  double timeout_ = 60;
-  Dictionary headers_;
 };
 
 }  // namespace qimu

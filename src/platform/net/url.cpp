@@ -128,6 +128,27 @@ std::string join(const Parts& p) {
 
 }  // namespace
 
+std::optional<URL> URL::parseLenient(std::string_view text) {
+  if (auto url = parse(text)) return url;
+  // Only an authority's port can be what failed: parse without it and keep the text.
+  size_t start = text.find("://");
+  if (start == std::string_view::npos) return std::nullopt;
+  start += 3;
+  size_t end = text.find_first_of("/?#", start);
+  if (end == std::string_view::npos) end = text.size();
+  std::string_view authority = text.substr(start, end - start);
+  size_t colon = authority.rfind(':');
+  if (colon == std::string_view::npos || authority.find(']') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::string without(text.substr(0, start + colon));
+  without.append(text.substr(end));
+  std::optional<URL> url = parse(without);
+  if (!url) return std::nullopt;
+  url->text_ = std::string(text);
+  return url;
+}
+
 std::optional<URL> URL::parse(std::string_view text) {
   if (text.empty()) return std::nullopt;
   for (size_t i = 0; i < text.size(); ++i) {

@@ -20,6 +20,10 @@ class URL {
   static std::optional<URL> parse(std::string_view text);
   // Resolves `reference` against `base` (RFC 3986 section 5); an absolute reference parses alone.
   static std::optional<URL> parse(std::string_view reference, const URL& base);
+  // As parse(), but a port that is no port (the post id of "http://reply:<id>", a number
+  // over 65535) is kept in the text as written, the way the platform's URL type accepts such
+  // addresses: host() is the part before the colon and port() is -1.
+  static std::optional<URL> parseLenient(std::string_view text);
   // Parses after percent-escaping (UTF-8) every character a URL may not hold; '%' is escaped
   // only when it does not start a valid escape.
   static std::optional<URL> parseEscapingInvalid(std::string_view text);

@@ -1,0 +1,106 @@
+#include "weather/wd_utility.h"
+
+#include <atomic>
+
+#include "common/nsdate_ex.h"
+#include "common/utility.h"
+#include "platform/foundation/secure_random.h"
+#include "platform/foundation/uuid.h"
+#include "platform/ui/ui_alert_view.h"
+#include "weather/weather_hosts.h"
+#include "weather/weather_text.h"
+
+namespace qimu {
+
+namespace {
+
+std::atomic<bool> g_chinaDay{false};
+
+std::optional<URL> weatherURL(const OptString& cityID, const std::string& host,
+                              const std::string& path, const std::string& tail) {
+  if (!cityID) return std::nullopt;
+  return URL::parse("http://" + host + path + *cityID + tail);
+}
+
+}  // namespace
+
+std::optional<URL> WDUtility::WeatherChinaSKLink(const OptString& cityID) {
+  double seconds = Date::now().timeIntervalSinceReferenceDate();
+  uint64_t stamp = seconds > 0 ? static_cast<uint64_t>(seconds) : 0;
+  return weatherURL(cityID, weather_hosts::dataHost(), "/sk_2d/",
+                    ".html?_=" + std::to_string(stamp));
+}
+
+std::optional<URL> WDUtility::WeatherChinaWebAPI(const OptString& cityID) {
+  return weatherURL(cityID, weather_hosts::mainHost(), "/html/weather/", ".shtml");
+}
+
+std::optional<URL> WDUtility::WeatherChinaChartLink(const OptString& cityID) {
+  return weatherURL(cityID, weather_hosts::chartHost(), "/sk2/", ".xml");
+}
+
+std::optional<URL> WDUtility::WeatherChinaMAPI(const OptString& cityID) {
+  return weatherURL(cityID, weather_hosts::mobileHost(), "/data/", ".html");
+}
+
+OptString WDUtility::WeatherChinaSKReferer(const OptString& cityID) {
+  if (!cityID) return std::nullopt;
+  return "http://" + weather_hosts::mainHost() + "/weather1d/" + *cityID + ".shtml";
+}
+
+Date WDUtility::currentChinaDate() {
+  return localToChinaDate();
+}
+
+void WDUtility::dayChinaCurrentTime() {
+  unsigned hour = getHour(currentChinaDate());
+  g_chinaDay.store(hour >= 7 && hour <= 17);
+}
+
+bool WDUtility::getChinaDay() {
+  return g_chinaDay.load();
+}
+
+std::optional<std::string> WDUtility::appDocumentsDir() {
+  return Utility::appDocumentsDir();
+}
+
+std::optional<std::string> WDUtility::appDocumentsFile(std::string_view name) {
+  auto dir = appDocumentsDir();
+  if (!dir) return std::nullopt;
+  return *dir + "/" + std::string(name);
+}
+
+std::optional<std::string> WDUtility::appBundleFile(std::string_view name) {
+  auto dir = Utility::appResourceDir();
+  if (!dir) return std::nullopt;
+  return *dir + "/" + std::string(name);
+}
+
+void WDUtility::showAlert(const OptString& title) {
+  UIAlertView::create(title, "", {}, "确认")->show();
+}
+
+void WDUtility::CityMoreAlert() {
+  UIAlertView::create("警告", "最多支持十个城市", {}, "OK")->show();
+}
+
+ObjectPtr WDUtility::loadNib(std::string_view className) {
+  return Utility::loadNib(std::optional<std::string_view>(className));
+}
+
+std::string WDUtility::UUID() {
+  return uuidString();
+}
+
+uint32_t WDUtility::randomZeroTo(int n) {
+  if (n <= 0) return 0;
+  return secureRandom32() % static_cast<uint32_t>(n);
+}
+
+OptString WDUtility::WeatherStringFilter(const OptString& text) {
+  if (text && weather_text::contains(*text, "暂无")) return std::string("N/A");
+  return text;
+}
+
+}  // namespace qimu

@@ -1,0 +1,74 @@
+#pragma once
+// WDUtility: the weather panel's helpers: the weather site's addresses for a city id, the
+// China clock, and small file, alert and text helpers.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/model/record_coding.h"
+#include "platform/foundation/date.h"
+#include "platform/foundation/object.h"
+#include "platform/net/url.h"
+
+namespace qimu {
+
+class WDUtility {
+ public:
+  // ---- The weather site's addresses; nothing for a city id that is missing ----
+
+  // Current conditions: "http://<data host>/sk_2d/<id>.html?_=<n>", n the whole seconds since
+  // 2001-01-01 00:00 UTC now (so no cache answers it).
+  static std::optional<URL> WeatherChinaSKLink(const OptString& cityID);
+  // The forecast page: "http://<main host>/html/weather/<id>.shtml".
+  static std::optional<URL> WeatherChinaWebAPI(const OptString& cityID);
+  static std::optional<URL> WeatherChinaCommonLink(const OptString& cityID) {
+    return WeatherChinaWebAPI(cityID);
+  }
+  // Chart data: "http://<chart host>/sk2/<id>.xml".
+  static std::optional<URL> WeatherChinaChartLink(const OptString& cityID);
+  // Mobile data: "http://<mobile host>/data/<id>.html".
+  static std::optional<URL> WeatherChinaMAPI(const OptString& cityID);
+  // The current-conditions page that refers to the data address:
+  // "http://<main host>/weather1d/<id>.shtml".
+  static OptString WeatherChinaSKReferer(const OptString& cityID);
+
+  // ---- Clock ----
+
+  // Now shifted so that its fields, read in the device's calendar and zone, show the time in
+  // China: now minus the local zone's offset from GMT plus 8 hours.
+  static Date currentChinaDate();
+  // Works out once whether it is day in China (China hour 7 to 17) and keeps the answer.
+  static void dayChinaCurrentTime();
+  // The kept answer (false until dayChinaCurrentTime has run).
+  static bool getChinaDay();
+
+  // ---- Files ----
+
+  // The first Documents folder; nothing without one.
+  static std::optional<std::string> appDocumentsDir();
+  // A name in that folder; nothing without the folder.
+  static std::optional<std::string> appDocumentsFile(std::string_view name);
+  // A name in the bundle's resource folder; nothing without the folder.
+  static std::optional<std::string> appBundleFile(std::string_view name);
+
+  // ---- Alerts, views, identifiers ----
+
+  // An alert with the title, an empty message and the one button "确认".
+  static void showAlert(const OptString& title);
+  // The alert that only ten cities may be kept.
+  static void CityMoreAlert();
+  // The first top-level object of the interface file named after the class, when of it.
+  static ObjectPtr loadNib(std::string_view className);
+  // The text of a new UUID.
+  static std::string UUID();
+  // A random number 0 ... n − 1; 0 when n is not positive.
+  static uint32_t randomZeroTo(int n);
+
+  // ---- Texts ----
+
+  // "N/A" for a text containing "暂无"; other texts, and nothing, as they are.
+  static OptString WeatherStringFilter(const OptString& text);
+};
+
+}  // namespace qimu

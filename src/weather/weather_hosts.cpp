@@ -1,0 +1,20 @@
+#include "weather/weather_hosts.h"
+
+#include "platform/foundation/environment.h"
+
+namespace qimu::weather_hosts {
+
+std::string mainHost() {
+  return environmentValue("QIMU_HOST_WEATHER", "weather.example.com");
+}
+std::string dataHost() {
+  return environmentValue("QIMU_HOST_WEATHER_DATA", "data.weather.example.com");
+}
+std::string chartHost() {
+  return environmentValue("QIMU_HOST_WEATHER_CHART", "chart.weather.example.com");
+}
+std::string mobileHost() {
+  return environmentValue("QIMU_HOST_WEATHER_MOBILE", "m.weather.example.com");
+}
+
+}  // namespace qimu::weather_hosts

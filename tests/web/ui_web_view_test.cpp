@@ -1,0 +1,331 @@
+// The web view's loads: asynchronous ends, the delegate's questions with their navigation
+// types, the back/forward list, sub-resources and frames, errors, and requests as the site
+// receives them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/foundation/run_loop.h"
+#include "platform/net/curl_transport.h"
+#include "platform/net/http_cookie_storage.h"
+#include "platform/web/ui_web_view.h"
+#include "sample-site/hosts.h"
+#include "sample-site/sample_site_fixture.h"
+
+namespace qimu {
+namespace {
+
+// Records every delegate call; answers NO for the addresses it is told to refuse.
+class Recorder : public UIWebViewDelegate {
+ public:
+  struct Ask {
+    std::string url;
+    UIWebViewNavigationType type;
+  };
+  bool webView(UIWebView&, const NSMutableURLRequest& r, UIWebViewNavigationType type) override {
+    asks.push_back({r.URLValue().absoluteString(), type});
+    events.push_back("ask " + r.URLValue().absoluteString());
+    for (const auto& fragment : refuse) {
+      if (r.URLValue().absoluteString().find(fragment) != std::string::npos) return false;
+    }
+    return true;
+  }
+  void webViewDidStartLoad(UIWebView&) override { events.push_back("start"); }
+  void webViewDidFinishLoad(UIWebView& w) override {
+    events.push_back(w.isLoading() ? "finish (loading)" : "finish");
+  }
+  void webView(UIWebView& w, const Error& e) override {
+    errors.push_back(e);
+    events.push_back(std::string(w.isLoading() ? "fail (loading) " : "fail ") +
+                     std::to_string(e.code));
+  }
+  size_t count(std::string_view event) const {
+    return static_cast<size_t>(std::count(events.begin(), events.end(), std::string(event)));
+  }
+
+  std::vector<Ask> asks;
+  std::vector<std::string> events;
+  std::vector<Error> errors;
+  std::vector<std::string> refuse;
+};
+
+class UIWebViewTest : public sample::SampleSiteTest {
+ protected:
+  void SetUp() override {
+    SampleSiteTest::SetUp();
+    HttpTransport::setCurrent(nullptr);
+    HttpCookieStorage::sharedStorage().removeAllCookies();
+    setConnectToEntries(parseConnectToList(site.connectToSpec()));
+    web = UIWebView::initWithFrame(CGRectMake(0, 0, 320, 480));
+    recorder = std::make_shared<Recorder>();
+    web->setDelegate(recorder);
+  }
+  void TearDown() override {
+    web.reset();
+    setConnectToEntries({});
+    HttpCookieStorage::sharedStorage().removeAllCookies();
+    RunLoop::main().runPending();
+    SampleSiteTest::TearDown();
+  }
+  // Turns the loop until nothing of the page is loading any more.
+  void settle() {
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !web->isLoading(); }, 10));
+    RunLoop::main().runPending();
+  }
+  static NSMutableURLRequest get(std::string_view host, std::string_view path) {
+    return NSMutableURLRequest(*URL::parse(siteUrl(host, path)));
+  }
+  std::vector<sample::RecordedRequest> requestsTo(std::string_view path) const {
+    std::vector<sample::RecordedRequest> out;
+    for (const auto& r : site.requests()) {
+      if (r.path == path) out.push_back(r);
+    }
+    return out;
+  }
+
+  std::shared_ptr<UIWebView> web;
+  std::shared_ptr<Recorder> recorder;
+};
+
+TEST_F(UIWebViewTest, HtmlStringFinishesOnALaterTurnNeverInsideTheCall) {
+  web->loadHTMLString("<html><body><div id='postwrap'>x</div></body></html>",
+                      URL::parse("http://bbs.example.com/10010001_1.html"));
+  EXPECT_TRUE(web->isLoading());
+  ASSERT_EQ(recorder->asks.size(), 1u);
+  EXPECT_EQ(recorder->asks[0].url, "http://bbs.example.com/10010001_1.html");
+  EXPECT_EQ(recorder->asks[0].type, UIWebViewNavigationType::Other);
+  EXPECT_EQ(recorder->count("start"), 0u);  // nothing inside the call
+  settle();
+  EXPECT_EQ(recorder->events, (std::vector<std::string>{
+                                  "ask http://bbs.example.com/10010001_1.html", "start", "finish"}));
+  EXPECT_EQ(web->document()->valuesForXPath("//div[@id='postwrap']"),
+            std::vector<std::string>{"x"});
+  EXPECT_TRUE(site.requests().empty());  // a string page asks the network nothing
+}
+
+TEST_F(UIWebViewTest, LinksReachTheDelegateAsThePlatformGivesThem) {
+  web->loadHTMLString("<html><body><a href='x'>x</a></body></html>",
+                      URL::parse("http://bbs.example.com/dir/page.html"));
+  settle();
+  recorder->asks.clear();
+  recorder->refuse = {"/"};  // refuse every navigation: only the asks are of interest
+  struct Case {
+    const char* href;
+    bool window;
+    const char* delivered;
+    UIWebViewNavigationType type;
+  } cases[] = {
+      {"next.html", false, "http://bbs.example.com/dir/next.html", UIWebViewNavigationType::LinkClicked},
+      {"/10010001_2.html", false, "http://bbs.example.com/10010001_2.html",
+       UIWebViewNavigationType::LinkClicked},
+      {"http://next", false, "http://next/", UIWebViewNavigationType::LinkClicked},
+      {"http://clickads", false, "http://clickads/", UIWebViewNavigationType::LinkClicked},
+      {"http://reply:3F2504E0-4F89-11D3-9A0C-0305E82C3301", false,
+       "http://reply:3F2504E0-4F89-11D3-9A0C-0305E82C3301", UIWebViewNavigationType::LinkClicked},
+      {"http://author:1234567890", false, "http://author:1234567890",
+       UIWebViewNavigationType::LinkClicked},
+      {"http://toguser", false, "http://toguser/", UIWebViewNavigationType::LinkClicked},
+      {"showimg:http://img.example.com/a.jpg", false, "showimg:http://img.example.com/a.jpg",
+       UIWebViewNavigationType::LinkClicked},
+      {"http://vlet", true, "http://vlet/", UIWebViewNavigationType::Other},
+      {"http://weborg", true, "http://weborg/", UIWebViewNavigationType::Other},
+  };
+  for (const auto& c : cases) {
+    recorder->asks.clear();
+    recorder->refuse = {""};
+    if (c.window) {
+      web->openWindow(c.href);
+    } else {
+      web->clickLink(c.href);
+    }
+    ASSERT_EQ(recorder->asks.size(), 1u) << c.href;
+    EXPECT_EQ(recorder->asks[0].url, c.delivered) << c.href;
+    EXPECT_EQ(recorder->asks[0].type, c.type) << c.href;
+  }
+  RunLoop::main().runPending();
+  EXPECT_FALSE(web->isLoading());  // refused navigations load nothing
+  EXPECT_EQ(recorder->count("start"), 1u);
+}
+
+TEST_F(UIWebViewTest, BackForwardAndReloadAskWithTheirTypes) {
+  web->loadRequest(get(sample::hosts::kBoard, "/10010001_1.html"));
+  settle();
+  web->clickLink("/10010001_2.html");
+  settle();
+  EXPECT_TRUE(web->canGoBack());
+  EXPECT_FALSE(web->canGoForward());
+  EXPECT_EQ(web->request()->URLValue().absoluteString(), "http://bbs.example.com/10010001_2.html");
+  recorder->asks.clear();
+  web->goBack();
+  settle();
+  ASSERT_FALSE(recorder->asks.empty());  // the page, then its pictures
+  EXPECT_EQ(recorder->asks[0].type, UIWebViewNavigationType::BackForward);
+  EXPECT_EQ(web->request()->URLValue().absoluteString(), "http://bbs.example.com/10010001_1.html");
+  EXPECT_FALSE(web->canGoBack());
+  EXPECT_TRUE(web->canGoForward());
+  recorder->asks.clear();
+  web->reload();
+  settle();
+  EXPECT_EQ(recorder->asks[0].type, UIWebViewNavigationType::Reload);
+  EXPECT_TRUE(web->canGoForward());  // a reload keeps the forward entry
+  recorder->asks.clear();
+  web->goForward();
+  settle();
+  EXPECT_EQ(recorder->asks[0].type, UIWebViewNavigationType::BackForward);
+  EXPECT_EQ(web->request()->URLValue().absoluteString(), "http://bbs.example.com/10010001_2.html");
+  // The GBK page reads as text.
+  EXPECT_FALSE(web->document()->title().empty());
+  // A new page after going back drops the forward entries.
+  web->goBack();
+  settle();
+  web->clickLink("/10020001_1.html");
+  settle();
+  EXPECT_FALSE(web->canGoForward());
+}
+
+TEST_F(UIWebViewTest, RequestGoesOutWithItsCookiesAgentAndReferer) {
+  HttpCookieStorage::sharedStorage().setCookie(*HttpCookie::fromProperties(
+      Dictionary{{"Name", Value("store")}, {"Value", Value("1")}, {"Domain", Value(".example.com")}}));
+  NSMutableURLRequest request = get(sample::hosts::kBoard, "/echo");
+  request.setValue("desk/1.0", "User-Agent");
+  request.setValue("http://bbs.example.com/", "Referer");
+  request.setValue("a=1; b=2", "Cookie");
+  request.setHTTPShouldHandleCookies(false);
+  web->loadRequest(request);
+  settle();
+  auto echo = requestsTo("/echo");
+  ASSERT_EQ(echo.size(), 1u);
+  EXPECT_EQ(echo[0].header("User-Agent"), "desk/1.0");
+  EXPECT_EQ(echo[0].header("Referer"), "http://bbs.example.com/");
+  EXPECT_EQ(echo[0].header("Cookie"), "a=1; b=2");  // not the store's
+
+  // Without settings: the registered agent and the store's cookies.
+  site.clearRequests();
+  web->loadRequest(get(sample::hosts::kBoard, "/echo"));
+  settle();
+  echo = requestsTo("/echo");
+  ASSERT_EQ(echo.size(), 1u);
+  EXPECT_EQ(echo[0].header("User-Agent"), UIWebView::registeredUserAgent());
+  EXPECT_EQ(echo[0].cookie("store"), "1");
+}
+
+TEST_F(UIWebViewTest, SubresourcesAreAskedFilteredAndFramesGiveTheirOwnPairs) {
+  site.route("GET", std::string(sample::hosts::kBoard), "/framed.html", [](const auto&) {
+    sample::Response r;
+    r.contentType = "text/html; charset=UTF-8";
+    r.body =
+        "<html><head><link rel='stylesheet' href='/s.css'><script src='/j.js'></script></head>"
+        "<body><img src='/p/a.png'><img src='/p/b.jpg'>"
+        "<iframe src='/slow?ms=300'></iframe><iframe src='/f2.html'></iframe></body></html>";
+    return r;
+  });
+  recorder->refuse = {".png"};
+  web->loadRequest(get(sample::hosts::kBoard, "/framed.html"));
+  settle();
+  std::vector<std::string> asked;
+  for (const auto& a : recorder->asks) asked.push_back(a.url);
+  EXPECT_EQ(asked, (std::vector<std::string>{
+                       "http://bbs.example.com/framed.html", "http://bbs.example.com/s.css",
+                       "http://bbs.example.com/j.js", "http://bbs.example.com/p/a.png",
+                       "http://bbs.example.com/p/b.jpg", "http://bbs.example.com/slow?ms=300",
+                       "http://bbs.example.com/f2.html"}));
+  EXPECT_TRUE(requestsTo("/p/a.png").empty());  // refused: never requested
+  ASSERT_EQ(requestsTo("/p/b.jpg").size(), 1u);
+  EXPECT_EQ(requestsTo("/p/b.jpg")[0].header("Referer"), "http://bbs.example.com/framed.html");
+  // Three start/finish pairs: the page and its two frames; the slow frame ends last, and only
+  // its finish leaves nothing loading.
+  EXPECT_EQ(recorder->count("start"), 3u);
+  EXPECT_EQ(recorder->count("finish (loading)"), 2u);
+  EXPECT_EQ(recorder->count("finish"), 1u);
+  EXPECT_EQ(recorder->events.back(), "finish");
+}
+
+TEST_F(UIWebViewTest, ErrorsCarryTheirCodesAndACancelledLoadIsMinus999) {
+  web->loadRequest(get(sample::hosts::kBoard, "/slow?ms=3000"));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return recorder->count("start") == 1; }, 5));
+  web->stopLoading();
+  EXPECT_FALSE(web->isLoading());
+  RunLoop::main().runPending();
+  ASSERT_EQ(recorder->errors.size(), 1u);
+  EXPECT_EQ(recorder->errors[0].domain, kNSURLErrorDomain);
+  EXPECT_EQ(recorder->errors[0].code, kNSURLErrorCancelled);
+
+  // A new page while one loads: the first fails with -999 while the second is loading.
+  recorder->events.clear();
+  web->loadRequest(get(sample::hosts::kBoard, "/slow?ms=3000"));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return recorder->count("start") == 1; }, 5));
+  web->loadRequest(get(sample::hosts::kBoard, "/10010001_1.html"));
+  settle();
+  EXPECT_EQ(recorder->count("fail (loading) -999"), 1u);
+  EXPECT_EQ(recorder->events.back(), "finish");
+
+  // Failures of the page itself.
+  struct Case {
+    std::string url;
+    long code;
+  } cases[] = {
+      {"file:///nonexistent/qimu/page.html", kNSURLErrorFileDoesNotExist},
+      {"ftp://bbs.example.com/a", kNSURLErrorUnsupportedURL},
+      {"http://127.0.0.1:1/", kNSURLErrorCannotConnectToHost},
+  };
+  setConnectToEntries({});
+  for (const auto& c : cases) {
+    recorder->errors.clear();
+    web->loadRequest(NSMutableURLRequest(*URL::parse(c.url)));
+    settle();
+    ASSERT_EQ(recorder->errors.size(), 1u) << c.url;
+    EXPECT_EQ(recorder->errors[0].code, c.code) << c.url;
+  }
+}
+
+TEST_F(UIWebViewTest, ARefusedRedirectInterruptsTheLoad) {
+  recorder->refuse = {"example.com/ajax/ping"};
+  web->loadRequest(get(sample::hosts::kBoard, "/redirect?to=/ajax/ping"));
+  settle();
+  ASSERT_EQ(recorder->asks.size(), 2u);
+  EXPECT_EQ(recorder->asks[1].url, "http://bbs.example.com/ajax/ping");
+  EXPECT_EQ(recorder->asks[1].type, UIWebViewNavigationType::Other);
+  ASSERT_EQ(recorder->errors.size(), 1u);
+  EXPECT_EQ(recorder->errors[0].domain, kWebKitErrorDomain);
+  EXPECT_EQ(recorder->errors[0].code, kWebKitErrorFrameLoadInterrupted);
+  EXPECT_TRUE(requestsTo("/ajax/ping").empty());
+}
+
+}  // namespace
+}  // namespace qimu
+
+namespace qimu {
+namespace {
+
+TEST_F(UIWebViewTest, SnapshotIsSelfContainedWithTheBaseKept) {
+  site.route("GET", std::string(sample::hosts::kBoard), "/styled.html", [](const auto&) {
+    sample::Response r;
+    r.contentType = "text/html; charset=GBK";
+    // "中文" in GBK.
+    r.body = "<html><head><link rel='stylesheet' href='/s.css'><style>.t{color:red}</style>"
+             "</head><body><p class='t'>\xD6\xD0\xCE\xC4</p><img src='p/a.jpg'></body></html>";
+    return r;
+  });
+  site.route("GET", std::string(sample::hosts::kBoard), "/s.css", [](const auto&) {
+    sample::Response r;
+    r.contentType = "text/css";
+    r.body = "p{margin:0}";
+    return r;
+  });
+  web->loadRequest(get(sample::hosts::kBoard, "/styled.html"));
+  settle();
+  web->stringByEvaluatingJavaScriptFromString("document.body.className=\"night\";");
+  auto snap = WebDocument::parseString(web->snapshotHTML(), URL());
+  EXPECT_EQ(snap->valuesForXPath("//head/base/@href"),
+            std::vector<std::string>{"http://bbs.example.com/styled.html"});
+  EXPECT_EQ(snap->valuesForXPath("//head/meta/@charset"), std::vector<std::string>{"utf-8"});
+  EXPECT_EQ(snap->valuesForXPath("//style"),
+            (std::vector<std::string>{"p{margin:0}", ".t{color:red}"}));
+  EXPECT_EQ(snap->countForXPath("//link"), 0u);
+  EXPECT_EQ(snap->valuesForXPath("//p"), std::vector<std::string>{"中文"});
+  EXPECT_EQ(snap->valuesForXPath("//body/@class"), std::vector<std::string>{"night"});
+}
+
+}  // namespace
+}  // namespace qimu
