@@ -31,7 +31,9 @@ std::optional<std::vector<HttpCookie>> RoadRequest::requestUseCustomCookies() {
 void RoadRequest::requestFinished(HttpRequest& request) {
   done_ = true;
   finalURL_ = request.url().absoluteString();
-  const std::string address = request.originalURL().absoluteString();
+  std::string address = request.originalURL().absoluteString();
+  // After a redirect the answer came from elsewhere: name both.
+  if (finalURL_ != address) address += " (redirected to " + finalURL_ + ")";
   if (int status = request.responseStatusCode(); status != 200) {
     error_ = "the site answered " + std::to_string(status) + " for " + address;
     return;

@@ -17,22 +17,18 @@ constexpr CFStringEncoding kGB18030 = kCFStringEncodingGB_18030_2000;
 constexpr CFStringEncoding kEUCCN = kCFStringEncodingEUC_CN;
 constexpr CFStringEncoding kBig5E = kCFStringEncodingBig5_E;
 
-Data toData(std::span<const uint8_t> bytes) {
-  return Data(bytes.begin(), bytes.end());
-}
-
 // Strict decoding of present bytes; absent bytes give nullopt.
 std::optional<std::string> decodePresent(const KWCharsetConvert::Bytes& data,
                                          CFStringEncoding encoding) {
   if (!data) return std::nullopt;
-  return decodeString(toData(*data), encoding);
+  return decodeString(*data, encoding);
 }
 
 // Strict decoding where absent bytes count as empty.
 std::optional<std::string> decodeOrEmpty(const KWCharsetConvert::Bytes& data,
                                          CFStringEncoding encoding) {
   if (!data) return std::string();
-  return decodeString(toData(*data), encoding);
+  return decodeString(*data, encoding);
 }
 
 // A declared charset name is only taken when it has 2 to 9 characters; longer declarations
@@ -107,6 +103,12 @@ std::optional<std::string> KWCharsetConvert::UTF8FromGB2312Data(const Bytes& dat
   return decodePresent(data, kGB18030);
 }
 
+std::optional<std::string> KWCharsetConvert::UTF8FromGB18030DataReplacingInvalid(
+    const Bytes& data) {
+  if (!data) return std::nullopt;
+  return decodeStringReplacingInvalid(*data, kGB18030);
+}
+
 std::optional<std::string> KWCharsetConvert::UTF8FromGBKData(const Bytes& data) {
   return decodePresent(data, kGBK);
 }
@@ -131,8 +133,7 @@ std::optional<std::string> KWCharsetConvert::stringFrom88591Data(const Bytes& da
 
 std::optional<std::string> KWCharsetConvert::ConvertData(const Bytes& data, CFStringEncoding encode,
                                                          bool externalRep) {
-  const Data bytes = data ? toData(*data) : Data();
-  auto text = decodeString(bytes, encode, externalRep);
+  auto text = decodeString(data.value_or(std::span<const uint8_t>()), encode, externalRep);
   if (!text) qlog("create CFStringRef fail");
   return text;
 }
@@ -180,7 +181,7 @@ std::string KWCharsetConvert::stringGBKFromUTF8(std::string_view text) {
 
 std::optional<std::string> KWCharsetConvert::IANANameFromScanHTMLData(const Bytes& data) {
   if (!data) return std::nullopt;
-  const Data bytes = toData(*data);
+  const std::span<const uint8_t> bytes = *data;
   // Latin-1 reads every byte, so the ASCII declarations are readable whatever the page's
   // real encoding; the other two readings only matter if it ever could not.
   const CFStringEncoding htmlEncoding =

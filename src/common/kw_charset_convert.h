@@ -45,6 +45,11 @@ class KWCharsetConvert {
   // ISO-8859-1 (every byte is a character). Absent bytes give nullopt.
   static std::optional<std::string> stringFrom88591Data(const Bytes& data);
 
+  // GB 18030 read as browsers read it: each invalid or incomplete byte sequence becomes U+FFFD
+  // and the rest of the text is kept. The one decoder that substitutes; for when every strict
+  // one has refused. Absent bytes give nullopt.
+  static std::optional<std::string> UTF8FromGB18030DataReplacingInvalid(const Bytes& data);
+
   // ---- Generic conversion ----
 
   // All bytes read in the Core Foundation encoding; with `externalRep` a byte-order mark is

@@ -6,12 +6,18 @@
 #include <cstdio>
 
 #include "platform/foundation/file_manager.h"
+#include "common/utility.h"
+#include "platform/graphics/ui_graphics.h"
+#include "platform/graphics/view_rendering.h"
 #include "platform/net/image_codec.h"
+#include "platform/ui/ui_application.h"
+#include "platform/ui/ui_screen.h"
+#include "platform/ui/ui_window.h"
 
 namespace qimu {
 namespace {
 
-using UIColor = std::array<double, 3>;
+using RGB = std::array<double, 3>;
 
 std::optional<UIImage> pngImage(const Bitmap& bitmap) {
   std::optional<Data> png = encodePNG(bitmap);
@@ -21,11 +27,11 @@ std::optional<UIImage> pngImage(const Bitmap& bitmap) {
 
 // The non-separable hue blend: the hue of the source with the saturation and luminosity of
 // the backdrop.
-double lum(const UIColor& c) {
+double lum(const RGB& c) {
   return 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2];
 }
 
-UIColor clipColor(UIColor c) {
+RGB clipColor(RGB c) {
   const double l = lum(c);
   const double n = std::min({c[0], c[1], c[2]});
   const double x = std::max({c[0], c[1], c[2]});
@@ -36,25 +42,25 @@ UIColor clipColor(UIColor c) {
   return c;
 }
 
-UIColor setLum(UIColor c, double l) {
+RGB setLum(RGB c, double l) {
   const double d = l - lum(c);
   for (double& v : c) v += d;
   return clipColor(c);
 }
 
-double sat(const UIColor& c) {
+double sat(const RGB& c) {
   return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]});
 }
 
-UIColor setSat(const UIColor& c, double s) {
+RGB setSat(const RGB& c, double s) {
   const double n = std::min({c[0], c[1], c[2]});
   const double x = std::max({c[0], c[1], c[2]});
-  UIColor out{};
+  RGB out{};
   for (size_t i = 0; i < 3; ++i) out[i] = x > n ? (c[i] - n) * s / (x - n) : 0.0;
   return out;
 }
 
-UIColor hueBlend(const UIColor& backdrop, const UIColor& source) {
+RGB hueBlend(const RGB& backdrop, const RGB& source) {
   return setLum(setSat(source, sat(backdrop)), lum(backdrop));
 }
 
@@ -62,7 +68,55 @@ uint8_t toByte(double v) {
   return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
 }
 
+// Renders the view into a new image context of `size` points and answers its picture.
+std::optional<UIImage> pictureOf(UIView& view, CGSize size, double scale) {
+  UIGraphicsBeginImageContextWithOptions(size, false, scale);
+  CGContext* context = UIGraphicsGetCurrentContext();
+  if (!context) return std::nullopt;
+  renderInContext(view, *context);
+  std::optional<UIImage> picture = UIGraphicsGetImageFromCurrentImageContext();
+  UIGraphicsEndImageContext();
+  return picture;
+}
+
 }  // namespace
+
+std::optional<UIImage> screenshot() {
+  const std::shared_ptr<UIScreen> screen = UIScreen::mainScreen();
+  const CGSize size = screen->bounds().size;
+  UIGraphicsBeginImageContextWithOptions(size, false, Utility::IOSVersion32Late() ? 2.0 : 1.0);
+  CGContext* context = UIGraphicsGetCurrentContext();
+  if (!context) return std::nullopt;
+  for (const std::shared_ptr<UIWindow>& window : UIApplication::sharedApplication()->windows()) {
+    const std::shared_ptr<UIScreen> on = window->screen();
+    if (on && on != screen) continue;
+    context->saveGState();
+    const CGPoint center = window->center();
+    const CGSize bounds = window->bounds().size;
+    context->translateCTM(center.x, center.y);
+    context->concatCTM(window->transform());
+    // The anchor point is the middle of the bounds.
+    context->translateCTM(-bounds.width * 0.5, -bounds.height * 0.5);
+    renderInContext(*window, *context);
+    context->restoreGState();
+  }
+  std::optional<UIImage> picture = UIGraphicsGetImageFromCurrentImageContext();
+  UIGraphicsEndImageContext();
+  return picture;
+}
+
+std::optional<UIImage> imageWithView(UIView& view) {
+  const CGSize size = view.bounds().size;
+  return pictureOf(view, size, Utility::isScreenDoubleScale() ? 2.0 : 1.0);
+}
+
+std::optional<UIImage> imagFromCurrentView(UIView& view) {
+  const double alpha = view.alpha();
+  view.setAlpha(1.0);
+  std::optional<UIImage> picture = pictureOf(view, view.frame().size, 1.0);
+  view.setAlpha(alpha);
+  return picture;
+}
 
 bool savePNGToPath(const UIImage& image, const std::string& path, bool atomically) {
   std::optional<Data> png = pngRepresentation(image);
@@ -99,7 +153,7 @@ std::optional<UIImage> imageBlendWhiteColor(const UIImage& image, double alpha) 
   std::optional<Bitmap> bitmap = decodeImage(image);
   if (!bitmap) return std::nullopt;
   alpha = std::clamp(alpha, 0.0, 1.0);
-  static constexpr UIColor kWhite{1.0, 1.0, 1.0};
+  static constexpr RGB kWhite{1.0, 1.0, 1.0};
   for (size_t i = 0; i + 3 < bitmap->rgba.size(); i += 4) {
     uint8_t* px = &bitmap->rgba[i];
     const double sourceAlpha = px[3] / 255.0;
@@ -107,8 +161,8 @@ std::optional<UIImage> imageBlendWhiteColor(const UIImage& image, double alpha) 
     const double backdropAlpha = alpha * sourceAlpha;
     const double outAlpha = sourceAlpha + backdropAlpha * (1 - sourceAlpha);
     if (outAlpha <= 0) continue;
-    const UIColor source{px[0] / 255.0, px[1] / 255.0, px[2] / 255.0};
-    const UIColor blended = hueBlend(kWhite, source);
+    const RGB source{px[0] / 255.0, px[1] / 255.0, px[2] / 255.0};
+    const RGB blended = hueBlend(kWhite, source);
     for (size_t c = 0; c < 3; ++c) {
       // Source over the backdrop, the source's colour mixed with the blend where both cover.
       const double mixed = (1 - backdropAlpha) * source[c] + backdropAlpha * blended[c];

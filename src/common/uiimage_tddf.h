@@ -1,14 +1,28 @@
 #pragma once
-// UIImage(tddf): pictures made from pictures. A part of an image cut out by a pixel
-// rectangle, an image washed with white in the hue blend mode, and an image saved as PNG.
-// (Pictures of the screen and of views need the view hierarchy, which the headless platform
-// does not draw.)
+// UIImage(tddf): pictures of the screen and of views, and pictures made from pictures (a part
+// of an image cut out by a pixel rectangle, an image washed with white in the hue blend mode,
+// an image saved as PNG).
 #include <optional>
 #include <string>
 
 #include "platform/net/ui_image.h"
+#include "platform/ui/ui_view.h"
 
 namespace qimu {
+
+// A picture of the whole main screen: a context of the screen's bounds (not opaque; at scale 2
+// from system 3.2 on, at scale 1 before) into which every shown window on the main screen (or
+// on no screen) is drawn, lowest first, each turned by its own transform about its centre.
+std::optional<UIImage> screenshot();
+
+// A picture of the view and what lies on it: a context of the view's bounds size, at scale 2
+// where the screen is double scale (else scale 1). Nothing for a view without area.
+std::optional<UIImage> imageWithView(UIView& view);
+
+// A picture of the view drawn fully opaque (its alpha is 1 while it is drawn and is given
+// back afterwards) into a context of its frame's size at scale 1. Nothing for a view without
+// area.
+std::optional<UIImage> imagFromCurrentView(UIView& view);
 
 // A rectangle in pixels of an image (origin top left).
 struct PixelRect {

@@ -58,6 +58,19 @@ std::optional<std::string> appendToFolder(const std::optional<std::string>& base
   return appendPathComponent(*base, component);
 }
 
+// A name that stays in the folder it is put in: not "." or "..", no separator (the empty name
+// is the folder itself).
+bool isPlainFileName(std::string_view name) {
+  return name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+// The file of that name in the folder; nullopt when the name would reach outside it.
+std::optional<std::string> fileInFolder(const std::optional<std::string>& folder,
+                                        std::string_view name) {
+  if (!isPlainFileName(name)) return std::nullopt;
+  return appendToFolder(folder, name);
+}
+
 // The last component of a path ("a/b/c.txt" -> "c.txt", "a/b/" -> "b", "/" -> "/").
 std::string lastPathComponent(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
@@ -181,7 +194,7 @@ std::optional<std::string> Utility::appDocumentsDir() {
 }
 
 std::optional<std::string> Utility::appDocumentsFile(std::string_view name) {
-  return appendToFolder(appDocumentsDir(), name);
+  return fileInFolder(appDocumentsDir(), name);
 }
 
 std::optional<std::string> Utility::appCacheDir() {
@@ -189,7 +202,7 @@ std::optional<std::string> Utility::appCacheDir() {
 }
 
 std::optional<std::string> Utility::appCacheFile(std::string_view name) {
-  return appendToFolder(appCacheDir(), name);
+  return fileInFolder(appCacheDir(), name);
 }
 
 std::optional<std::string> Utility::AppDocumentSmileDir() {
@@ -201,23 +214,23 @@ std::optional<std::string> Utility::AppDocumentPhotoDir() {
 }
 
 std::optional<std::string> Utility::calendarProjectDir() {
-  return createdFolder(appDocumentsFile("Calendars/" + getCurrentCalendarProject()));
+  return createdFolder(fileInFolder(appDocumentsFile("Calendars"), getCurrentCalendarProject()));
 }
 
 std::optional<std::string> Utility::calendarPaperDir() {
-  return createdFolder(appDocumentsFile("Calendars/Papers"));
+  return createdFolder(appendToFolder(appDocumentsFile("Calendars"), "Papers"));
 }
 
 std::optional<std::string> Utility::calendarContainerDir() {
-  return createdFolder(appDocumentsFile("Calendars/Containers"));
+  return createdFolder(appendToFolder(appDocumentsFile("Calendars"), "Containers"));
 }
 
 std::optional<std::string> Utility::calendarBackgroundDir() {
-  return createdFolder(appDocumentsFile("Calendars/Backgrounds"));
+  return createdFolder(appendToFolder(appDocumentsFile("Calendars"), "Backgrounds"));
 }
 
 std::optional<std::string> Utility::calendarPhotosDir() {
-  return createdFolder(appDocumentsFile("Calendars/Photos"));
+  return createdFolder(appendToFolder(appDocumentsFile("Calendars"), "Photos"));
 }
 
 std::string Utility::getCurrentCalendarProject() {
@@ -250,7 +263,7 @@ std::optional<std::string> Utility::DeviceListIconDir() {
 }
 
 std::optional<std::string> Utility::DeviceListIconPath(std::string_view name) {
-  return appendToFolder(DeviceListIconDir(), name);
+  return fileInFolder(DeviceListIconDir(), name);
 }
 
 // ---- Files ----

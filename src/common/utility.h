@@ -29,6 +29,8 @@ class Utility {
   static std::optional<std::string> appResourceFile(std::string_view name);
   // The first Documents folder of the user domain (a leading "~" expanded).
   static std::optional<std::string> appDocumentsDir();
+  // A file of the Documents (Caches) folder ("" is the folder itself); nullopt when there is no
+  // such folder, or when the name is "." or "..", or holds a "/" and so would reach elsewhere.
   static std::optional<std::string> appDocumentsFile(std::string_view name);
   // The first Caches folder of the user domain.
   static std::optional<std::string> appCacheDir();
@@ -38,7 +40,8 @@ class Utility {
   // folder that cannot be created is logged; its path is answered all the same.
   static std::optional<std::string> AppDocumentSmileDir();
   static std::optional<std::string> AppDocumentPhotoDir();
-  // Documents/Calendars/<current calendar project>, and Documents/Calendars/Papers,
+  // Documents/Calendars/<current calendar project> (nullopt for a project name that would leave
+  // Calendars), and Documents/Calendars/Papers,
   // /Containers, /Backgrounds and /Photos, each created when missing.
   static std::optional<std::string> calendarProjectDir();
   static std::optional<std::string> calendarPaperDir();
@@ -54,6 +57,7 @@ class Utility {
   static std::optional<std::string> LocalDevicePath();
   static std::optional<std::string> DeviceListPath();
   static std::optional<std::string> DeviceListIconDir();
+  // A file of the icons folder; nullopt for a name that would leave it, as above.
   static std::optional<std::string> DeviceListIconPath(std::string_view name);
 
   // ---- Files ----

@@ -28,5 +28,8 @@ std::string configHost() {
 std::string helpHost() {
   return environmentValue("QIMU_HOST_HELP", "help.example.com");
 }
+std::string siteDomain() {
+  return environmentValue("QIMU_HOST_DOMAIN", "example.com");
+}
 
 }  // namespace qimu::site

@@ -11,6 +11,7 @@
 //   weather      QIMU_HOST_WEATHER       weather.example.com  weather pages
 //   config       QIMU_HOST_CONFIG        conf.example.com     configuration server
 //   help         QIMU_HOST_HELP          help.example.com     help pages (user agreement)
+//   siteDomain   QIMU_HOST_DOMAIN        example.com          the domain every host above is under
 //
 // An empty variable counts as unset.
 #include <string>
@@ -25,5 +26,6 @@ std::string searchHost();
 std::string weatherHost();
 std::string configHost();
 std::string helpHost();
+std::string siteDomain();
 
 }  // namespace qimu::site

@@ -224,7 +224,6 @@ TEST_F(UtilityTest, FolderGettersJoinWithOneSeparatorAndCreateWhatTheyPromise) {
   const std::string docs = home.path() + "/Documents";
   EXPECT_EQ(Utility::appDocumentsDir(), docs);
   EXPECT_EQ(Utility::appDocumentsFile("filterposters"), docs + "/filterposters");
-  EXPECT_EQ(Utility::appDocumentsFile("/a//b/"), docs + "/a/b");
   EXPECT_EQ(Utility::appDocumentsFile(""), docs);
   EXPECT_EQ(Utility::appCacheDir(), home.path() + "/Library/Caches");
   EXPECT_EQ(Utility::appCacheFile("x.db"), home.path() + "/Library/Caches/x.db");
@@ -258,6 +257,23 @@ TEST_F(UtilityTest, FolderGettersJoinWithOneSeparatorAndCreateWhatTheyPromise) {
   EXPECT_EQ(Utility::DeviceListPath(), docs + "/sn_list/list.data");
   EXPECT_EQ(Utility::DeviceListIconPath("a.png"), docs + "/sn_list/icons/a.png");
   EXPECT_FALSE(fs::exists(docs + "/sn_list"));  // never created by the getters
+}
+
+TEST_F(UtilityTest, FileGettersRefuseNamesThatLeaveTheirFolder) {
+  ScopedTestHome home;
+  const char* const kNames[] = {"..", ".", "../Library/Preferences/x.plist", "a/b", "/etc/passwd",
+                                "a/../../x", "x/"};
+  for (const char* name : kNames) {
+    EXPECT_EQ(Utility::appDocumentsFile(name), std::nullopt) << name;
+    EXPECT_EQ(Utility::appCacheFile(name), std::nullopt) << name;
+    EXPECT_EQ(Utility::DeviceListIconPath(name), std::nullopt) << name;
+  }
+  EXPECT_EQ(Utility::appDocumentsFile("..x"), home.path() + "/Documents/..x");
+
+  Utility::setCurrentCalendarProject("../../Library");
+  EXPECT_EQ(Utility::calendarProjectDir(), std::nullopt);
+  EXPECT_FALSE(fs::exists(home.path() + "/Library/Library"));
+  Utility::setCurrentCalendarProject(std::nullopt);
 }
 
 TEST_F(UtilityTest, AFolderThatCannotBeCreatedIsLoggedAndItsPathStillAnswered) {

@@ -160,6 +160,39 @@ TEST_F(UserDefaultsTest, CorruptFileIsMovedAsideAndTheStoreStaysUsable) {
   }
 }
 
+TEST_F(UserDefaultsTest, ADamagedFileIsRecoveredFromTheLastGoodCopy) {
+  defaults().setObject(Value("张三"), "setting");
+  defaults().setObject(Value(Array{Value("thread-1")}), "favoriesList");
+  defaults().setObject(Value(Array{Value("thread-2")}), "historyList");  // the last write
+  ASSERT_TRUE(defaults().synchronize());
+
+  // One damaged byte in the middle of the file.
+  Data bytes = *files_.contentsAtPath(storePath());
+  bytes[bytes.size() / 2] = '<';
+  ASSERT_TRUE(files_.writeFileAtomically(storePath(), bytes));
+
+  restart();
+  LogCapture log;
+  EXPECT_EQ(defaults().objectForKey("setting"), Value("张三"));
+  EXPECT_EQ(defaults().objectForKey("favoriesList"), Value(Array{Value("thread-1")}));
+  // At most the last write is lost.
+  EXPECT_TRUE(defaults().objectForKey("historyList").isAbsent());
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(log.contains("recovered from the last good copy " + storePath() + ".lastgood"));
+  // The damaged file is kept aside, and the recovered store is on disk again.
+  EXPECT_EQ(*files_.contentsAtPath(storePath() + ".corrupt"), bytes);
+  restart();
+  EXPECT_EQ(defaults().objectForKey("favoriesList"), Value(Array{Value("thread-1")}));
+  EXPECT_EQ(log.lines().size(), 1u);
+
+  // Later writes go on keeping a copy.
+  defaults().setObject(Value(Array{Value("thread-3")}), "historyList");
+  defaults().setInteger(1, "other");
+  ASSERT_TRUE(files_.writeFileAtomically(storePath(), dataFromString("<?xml garbage")));
+  restart();
+  EXPECT_EQ(defaults().objectForKey("historyList"), Value(Array{Value("thread-3")}));
+}
+
 TEST_F(UserDefaultsTest, UnstorableValuesAreRefusedWithoutHarmingTheStore) {
   defaults().setObject(Value("kept"), "k");
   const Value bad[] = {
@@ -242,8 +275,10 @@ TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing) {
                 t * 100 + i);
     }
   }
+  // The store and its last good copy; no temporary file is left behind.
+  const std::string name = Bundle::main().bundleIdentifier() + ".plist";
   EXPECT_EQ(*files_.contentsOfDirectoryAtPath(home_.path() + "/Library/Preferences"),
-            std::vector<std::string>{Bundle::main().bundleIdentifier() + ".plist"});
+            (std::vector<std::string>{name, name + ".lastgood"}));
 }
 
 }  // namespace

@@ -211,3 +211,31 @@ TEST(UIGraphicsTest, ImageContextsNestAndGiveTheirPicture) {
 
 }  // namespace
 }  // namespace qimu
+
+namespace qimu {
+namespace {
+
+TEST(CGContextTest, ATransparencyLayerPaintsItsOverlapsAsOnePicture) {
+  CGContext context(CGSize{30, 10}, 1);
+  context.endTransparencyLayer();  // nothing open: nothing happens
+  context.setAlpha(0.5);
+  context.beginTransparencyLayer();
+  EXPECT_EQ(context.state().alpha, 1.0);
+  context.setFillColor(UIColor(0, 0, 1, 1));
+  context.fillRect(CGRectMake(0, 0, 20, 10));
+  context.fillRect(CGRectMake(10, 0, 20, 10));
+  context.saveGState();  // left open: the layer's end drops it
+  context.translateCTM(5, 5);
+  context.endTransparencyLayer();
+  EXPECT_EQ(context.state().alpha, 0.5);
+  EXPECT_EQ(context.getCTM(), CGAffineTransformIdentity);
+  // Single and doubly covered parts show the same half-transparent blue.
+  EXPECT_EQ(context.pixelAt(5, 5), context.pixelAt(15, 5));
+  EXPECT_NEAR(context.pixelAt(15, 5)[3], 128, 1);
+  const auto ends = context.operationsOfKind(DrawingOperationKind::EndTransparencyLayer);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].state.alpha, 0.5);
+}
+
+}  // namespace
+}  // namespace qimu

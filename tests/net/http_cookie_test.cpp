@@ -122,6 +122,62 @@ TEST(HttpCookieTest, MatchesDomainPathAndScheme) {
             "a=1; b=2");
 }
 
+// Domain attributes that would hand a cookie to sites other than the one that set it.
+TEST(HttpCookieTest, DomainAttributesStayWithinTheSite) {
+  struct Case {
+    const char* from;
+    const char* setCookie;
+    const char* storedDomain;  // nullptr: refused
+  } const cases[] = {
+      {"http://bbs.example.com.cn/", "a=1; Domain=com.cn", nullptr},
+      {"http://bbs.example.com.cn/", "a=1; Domain=.com.cn", nullptr},
+      {"http://www.example.co.uk/", "a=1; Domain=co.uk", nullptr},
+      {"http://www.example.co.uk/", "a=1; Domain=uk", nullptr},
+      {"http://a.example.github.io/", "a=1; Domain=github.io", nullptr},
+      {"http://www.example.co.uk/", "a=1; Domain=example.co.uk", ".example.co.uk"},
+      {"http://bbs.example.com.cn/", "a=1; Domain=example.com.cn", ".example.com.cn"},
+      {"http://bbs.example.com/", "a=1; Domain=EXAMPLE.com", ".example.com"},
+      // A host that is a public suffix keeps the cookie to itself.
+      {"http://com.cn/", "a=1; Domain=com.cn", "com.cn"},
+      // Addresses: no suffixes, only the address itself.
+      {"http://192.168.1.10/", "a=1; Domain=168.1.10", nullptr},
+      {"http://192.168.1.10/", "a=1; Domain=.1.10", nullptr},
+      {"http://192.168.1.10/", "a=1; Domain=10", nullptr},
+      {"http://192.168.1.10/", "a=1; Domain=192.168.1.10", "192.168.1.10"},
+      {"http://192.168.1.10/", "a=1", "192.168.1.10"},
+  };
+  for (const Case& c : cases) {
+    auto cookies = HttpCookie::fromResponseHeaders({{"Set-Cookie", c.setCookie}}, url(c.from));
+    if (!c.storedDomain) {
+      EXPECT_TRUE(cookies.empty()) << c.from << " " << c.setCookie;
+      continue;
+    }
+    ASSERT_EQ(cookies.size(), 1u) << c.from << " " << c.setCookie;
+    EXPECT_EQ(cookies[0].domain(), c.storedDomain) << c.from << " " << c.setCookie;
+  }
+}
+
+TEST(HttpCookieTest, AddressesMatchOnlyThemselves) {
+  struct Case {
+    const char* domain;
+    const char* url;
+    bool matches;
+  } const cases[] = {
+      {".168.1.10", "http://192.168.1.10/", false},
+      {".1.10", "http://192.168.1.10/", false},
+      {".192.168.1.10", "http://10.192.168.1.10/", false},
+      {"192.168.1.10", "http://10.192.168.1.10/", false},
+      {".192.168.1.10", "http://192.168.1.10/", true},
+      {"192.168.1.10", "http://192.168.1.10/", true},
+      {".0.1", "http://127.0.0.1/", false},
+      {".example.com", "http://bbs.example.com/", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cookie("a", "1", c.domain).matches(url(c.url)), c.matches)
+        << c.domain << " " << c.url;
+  }
+}
+
 TEST(HttpCookieTest, ParsesHttpDates) {
   struct Case {
     const char* text;
@@ -185,6 +241,19 @@ TEST_F(CookieStorageTest, RefusesCookiesForForeignDomains) {
   std::vector<std::string> names;
   for (const auto& c : store.cookies()) names.push_back(c.name());
   EXPECT_EQ(names, (std::vector<std::string>{"ok", "host"}));
+}
+
+TEST_F(CookieStorageTest, RefusesPublicSuffixesAndAddressSuffixes) {
+  store.setCookies({cookie("suffix", "1", ".com.cn"), cookie("site", "1", ".example.com.cn")},
+                   url("http://bbs.example.com.cn/"));
+  store.setCookies({cookie("uk", "1", ".co.uk")}, url("http://www.example.co.uk/"));
+  store.setCookies({cookie("part", "1", ".168.1.10"), cookie("self", "1", "192.168.1.10")},
+                   url("http://192.168.1.10/"));
+  std::vector<std::string> names;
+  for (const auto& c : store.cookies()) names.push_back(c.name());
+  EXPECT_EQ(names, (std::vector<std::string>{"site", "self"}));
+  EXPECT_TRUE(store.cookiesForURL(url("http://other.com.cn/")).empty());
+  EXPECT_TRUE(store.cookiesForURL(url("http://10.168.1.10/")).empty());
 }
 
 }  // namespace

@@ -86,6 +86,37 @@ TEST_F(HttpRequestTest, CookieModes) {
   }
 }
 
+TEST_F(HttpRequestTest, SecureCookiesOfTheCallerGoOnlyOverHttps) {
+  auto c = [](const char* n, bool secure) {
+    Dictionary p{{"Name", n}, {"Value", "1"}, {"Domain", ".example.com"}};
+    if (secure) p.set("Secure", "TRUE");
+    return *HttpCookie::fromProperties(p);
+  };
+  struct Case {
+    const char* address;
+    std::string sent;
+  } const cases[] = {
+      {"http://bbs.example.com/p", "plain=1"},
+      {"https://bbs.example.com/p", "plain=1; safe=1"},
+  };
+  for (const Case& k : cases) {
+    fake->respond("GET", k.address, FakeResponse::text("ok"));
+    auto r = get(k.address);
+    r->setUseCookiePersistence(false);
+    r->setRequestCookies({c("plain", false), c("safe", true)});
+    runToEnd(r, std::make_shared<RecordingDelegate>());
+    EXPECT_EQ(header(*fake->lastRequestTo(k.address), "Cookie"), k.sent) << k.address;
+  }
+  // The shared store keeps to the same rule.
+  HttpCookieStorage::sharedStorage().removeAllCookies();
+  HttpCookieStorage::sharedStorage().setCookie(c("stored", true));
+  fake->respond("GET", "http://bbs.example.com/q", FakeResponse::text("ok"));
+  auto shared = get("http://bbs.example.com/q");
+  runToEnd(shared, std::make_shared<RecordingDelegate>());
+  EXPECT_EQ(header(*fake->lastRequestTo("http://bbs.example.com/q"), "Cookie"), "<none>");
+  HttpCookieStorage::sharedStorage().removeAllCookies();
+}
+
 TEST_F(HttpRequestTest, FollowsRedirectsKeepingTheFinalURLAndCookiesPerHost) {
   FakeResponse login = FakeResponse::redirect(302, "http://www.example.com/home?x=1");
   login.headers.emplace_back("Set-Cookie", "sess=abc; Domain=.example.com; Path=/");

@@ -72,6 +72,33 @@ class LoopbackTest : public ::testing::Test {
     server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string(200000, 'x'), "application/octet-stream");
     });
+    // One byte every 100 ms, without end: never slow enough for the idle time-out.
+    server.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+        if (releaseSlow || !sink.is_writable()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return sink.write("x", 1);
+      });
+    });
+    server.Get("/huge", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(3 << 20, 'x'), "application/octet-stream");
+    });
+    // The same without a length announced, so the limit is met while the body arrives.
+    server.Get("/huge-chunked", [](const httplib::Request&, httplib::Response& res) {
+      auto sent = std::make_shared<size_t>(0);
+      res.set_chunked_content_provider("application/octet-stream",
+                                       [sent](size_t, httplib::DataSink& sink) {
+                                         if (*sent >= (3u << 20)) {
+                                           sink.done();
+                                           return true;
+                                         }
+                                         *sent += 65536;
+                                         return sink.write(std::string(65536, 'x').data(), 65536);
+                                       });
+    });
+    server.Get("/moved", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("http://127.0.0.1:" + std::to_string(refusedPort) + "/gone");
+    });
     // One request per connection, so stopping the server never waits on an idle keep-alive.
     server.set_keep_alive_max_count(1);
     port = server.bind_to_any_port("127.0.0.1");
@@ -104,6 +131,7 @@ class LoopbackTest : public ::testing::Test {
   std::thread thread;
   int port = 0;
   std::atomic<bool> releaseSlow{false};
+  int refusedPort = closedPort();
   std::mutex mutex;
   std::string lastBody, lastContentType;
   std::vector<std::string> parts;
@@ -189,6 +217,54 @@ TEST_F(LoopbackTest, TimesOutAgainstASlowEndpoint) {
   double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   EXPECT_EQ(d->failedCode, kHttpRequestTimedOutError);
   EXPECT_LT(took, 4.0);
+}
+
+TEST_F(LoopbackTest, ADeadlineEndsATricklingResponse) {
+  auto r = get(base() + "/trickle");
+  // Uncompressed, so every byte leaves the server at once.
+  r->setAllowCompressedResponse(false);
+  r->setTimeOutSeconds(1);
+  r->setDeadlineSeconds(1.5);
+  auto started = std::chrono::steady_clock::now();
+  auto d = run(r, 8);
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_EQ(d->failedCode, kHttpRequestTimedOutError);
+  EXPECT_GT(took, 1.2);
+  EXPECT_LT(took, 5.0);
+  EXPECT_EQ(get(base() + "/")->deadlineSeconds(), kDefaultRequestDeadlineSeconds);
+}
+
+TEST_F(LoopbackTest, OversizedResponsesFailWithAClearError) {
+  for (const char* path : {"/huge", "/huge-chunked"}) {
+    SCOPED_TRACE(path);
+    auto r = get(base() + path);
+    r->setMaximumBodyBytes(1 << 20);
+    auto d = run(r);
+    EXPECT_EQ(d->failedCode, kHttpResponseTooLargeError);
+    ASSERT_TRUE(r->error());
+    EXPECT_NE(r->error()->localizedDescription().find("larger than the allowed 1048576 bytes"),
+              std::string::npos);
+    EXPECT_TRUE(r->responseData().empty());
+
+    // Within the limit the same body arrives whole.
+    auto fits = get(base() + path);
+    fits->setMaximumBodyBytes(4 << 20);
+    run(fits);
+    EXPECT_EQ(fits->responseData().size(), 3u << 20);
+  }
+  EXPECT_EQ(get(base() + "/")->maximumBodyBytes(), kDefaultMaximumBodyBytes);
+}
+
+TEST_F(LoopbackTest, AFailureAfterARedirectNamesBothAddresses) {
+  auto r = get(base() + "/moved");
+  auto d = run(r);
+  EXPECT_EQ(d->failedCode, kHttpConnectionFailureError);
+  ASSERT_TRUE(r->error());
+  const std::string message = r->error()->localizedDescription();
+  EXPECT_NE(message.find("http://127.0.0.1:" + std::to_string(refusedPort) + "/gone"),
+            std::string::npos)
+      << message;
+  EXPECT_NE(message.find(base() + "/moved"), std::string::npos) << message;
 }
 
 TEST_F(LoopbackTest, ConnectionRefusedIsAConnectionFailure) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/services/kw_mf_mail_compose_view_controller.h"
+#include "platform/foundation/app_home.h"
+#include "platform/services/outbox.h"
+#include "platform/services/platform_services.h"
 
 namespace qimu {
 namespace {
@@ -23,8 +26,9 @@ class Presenter : public Object, public MFMailComposeViewControllerDelegate {
 
 class MailComposeTest : public ::testing::Test {
  protected:
-  void SetUp() override { MFMailComposeViewController::resetForTesting(); }
-  void TearDown() override { MFMailComposeViewController::resetForTesting(); }
+  void SetUp() override { PlatformServices::shared().resetForTesting(); }
+  void TearDown() override { PlatformServices::shared().resetForTesting(); }
+  ScopedTestHome home_;
 };
 
 TEST_F(MailComposeTest, PresentedComposerIsRecordedSentOnFinishAndDismissedByItsDelegate) {
@@ -56,6 +60,10 @@ TEST_F(MailComposeTest, PresentedComposerIsRecordedSentOnFinishAndDismissedByIts
   EXPECT_EQ(sent, composer->message());
   EXPECT_EQ(sent.attachments[0].fileName, "image.png");
   EXPECT_TRUE(sent.isHTML);
+  ASSERT_EQ(Outbox::shared().records("mail").size(), 1u);
+  const Dictionary fields = Outbox::shared().records("mail")[0].fields;
+  EXPECT_EQ(fields["subject"], Value("标题"));
+  EXPECT_EQ(fields["attachments"][0]["fileName"], Value("image.png"));
 }
 
 TEST_F(MailComposeTest, CancelledOrFailedMailIsNotRecordedAsSent) {
@@ -70,6 +78,7 @@ TEST_F(MailComposeTest, CancelledOrFailedMailIsNotRecordedAsSent) {
   EXPECT_TRUE(presenter->lastError.has_value());
   EXPECT_TRUE(MFMailComposeViewController::sentMails().empty());
   EXPECT_TRUE(MFMailComposeViewController::presentedComposers().empty());
+  EXPECT_TRUE(Outbox::shared().records("mail").empty());
 }
 
 TEST_F(MailComposeTest, CanSendMailIsConfiguration) {

@@ -345,6 +345,7 @@ TEST_F(SiteRecordsTest, HostsHaveDefaultsAndFollowTheEnvironment) {
   EXPECT_EQ(site::weatherHost(), "weather.example.com");
   EXPECT_EQ(site::configHost(), "conf.example.com");
   EXPECT_EQ(site::helpHost(), "help.example.com");
+  EXPECT_EQ(site::siteDomain(), "example.com");
   {
     ScopedEnv override_("QIMU_HOST_PASSPORT", "127.0.0.1:8080");
     EXPECT_EQ(site::passportHost(), "127.0.0.1:8080");

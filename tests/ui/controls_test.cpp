@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/text_measurement.h"
+#include "platform/ui/text_measuring.h"
 #include "platform/ui/ui_activity_indicator_view.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_image_view.h"
@@ -190,8 +190,8 @@ TEST_F(ControlsTest, SizesComeFromTheMeasuringHook) {
   EXPECT_EQ(button->imageView()->frame(), CGRectMake(3, 2, 16, 24));
   EXPECT_EQ(button->titleLabel()->frame(), CGRectMake(19, 4, 20, 20));
   setTextMeasurer({});
-  // The simple rule: ASCII 0.55 of the size, others a whole size, lines 1.2 sizes.
-  EXPECT_EQ(measureText("ab中", UIFont::systemFontOfSize(10)), (CGSize{21, 12}));
+  // Without a measurer the estimate comes back: Latin half the size, others a whole size.
+  EXPECT_EQ(measureText("ab中", UIFont::systemFontOfSize(10)), (CGSize{20, 12}));
 }
 
 TEST_F(ControlsTest, SwitchSliderSegmentsAndPagesChangeByTouch) {

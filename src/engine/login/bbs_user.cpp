@@ -10,6 +10,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/threading.h"
+#include "platform/foundation/ustring.h"
 #include "platform/net/http_request.h"
 
 namespace qimu {
@@ -18,11 +19,12 @@ QIMU_REGISTER_CLASS(BBSUser, "BBSUser", "");
 
 namespace {
 
-// A name or a password must have at least this many characters.
+// A name or a password must have at least this many characters (UTF-16 units, as the phone
+// counted them; "张" is one character, not three bytes).
 constexpr size_t kMinimumCredentialLength = 2;
 
 bool usable(const OptString& text) {
-  return text && text->size() >= kMinimumCredentialLength;
+  return text && utf16Length(*text) >= kMinimumCredentialLength;
 }
 
 }  // namespace

@@ -90,11 +90,13 @@ void BBSUser::checkHandler(uint64_t generation) {
   }
   logined_ = valid;
   lastCheckLoginTime_ = now();
+  // The check is over before its report is posted: the report's receiver may start the
+  // next one.
+  isCheckLogining_ = false;
   if (UserBlock finished = copyBlock(checkFinishedBlock_)) {
     std::shared_ptr<BBSUser> keep = self();
     dispatchMain([keep, finished] { finished(keep); });
   }
-  isCheckLogining_ = false;
 }
 
 void BBSUser::cancelCheck() {

@@ -14,6 +14,18 @@ namespace {
 
 constexpr double kDelayedMessageSeconds = 0.1;
 
+// A stored account that cannot be used is copied aside before anything may save over it, so
+// the login it holds is never lost; the key is cleared only once the copy is safe.
+void keepStoredAccountAside(const std::string& reason) {
+  UserDefaults& defaults = UserDefaults::standard();
+  if (std::optional<std::string> kept = defaults.keepValueAside(kCurrentUserDefaultsKey)) {
+    defaults.removeObjectForKey(kCurrentUserDefaultsKey);
+    qlog("the stored account cannot be used (" + reason + "); it is kept as \"" + *kept + "\"");
+  } else {
+    qlog("the stored account cannot be used (" + reason + ") nor kept aside");
+  }
+}
+
 }  // namespace
 
 BBSUserLogin::~BBSUserLogin() {
@@ -23,13 +35,23 @@ BBSUserLogin::~BBSUserLogin() {
 BBSUserPtr BBSUserLogin::currentUser() {
   if (currentUser_) return currentUser_;
   BBSUserPtr user;
-  if (std::optional<Data> data = UserDefaults::standard().dataForKey(kCurrentUserDefaultsKey)) {
-    Error error;
-    if (std::optional<Value> root = unarchiveObjectWithData(*data, &error)) {
-      auto stored = root->objectAs<BBSUser>();
-      if (stored && stored->isKindOfClass(bbsuerClass())) user = stored;
+  UserDefaults& defaults = UserDefaults::standard();
+  Value stored = defaults.objectForKey(kCurrentUserDefaultsKey);
+  if (!stored.isAbsent()) {
+    if (const Data* data = stored.data()) {
+      Error error;
+      if (std::optional<Value> root = unarchiveObjectWithData(*data, &error)) {
+        auto account = root->objectAs<BBSUser>();
+        if (account && account->isKindOfClass(bbsuerClass())) {
+          user = account;
+        } else {
+          keepStoredAccountAside("it holds another class");
+        }
+      } else {
+        keepStoredAccountAside(error.localizedDescription());
+      }
     } else {
-      qlog("the stored account cannot be read: " + error.localizedDescription());
+      keepStoredAccountAside("it is not an archive");
     }
   }
   if (!user) {

@@ -57,6 +57,7 @@ void BBSPicItem::obtainImage() {
   auto request = HttpRequest::requestWithURL(*url);
   request->setRequestHeaders(Dictionary{{"Referer", Value(*photoURL)}});
   request->setTimeOutSeconds(kPictureTimeoutSeconds);
+  request->setMaximumBodyBytes(kDefaultMaximumImageBodyBytes);
   std::weak_ptr<BBSPicItem> weak = std::static_pointer_cast<BBSPicItem>(shared_from_this());
   request->setCompletionBlock([weak](HttpRequest& r) {
     if (auto self = weak.lock()) self->requestFinished(r);

@@ -14,6 +14,7 @@ void IconDownloader::startDownload() {
     return;  // nothing to fetch: dropped as a failed fetch would be
   }
   imageConnection_ = HttpRequest::requestWithURL(*url);
+  imageConnection_->setMaximumBodyBytes(kDefaultMaximumImageBodyBytes);
   std::weak_ptr<IconDownloader> weak =
       std::static_pointer_cast<IconDownloader>(shared_from_this());
   imageConnection_->setCompletionBlock([weak](HttpRequest& r) {

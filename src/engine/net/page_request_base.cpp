@@ -8,6 +8,7 @@
 #include "engine/net/kw_mutable_url_request.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/string_encoding.h"
+#include "platform/net/cookie_domain.h"
 #include "platform/net/response_cache.h"
 
 namespace qimu {
@@ -54,11 +55,7 @@ std::vector<HttpCookie> cookiesForHost(const std::vector<HttpCookie>& cookies,
     std::string domain = lowered(cookie.domain());
     if (!domain.empty() && domain.front() == '.') domain.erase(0, 1);
     if (domain.empty()) continue;
-    bool same = lowHost == domain;
-    bool sub = lowHost.size() > domain.size() + 1 &&
-               lowHost.compare(lowHost.size() - domain.size(), domain.size(), domain) == 0 &&
-               lowHost[lowHost.size() - domain.size() - 1] == '.';
-    if (same || sub) matching.push_back(cookie);
+    if (cookieDomainMatches(lowHost, domain)) matching.push_back(cookie);
   }
   return matching;
 }

@@ -48,7 +48,8 @@ struct PageRequestClassState {
 };
 
 // The session's cookies that may go to `host`: those whose domain (without a leading dot)
-// equals the host or is a suffix of it after a dot. An empty host matches none.
+// equals the host or, for a host name (not an address), is a suffix of it after a dot. An
+// empty host matches none. (Secure cookies are held back over http by the request itself.)
 std::vector<HttpCookie> cookiesForHost(const std::vector<HttpCookie>& cookies,
                                        const std::string& host);
 // The cache server's error page: the body holds all four of its markers.

@@ -1,11 +1,11 @@
 #include "engine/parse/bbs_content_rewriter.h"
 
-#include <cctype>
 #include <vector>
 
 #include "common/utility.h"
 #include "engine/app/settings.h"
 #include "engine/parse/bbs_video_rewriter.h"
+#include "engine/parse/post_content_sanitizer.h"
 
 namespace qimu {
 namespace {
@@ -23,48 +23,6 @@ std::optional<HTMLNode> hiddenImageLink(const std::string& imageId) {
   link->addAttribute("href", std::string(kShowImagePrefix) + imageId);
   link->addAttribute("onclick", kDisplayImageHandler);
   return link;
-}
-
-std::string asciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
-// Whether an address would run script: "javascript:" once the white space and control
-// characters a browser skips or drops inside the scheme are gone, whatever the case.
-bool isScriptAddress(std::string_view value) {
-  std::string scheme;
-  for (char c : value) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u == 0x7f) continue;
-    scheme.push_back(static_cast<char>(std::tolower(u)));
-    if (scheme.size() >= 11) break;
-  }
-  return scheme == "javascript:";
-}
-
-bool isOwnImageLink(const HTMLNode& element, std::string_view attribute, std::string_view value) {
-  if (attribute != "onclick" || value != kDisplayImageHandler) return false;
-  if (element.tagName() != "a") return false;
-  std::optional<std::string> href = element.getAttributeNamed("href");
-  return element.className() == std::optional<std::string>("append") && href &&
-         href->starts_with(kShowImagePrefix);
-}
-
-void sanitizeElement(const HTMLNode& element) {
-  Dictionary attributes = element.allAttributeInfo();
-  std::vector<std::string> doomed;
-  for (const auto& [name, value] : attributes) {
-    std::string lower = asciiLower(name);
-    std::string text = value.stringValue();
-    if (lower.starts_with("on")) {
-      if (!isOwnImageLink(element, lower, text)) doomed.push_back(name);
-    } else if ((lower == "href" || lower == "src") && isScriptAddress(text)) {
-      doomed.push_back(name);
-    }
-  }
-  for (const std::string& name : doomed) element.removeAttributeForName(name);
 }
 
 }  // namespace
@@ -113,15 +71,6 @@ bool addNode(const HTMLNode& node, std::optional<std::string_view> videoURL) {
   if (!video) return false;
   video->addAttribute("src", *videoURL);
   return node.addPrevSibling(*video);
-}
-
-void sanitizeContentNode(const HTMLNode& node) {
-  if (!node) return;
-  node.removeChildWithTags("script");
-  sanitizeElement(node);
-  if (std::optional<std::vector<HTMLNode>> elements = node.nodesForXPath("//*")) {
-    for (const HTMLNode& element : *elements) sanitizeElement(element);
-  }
 }
 
 }  // namespace qimu

@@ -2,7 +2,7 @@
 // Content rewriting for display: before a post's content node is serialised into the thread
 // page, its images get one clean address (hidden behind a tap-to-load link when the user has
 // switched image loading off), every embedded video gets a playable `video` element placed in
-// front of it, and whatever could run script in the reader's web view is removed.
+// front of it, and the markup is cut down to what a post may show (post_content_sanitizer.h).
 //
 // These are operations of the page parser (its image hooks decide which attribute holds an
 // image's address and which images are smileys); they take the parser first. They edit the
@@ -13,6 +13,7 @@
 
 #include "engine/parse/bbs_html_parser.h"
 #include "engine/parse/html_node.h"
+#include "engine/parse/post_content_sanitizer.h"
 
 namespace qimu {
 
@@ -37,11 +38,5 @@ void handleImgNode(const BBSHtmlParser& parser, const HTMLNode& node);
 // Inserts <video src="URL"> as the previous sibling of the node; nothing (false) when the
 // node is nil, has no parent, or the address is absent or empty.
 bool addNode(const HTMLNode& node, std::optional<std::string_view> videoURL);
-
-// Removes what could run script: `script` elements, every attribute whose name begins with
-// "on" (the tap-to-load link's own onclick="displayImage(this);" excepted), and "href" or
-// "src" attributes whose value is a "javascript:" address (case, white space and control
-// characters inside the scheme ignored, as browsers read it). The node itself included.
-void sanitizeContentNode(const HTMLNode& node);
 
 }  // namespace qimu

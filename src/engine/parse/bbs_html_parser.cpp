@@ -7,6 +7,7 @@
 #include "common/kw_charset_convert.h"
 #include "common/nsstring_filter.h"
 #include "platform/foundation/class_registry.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/percent_escape.h"
 #include "platform/net/url.h"
 
@@ -257,6 +258,14 @@ bool BBSHtmlParser::initWithGBKData(const Data& data) {
   };
   for (Decoder decode : kDecoders) {
     if (auto text = decode(KWCharsetConvert::Bytes(data))) return initWithHTMLString(*text);
+  }
+  // A stray byte would make every strict decoder refuse the whole page, and the raw bytes read
+  // in a guessed charset garble every post: read it as GB 18030 with U+FFFD for each invalid
+  // sequence, as browsers do.
+  if (auto text = KWCharsetConvert::UTF8FromGB18030DataReplacingInvalid(data)) {
+    qlog("page bytes are not valid in any Chinese charset; invalid sequences replaced (" +
+         std::to_string(data.size()) + " bytes)");
+    return initWithHTMLString(*text);
   }
   return initWithHTMLData(data);
 }

@@ -272,9 +272,9 @@ std::optional<std::string> decodeWith(const char* converterName, const uint8_t* 
   if (converter == nullptr) return std::nullopt;
   const auto* source = reinterpret_cast<const char*>(bytes);
   const auto length = static_cast<int32_t>(size);
-  // Two units per byte is enough for every converter in the table except a few HKSCS
-  // sequences (two bytes to two characters); the retry covers any converter.
-  std::vector<UChar> units(size * 2 + 2);
+  // One unit per byte is enough for the Chinese table encodings (a four-byte GB 18030 sequence
+  // gives two units at most); the retry covers any converter that needs more.
+  std::vector<UChar> units(size + 2);
   UErrorCode status = U_ZERO_ERROR;
   int32_t produced = ucnv_toUChars(converter, units.data(), static_cast<int32_t>(units.size()),
                                    source, length, &status);
@@ -312,15 +312,25 @@ std::optional<Data> encodeWith(const char* converterName, const std::u16string& 
   return out;
 }
 
-bool startsWith(const Data& bytes, std::initializer_list<uint8_t> prefix) {
+bool startsWith(std::span<const uint8_t> bytes, std::initializer_list<uint8_t> prefix) {
   return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
-std::optional<std::string> decodeUTF8(const Data& bytes, bool externalRepresentation) {
+// Whether the text is well-formed UTF-8, checked without making a converted copy.
+bool wellFormedUTF8(std::string_view text) {
+  if (text.empty()) return true;
+  if (text.size() > static_cast<size_t>(INT32_MAX)) return false;
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t needed = 0;
+  u_strFromUTF8(nullptr, 0, &needed, text.data(), static_cast<int32_t>(text.size()), &status);
+  return status == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(status);
+}
+
+std::optional<std::string> decodeUTF8(std::span<const uint8_t> bytes, bool externalRepresentation) {
   size_t skip = 0;
   if (externalRepresentation && startsWith(bytes, {0xEF, 0xBB, 0xBF})) skip = 3;
   std::string_view text(reinterpret_cast<const char*>(bytes.data()) + skip, bytes.size() - skip);
-  if (!ucharsFromUTF8(text)) return std::nullopt;
+  if (!wellFormedUTF8(text)) return std::nullopt;
   return std::string(text);
 }
 
@@ -377,7 +387,7 @@ bool CFStringIsEncodingAvailable(CFStringEncoding encoding) {
   return info->icu != nullptr && converterNamed(info->icu) != nullptr;
 }
 
-std::optional<std::string> decodeString(const Data& bytes, CFStringEncoding encoding,
+std::optional<std::string> decodeString(std::span<const uint8_t> bytes, CFStringEncoding encoding,
                                         bool externalRepresentation) {
   if (encoding == kCFStringEncodingUTF8) return decodeUTF8(bytes, externalRepresentation);
 
@@ -412,6 +422,42 @@ std::optional<std::string> decodeString(const Data& bytes, CFStringEncoding enco
     return std::nullopt;
   }
   return decodeWith(info->icu, bytes.data(), bytes.size());
+}
+
+std::optional<std::string> decodeStringReplacingInvalid(std::span<const uint8_t> bytes,
+                                                        CFStringEncoding encoding) {
+  const EncodingInfo* info = findEncoding(encoding);
+  if (info == nullptr || info->icu == nullptr || encoding == kCFStringEncodingUTF8 ||
+      encoding == kCFStringEncodingUnicode || encoding == kCFStringEncodingUTF32) {
+    return std::nullopt;
+  }
+  if (bytes.empty()) return std::string();
+  if (bytes.size() > static_cast<size_t>(INT32_MAX / 2)) return std::nullopt;
+  // A converter of its own: the shared ones stop at the first invalid sequence.
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open(info->icu, &status);
+  if (U_FAILURE(status) || converter == nullptr) return std::nullopt;
+  ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr,
+                      &status);
+  ucnv_setFallback(converter, false);
+  std::vector<UChar> units(bytes.size() + 2);
+  int32_t produced = 0;
+  if (U_SUCCESS(status)) {
+    produced = ucnv_toUChars(converter, units.data(), static_cast<int32_t>(units.size()),
+                             reinterpret_cast<const char*>(bytes.data()),
+                             static_cast<int32_t>(bytes.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      units.resize(static_cast<size_t>(produced) + 1);
+      status = U_ZERO_ERROR;
+      ucnv_reset(converter);
+      produced = ucnv_toUChars(converter, units.data(), static_cast<int32_t>(units.size()),
+                               reinterpret_cast<const char*>(bytes.data()),
+                               static_cast<int32_t>(bytes.size()), &status);
+    }
+  }
+  ucnv_close(converter);
+  if (U_FAILURE(status)) return std::nullopt;
+  return utf8FromUChars(units.data(), produced);
 }
 
 std::optional<Data> encodeString(std::string_view text, CFStringEncoding encoding) {

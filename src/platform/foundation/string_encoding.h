@@ -6,6 +6,7 @@
 // no partial text is returned.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -118,8 +119,14 @@ bool CFStringIsEncodingAvailable(CFStringEncoding encoding);
 // (big-endian without one) and a leading mark is dropped (also the UTF-8 one). Without it,
 // UTF-16 and UTF-32 honour and drop a leading mark too, and otherwise read little-endian (the
 // byte order of the host); the explicit BE/LE encodings never look for a mark.
-std::optional<std::string> decodeString(const Data& bytes, CFStringEncoding encoding,
+std::optional<std::string> decodeString(std::span<const uint8_t> bytes, CFStringEncoding encoding,
                                         bool externalRepresentation = false);
+
+// All bytes of `bytes` read as text in a table encoding (GB 18030, GBK, Big5 ...), as UTF-8, the
+// way browsers read a page: each invalid or incomplete byte sequence becomes U+FFFD and the
+// reading goes on. nullopt only when the encoding is not available here (or is a UTF form).
+std::optional<std::string> decodeStringReplacingInvalid(std::span<const uint8_t> bytes,
+                                                        CFStringEncoding encoding);
 
 // `text` (UTF-8) written in `encoding`. nullopt when the text is not valid UTF-8, a character
 // has no form in the encoding, or the encoding is not available. UTF-16 and UTF-32 without an

@@ -31,6 +31,7 @@ void UserDefaults::resetStandardForTesting() {
   store.registered_.clear();
   store.dirty_ = false;
   store.writeBlocked_ = false;
+  store.fileIsGood_ = false;
 }
 
 void UserDefaults::ensureLoadedLocked() const {
@@ -43,6 +44,7 @@ void UserDefaults::loadLocked() {
   values_.clear();
   dirty_ = false;
   writeBlocked_ = false;
+  fileIsGood_ = false;
   if (isStandard_) {
     const std::string folder = AppHome::preferencesPath();
     path_ = folder.empty() ? folder : folder + "/" + Bundle::main().bundleIdentifier() + ".plist";
@@ -67,12 +69,25 @@ void UserDefaults::loadLocked() {
   auto plist = propertyListFromData(*data, &parseError);
   if (plist && plist->isDictionary()) {
     values_ = *plist->dictionary();
+    fileIsGood_ = true;
     return;
   }
   const std::string reason =
       plist ? "its root is not a dictionary" : parseError.localizedDescription();
   Error moveError;
   if (auto moved = files.moveAsideCorrupt(path_, &moveError)) {
+    const std::string lastGood = lastGoodPath();
+    std::optional<Value> copy = propertyListFromFile(lastGood);
+    if (copy && copy->isDictionary()) {
+      // Everything but the last change is in the copy made before the last write.
+      values_ = *copy->dictionary();
+      dirty_ = true;
+      qlog("User defaults: " + path_ + " is unreadable (" + reason + "); moved aside to " +
+           *moved + ", recovered from the last good copy " + lastGood +
+           " (the last change may be missing)");
+      writeLocked();
+      return;
+    }
     qlog("User defaults: " + path_ + " is unreadable (" + reason + "); moved aside to " + *moved +
          ", starting empty");
   } else {
@@ -88,13 +103,29 @@ bool UserDefaults::writeLocked() {
   FileManager& files = FileManager::defaultManager();
   const std::string folder = std::filesystem::path(path_).parent_path().string();
   Error error;
+  if (fileIsGood_) keepLastGoodCopyLocked();
   if ((!folder.empty() && !files.createDirectoryAtPath(folder, true, &error)) ||
       !writePropertyListToFile(Value(values_), path_, &error)) {
     qlog("User defaults: saving " + path_ + " failed: " + error.localizedDescription());
     return false;
   }
   dirty_ = false;
+  fileIsGood_ = true;
   return true;
+}
+
+std::string UserDefaults::lastGoodPath() const { return path_ + ".lastgood"; }
+
+void UserDefaults::keepLastGoodCopyLocked() {
+  // The file about to be replaced was read or written whole by this store: it becomes the copy
+  // a damaged file is recovered from.
+  FileManager& files = FileManager::defaultManager();
+  Error error;
+  std::optional<Data> current = files.contentsAtPath(path_, &error);
+  if (!current || !files.writeFileAtomically(lastGoodPath(), *current, &error)) {
+    qlog("User defaults: keeping the last good copy of " + path_ +
+         " failed: " + error.localizedDescription());
+  }
 }
 
 Value UserDefaults::objectForKey(std::string_view key) const {

@@ -7,8 +7,11 @@
 // write failed, and answers whether the file holds the store. Values registered with
 // registerDefaults() live in memory only and answer a key that has no stored value.
 //
-// A file that does not read as a property list with a dictionary at its root is moved aside as
-// "NAME.corrupt" with one log line; the store then starts empty and stays usable.
+// Before a write replaces a file this store read or wrote whole, that file is copied to
+// "NAME.lastgood". A file that does not read as a property list with a dictionary at its root
+// is moved aside as "NAME.corrupt"; the store then starts from the last good copy when there
+// is one (so a damaged file loses at most the last write), else empty, and stays usable; one
+// log line says which.
 // All calls are thread-safe.
 #include <cstdint>
 #include <mutex>
@@ -74,6 +77,8 @@ class UserDefaults {
  private:
   void loadLocked();
   bool writeLocked();
+  void keepLastGoodCopyLocked();
+  std::string lastGoodPath() const;
   void ensureLoadedLocked() const;
 
   mutable std::mutex mutex_;
@@ -86,6 +91,8 @@ class UserDefaults {
   bool dirty_ = false;
   // True when the file on disk must not be replaced (it could be neither read nor moved aside).
   bool writeBlocked_ = false;
+  // True when the file on disk was read or written whole by this store.
+  bool fileIsGood_ = false;
 
   struct StandardTag {};
   explicit UserDefaults(StandardTag);

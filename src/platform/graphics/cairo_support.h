@@ -29,6 +29,9 @@ struct CGContext::Impl {
   bool opaque = false;
   GraphicsState state;
   std::vector<GraphicsState> saved;
+  // The states of the open transparency layers, outermost first, with the saved-state depth
+  // at their begin.
+  std::vector<std::pair<GraphicsState, size_t>> layers;
   CGPath path;
   std::vector<DrawingOperation> operations;
 

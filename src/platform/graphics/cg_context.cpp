@@ -533,6 +533,48 @@ void CGContext::clearRect(const CGRect& rect) {
   cairo_restore(d.cr);
 }
 
+// ---- transparency layers ----
+
+void CGContext::beginTransparencyLayer() {
+  Impl& d = *impl_;
+  d.record(DrawingOperationKind::BeginTransparencyLayer);
+  d.layers.emplace_back(d.state, d.saved.size());
+  cairo_save(d.cr);
+  // The group is made and taken back under the identity matrix, so its picture lines up
+  // with the device pixels whatever the drawing code's transform is.
+  cairo_identity_matrix(d.cr);
+  cairo_push_group(d.cr);
+  d.state.alpha = 1;
+  d.state.shadow.reset();
+  d.state.blendMode = CGBlendMode::Normal;
+}
+
+void CGContext::endTransparencyLayer() {
+  Impl& d = *impl_;
+  if (d.layers.empty()) return;
+  // States saved inside the layer and never restored end with it.
+  while (d.saved.size() > d.layers.back().second) {
+    d.saved.pop_back();
+    cairo_restore(d.cr);
+  }
+  d.state = d.layers.back().first;
+  d.layers.pop_back();
+  cairo_pattern_t* group = cairo_pop_group(d.cr);
+  d.record(DrawingOperationKind::EndTransparencyLayer);
+  d.paint([&](cairo_t* target, const UIColor* shadowColor) {
+    cairo_identity_matrix(target);
+    if (shadowColor) {
+      setSourceColor(target, *shadowColor, d.state.alpha);
+      cairo_mask(target, group);
+    } else {
+      cairo_set_source(target, group);
+      cairo_paint_with_alpha(target, d.state.alpha);
+    }
+  });
+  cairo_pattern_destroy(group);
+  cairo_restore(d.cr);
+}
+
 // ---- clipping ----
 
 void CGContext::clip() {

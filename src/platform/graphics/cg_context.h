@@ -103,6 +103,14 @@ class CGContext {
   // Makes the rectangle transparent (black in an opaque context).
   void clearRect(const CGRect& rect);
 
+  // ---- transparency layers ----
+  // What is painted until the matching end goes to a clear layer of its own (with alpha 1,
+  // no shadow and the normal blend mode); the end paints the layer as one picture with the
+  // alpha, shadow and blend mode in force at the begin, and restores the state of then.
+  // Layers nest; an end without a begin does nothing.
+  void beginTransparencyLayer();
+  void endTransparencyLayer();
+
   // ---- clipping (the clip only shrinks; restoreGState brings the wider one back) ----
   void clip();
   void eoClip();

@@ -78,6 +78,8 @@ enum class DrawingOperationKind {
   RadialGradient,  // gradient, start, startRadius, end, endRadius, options
   DrawImage,     // image, rect, flipped (the context call draws the picture upside down)
   DrawText,      // text, rect (origin only when drawn at a point), font, lineBreakMode, alignment
+  BeginTransparencyLayer,
+  EndTransparencyLayer,  // state: the alpha, shadow and blend mode the layer is painted with
 };
 
 struct DrawingOperation {

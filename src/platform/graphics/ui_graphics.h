@@ -2,6 +2,8 @@
 // The platform's current drawing context and image contexts. A view's drawRect: runs with its
 // context current; an image context is a new bitmap made current until it ends. Contexts are
 // current per thread, innermost last.
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/graphics/cg_context.h"
@@ -13,6 +15,12 @@ CGContext* UIGraphicsGetCurrentContext();
 // Makes a context current until the matching pop (the caller keeps it alive).
 void UIGraphicsPushContext(CGContext* context);
 void UIGraphicsPopContext();
+
+// A context made only when the current context is first asked for while it is innermost
+// (views whose drawRect: never draws cost no bitmap). The pop answers the context made, or
+// null when none was; the plain pop leaves a deferred context alone.
+void UIGraphicsPushDeferredContext(std::function<std::unique_ptr<CGContext>()> make);
+std::unique_ptr<CGContext> UIGraphicsPopDeferredContext();
 
 // A new image context of `size` points made current: `scale` pixels per point (0 takes the
 // main screen's scale), `opaque` for a bitmap without transparency. A size with no area

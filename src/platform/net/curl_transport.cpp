@@ -38,6 +38,8 @@ struct Transfer {
   std::string urlText;
   TransportResponse response;
   uint64_t lastReceived = 0, lastExpected = 0, lastSent = 0, lastToSend = 0;
+  bool bodyTooLarge = false;
+  bool bodyReserved = false;
   char errorBuffer[CURL_ERROR_SIZE] = {0};
 
   ~Transfer() {
@@ -48,9 +50,25 @@ struct Transfer {
 
 size_t writeBody(char* ptr, size_t size, size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
-  t->response.body.insert(t->response.body.end(), reinterpret_cast<uint8_t*>(ptr),
-                          reinterpret_cast<uint8_t*>(ptr) + size * n);
-  return size * n;
+  const size_t count = size * n;
+  Data& body = t->response.body;
+  const uint64_t limit = t->request.maximumBodyBytes;
+  if (limit > 0 && body.size() + count > limit) {
+    t->bodyTooLarge = true;
+    return 0;  // libcurl stops the transfer
+  }
+  if (!t->bodyReserved) {
+    // One allocation of the announced size instead of repeated growth (a hint only: a
+    // compressed body decodes to more).
+    t->bodyReserved = true;
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+        length > 0 && (limit == 0 || static_cast<uint64_t>(length) <= limit)) {
+      body.reserve(static_cast<size_t>(length));
+    }
+  }
+  body.insert(body.end(), reinterpret_cast<uint8_t*>(ptr), reinterpret_cast<uint8_t*>(ptr) + count);
+  return count;
 }
 
 size_t writeHeader(char* ptr, size_t size, size_t n, void* user) {
@@ -148,6 +166,16 @@ struct CurlTransport::Impl {
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
                      static_cast<long>(std::max(1.0, std::ceil(timeout))));
+    // A server that trickles a byte now and then passes the low-speed test: the deadline ends
+    // the exchange whatever the pace.
+    if (t.request.deadlineSeconds > 0) {
+      curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
+                       static_cast<long>(std::ceil(t.request.deadlineSeconds * 1000)));
+    }
+    if (t.request.maximumBodyBytes > 0) {
+      curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
+                       static_cast<curl_off_t>(t.request.maximumBodyBytes));
+    }
     if (t.request.acceptCompressed) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     std::vector<std::string> connect = connectToEntries();
     if (!connect.empty()) {
@@ -197,7 +225,12 @@ struct CurlTransport::Impl {
       t->response.status = static_cast<int>(status);
     } else {
       std::string detail = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
-      if (code == CURLE_OPERATION_TIMEDOUT) {
+      if (t->bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        t->response.error = httpError(
+            kHttpResponseTooLargeError,
+            "The response is larger than the allowed " +
+                std::to_string(t->request.maximumBodyBytes) + " bytes");
+      } else if (code == CURLE_OPERATION_TIMEDOUT) {
         t->response.error = httpError(kHttpRequestTimedOutError, "The request timed out");
       } else {
         t->response.error =
@@ -205,7 +238,7 @@ struct CurlTransport::Impl {
       }
       t->response.status = 0;
       t->response.headers.clear();
-      t->response.body.clear();
+      Data().swap(t->response.body);
     }
     curl_multi_remove_handle(multi, t->easy);
     curl_easy_cleanup(t->easy);

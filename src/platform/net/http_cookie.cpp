@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/net/cookie_domain.h"
+
 namespace qimu {
 
 namespace {
@@ -60,13 +62,6 @@ std::string defaultPath(const URL& url) {
   return p.substr(0, last);
 }
 
-bool domainMatches(const std::string& host, const std::string& domain) {
-  if (host == domain) return true;
-  return host.size() > domain.size() &&
-         host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
-         host[host.size() - domain.size() - 1] == '.';
-}
-
 std::optional<HttpCookie> parseSetCookie(std::string_view line, const URL& url) {
   Dictionary props;
   size_t semi = line.find(';');
@@ -112,9 +107,12 @@ std::optional<HttpCookie> parseSetCookie(std::string_view line, const URL& url) 
       std::string d = lower(val);
       if (!d.empty() && d[0] == '.') d = d.substr(1);
       if (!d.empty()) {
-        if (!domainMatches(url.host(), d)) return std::nullopt;
-        // A top-level domain ("com") would send the cookie to every site under it.
-        if (d.find('.') == std::string::npos && d != url.host()) return std::nullopt;
+        // A public suffix ("com", "com.cn") would send the cookie to every site under it, and
+        // an address is no name to take suffixes of.
+        const std::string host = lower(url.host());
+        if (!cookieDomainAllowedFor(host, d)) return std::nullopt;
+        // A host that is itself a public suffix or an address gets a cookie of its own only.
+        if (d == host && (isPublicSuffix(d) || isIPAddressHost(d))) continue;
         domain = "." + d;
         domainAttribute = true;
       }
@@ -230,7 +228,7 @@ bool HttpCookie::matches(const URL& url) const {
   const std::string& host = url.host();
   if (host.empty()) return false;
   if (!domain_.empty() && domain_[0] == '.') {
-    if (!domainMatches(host, domain_.substr(1))) return false;
+    if (!cookieDomainMatches(lower(host), lower(domain_.substr(1)))) return false;
   } else if (host != domain_) {
     return false;
   }

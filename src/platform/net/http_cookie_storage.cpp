@@ -1,8 +1,21 @@
 #include "platform/net/http_cookie_storage.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "platform/net/cookie_domain.h"
 
 namespace qimu {
+namespace {
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
 
 HttpCookieStorage& HttpCookieStorage::sharedStorage() {
   // Never destroyed: the transport's thread may store cookies while the process exits.
@@ -20,11 +33,11 @@ void HttpCookieStorage::setCookie(const HttpCookie& cookie) {
 
 void HttpCookieStorage::setCookies(const std::vector<HttpCookie>& cookies, const URL& url) {
   for (const HttpCookie& c : cookies) {
-    const std::string& d = c.domain();
-    std::string bare = !d.empty() && d[0] == '.' ? d.substr(1) : d;
-    const std::string& host = url.host();
-    bool ok =
-        host == bare || (host.size() > bare.size() && host.ends_with("." + bare) && d[0] == '.');
+    const std::string d = lower(c.domain());
+    const bool domainCookie = !d.empty() && d[0] == '.';
+    const std::string bare = domainCookie ? d.substr(1) : d;
+    const std::string host = lower(url.host());
+    bool ok = domainCookie ? cookieDomainAllowedFor(host, bare) : host == bare;
     if (ok) setCookie(c);
   }
 }

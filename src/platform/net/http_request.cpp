@@ -258,6 +258,12 @@ void HttpRequest::begin(bool synchronous) {
     response_ = HttpResponse();
     usedCache_ = false;
     redirects_ = 0;
+    deadlineAt_.reset();
+    if (deadline_ > 0) {
+      deadlineAt_ = std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(deadline_));
+    }
     currentURL_ = originalURL_;
     conditionalHeaders_.clear();
     ++generation_;
@@ -302,16 +308,30 @@ void HttpRequest::launchHop() {
   uint64_t generation;
   URL url = originalURL_;
   int redirects;
+  std::optional<std::chrono::steady_clock::time_point> deadlineAt;
   {
     std::lock_guard lock(mutex_);
     if (finished_) return;
     url = currentURL_;
     generation = generation_;
     redirects = redirects_;
+    deadlineAt = deadlineAt_;
   }
   tr.method = hopMethod_;
   tr.url = url;
   tr.timeoutSeconds = timeout_;
+  tr.maximumBodyBytes = maximumBody_;
+  tr.deadlineSeconds = 0;
+  if (deadlineAt) {
+    // Each hop gets what is left of the request's deadline.
+    const double left =
+        std::chrono::duration<double>(*deadlineAt - std::chrono::steady_clock::now()).count();
+    if (left <= 0) {
+      complete(httpError(kHttpRequestTimedOutError, "The request timed out"), false);
+      return;
+    }
+    tr.deadlineSeconds = left;
+  }
   tr.acceptCompressed = allowCompressed_;
   tr.body = hopBody_;
   for (const auto& [name, value] : headers_) tr.headers.emplace_back(name, value.stringValue());
@@ -320,7 +340,11 @@ void HttpRequest::launchHop() {
   }
   if (!tableHas(headers_, "Cookie")) {
     std::vector<HttpCookie> cookies;
+    // The caller's cookies go with the first hop as they are, and later hops take those that
+    // match where the request went; a Secure cookie never goes over plain http.
+    const bool secureHop = url.scheme() == "https";
     for (const HttpCookie& c : requestCookies_) {
+      if (c.isSecure() && !secureHop) continue;
       if (redirects == 0 || c.matches(url)) cookies.push_back(c);
     }
     if (useCookiePersistence_) {
@@ -366,6 +390,15 @@ void HttpRequest::hopProgress(uint64_t generation, uint64_t received, uint64_t e
   });
 }
 
+Error HttpRequest::withFailingAddresses(Error error, const URL& hopURL) const {
+  // A hop after a redirect failed: the error names where the request went as well as the
+  // address it was made for.
+  if (hopURL.absoluteString() == originalURL_.absoluteString()) return error;
+  const std::string where = " (at " + hopURL.absoluteString() + ", redirected from " +
+                            originalURL_.absoluteString() + ")";
+  return Error::withDescription(error.domain, error.code, error.localizedDescription() + where);
+}
+
 void HttpRequest::hopDone(uint64_t generation, TransportResponse response) {
   URL hopURL = originalURL_;
   {
@@ -375,7 +408,7 @@ void HttpRequest::hopDone(uint64_t generation, TransportResponse response) {
   }
   if (response.error) {
     if (tryCache(CacheUse::AfterFailure)) return;
-    complete(response.error, false);
+    complete(withFailingAddresses(*response.error, hopURL), false);
     return;
   }
   auto cookies = HttpCookie::fromResponseHeaders(response.headers, hopURL);

@@ -19,6 +19,7 @@
 // so nothing is reported later (called off the main thread, a callback already running on the
 // main thread may still finish); it neither blocks nor calls out, so a caller may hold its
 // own lock around it. The blocks it drops are released on the main loop.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -114,6 +115,15 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   // Seconds the connection may take to open and the answer may stall; 10 by default.
   double timeOutSeconds() const { return timeout_; }
   void setTimeOutSeconds(double seconds) { timeout_ = seconds; }
+  // Seconds the whole request (every redirect included) may take before it fails with a
+  // time-out error, however steadily data comes; kDefaultRequestDeadlineSeconds by default,
+  // 0 for none.
+  double deadlineSeconds() const { return deadline_; }
+  void setDeadlineSeconds(double seconds) { deadline_ = seconds; }
+  // The largest body the request takes (kDefaultMaximumBodyBytes by default, 0 for no limit);
+  // a larger one fails with kHttpResponseTooLargeError.
+  uint64_t maximumBodyBytes() const { return maximumBody_; }
+  void setMaximumBodyBytes(uint64_t bytes) { maximumBody_ = bytes; }
   // On by default: ask for gzip/deflate and decode. Off: no Accept-Encoding is added.
   bool allowCompressedResponse() const { return allowCompressed_; }
   void setAllowCompressedResponse(bool allow) { allowCompressed_ = allow; }
@@ -222,6 +232,7 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   void complete(std::optional<Error> error, bool fromCache);
   void deliverEnd();
   void failWith(Error error);
+  Error withFailingAddresses(Error error, const URL& hopURL) const;
   enum class CacheUse { BeforeLoad, AfterFailure, NotModified };
   // Answers from the cache when the policy allows it at this point (and then ends the request).
   bool tryCache(CacheUse when);
@@ -233,6 +244,8 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   Dictionary headers_;
   Dictionary userInfo_;
   double timeout_ = 10;
+  double deadline_ = kDefaultRequestDeadlineSeconds;
+  uint64_t maximumBody_ = kDefaultMaximumBodyBytes;
   bool allowCompressed_ = true;
   bool shouldRedirect_ = true;
   bool useCookiePersistence_ = true;
@@ -271,6 +284,8 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   uint64_t exchangeId_ = 0;
   std::shared_ptr<HttpTransport> activeTransport_;
   int redirects_ = 0;
+  // When the whole request must have ended (set at start when there is a deadline).
+  std::optional<std::chrono::steady_clock::time_point> deadlineAt_;
   URL currentURL_;
   HttpResponse response_;
   std::optional<Error> error_;

@@ -25,7 +25,15 @@ enum HttpErrorCode : long {
   kHttpInternalError = 6,
   kHttpTooMuchRedirectionError = 7,
   kHttpFileManagementError = 8,
+  kHttpResponseTooLargeError = 9,
 };
+
+// Limits of one exchange, unless the request sets its own: the whole exchange must end within
+// the deadline (the time-out covers only connecting and a stalled transfer), and a body may
+// not be larger than the maximum (pictures get a more generous one).
+inline constexpr double kDefaultRequestDeadlineSeconds = 180;
+inline constexpr uint64_t kDefaultMaximumBodyBytes = 16ull << 20;
+inline constexpr uint64_t kDefaultMaximumImageBodyBytes = 64ull << 20;
 Error httpError(HttpErrorCode code, std::string description);
 
 // Value of the first header of that name (case-insensitive) in a list; nothing when absent.
@@ -37,7 +45,12 @@ struct TransportRequest {
   // Sent as they stand, in order (the Cookie header included).
   HeaderList headers;
   Data body;
+  // Connecting, and every stretch without data, must take less than this.
   double timeoutSeconds = 10;
+  // The whole exchange must end within this many seconds (0: no deadline); a time-out error.
+  double deadlineSeconds = kDefaultRequestDeadlineSeconds;
+  // A larger body (after decompression) fails the exchange (0: no limit).
+  uint64_t maximumBodyBytes = kDefaultMaximumBodyBytes;
   // Ask for compressed answers and decode them; off: no Accept-Encoding is added.
   bool acceptCompressed = true;
 };

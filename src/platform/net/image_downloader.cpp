@@ -82,6 +82,7 @@ uint64_t ImageDownloader::loadImage(const URL& url, Completion completion) {
     if (!download) {
       download = std::make_shared<Download>();
       download->request = HttpRequest::requestWithURL(url);
+      download->request->setMaximumBodyBytes(kDefaultMaximumImageBodyBytes);
       start = download->request;
     }
     download->waiters.emplace_back(token, std::move(completion));

@@ -3,19 +3,33 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/services/outbox.h"
+#include "platform/services/platform_services.h"
+#include "platform/services/service_states.h"
+
 namespace qimu {
 namespace {
 
-struct MailState {
-  std::mutex mutex;
-  bool canSend = true;
-  std::vector<std::shared_ptr<MFMailComposeViewController>> onScreen;
-  std::vector<MailMessage> sent;
-};
+using MailState = MailComposeState;
 
-MailState& state() {
-  static MailState* s = new MailState();
-  return *s;
+MailState& state() { return PlatformServices::shared().mail(); }
+
+Array texts(const std::vector<std::string>& list) {
+  Array out;
+  for (const std::string& text : list) out.push_back(text);
+  return out;
+}
+
+Dictionary outboxFields(const MailMessage& m) {
+  Array attachments;
+  for (const MailAttachment& a : m.attachments) {
+    attachments.push_back(
+        Dictionary{{"fileName", a.fileName}, {"mimeType", a.mimeType}, {"data", a.data}});
+  }
+  return Dictionary{{"to", texts(m.toRecipients)}, {"cc", texts(m.ccRecipients)},
+                    {"bcc", texts(m.bccRecipients)}, {"subject", m.subject},
+                    {"body", m.body}, {"isHTML", m.isHTML},
+                    {"attachments", attachments}};
 }
 
 }  // namespace
@@ -71,9 +85,12 @@ void MFMailComposeViewController::finish(MFMailComposeResult result, std::option
   // Keeps the composer alive while the delegate dismisses it.
   auto self = shared_from_this();
   if (result == MFMailComposeResult::Sent) {
-    MailState& s = state();
-    std::lock_guard lock(s.mutex);
-    s.sent.push_back(message_);
+    {
+      MailState& s = state();
+      std::lock_guard lock(s.mutex);
+      s.sent.push_back(message_);
+    }
+    Outbox::shared().record("mail", outboxFields(message_));
   }
   if (auto delegate = delegate_.lock()) delegate->mailComposeController(*this, result, error);
 }

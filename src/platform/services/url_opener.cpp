@@ -4,21 +4,17 @@
 #include <mutex>
 
 #include "platform/foundation/ustring.h"
+#include "platform/services/outbox.h"
+#include "platform/services/platform_services.h"
+#include "platform/services/service_states.h"
 #include "platform/ui/ui_application.h"
 
 namespace qimu {
 namespace {
 
-struct OpenerState {
-  std::mutex mutex;
-  std::map<std::string, bool> schemes;  // lower-cased scheme -> can open
-  std::vector<std::string> opened;
-};
+using OpenerState = URLOpenerState;
 
-OpenerState& state() {
-  static OpenerState* s = new OpenerState();
-  return *s;
-}
+OpenerState& state() { return PlatformServices::shared().urlOpener(); }
 
 bool canOpenLocked(OpenerState& s, const URL& url) {
   if (url.isEmpty() || url.scheme().empty()) return false;
@@ -47,9 +43,12 @@ bool URLOpener::canOpenURL(const URL& url) {
 
 bool URLOpener::openURL(const URL& url) {
   OpenerState& s = state();
-  std::lock_guard lock(s.mutex);
-  if (!canOpenLocked(s, url)) return false;
-  s.opened.push_back(url.absoluteString());
+  {
+    std::lock_guard lock(s.mutex);
+    if (!canOpenLocked(s, url)) return false;
+    s.opened.push_back(url.absoluteString());
+  }
+  Outbox::shared().record("open-url", Dictionary{{"url", url.absoluteString()}});
   return true;
 }
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/ui/text_measurement.h"
+#include "platform/ui/text_measuring.h"
 
 namespace qimu {
 namespace {

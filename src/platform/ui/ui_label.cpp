@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/text_measurement.h"
+#include "platform/ui/text_measuring.h"
 
 namespace qimu {
 
@@ -104,7 +104,7 @@ CGSize UILabel::sizeThatFits(CGSize size) const {
   if (numberOfLines_ == 1) {
     constraint.width = 0;  // one line: its whole width
   } else if (numberOfLines_ > 1) {
-    constraint.height = fontLineHeight(font_) * static_cast<double>(numberOfLines_);
+    constraint.height = textLineHeight(font_) * static_cast<double>(numberOfLines_);
   }
   NSLineBreakMode mode = numberOfLines_ == 1 ? NSLineBreakMode::ByClipping : lineBreakMode_;
   CGSize measured = measureText(*text_, font_, constraint, mode);
@@ -117,7 +117,7 @@ CGRect UILabel::textRectForBounds(const CGRect& rect, long numberOfLines) const 
   CGSize constraint = {rect.size.width, rect.size.height};
   if (numberOfLines > 0) {
     constraint.height =
-        std::min(rect.size.height, fontLineHeight(font_) * static_cast<double>(numberOfLines));
+        std::min(rect.size.height, textLineHeight(font_) * static_cast<double>(numberOfLines));
   }
   CGSize size = measureText(*text_, fittedFont(), constraint,
                             numberOfLines == 1 ? NSLineBreakMode::ByClipping : lineBreakMode_);

@@ -1,7 +1,7 @@
 #pragma once
 // A label: read-only text in one font and colour, aligned and broken into lines by its
 // settings (one line by default; 0 lines: as many as the text needs). Text is measured
-// through text_measurement.h. Labels take no touches by default.
+// through text_measuring.h. Labels take no touches by default.
 #include <optional>
 #include <string>
 

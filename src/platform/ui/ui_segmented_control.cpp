@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/ui/text_measurement.h"
+#include "platform/ui/text_measuring.h"
 
 namespace qimu {
 namespace {

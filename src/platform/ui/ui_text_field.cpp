@@ -4,7 +4,7 @@
 
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/ustring.h"
-#include "platform/ui/text_measurement.h"
+#include "platform/ui/text_measuring.h"
 
 namespace qimu {
 namespace {
@@ -248,7 +248,7 @@ std::string UITextField::displayedText() const {
 CGSize UITextField::sizeThatFits(CGSize size) const {
   const double pad = borderPadding(borderStyle_);
   const CGSize text = measureText(displayedText(), font_);
-  return {std::max(size.width, text.width + 2 * pad), fontLineHeight(font_) + 2 * pad};
+  return {std::max(size.width, text.width + 2 * pad), textLineHeight(font_) + 2 * pad};
 }
 
 void UITextField::layoutSubviews() {

@@ -4,7 +4,7 @@
 
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/ustring.h"
-#include "platform/ui/text_measurement.h"
+#include "platform/ui/text_measuring.h"
 
 namespace qimu {
 
@@ -116,7 +116,7 @@ bool UITextView::deleteBackward() {
 CGSize UITextView::sizeThatFits(CGSize size) const {
   const double width = size.width > 0 ? size.width : bounds().size.width;
   const double inner = std::max(0.0, width - inset_.left - inset_.right);
-  CGSize text = text_.empty() ? CGSize{0, fontLineHeight(font_)}
+  CGSize text = text_.empty() ? CGSize{0, textLineHeight(font_)}
                               : measureText(text_, font_, {inner, 0});
   return {width, text.height + inset_.top + inset_.bottom};
 }

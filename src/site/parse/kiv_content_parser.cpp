@@ -161,9 +161,10 @@ std::string asciiLower(std::string_view text) {
   return lower;
 }
 
-// The query of a reply's profile link: a link to the member space on the site's domain.
+// The query of a reply's profile link: a link to a member space on any host of the site's
+// domain (the board's own, or the member home).
 std::optional<std::string> profileLinkQuery() {
-  std::string domain = site::boardHost();
+  std::string domain = site::siteDomain();
   if (domain.empty() || domain.find('\'') != std::string::npos) return std::nullopt;
   return "//div[contains(@class,'inner')]//div[@class='fl']/p//a[contains(@href,'" + domain +
          "/space')]";

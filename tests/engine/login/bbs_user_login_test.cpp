@@ -72,6 +72,33 @@ TEST_F(BBSUserLoginTest, AFirstStartGivesALoggedOutAccountOfTheManagersClass) {
   EXPECT_TRUE(managedUser(std::make_shared<TestManager>()));
 }
 
+TEST_F(BBSUserLoginTest, AnUnusableStoredAccountIsKeptAsideBeforeTheNextSave) {
+  const Value foreign(*archivedDataWithRootObject(Value(ObjectPtr(BBSUser::create("bob", "pw")))));
+  struct Case {
+    const char* what;
+    Value stored;
+  } const cases[] = {
+      {"an archive that cannot be decoded", Value(dataFromString("garbage"))},
+      {"an archive of another class", foreign},
+      {"a value that is no archive", Value("bob")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UserDefaults::standard().removeObjectForKey("_bbs_currentUser_.corrupt");
+    UserDefaults::standard().setObject(c.stored, kCurrentUserDefaultsKey);
+    auto manager = std::make_shared<TestManager>();
+    auto user = managedUser(manager);
+    ASSERT_TRUE(user);
+    EXPECT_FALSE(user->name());
+    // The next save writes the new account; the old record is still there to recover.
+    ASSERT_TRUE(user->startLoginUser("alice", "secret", nullptr, nullptr, true));
+    RunLoop::main().runPending();
+    UserDefaults::resetStandardForTesting();
+    EXPECT_EQ(UserDefaults::standard().objectForKey("_bbs_currentUser_.corrupt"), c.stored);
+    EXPECT_TRUE(UserDefaults::standard().dataForKey(kCurrentUserDefaultsKey));
+  }
+}
+
 TEST_F(BBSUserLoginTest, ASuccessfulLoginIsSavedWithTheSettingsAndRestored) {
   auto manager = std::make_shared<TestManager>();
   Settings::defaultSetting()->setUsername(std::string("old"));

@@ -38,6 +38,8 @@ TEST(BBSUserTest, BadCredentialsAreRefusedWithoutChange) {
       {"no name", std::nullopt, "secret"},
       {"no password", "alice", std::nullopt},
       {"empty name", "", "secret"},
+      {"one Chinese character as name", "张", "secret"},
+      {"one Chinese character as password", "alice", "密"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -49,6 +51,24 @@ TEST(BBSUserTest, BadCredentialsAreRefusedWithoutChange) {
     EXPECT_FALSE(user->startLoginUser(c.name, c.password, nullptr, nullptr, true));
     EXPECT_EQ(user->name(), "keep");
     EXPECT_EQ(user->loginCalls, 0);
+  }
+}
+
+TEST(BBSUserTest, CredentialsAreCountedInCharactersNotBytes) {
+  struct Case {
+    OptString name, password;
+    bool usable;
+  } const cases[] = {
+      {"张三", "密码", true},  // two characters each, six bytes
+      {"张", "密码", false},   // one character, three bytes
+      {"张三", "密", false},
+      {"😀", "secret", true},  // one emoji is two UTF-16 units, as the phone counted it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.name + " / " + *c.password);
+    auto user = scriptedUser(c.name, c.password);
+    EXPECT_EQ(user->canLogin(), c.usable);
+    EXPECT_EQ(user->needLogin(), c.usable);
   }
 }
 

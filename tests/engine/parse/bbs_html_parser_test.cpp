@@ -67,6 +67,43 @@ TEST(BBSHtmlParserTest, BytesNoDecoderTakesAreParsedRaw) {
   EXPECT_EQ(titleOf(*parser), "raw");
 }
 
+TEST(BBSHtmlParserTest, OneInvalidByteSpoilsOnlyItsOwnPlace) {
+  // A GBK page with one stray byte in the middle: every strict decoder refuses it whole.
+  const std::string head =
+      "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
+      "</head><body><h1>中文标题</h1><p>第一段：北山的秋天</p><p>坏";
+  const std::string tail = "字</p><p>第二段：西线人少</p></body></html>";
+  struct Case {
+    const char* what;
+    Data stray;
+  } cases[] = {
+      {"a byte no GBK-family charset uses", {0xFF}},
+      {"a lead byte without its trail", {0x81, 0x20}},
+      {"a broken four-byte sequence", {0x81, 0x30, 0xFF}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Data bytes = gbk(head);
+    bytes.insert(bytes.end(), c.stray.begin(), c.stray.end());
+    Data after = gbk(tail);
+    bytes.insert(bytes.end(), after.begin(), after.end());
+    ASSERT_FALSE(KWCharsetConvert::UTF8FromGB2312Data(bytes));
+    ASSERT_FALSE(KWCharsetConvert::UTF8FromGBKData(bytes));
+
+    auto parser = fromGBKData(bytes);
+    ASSERT_NE(parser, nullptr);
+    EXPECT_EQ(titleOf(*parser), "中文标题");
+    std::vector<HTMLNode> paragraphs = parser->body()->findChildTags("p");
+    ASSERT_EQ(paragraphs.size(), 3u);
+    EXPECT_EQ(paragraphs[0].allContents(), "第一段：北山的秋天");
+    const std::string bad = paragraphs[1].allContents();
+    EXPECT_TRUE(bad.starts_with("坏")) << bad;
+    EXPECT_TRUE(bad.ends_with("字")) << bad;
+    EXPECT_NE(bad.find("\uFFFD"), std::string::npos) << bad;
+    EXPECT_EQ(paragraphs[2].allContents(), "第二段：西线人少");
+  }
+}
+
 TEST(BBSHtmlParserTest, CreationFromValues) {
   struct Case {
     const char* what;

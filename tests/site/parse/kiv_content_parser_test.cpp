@@ -91,10 +91,12 @@ TEST_F(ThreadPageTest, StarterPostOfTheMainLayout) {
   EXPECT_NE(html.find(R"~(<img src="http://img.example.com/pic/2015/0321/a2.jpg">)~"), std::string::npos) << html;
   EXPECT_NE(html.find(R"~(<img src="http://bbs.example.com/face/12.gif">)~"), std::string::npos) << html;
   EXPECT_EQ(html.find("loading.gif"), std::string::npos) << html;
-  // Videos: the JW Player file, Youku, the MP4 embed; the video element gets no second one.
+  // Videos: the JW Player file, Youku, the MP4 embed; the video element gets no second one. The
+  // players' own embeds do not reach the page.
   EXPECT_NE(html.find(R"~(<video><source src="http://video.example.com/clip/hill.mp4" type="video/mp4"></source></video>)~"), std::string::npos) << html;
-  EXPECT_NE(html.find(R"~(<video src="http://pl.youku.example.com/player/getRealM3U8/vid/XMTIzNDU2Nzg5/type/video.m3u8"></video><embed)~"), std::string::npos) << html;
-  EXPECT_NE(html.find(R"~(<video src="http://video.example.com/clip/river.mp4"></video><embed)~"), std::string::npos) << html;
+  EXPECT_NE(html.find(R"~(<video src="http://pl.youku.example.com/player/getRealM3U8/vid/XMTIzNDU2Nzg5/type/video.m3u8"></video></p>)~"), std::string::npos) << html;
+  EXPECT_NE(html.find(R"~(<video src="http://video.example.com/clip/river.mp4"></video></p>)~"), std::string::npos) << html;
+  EXPECT_EQ(html.find("<embed"), std::string::npos) << html;
   EXPECT_EQ(html.find("lake.mp4"), html.rfind("lake.mp4")) << html;
   // The player script and the image's handler are gone; the Chinese link reads as itself.
   EXPECT_EQ(html.find("<script"), std::string::npos) << html;
@@ -215,9 +217,11 @@ TEST_F(ThreadPageTest, RepliesOfTheLastPageLookUpTheirVideos) {
   expectReplies(
       parser->getAllPost(),
       {{"视频达人", "507", "2015-03-29 20:00", "8",
-        {"<video src=\"http://hot.vrs.sohu.example.com/ipad5566.m3u8\"></video><embed class=\"video\""},
-        {}},
-       {"老司机", "508", "2015-03-30 07:30", "9", {"http://bbs.example.com/post/20150330"}, {}}});
+        {"<p>我拍的视频：</p>", "<video src=\"http://hot.vrs.sohu.example.com/ipad5566.m3u8\"></video>"},
+        {"<embed"}},
+       {"老司机", "508", "2015-03-30 07:30", "9", {"http://bbs.example.com/post/20150330"}, {}},
+       // No username attribute and a profile link on the member home, another host of the site.
+       {"山里人", "509", "2015-03-30 09:15", "10", {"西线的枫叶正红。"}, {}}});
   EXPECT_TRUE(parser->isInnerItem("http://bbs.example.com/post/20150330"));
 }
 

@@ -1,0 +1,224 @@
+#include "engine/parse/post_content_sanitizer.h"
+
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <cctype>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/parse/bbs_content_rewriter.h"
+
+namespace qimu {
+namespace {
+
+constexpr std::string_view kElements[] = {
+    "a",       "abbr",  "address", "b",     "big",   "blockquote", "br",      "caption",
+    "center",  "cite",  "code",    "col",   "colgroup", "dd",      "del",     "div",
+    "dl",      "dt",    "em",      "font",  "h1",    "h2",         "h3",      "h4",
+    "h5",      "h6",    "hr",      "i",     "img",   "ins",        "li",      "mark",
+    "ol",      "p",     "pre",     "q",     "s",     "small",      "source",  "span",
+    "strike",  "strong", "sub",    "sup",   "table", "tbody",      "td",      "tfoot",
+    "th",      "thead", "tr",      "tt",    "u",     "ul",      "video"};
+
+// Elements whose content is code, not text: they go with everything they hold.
+constexpr std::string_view kDroppedWithContent[] = {"script", "style"};
+
+constexpr std::string_view kGlobalAttributes[] = {"class", "title", "lang", "dir", "align"};
+
+struct ElementAttributes {
+  std::string_view element;
+  std::string_view attributes;  // space separated
+};
+
+// Attributes beyond the global ones; "href", "src" and "original" are addresses.
+constexpr std::array<ElementAttributes, 16> kElementAttributes = {{
+    {"a", "href target"},
+    {"img", "src original id alt width height border"},
+    {"video", "src controls width height"},
+    {"source", "src type"},
+    {"font", "color face size"},
+    {"table", "width height border cellpadding cellspacing bgcolor"},
+    {"td", "width height colspan rowspan valign bgcolor nowrap"},
+    {"th", "width height colspan rowspan valign bgcolor nowrap"},
+    {"tr", "height valign bgcolor"},
+    {"col", "span width"},
+    {"colgroup", "span width"},
+    {"ol", "start type"},
+    {"ul", "type"},
+    {"li", "type value"},
+    {"hr", "width size"},
+    {"blockquote", ""},
+}};
+
+std::string asciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+bool listed(std::span<const std::string_view> list, std::string_view name) {
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+bool wordIn(std::string_view words, std::string_view word) {
+  while (!words.empty()) {
+    size_t space = words.find(' ');
+    if (words.substr(0, space) == word) return true;
+    if (space == std::string_view::npos) break;
+    words.remove_prefix(space + 1);
+  }
+  return false;
+}
+
+bool attributeAllowed(std::string_view element, std::string_view attribute) {
+  if (listed(kGlobalAttributes, attribute)) return true;
+  if (attribute == "style") return true;  // its value is checked on its own
+  for (const ElementAttributes& entry : kElementAttributes) {
+    if (entry.element == element) return wordIn(entry.attributes, attribute);
+  }
+  return false;
+}
+
+bool isAddressAttribute(std::string_view attribute) {
+  return attribute == "href" || attribute == "src" || attribute == "original";
+}
+
+// An address is kept only with the scheme http, https or the reader's "showimg:" command, read
+// as a browser reads it: surrounding white space and control characters skipped, tabs and line
+// breaks inside dropped, case ignored. Relative addresses would resolve against the reader's
+// local page and are not kept either.
+bool addressAllowed(std::string_view value) {
+  std::string scheme;
+  for (char c : value) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u == 0x7f) continue;
+    if (c == ':') {
+      return scheme == "http" || scheme == "https" || scheme == "showimg";
+    }
+    if (!std::isalnum(u) && c != '+' && c != '-' && c != '.') return false;
+    scheme.push_back(static_cast<char>(std::tolower(u)));
+  }
+  return false;
+}
+
+// Inline style keeps colours, fonts, sizes and spacing; anything that can load a resource, run
+// script, bind behaviour, cover the page or hide itself behind escapes and comments goes.
+bool styleAllowed(std::string_view value) {
+  std::string lower = asciiLower(value);
+  constexpr std::array<std::string_view, 10> kRefused = {
+      "url(", "expression", "@import", "behavior", "binding", "javascript",
+      "position", "\\", "/*", "image("};
+  for (std::string_view bad : kRefused) {
+    if (lower.find(bad) != std::string::npos) return false;
+  }
+  return true;
+}
+
+// The image id the rewriting gives a hidden picture: hex digits and dashes only, so no id of a
+// post can stand for an element of the page itself.
+bool isImageId(std::string_view value) {
+  if (value.empty()) return false;
+  return std::all_of(value.begin(), value.end(), [](char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) || c == '-';
+  });
+}
+
+// The tap-to-load link of a hidden image, the one element that keeps a handler.
+bool isOwnImageLink(xmlNodePtr element, std::string_view attribute, std::string_view value) {
+  if (attribute != "onclick" || value != kDisplayImageHandler) return false;
+  if (asciiLower(reinterpret_cast<const char*>(element->name)) != "a") return false;
+  HTMLNode handle = HTMLNode::HTMLNodeWithXMLNode(element);
+  std::optional<std::string> href = handle.getAttributeNamed("href");
+  return handle.className() == std::optional<std::string>("append") && href &&
+         href->starts_with(kShowImagePrefix);
+}
+
+std::string attributeValue(xmlAttrPtr attribute) {
+  xmlChar* raw = xmlNodeListGetString(attribute->doc, attribute->children, 1);
+  std::string value = raw ? reinterpret_cast<const char*>(raw) : "";
+  xmlFree(raw);
+  return value;
+}
+
+void sanitizeAttributes(const HTMLNode& node, bool elementAllowed) {
+  xmlNodePtr element = node.htmlNode();
+  const std::string name = asciiLower(reinterpret_cast<const char*>(element->name));
+  std::vector<xmlAttrPtr> doomed;
+  for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
+    const std::string attributeName = asciiLower(reinterpret_cast<const char*>(attribute->name));
+    const std::string value = attributeValue(attribute);
+    bool keep = false;
+    if (!elementAllowed || attribute->ns) {
+      keep = false;
+    } else if (attributeName == "onclick") {
+      keep = isOwnImageLink(element, attributeName, value);
+    } else if (!attributeAllowed(name, attributeName)) {
+      keep = false;
+    } else if (isAddressAttribute(attributeName)) {
+      keep = addressAllowed(value);
+    } else if (attributeName == "style") {
+      keep = styleAllowed(value);
+    } else if (attributeName == "id") {
+      keep = isImageId(value);
+    } else {
+      keep = true;
+    }
+    if (!keep) doomed.push_back(attribute);
+  }
+  for (xmlAttrPtr attribute : doomed) node.removeAttribute(attribute);
+}
+
+bool elementAllowed(std::string_view name) { return listed(kElements, name); }
+
+void sanitizeChildren(const HTMLNode& node);
+
+// Cleans one child of a cleaned element; a refused element leaves its cleaned content behind.
+void sanitizeChild(const HTMLNode& parent, const HTMLNode& child) {
+  xmlNodePtr raw = child.htmlNode();
+  switch (raw->type) {
+    case XML_TEXT_NODE:
+      return;
+    case XML_ELEMENT_NODE:
+      break;
+    default:  // comments, processing instructions, CDATA, entity references ...
+      parent.removeChild(raw);
+      return;
+  }
+  const std::string name = asciiLower(reinterpret_cast<const char*>(raw->name));
+  if (listed(kDroppedWithContent, name)) {
+    parent.removeChild(raw);
+    return;
+  }
+  sanitizeChildren(child);
+  if (elementAllowed(name)) {
+    sanitizeAttributes(child, true);
+    return;
+  }
+  while (std::optional<HTMLNode> inner = child.firstChild()) {
+    if (!child.addPrevSibling(*inner)) break;
+  }
+  parent.removeChild(raw);
+}
+
+void sanitizeChildren(const HTMLNode& node) {
+  std::vector<HTMLNode> children;
+  for (std::optional<HTMLNode> child = node.firstChild(); child; child = child->nextSibling()) {
+    children.push_back(*child);
+  }
+  for (const HTMLNode& child : children) sanitizeChild(node, child);
+}
+
+}  // namespace
+
+void sanitizeContentNode(const HTMLNode& node) {
+  if (!node || node.htmlNode()->type != XML_ELEMENT_NODE) return;
+  sanitizeChildren(node);
+  sanitizeAttributes(node,
+                     elementAllowed(asciiLower(reinterpret_cast<const char*>(node.htmlNode()->name))));
+}
+
+}  // namespace qimu

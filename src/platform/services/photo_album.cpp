@@ -1,0 +1,94 @@
+#include "platform/services/photo_album.h"
+
+#include <cstdio>
+
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/file_manager.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/run_loop.h"
+#include "platform/net/image_codec.h"
+#include "platform/services/outbox.h"
+#include "platform/services/platform_services.h"
+#include "platform/services/service_states.h"
+
+namespace qimu {
+namespace {
+
+PhotoAlbumState& state() { return PlatformServices::shared().photoAlbum(); }
+
+Error saveError(long code, const std::string& reason) {
+  Error error = Error::withDescription(kPhotoAlbumErrorDomain, code, "图片保存失败");
+  error.userInfo.set("reason", reason);
+  return error;
+}
+
+// Writes the picture; answers its path or the error.
+std::optional<std::string> savePicture(const UIImage& image, Error* error) {
+  const std::string folder = PhotoAlbum::folderPath();
+  if (folder.empty()) {
+    *error = saveError(kPhotoAlbumErrorNoHome, "no home folder");
+    return std::nullopt;
+  }
+  std::optional<Data> png = pngRepresentation(image);
+  if (!png) {
+    *error = saveError(kPhotoAlbumErrorNotAPicture, "the picture cannot be written as PNG");
+    return std::nullopt;
+  }
+  FileManager& files = FileManager::defaultManager();
+  Error fileError;
+  if (!files.createDirectoryAtPath(folder, true, &fileError)) {
+    *error = saveError(kPhotoAlbumErrorWriteFailed, fileError.localizedDescription());
+    return std::nullopt;
+  }
+  // The lock makes the choice of the next free name and the write one step.
+  std::lock_guard lock(state().mutex);
+  std::string path;
+  for (int n = 1;; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/IMG_%04d.png", n);
+    path = folder + name;
+    if (!files.fileExistsAtPath(path)) break;
+  }
+  if (!files.writeFileAtomically(path, *png, &fileError)) {
+    *error = saveError(kPhotoAlbumErrorWriteFailed, fileError.localizedDescription());
+    return std::nullopt;
+  }
+  state().saved.push_back(path);
+  return path;
+}
+
+}  // namespace
+
+std::string PhotoAlbum::folderPath() {
+  const std::string root = AppHome::rootPath();
+  return root.empty() ? std::string() : root + "/Pictures";
+}
+
+void UIImageWriteToSavedPhotosAlbum(const UIImage& image, PhotoAlbumCompletion completion) {
+  Error error;
+  std::optional<std::string> path = savePicture(image, &error);
+  std::optional<Error> failure;
+  if (path) {
+    Outbox::shared().record("photo", Dictionary{{"path", *path},
+                                                {"width", image.width()},
+                                                {"height", image.height()}});
+  } else {
+    qlog("photo album: " + error.userInfo.get("reason").stringValue());
+    failure = std::move(error);
+  }
+  dispatchMain([image, failure, completion = std::move(completion)] {
+    if (completion) completion(image, failure);
+  });
+}
+
+std::vector<std::string> PhotoAlbum::savedPicturePaths() {
+  std::lock_guard lock(state().mutex);
+  return state().saved;
+}
+
+void PhotoAlbum::resetForTesting() {
+  std::lock_guard lock(state().mutex);
+  state().saved.clear();
+}
+
+}  // namespace qimu

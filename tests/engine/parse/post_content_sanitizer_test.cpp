@@ -1,0 +1,196 @@
+// What of a post's markup reaches the reader's page: hostile markup loses everything that could
+// run, load or redirect, and keeps its text; ordinary forum formatting comes out unchanged.
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <string>
+
+#include "content_rewrite_test_support.h"
+
+namespace qimu::testing {
+namespace {
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// What a post's markup may hold, written out independently of the sanitizer.
+const std::set<std::string>& allowedElements() {
+  static const std::set<std::string> elements = {
+      "a",   "abbr", "address", "b",  "big", "blockquote", "br",    "caption", "center", "cite",
+      "code", "col", "colgroup", "dd", "del", "div",       "dl",    "dt",      "em",     "font",
+      "h1",  "h2",   "h3",      "h4", "h5",  "h6",         "hr",    "i",       "img",    "ins",
+      "li",  "mark", "ol",      "p",  "pre", "q",          "s",     "small",   "source", "span",
+      "strike", "strong", "sub", "sup", "table", "tbody",  "td",    "tfoot",   "th",     "thead",
+      "tr",  "tt",   "u",       "ul", "video"};
+  return elements;
+}
+
+bool safeAddress(std::string value) {
+  value.erase(std::remove_if(value.begin(), value.end(),
+                             [](char c) { return static_cast<unsigned char>(c) <= 0x20; }),
+              value.end());
+  value = lower(value);
+  return value.starts_with("http://") || value.starts_with("https://") ||
+         value.starts_with("showimg:");
+}
+
+// Every element below `node` is allowed, no attribute is a handler (but the tap-to-load link's
+// own), and every address is http, https or "showimg:".
+void expectSafe(const HTMLNode& node, const std::string& label) {
+  std::vector<HTMLNode> elements = node.nodesForXPath("//*").value_or(std::vector<HTMLNode>{});
+  for (const HTMLNode& element : elements) {
+    if (element == node) continue;
+    const std::string tag = lower(element.tagName());
+    EXPECT_TRUE(allowedElements().contains(tag)) << label << ": <" << tag << ">";
+    for (const auto& [rawName, value] : element.allAttributeInfo()) {
+      const std::string name = lower(rawName);
+      const std::string text = value.stringValue();
+      if (name.starts_with("on")) {
+        EXPECT_TRUE(tag == "a" && name == "onclick" && text == "displayImage(this);")
+            << label << ": " << name << "=" << text;
+      }
+      if (name == "href" || name == "src" || name == "original" || name == "action" ||
+          name == "formaction" || name == "background" || name == "poster" || name == "data" ||
+          name == "xlink:href" || name == "srcdoc" || name == "codebase") {
+        EXPECT_TRUE(safeAddress(text)) << label << ": " << name << "=" << text;
+      }
+      if (name == "style") {
+        EXPECT_EQ(lower(text).find("url("), std::string::npos) << label << ": " << text;
+        EXPECT_EQ(lower(text).find("expression"), std::string::npos) << label << ": " << text;
+      }
+      EXPECT_NE(name, "http-equiv") << label;
+    }
+  }
+}
+
+struct HostileCase {
+  const char* name;
+  const char* markup;
+  const char* keptText;  // text that must survive ("" = nothing to check)
+};
+
+class HostileMarkupTest : public ContentRewriteTest,
+                          public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileMarkupTest, NothingThatRunsLoadsOrRedirectsReachesThePage) {
+  const HostileCase& c = GetParam();
+  setLoadImage(true);
+  HTMLNode node = content(c.markup);
+  handleContentNode(*parser_, node);
+  const std::string html = node.XMLString();
+  expectSafe(node, std::string(c.name) + " -> " + html);
+  EXPECT_NE(node.allContents().find(c.keptText), std::string::npos) << c.name << " -> " << html;
+
+  // The page reads the serialised text again: what it finds there must be as harmless.
+  HTMLNode reread = content(html);
+  expectSafe(reread, std::string(c.name) + " (read again) -> " + html);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostileMarkupTest,
+    ::testing::Values(
+        HostileCase{"script", "<script>steal()</script>正文", "正文"},
+        HostileCase{"script_upper", "<SCRIPT SRC=http://x.example.com/x.js></SCRIPT>正文", "正文"},
+        HostileCase{"img_onerror", "<img src=x onerror=alert(1)>", ""},
+        HostileCase{"img_js_src", "<img src=\"javascript:alert(1)\">", ""},
+        HostileCase{"img_entity_js", "<img src=\"jav&#x09;ascript:alert(1)\">", ""},
+        HostileCase{"img_decimal_js", "<img src=\"&#106;&#97;&#118;&#97;&#115;&#99;&#114;&#105;&#112;&#116;&#58;alert(1)\">", ""},
+        HostileCase{"img_dynsrc", "<img dynsrc=\"javascript:alert(1)\" lowsrc=\"javascript:alert(2)\">", ""},
+        HostileCase{"a_js", "<a href=\"javascript:alert(1)\">链接</a>", "链接"},
+        HostileCase{"a_js_spaces", "<a href=\" \tJaVaScRiPt :alert(1)\">链接</a>", "链接"},
+        HostileCase{"a_js_newline", "<a href=\"java\nscript:alert(1)\">链接</a>", "链接"},
+        HostileCase{"a_vbscript", "<a href=\"vbscript:msgbox(1)\">链接</a>", "链接"},
+        HostileCase{"a_data", "<a href=\"data:text/html,&lt;script&gt;alert(1)&lt;/script&gt;\">链接</a>", "链接"},
+        HostileCase{"a_file", "<a href=\"file:///etc/passwd\">链接</a>", "链接"},
+        HostileCase{"a_relative", "<a href=\"/logout\">链接</a>", "链接"},
+        HostileCase{"iframe_srcdoc", "<iframe srcdoc=\"&lt;script&gt;alert(1)&lt;/script&gt;\">框</iframe>", ""},
+        HostileCase{"iframe_src", "<iframe src=\"http://evil.example.com/\"></iframe>尾", "尾"},
+        HostileCase{"iframe_data", "<iframe src=\"data:text/html;base64,PHNjcmlwdD5hbGVydCgxKTwvc2NyaXB0Pg==\"></iframe>", ""},
+        HostileCase{"frameset", "<frameset><frame src=\"javascript:alert(1)\"></frameset>", ""},
+        HostileCase{"object_data", "<object data=\"data:text/html,x\">备用文字</object>", "备用文字"},
+        HostileCase{"object_param", "<object><param name=\"src\" value=\"javascript:alert(1)\"></object>", ""},
+        HostileCase{"embed_data", "<embed src=\"data:image/svg+xml,x\">", ""},
+        HostileCase{"embed_swf", "<embed src=\"http://evil.example.com/x.swf\" allowscriptaccess=\"always\">", ""},
+        HostileCase{"applet", "<applet code=\"X.class\" codebase=\"http://evil.example.com/\">小程序</applet>", "小程序"},
+        HostileCase{"form_action", "<form action=\"javascript:alert(1)\"><input type=\"submit\" value=\"提交\">表单</form>", "表单"},
+        HostileCase{"button_formaction", "<button formaction=\"javascript:alert(1)\">按钮</button>", "按钮"},
+        HostileCase{"input_autofocus", "<input autofocus onfocus=\"alert(1)\">", ""},
+        HostileCase{"svg_onload", "<svg onload=\"alert(1)\"><circle r=\"4\"/></svg>", ""},
+        HostileCase{"svg_xlink", "<svg><a xlink:href=\"javascript:alert(1)\"><text>点</text></a></svg>", "点"},
+        HostileCase{"svg_script", "<svg><script>alert(1)</script></svg>", ""},
+        HostileCase{"math_href", "<math><mi href=\"javascript:alert(1)\">数</mi></math>", "数"},
+        HostileCase{"body_background", "<body background=\"javascript:alert(1)\">背景</body>", "背景"},
+        HostileCase{"table_background", "<table background=\"javascript:alert(1)\"><tr><td background=\"http://x.example.com/\">格</td></tr></table>", "格"},
+        HostileCase{"meta_refresh", "<meta http-equiv=\"refresh\" content=\"0;url=http://evil.example.com/\">文", "文"},
+        HostileCase{"base_href", "<base href=\"http://evil.example.com/\">文", "文"},
+        HostileCase{"link_stylesheet", "<link rel=\"stylesheet\" href=\"http://evil.example.com/x.css\">文", "文"},
+        HostileCase{"style_import", "<style>@import 'http://evil.example.com/x.css';</style>文", "文"},
+        HostileCase{"style_attr_url", "<div style=\"background:url(javascript:alert(1))\">块</div>", "块"},
+        HostileCase{"style_attr_expression", "<div style=\"width: expression(alert(1))\">块</div>", "块"},
+        HostileCase{"style_attr_escape", "<div style=\"background:u\\72l(http://evil.example.com/)\">块</div>", "块"},
+        HostileCase{"style_attr_binding", "<div style=\"-moz-binding:url(http://evil.example.com/x.xml#x)\">块</div>", "块"},
+        HostileCase{"style_attr_overlay", "<div style=\"position:fixed;top:0;left:0;width:100%;height:100%\">假登录</div>", "假登录"},
+        HostileCase{"div_onmouseover", "<div onmouseover=\"alert(1)\" ONCLICK=\"alert(2)\">块</div>", "块"},
+        HostileCase{"body_onload", "<body onload=\"alert(1)\">体</body>", "体"},
+        HostileCase{"marquee_onstart", "<marquee onstart=\"alert(1)\">走马灯</marquee>", "走马灯"},
+        HostileCase{"details_ontoggle", "<details open ontoggle=\"alert(1)\">细节</details>", "细节"},
+        HostileCase{"video_onerror", "<video src=\"x\" onerror=\"alert(1)\" poster=\"javascript:alert(2)\"></video>", ""},
+        HostileCase{"source_js", "<video><source src=\"javascript:alert(1)\" onerror=\"alert(2)\"></video>", ""},
+        HostileCase{"forged_handler", "<span class=\"append\" onclick=\"displayImage(this);\">伪</span>", "伪"},
+        HostileCase{"forged_link_handler", "<a class=\"append\" href=\"http://evil.example.com/\" onclick=\"displayImage(this);\">伪</a>", "伪"},
+        HostileCase{"comment_conditional", "<!--[if gte IE 4]><script>alert(1)</script><![endif]-->文", "文"},
+        HostileCase{"noscript_breakout", "<noscript><p title=\"</noscript><img src=x onerror=alert(1)>\">文</p></noscript>", ""},
+        HostileCase{"textarea_breakout", "<textarea><img src=x onerror=alert(1)></textarea>", ""},
+        HostileCase{"title_breakout", "<title><img src=x onerror=alert(1)></title>", ""},
+        HostileCase{"nested_unwrap", "<form><iframe><object><a href=\"javascript:1\" onclick=\"x()\">深</a></object></iframe></form>", "深"},
+        HostileCase{"id_clobber", "<img src=\"http://i.example.com/a.jpg\" id=\"section-footer\" name=\"displayImage\"><a id=\"content\" name=\"x\" href=\"http://a.example.com/\">a</a>", ""},
+        HostileCase{"template", "<template><script>alert(1)</script></template>文", "文"},
+        HostileCase{"xml_namespace", "<div xmlns:x=\"http://www.w3.org/1999/xlink\" x:href=\"javascript:alert(1)\">块</div>", "块"},
+        HostileCase{"isindex", "<isindex action=\"javascript:alert(1)\" type=\"image\">", ""}),
+    [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+// Ordinary posts of the forum: formatting, quotes, lists, tables, links and pictures come out
+// exactly as they went in.
+TEST_F(ContentRewriteTest, OrdinaryFormattingComesOutUnchanged) {
+  setLoadImage(true);
+  const char* const kOrdinary[] = {
+      R"~(<p style="color:red;font-size:14px">红字<b>粗</b><i>斜</i><u>下划线</u><strong>强</strong><em>重</em></p>)~",
+      R"~(<font color="#ff0000" face="宋体" size="3">字体</font><br><s>删</s><sub>下</sub><sup>上</sup>)~",
+      R"~(<blockquote class="quote">引用 小溪流：北山的秋天最好看</blockquote>)~",
+      R"~(<ul><li>一</li><li>二</li></ul><ol start="3"><li>三</li></ol>)~",
+      R"~(<table border="1" cellpadding="2"><tbody><tr><th>名</th><td colspan="2" align="center">值</td></tr></tbody></table>)~",
+      R"~(<a href="http://bbs.example.com/10010001_1.html" target="_blank">帖子</a><a href="https://s.example.com/">安全</a>)~",
+      R"~(<img src="http://img.example.com/pic/a.jpg"><img src="http://bbs.example.com/face/12.gif">)~",
+      R"~(<div class="inner-txt"><span class="c999">灰</span><h3>标题</h3><hr><pre>代码</pre></div>)~",
+      R"~(<video src="http://v.example.com/a.m3u8"></video><video><source src="http://v.example.com/b.mp4" type="video/mp4"></video>)~",
+  };
+  for (const char* markup : kOrdinary) {
+    HTMLNode node = content(markup);
+    handleContentNode(*parser_, node);
+    const std::string html = node.XMLString();
+    HTMLNode original = content(markup);
+    EXPECT_EQ(html, original.XMLString().replace(0, std::string("<div id=\"c\">").size(), "<div>"))
+        << markup;
+  }
+}
+
+TEST_F(ContentRewriteTest, HiddenPictureKeepsItsLinkAndId) {
+  setLoadImage(false);
+  HTMLNode node = content(R"~(<img src="http://img.example.com/pic/a.jpg" onload="x()">)~");
+  handleContentNode(*parser_, node);
+  std::vector<HTMLNode> links = all(node, "//a[@class='append']");
+  ASSERT_EQ(links.size(), 1u) << node.XMLString();
+  EXPECT_EQ(links[0].getAttributeNamed("onclick").value_or(""), "displayImage(this);");
+  const std::string id = links[0].getAttributeNamed("href").value_or("").substr(15);
+  std::vector<HTMLNode> images = all(node, "//img");
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].getAttributeNamed("id").value_or(""), id);
+  EXPECT_EQ(images[0].getAttributeNamed("original").value_or(""),
+            "http://img.example.com/pic/a.jpg");
+  EXPECT_FALSE(images[0].getAttributeNamed("onload"));
+}
+
+}  // namespace
+}  // namespace qimu::testing
