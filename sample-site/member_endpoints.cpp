@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view kPassportHost = "passport.example.com";
 constexpr std::string_view kBoardHost = "bbs.example.com";
+constexpr std::string_view kMemberHost = "my.example.com";
 constexpr char kSessionCookie[] = "_xs";
 constexpr char kCaptchaCookie[] = "_cap";
 // Thirty days, as the site's "remember me" login.
@@ -102,6 +103,22 @@ std::string unionHomePage(const MemberState& state, const Account& account) {
   return page;
 }
 
+// The member home as a browser loads it: a frame of the passport (which completes the
+// single sign-on) and the member's avatar. GBK, as the site's pages are.
+Response memberSessionPage(const std::string& name, const std::string& id) {
+  Response response;
+  response.contentType = "text/html; charset=GBK";
+  response.body =
+      "<!DOCTYPE html>\n<html>\n<head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+      "charset=gbk\"><title>" + (name.empty() ? std::string("guest") : name) +
+      "</title></head>\n<body>\n"
+      "<iframe src=\"http://" + std::string(kPassportHost) + "/session-frame.html\" "
+      "style=\"display:none\"></iframe>\n"
+      "<img class=\"avatar\" src=\"/avatar/" + (id.empty() ? std::string("0") : id) +
+      ".png\">\n</body>\n</html>\n";
+  return response;
+}
+
 }  // namespace
 
 void installMemberEndpoints(SampleSite& site) {
@@ -126,6 +143,36 @@ void installMemberEndpoints(SampleSite& site) {
                                   std::string(kSessionCookie) + "=" + session + kCookieTail);
     response.headers.emplace_back("Set-Cookie",
                                   "_mu=" + account->second.id + "|" + name + kCookieTail);
+    return response;
+  });
+
+  // The page a browser-like replay loads: the member home sets "_mh" for a session, and its
+  // passport frame sets "_ps" once "_mh" is there.
+  site.route("GET", std::string(kMemberHost), "/session.html", [state](const RecordedRequest& r) {
+    auto* member = state->member(r);
+    if (!member) return memberSessionPage("", "");
+    Response response = memberSessionPage(member->first, member->second.id);
+    response.headers.emplace_back("Set-Cookie", "_mh=" + state->token("h") +
+                                                    "; Domain=.example.com; Path=/");
+    return response;
+  });
+
+  site.route("GET", std::string(kPassportHost), "/session-frame.html",
+             [state](const RecordedRequest& r) {
+               Response response;
+               response.contentType = "text/html; charset=UTF-8";
+               response.body = "<html><body></body></html>";
+               if (r.cookie("_mh")) {
+                 response.headers.emplace_back(
+                     "Set-Cookie", "_ps=" + state->token("p") + "; Domain=.example.com; Path=/");
+               }
+               return response;
+             });
+
+  site.route("GET", std::string(kMemberHost), "/avatar/*", [](const RecordedRequest&) {
+    Response response;
+    response.contentType = "image/png";
+    response.body.assign(reinterpret_cast<const char*>(kCaptchaPng), sizeof kCaptchaPng);
     return response;
   });
 

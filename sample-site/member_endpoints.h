@@ -15,6 +15,11 @@
 //   GET  passport /ajax/punchInfo  CB({"errorCode":1}) when today's check-in is open, -7 done,
 //                                  -1 without a session
 //   GET  passport /ajax/punch      CB({"errorCode":"1"}) checks in; "-7" done; "-1" no session
+//   GET  member   /session.html    the member home as a browser loads it (GBK): a hidden frame of
+//                                  passport /session-frame.html and the avatar picture
+//                                  /avatar/<id>.png; with a session also the cookie "_mh"
+//   GET  passport /session-frame.html  sets "_ps" when the request carries "_mh"
+//   GET  member   /avatar/*        a PNG
 //   GET  union    /union/home      the member's unions (UTF-8 page); 401 without a session
 //   POST union    /v/join, /v/quit unionId: {"result":"success"}, "fail" (unknown union) or
 //                                  "nologin"

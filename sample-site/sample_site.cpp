@@ -2,15 +2,21 @@
 // the request and hands it to the scripted routes, the built-in endpoints or the static pages.
 #include "sample-site/sample_site.h"
 
+#include <arpa/inet.h>
+#include <dirent.h>
 #include <fnmatch.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pthread.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <csignal>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -59,6 +65,49 @@ void applyResponse(const Response& from, httplib::Response& to) {
   } else {
     to.set_content(from.body, from.contentType);
   }
+}
+
+// The local port of a socket; 0 when it is not an internet socket.
+int localPort(int fd) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+  if (address.ss_family == AF_INET) {
+    return ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
+  }
+  if (address.ss_family == AF_INET6) {
+    return ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port);
+  }
+  return 0;
+}
+
+// Ends the reading side of every connection the server accepted on `port`. A server thread
+// waiting for the next request of an idle keep-alive connection then sees the end of it at
+// once instead of waiting for the keep-alive time-out; a thread still answering a request
+// finishes writing its answer.
+void endConnectionsOn(int port) {
+  DIR* fds = opendir("/proc/self/fd");
+  if (!fds) return;
+  while (dirent* entry = readdir(fds)) {
+    char* end = nullptr;
+    const long fd = std::strtol(entry->d_name, &end, 10);
+    if (!end || *end != '\0' || fd < 0 || fd == dirfd(fds)) continue;
+    const int socketFd = static_cast<int>(fd);
+    int type = 0;
+    socklen_t length = sizeof type;
+    if (getsockopt(socketFd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) {
+      continue;
+    }
+    sockaddr_storage peer{};
+    socklen_t peerLength = sizeof peer;
+    // Accepted connections only: the server's own port on our side, and a peer.
+    if (localPort(socketFd) != port ||
+        getpeername(socketFd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0) {
+      continue;
+    }
+    shutdown(socketFd, SHUT_RD);
+  }
+  closedir(fds);
 }
 
 }  // namespace
@@ -178,11 +227,16 @@ bool SampleSite::start(int port) {
   // An idle keep-alive connection holds a server thread until it times out, and stop() waits
   // for every thread: keep that wait short.
   server->set_keep_alive_timeout(1);
+  // httplib writes an answer's headers and body separately: without TCP_NODELAY the body
+  // waits for the client's delayed acknowledgement of the headers (about 40 ms a page).
+  // Accepted connections inherit the option from the listening socket.
+  server->set_tcp_nodelay(true);
   // Only SO_REUSEADDR: httplib's default adds SO_REUSEPORT, which would let two sites share a
   // port without either noticing.
   server->set_socket_options([](socket_t sock) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   });
 
   Impl* impl = &site;
@@ -274,6 +328,8 @@ void SampleSite::stop() {
   }
   site.stopSignal.notify_all();
   site.server->stop();
+  // No new connection comes now; idle ones end instead of holding stop() for a second.
+  endConnectionsOn(site.port);
   if (site.thread.joinable()) site.thread.join();
   site.server.reset();
   site.port = 0;

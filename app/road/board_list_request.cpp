@@ -11,11 +11,11 @@ namespace qimu {
 
 BoardChannel latestRepliesChannel() { return {"最新回复", "1", "latestReplyDiv"}; }
 
-std::optional<Data> BoardListRequest::fetchPage(int page, std::string& error) {
+SharedData BoardListRequest::fetchPage(int page, std::string& error) {
   setLoadingPage(page);
   if (!board_ || !board_->link) {
     error = "the board has no list address";
-    return std::nullopt;
+    return nullptr;
   }
   return fetch(*board_->link, error);
 }

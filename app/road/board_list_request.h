@@ -35,7 +35,7 @@ class BoardListRequest : public RoadRequest {
   int loadingPage() const { return loadingPage_; }
 
   // The board's list page `page`.
-  std::optional<Data> fetchPage(int page, std::string& error);
+  SharedData fetchPage(int page, std::string& error);
 
   // The form POST above; the URL the load was started with is not used.
   std::shared_ptr<HttpRequest> requestFrom(const URL& url) override;

@@ -128,7 +128,7 @@ bool MainRoad::readTopicList(std::ostream& out) {
   for (int page = 1; page <= 2; ++page) {
     const std::string step = "topic list page " + std::to_string(page);
     std::string error;
-    std::optional<Data> body = request->fetchPage(page, error);
+    SharedData body = request->fetchPage(page, error);
     if (!body) return fail(out, step, error);
     auto parser = makeParser<BBSTopicParser>(kTopicParserClass, *body, text(board.link));
     if (!parser) return fail(out, step, "the list page cannot be read");
@@ -165,7 +165,7 @@ bool MainRoad::readThread(std::ostream& out) {
   for (int pageNumber = 1; pageNumber <= kMaxThreadPages; ++pageNumber) {
     const std::string step = "thread page " + std::to_string(pageNumber);
     std::string error;
-    std::optional<Data> body = request->fetch(address, error);
+    SharedData body = request->fetch(address, error);
     if (!body) return fail(out, step, error);
     auto parser = makeParser<BBSContentParser>(kContentParserClass, *body, address);
     if (!parser) return fail(out, step, "the thread page cannot be read");

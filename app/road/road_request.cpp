@@ -5,20 +5,20 @@
 
 namespace qimu {
 
-std::optional<Data> RoadRequest::fetch(const std::string& address, std::string& error) {
+SharedData RoadRequest::fetch(const std::string& address, std::string& error) {
   done_ = false;
   body_.reset();
   error_.clear();
   finalURL_.clear();
   if (!startURLRequest(requestURLFormat(address))) {
     error = "cannot make a request for " + address;
-    return std::nullopt;
+    return nullptr;
   }
   // The request gives up after its own time-out; the wait only guards against a lost callback.
   if (!RunLoop::main().runUntil([this] { return done_; }, requestTimeout() + 15)) {
     releaseRequest();
     error = "no answer from " + address;
-    return std::nullopt;
+    return nullptr;
   }
   if (!body_) error = error_;
   return body_;
@@ -38,7 +38,7 @@ void RoadRequest::requestFinished(HttpRequest& request) {
     error_ = "the site answered " + std::to_string(status) + " for " + address;
     return;
   }
-  std::optional<Data> body = needResponseData();
+  SharedData body = needResponseData();
   if (!body || body->empty()) {
     error_ = "an empty page came from " + address;
     return;

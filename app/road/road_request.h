@@ -21,7 +21,7 @@ class RoadRequest : public DownloadObject {
   // Loads `address` and runs the main loop until the load ends. The body of a 200 answer, or
   // nothing with `error` saying why (no request, a failure or time-out, another status, an
   // empty body).
-  std::optional<Data> fetch(const std::string& address, std::string& error);
+  SharedData fetch(const std::string& address, std::string& error);
   // The address the last load ended at (after redirects).
   const std::string& finalURL() const { return finalURL_; }
 
@@ -33,7 +33,7 @@ class RoadRequest : public DownloadObject {
 
  private:
   bool done_ = false;
-  std::optional<Data> body_;
+  SharedData body_;
   std::string error_;
   std::string finalURL_;
 };

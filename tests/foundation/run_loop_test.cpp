@@ -132,6 +132,40 @@ TEST_F(RunLoopTest, CancelPerformsRemovesOnlyTheTargetsCalls) {
   EXPECT_EQ(loop().pendingCount(), 0u);
 }
 
+TEST_F(RunLoopTest, CancelPerformsByArgumentRemovesOnlyCallsWithAnEqualArgument) {
+  ScopedManualClock clock(kStart);
+  int target = 0;
+  std::vector<std::string> ran;
+  const auto perform = [&](const Value& argument, std::string label) {
+    loop().performAfter(1, &target, "search", argument, [&ran, label] { ran.push_back(label); });
+  };
+  perform(Value("abc"), "abc");
+  perform(Value("xyz"), "xyz");
+  perform(Value(3), "int3");
+  perform(Value(), "nil");
+  loop().performAfter(1, &target, "other", Value("abc"), [&] { ran.push_back("other"); });
+
+  loop().cancelPerforms(&target, "search", Value("abc"));
+  loop().cancelPerforms(&target, "search", Value(3.0));  // numbers compare by value
+  loop().cancelPerforms(&target, "search", Value("nothing pending"));
+  clock.advance(1);
+  EXPECT_EQ(ran, (std::vector<std::string>{"xyz", "nil", "other"}));
+
+  // A nil argument matches only calls made with nil; the selector-only cancel takes all.
+  ran.clear();
+  perform(Value("abc"), "abc");
+  perform(Value(), "nil");
+  loop().cancelPerforms(&target, "search", Value());
+  clock.advance(1);
+  EXPECT_EQ(ran, (std::vector<std::string>{"abc"}));
+  ran.clear();
+  perform(Value("abc"), "abc");
+  perform(Value(), "nil");
+  loop().cancelPerforms(&target, "search");
+  clock.advance(1);
+  EXPECT_TRUE(ran.empty());
+}
+
 TEST_F(RunLoopTest, RepeatingTimerInvalidatedInsideItsCallbackStopsAndReleasesItsFunction) {
   ScopedManualClock clock(kStart);
   auto held = std::make_shared<int>(0);

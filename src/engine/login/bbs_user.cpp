@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "engine/login/bbs_simulate_entry.h"
 #include "engine/net/kw_mutable_url_request.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/date.h"

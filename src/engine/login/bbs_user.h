@@ -33,6 +33,7 @@
 namespace qimu {
 
 class HttpRequest;
+class UIWebView;
 
 inline constexpr char kBBSUserErrorDomain[] = "BBSUserError";
 inline constexpr char kBBSUserErrorMessageKey[] = "emsg";
@@ -233,8 +234,11 @@ class BBSUser : public Object, public Coding, public KWAscViewHandleDelegate {
   void simulateWebURL(const OptString& url, const std::optional<std::vector<HttpCookie>>& cookies);
   // Whether the replay may load the address (pictures and media are refused).
   static bool simulateWebURLRequest(const OptString& url);
-  virtual void handleSimulateWebURLResult(const std::optional<std::vector<HttpCookie>>&) {}
-  virtual void simulateWebView() {}
+  // The replay's answer: the page's cookies join the session's jar (nothing for a failed page).
+  virtual void handleSimulateWebURLResult(const std::optional<std::vector<HttpCookie>>& result);
+  // The replay's hidden web view.
+  virtual std::shared_ptr<UIWebView> simulateWebView();
+  // Cancels the replay: a page still loading gives nothing back.
   void cleanSimulateWebView();
 
  protected:

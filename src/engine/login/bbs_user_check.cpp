@@ -5,7 +5,7 @@
 
 #include "common/nsstring_filter.h"
 #include "common/utility.h"
-#include "engine/login/bbs_simulate_entry.h"
+#include "engine/login/bbs_simulate.h"
 #include "engine/login/bbs_user.h"
 #include "engine/net/kw_mutable_url_request.h"
 #include "platform/foundation/log.h"
@@ -41,20 +41,7 @@ class BBSSubRequest : public Object {
   std::shared_ptr<HttpRequest> request_;
 };
 
-std::mutex gReplayMutex;
-std::shared_ptr<BBSSimulateReplay> gReplay;
-
 }  // namespace
-
-std::shared_ptr<BBSSimulateReplay> BBSSimulateReplay::shareSimuate() {
-  std::lock_guard lock(gReplayMutex);
-  return gReplay;
-}
-
-void BBSSimulateReplay::setShareSimuate(std::shared_ptr<BBSSimulateReplay> replay) {
-  std::lock_guard lock(gReplayMutex);
-  gReplay = std::move(replay);
-}
 
 // ---- Session check ----
 
@@ -264,11 +251,13 @@ void BBSUser::sendSynchronousSubTask(const std::shared_ptr<HttpRequest>& request
 void BBSUser::simulateWebURL(const OptString& url,
                              const std::optional<std::vector<HttpCookie>>& cookies) {
   std::weak_ptr<BBSUser> weak = self();
-  dispatchMain([weak, url, cookies] {
+  const uint64_t generation = generation_;
+  dispatchMain([weak, url, cookies, generation] {
+    // A logout (or a new login) before the replay could start cancels it as well.
+    std::shared_ptr<BBSUser> user = weak.lock();
+    if (!user || user->generation_ != generation) return;
     KWMutableURLRequest::setupUserAgentOverwrite();
-    std::shared_ptr<BBSSimulateReplay> replay = BBSSimulateReplay::shareSimuate();
-    if (!replay) return;
-    replay->simulateRequst(
+    BBSSimulate::shareSimuate()->simulateRequst(
         url, cookies, KWMutableURLRequest::PCUserAgent(),
         [](const std::string& address) { return simulateWebURLRequest(address); },
         [weak](const std::optional<std::vector<HttpCookie>>& result) {
@@ -293,10 +282,21 @@ bool BBSUser::simulateWebURLRequest(const OptString& url) {
   return true;
 }
 
+void BBSUser::handleSimulateWebURLResult(const std::optional<std::vector<HttpCookie>>& result) {
+  if (!result || result->empty()) return;
+  cookies()->addSessionCookies(*result);
+}
+
+std::shared_ptr<UIWebView> BBSUser::simulateWebView() {
+  std::shared_ptr<UIWebView> web;
+  dispatchMainSync([&web] { web = BBSSimulate::shareSimuate()->web(); });
+  return web;
+}
+
 void BBSUser::cleanSimulateWebView() {
-  if (std::shared_ptr<BBSSimulateReplay> replay = BBSSimulateReplay::shareSimuate()) {
-    replay->cancel();
-  }
+  // The web view belongs to the main thread: from another thread the caller waits, so that
+  // no completion of the cancelled page runs after this returns.
+  dispatchMainSync([] { BBSSimulate::shareSimuate()->cancel(); });
 }
 
 }  // namespace qimu

@@ -41,7 +41,7 @@ void IconDownloader::ended(HttpRequest& request, bool failed) {
     imageConnection_.reset();
     return;
   }
-  Data bytes = request.responseData();
+  const Data& bytes = request.responseData();
   activeDownload_->insert(activeDownload_->end(), bytes.begin(), bytes.end());
   if (cacheImage) cacheImage->image = UIImage::fromData(*activeDownload_);
   activeDownload_.reset();

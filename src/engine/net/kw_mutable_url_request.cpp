@@ -5,8 +5,10 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/foundation/run_loop.h"
 #include "platform/foundation/secure_random.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/web/ui_web_view.h"
 
 namespace qimu {
 namespace {
@@ -24,7 +26,19 @@ std::atomic<bool> g_forcing{false};
 std::mutex g_agentMutex;
 std::optional<std::string> g_webViewAgent;
 bool g_webViewAsked = false;
-KWMutableURLRequest::WebViewAgentReader g_reader;
+
+// The platform's way: a throw-away web view on the main thread answers "navigator.userAgent".
+std::optional<std::string> readAgentFromWebView() {
+  std::string agent;
+  dispatchMainSync([&agent] {
+    std::shared_ptr<UIWebView> web = UIWebView::initWithFrame(CGRectZero);
+    agent = web->stringByEvaluatingJavaScriptFromString("navigator.userAgent");
+  });
+  if (agent.empty()) return std::nullopt;
+  return agent;
+}
+
+KWMutableURLRequest::WebViewAgentReader g_reader = readAgentFromWebView;
 
 }  // namespace
 
@@ -104,6 +118,8 @@ void KWMutableURLRequest::setWebViewAgentReader(WebViewAgentReader reader) {
   std::lock_guard lock(g_agentMutex);
   g_reader = std::move(reader);
 }
+
+std::optional<std::string> KWMutableURLRequest::readWebViewAgent() { return readAgentFromWebView(); }
 
 void KWMutableURLRequest::resetForTesting() {
   std::lock_guard lock(g_agentMutex);

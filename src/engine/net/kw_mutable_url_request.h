@@ -57,8 +57,11 @@ class KWMutableURLRequest : public NSMutableURLRequest {
   static void unSetupUserAgentOverwrite();
   static bool isUserAgentOverwrite();
 
-  // The platform's web view installs how its agent is read; none: no agent can be read.
+  // How the web-view agent is read: by default a platform web view made for the purpose
+  // (UIWebView); tests install their own; none: no agent can be read.
   static void setWebViewAgentReader(WebViewAgentReader reader);
+  // The platform web view's reader (what is installed at start).
+  static std::optional<std::string> readWebViewAgent();
   // Tests: forgets the web-view agent, the "read once" mark and the forcing switch (the
   // desktop agent stays, as it does for a whole run).
   static void resetForTesting();

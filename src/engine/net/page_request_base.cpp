@@ -196,18 +196,21 @@ bool PageRequestBase::isDownloading() const { return request_ && request_->isExe
 
 void PageRequestBase::requestCancel(HttpRequest& /*request*/) { endUserReflushEvent(); }
 
-std::optional<Data> PageRequestBase::NeedResponseData(const HttpRequest& request) {
-  Data data = request.responseData();
-  if (!data.empty()) return data;
+SharedData PageRequestBase::NeedResponseData(const HttpRequest& request) {
+  SharedData data = request.responseBody();
+  if (!data->empty()) return data;
   if (!request.downloadDestinationPath().empty()) {
-    return FileManager::defaultManager().contentsAtPath(request.downloadDestinationPath());
+    if (std::optional<Data> contents =
+            FileManager::defaultManager().contentsAtPath(request.downloadDestinationPath())) {
+      return std::make_shared<const Data>(std::move(*contents));
+    }
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 std::optional<std::string> PageRequestBase::NeedResponseString(const HttpRequest& request) {
   if (!request.responseData().empty()) return request.responseString();
-  std::optional<Data> data = NeedResponseData(request);
+  SharedData data = NeedResponseData(request);
   if (!data || data->empty()) return std::nullopt;
   return decodeString(*data,
                       CFStringConvertNSStringEncodingToEncoding(request.responseEncoding()));
@@ -220,8 +223,8 @@ void PageRequestBase::RemoveResponseCache(const HttpRequest& request) {
   if (cache) cache->removeCachedDataForRequest(request);
 }
 
-std::optional<Data> PageRequestBase::needResponseData() const {
-  return request_ ? NeedResponseData(*request_) : std::nullopt;
+SharedData PageRequestBase::needResponseData() const {
+  return request_ ? NeedResponseData(*request_) : nullptr;
 }
 
 std::optional<std::string> PageRequestBase::needResponseString() const {

@@ -108,13 +108,14 @@ class PageRequestBase {
   void setRequestCurrentUserAgent(HttpRequest& request) { private_SetRequest(request); }
   void private_SetRequest(HttpRequest& request);
 
-  // The response bytes; else the bytes of the request's download file; else nothing.
-  static std::optional<Data> NeedResponseData(const HttpRequest& request);
+  // The response bytes (the request's own, shared); else the bytes of the request's download
+  // file; else nothing (null).
+  static SharedData NeedResponseData(const HttpRequest& request);
   // The response text; else the bytes above decoded with the response's encoding.
   static std::optional<std::string> NeedResponseString(const HttpRequest& request);
   // Drops what the response cache stored for a request that has a download file.
   static void RemoveResponseCache(const HttpRequest& request);
-  std::optional<Data> needResponseData() const;
+  SharedData needResponseData() const;
   std::optional<std::string> needResponseString() const;
   void removeResponseCache();
 

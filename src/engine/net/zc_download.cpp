@@ -41,7 +41,7 @@ void ZCDownload::ended(HttpRequest& request, bool failed) {
   auto delegate = delegate_.lock();
   if (!delegate) return;
   if (failed) {
-    delegate->ZCDownload(*this, std::nullopt, request.error());
+    delegate->ZCDownload(*this, nullptr, request.error());
   } else {
     delegate->ZCDownload(*this, PageRequestBase::NeedResponseData(request), std::nullopt);
   }

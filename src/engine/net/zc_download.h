@@ -18,8 +18,9 @@ class ZCDownload;
 class ZCDownloadDelegate {
  public:
   virtual ~ZCDownloadDelegate() = default;
-  // The loader, the body (nothing on failure or without bytes) and the error (nothing on success).
-  virtual void ZCDownload(qimu::ZCDownload& /*download*/, const std::optional<Data>& /*result*/,
+  // The loader, the body (null on failure or without bytes; the request's own bytes, shared)
+  // and the error (nothing on success).
+  virtual void ZCDownload(qimu::ZCDownload& /*download*/, const SharedData& /*result*/,
                           const std::optional<Error>& /*error*/) {}
 };
 

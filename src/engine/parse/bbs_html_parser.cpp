@@ -6,6 +6,7 @@
 
 #include "common/kw_charset_convert.h"
 #include "common/nsstring_filter.h"
+#include "engine/parse/page_decoder.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/percent_escape.h"
@@ -197,8 +198,23 @@ std::span<const uint8_t> headBytes(const Data& data) {
   return std::span<const uint8_t>(data.data(), end);
 }
 
+// Whether the bytes hold the text in some mix of cases (ASCII).
+bool holdsNoCase(std::span<const uint8_t> bytes, std::string_view text) {
+  if (text.empty() || bytes.size() < text.size()) return text.empty();
+  for (size_t i = 0; i + text.size() <= bytes.size(); ++i) {
+    size_t k = 0;
+    while (k < text.size() && std::tolower(bytes[i + k]) == text[k]) ++k;
+    if (k == text.size()) return true;
+  }
+  return false;
+}
+
 bool declaresUTF8(const Data& data) {
-  const auto name = KWCharsetConvert::IANANameFromScanHTMLData(headBytes(data));
+  const std::span<const uint8_t> head = headBytes(data);
+  // The declared name is a run of the head's own bytes: a head without "utf-8" or "utf8" in
+  // any case declares something else (most pages), and the sniffing need not run.
+  if (!holdsNoCase(head, "utf-8") && !holdsNoCase(head, "utf8")) return false;
+  const auto name = KWCharsetConvert::IANANameFromScanHTMLData(head);
   if (!name) return false;
   std::string lower = *name;
   std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -229,7 +245,9 @@ bool BBSHtmlParser::initWithHTMLData(const Data& data) { return buildFromData(da
 bool BBSHtmlParser::initWithHTMLString(std::string_view text) { return buildFromString(text); }
 
 bool BBSHtmlParser::buildFromData(const Data& data) {
-  const Data source = filtSourceData(data);
+  const std::optional<Data> cleaned = filtSourceData(data);
+  const std::span<const uint8_t> source = cleaned ? std::span<const uint8_t>(*cleaned)
+                                                  : std::span<const uint8_t>(data);
   Error error;
   auto document = HTMLParser::initWithHTMLData(source, &error);
   if (error.domain.empty() && document && document->body()) setMHTMLParser(std::move(document));
@@ -237,7 +255,8 @@ bool BBSHtmlParser::buildFromData(const Data& data) {
 }
 
 bool BBSHtmlParser::buildFromString(std::string_view text) {
-  const std::string source = filtSourceString(text);
+  const std::optional<std::string> cleaned = filtSourceString(text);
+  const std::string_view source = cleaned ? std::string_view(*cleaned) : text;
   Error error;
   auto document = HTMLParser::initWithString(source, &error);
   if (error.domain.empty() && document && document->body()) setMHTMLParser(std::move(document));
@@ -250,9 +269,13 @@ bool BBSHtmlParser::initWithGBKData(const Data& data) {
   if (declaresUTF8(data)) {
     if (auto text = KWCharsetConvert::stringFromUTF8Data(data)) return initWithHTMLString(*text);
   }
+  // Code page 936 first, in one pass into a reused buffer (most pages are read here).
+  if (std::optional<std::string_view> text = decodeCP936Page(data)) {
+    return initWithHTMLString(*text);
+  }
   using Decoder = std::optional<std::string> (*)(const KWCharsetConvert::Bytes&);
   static const Decoder kDecoders[] = {
-      &KWCharsetConvert::UTF8FromSimplifGBKData,   &KWCharsetConvert::UTF8FromGB2312Data,
+      &KWCharsetConvert::UTF8FromGB2312Data,
       &KWCharsetConvert::UTF8FromGBKData,          &KWCharsetConvert::stringFromUTF8Data,
       &KWCharsetConvert::UTF8FromEUC_CNGB2312Data, &KWCharsetConvert::UTF8FromBig5Data,
   };
@@ -270,9 +293,13 @@ bool BBSHtmlParser::initWithGBKData(const Data& data) {
   return initWithHTMLData(data);
 }
 
-Data BBSHtmlParser::filtSourceData(const Data& data) { return data; }
+std::optional<Data> BBSHtmlParser::filtSourceData(std::span<const uint8_t> /*data*/) {
+  return std::nullopt;
+}
 
-std::string BBSHtmlParser::filtSourceString(std::string_view text) { return std::string(text); }
+std::optional<std::string> BBSHtmlParser::filtSourceString(std::string_view /*text*/) {
+  return std::nullopt;
+}
 
 // ---- Document and state ----
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,9 +63,10 @@ class BBSHtmlParser : public Object {
     return parser->initWithHTML(input) ? parser : nullptr;
   }
 
-  // Hooks cleaning the source before parsing; the base answers its argument.
-  virtual Data filtSourceData(const Data& data);
-  virtual std::string filtSourceString(std::string_view text);
+  // Hooks cleaning the source before parsing: a cleaned source, or nothing to parse the source
+  // as it stands (the base). The source is read in place, never copied, when they answer nothing.
+  virtual std::optional<Data> filtSourceData(std::span<const uint8_t> data);
+  virtual std::optional<std::string> filtSourceString(std::string_view text);
 
   // ---- Document and state ----
 

@@ -282,30 +282,45 @@ void tencentStep(const HTMLNode& content, const VideoSiteConfig& config) {
 // What the steps could select below a content node: whether it holds a script, and every
 // "src", "href" and "value" of its elements. A step whose fragment occurs in none of them
 // selects nothing and is skipped, so a post without embeds costs one walk of its tree
-// instead of nine queries.
+// instead of nine queries. The values are read where they stand in the tree.
 struct EmbedTraces {
   bool script = false;
-  std::string addresses;  // the values, one per line
+  std::vector<std::string_view> addresses;
+  std::vector<std::string> joined;  // values made of several parts, put together
 
   explicit EmbedTraces(const HTMLNode& content) {
     htmlTreeWalkElements(content.htmlNode(), [this](const xmlNode* n) {
       if (n->name && xmlStrcasecmp(n->name, BAD_CAST "script") == 0) script = true;
       for (const xmlAttr* a = n->properties; a; a = a->next) {
-        if (!a->name) continue;
+        if (!a->name || !a->children) continue;
         if (xmlStrEqual(a->name, BAD_CAST "src") || xmlStrEqual(a->name, BAD_CAST "href") ||
             xmlStrEqual(a->name, BAD_CAST "value")) {
-          if (xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a))) {
-            addresses += reinterpret_cast<const char*>(value);
-            addresses += '\n';
-            xmlFree(value);
-          }
+          add(a);
         }
       }
       return false;
     });
   }
+  void add(const xmlAttr* a) {
+    const xmlNode* only = a->children;
+    if (!only->next && only->type == XML_TEXT_NODE && only->content) {
+      addresses.emplace_back(reinterpret_cast<const char*>(only->content));
+      return;
+    }
+    if (xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a))) {
+      joined.emplace_back(reinterpret_cast<const char*>(value));
+      xmlFree(value);
+    }
+  }
   bool mentions(std::string_view fragment) const {
-    return !fragment.empty() && addresses.find(fragment) != std::string::npos;
+    if (fragment.empty()) return false;
+    for (std::string_view address : addresses) {
+      if (address.find(fragment) != std::string_view::npos) return true;
+    }
+    for (const std::string& address : joined) {
+      if (address.find(fragment) != std::string::npos) return true;
+    }
+    return false;
   }
 };
 

@@ -33,19 +33,29 @@ std::string takeText(xmlChar* s) {
 
 char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
-std::string lowered(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = lower(c);
-  return out;
+// A name as it stands in the tree, without a copy.
+std::string_view view(const xmlChar* s) {
+  return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
+}
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
 }
 
 // The four name tests: exact, partial (occurs in the name), no-case, partial no-case.
 bool nameMatches(std::string_view name, std::string_view pattern, bool allowPartial,
                  bool allowNoCase) {
   if (allowNoCase) {
-    const std::string n = lowered(name);
-    const std::string p = lowered(pattern);
-    return allowPartial ? n.find(p) != std::string::npos : n == p;
+    if (!allowPartial) return equalNoCase(name, pattern);
+    if (pattern.size() > name.size()) return false;
+    for (size_t at = 0; at + pattern.size() <= name.size(); ++at) {
+      if (equalNoCase(name.substr(at, pattern.size()), pattern)) return true;
+    }
+    return false;
   }
   return allowPartial ? name.find(pattern) != std::string_view::npos : name == pattern;
 }
@@ -71,7 +81,7 @@ xmlAttrPtr firstAttr(const xmlNode* node) { return isElement(node) ? node->prope
 
 xmlAttrPtr attrNamed(const xmlNode* node, std::string_view name) {
   for (xmlAttrPtr a = firstAttr(node); a; a = a->next) {
-    if (text(a->name) == name) return a;
+    if (view(a->name) == name) return a;
   }
   return nullptr;
 }
@@ -261,7 +271,11 @@ bool usesIdFunction(const std::string& query) {
 class ThreadXPathContext {
  public:
   ThreadXPathContext() : context_(xmlXPathNewContext(nullptr)) {
-    if (context_) context_->error = [](void*, xmlErrorPtr) {};
+    if (!context_) return;
+    context_->error = [](void*, xmlErrorPtr) {};
+    // Keep the evaluation's node sets and values for reuse instead of allocating them anew
+    // for every step (libxml2's object cache, off by default).
+    xmlXPathContextSetCache(context_, 1, -1, 0);
   }
   ~ThreadXPathContext() {
     forgetCompiled();
@@ -437,7 +451,7 @@ std::optional<std::string> HTMLNode::getAttributeNamed(std::optional<std::string
                                                        bool allowNoCase) const {
   if (!name) return std::nullopt;
   for (xmlAttrPtr a = firstAttr(node_); a; a = a->next) {
-    if (nameMatches(text(a->name), *name, allowPartial, allowNoCase)) return attrValue(a);
+    if (nameMatches(view(a->name), *name, allowPartial, allowNoCase)) return attrValue(a);
   }
   return std::nullopt;
 }
@@ -531,7 +545,7 @@ std::optional<HTMLNode> HTMLNode::findChildTag(std::string_view tag, const HTMLN
                                                bool allowPartial, bool allowNoCase) {
   std::optional<HTMLNode> found;
   walkFrom(start.node_, [&](xmlNodePtr n) {
-    if (nameMatches(text(n->name), tag, allowPartial, allowNoCase)) {
+    if (nameMatches(view(n->name), tag, allowPartial, allowNoCase)) {
       found = HTMLNode(start.tree_, n);
       return true;
     }
@@ -543,7 +557,7 @@ std::optional<HTMLNode> HTMLNode::findChildTag(std::string_view tag, const HTMLN
 void HTMLNode::findChildTags(std::string_view tag, const HTMLNode& start,
                              std::vector<HTMLNode>& into, bool allowPartial, bool allowNoCase) {
   walkFrom(start.node_, [&](xmlNodePtr n) {
-    if (nameMatches(text(n->name), tag, allowPartial, allowNoCase)) into.emplace_back(start.tree_, n);
+    if (nameMatches(view(n->name), tag, allowPartial, allowNoCase)) into.emplace_back(start.tree_, n);
     return false;
   });
 }
@@ -725,8 +739,9 @@ std::optional<std::vector<HTMLNode>> HTMLNode::nodesForXPath(std::string_view qu
 
 std::string HTMLNode::XMLString() const {
   std::string raw = rawContents();
+  if (raw.find('%') == std::string::npos) return raw;
   auto decoded = decodeNonASCIIEscapes(raw);
-  return decoded ? *decoded : raw;
+  return decoded ? std::move(*decoded) : raw;
 }
 
 std::string HTMLNode::onlyNodeContents() const {

@@ -116,7 +116,7 @@ std::shared_ptr<HTMLParser> HTMLParser::initWithHTMLData(const Bytes& data, Erro
 }
 
 std::shared_ptr<HTMLParser> HTMLParser::initWithContentsOfURL(const URL& url, Error* error) {
-  Data body;
+  SharedData body;
   if (url.scheme() == "file") {
     std::ifstream in(url.path(), std::ios::binary);
     if (!in) {
@@ -124,7 +124,8 @@ std::shared_ptr<HTMLParser> HTMLParser::initWithContentsOfURL(const URL& url, Er
                                              "The file could not be opened: " + url.path()));
       return nullptr;
     }
-    body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    body = std::make_shared<const Data>(std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>());
   } else {
     auto request = HttpRequest::requestWithURL(url);
     request->startSynchronous();
@@ -132,10 +133,10 @@ std::shared_ptr<HTMLParser> HTMLParser::initWithContentsOfURL(const URL& url, Er
       setError(error, *failure);
       return nullptr;
     }
-    body = request->responseData();
+    body = request->responseBody();
   }
-  const auto name = IANANameFromScanHTMLData(body);
-  return initWithData(body, name ? name->c_str() : defaultEnc(), error);
+  const auto name = IANANameFromScanHTMLData(*body);
+  return initWithData(*body, name ? name->c_str() : defaultEnc(), error);
 }
 
 bool HTMLParser::hasDocument() const { return docNode_ != nullptr; }

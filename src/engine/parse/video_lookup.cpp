@@ -22,7 +22,7 @@ std::optional<std::string> videoLookupText(std::string_view url) {
   if (request->error()) return std::nullopt;
   int status = request->responseStatusCode();
   if (status < 200 || status > 299) return std::nullopt;
-  Data body = request->responseData();
+  const Data& body = request->responseData();
   std::string text(body.begin(), body.end());
   if (!isValidUTF8(text)) return std::nullopt;
   return text;

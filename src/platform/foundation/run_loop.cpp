@@ -75,6 +75,7 @@ struct Delayed {
   std::string selector;
   Task fn;
   std::shared_ptr<Timer> timer;
+  Value argument;
 };
 
 // Ordered by due time, then by the order of scheduling.
@@ -143,7 +144,7 @@ struct RunLoop::Impl {
       next = due + interval * (std::floor((now - due) / interval) + 1);
       if (next <= now) next = now + interval;
     }
-    schedule(next, Delayed{nullptr, {}, {}, timer});
+    schedule(next, Delayed{nullptr, {}, {}, timer, Value()});
   }
 
   // One turn: the tasks queued when the turn began, then the delayed calls that existed
@@ -266,9 +267,15 @@ void RunLoop::performAfter(double seconds, TargetId target, Task fn) {
 }
 
 void RunLoop::performAfter(double seconds, TargetId target, std::string selector, Task fn) {
+  performAfter(seconds, target, std::move(selector), Value(), std::move(fn));
+}
+
+void RunLoop::performAfter(double seconds, TargetId target, std::string selector,
+                           Value argument, Task fn) {
   if (!fn) return;
   const double due = clockNow() + sanitizedDelay(seconds);
-  impl_->schedule(due, Delayed{target, std::move(selector), std::move(fn), nullptr});
+  impl_->schedule(due, Delayed{target, std::move(selector), std::move(fn), nullptr,
+                               std::move(argument)});
 }
 
 void RunLoop::cancelPerforms(TargetId target) {
@@ -281,6 +288,13 @@ void RunLoop::cancelPerforms(TargetId target, std::string_view selector) {
   if (!target) return;
   auto removed = impl_->removeDelayed(
       [&](const Delayed& d) { return !d.timer && d.target == target && d.selector == selector; });
+}
+
+void RunLoop::cancelPerforms(TargetId target, std::string_view selector, const Value& argument) {
+  if (!target) return;
+  auto removed = impl_->removeDelayed([&](const Delayed& d) {
+    return !d.timer && d.target == target && d.selector == selector && d.argument == argument;
+  });
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& predicate, double timeoutSeconds) {
@@ -426,7 +440,7 @@ std::shared_ptr<Timer> Timer::scheduled(double intervalSeconds, bool repeats,
                                         std::function<void(Timer&)> fn) {
   std::shared_ptr<Timer> timer(new Timer(intervalSeconds, repeats, std::move(fn)));
   const double due = clockNow() + timer->interval();
-  RunLoop::main().impl_->schedule(due, Delayed{nullptr, {}, {}, timer});
+  RunLoop::main().impl_->schedule(due, Delayed{nullptr, {}, {}, timer, Value()});
   return timer;
 }
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/value.h"
+
 namespace qimu {
 
 using Task = std::function<void()>;
@@ -44,10 +46,20 @@ class RunLoop {
   // The same, with a selector text so that the target's calls can be cancelled one kind at
   // a time.
   void performAfter(double seconds, TargetId target, std::string selector, Task fn);
+  // The same, remembering the call's argument, so that a call can be cancelled by target,
+  // selector and argument together (`performSelector:withObject:afterDelay:`; absent for
+  // `nil`).
+  void performAfter(double seconds, TargetId target, std::string selector, Value argument,
+                    Task fn);
   // Cancels every pending delayed call made for `target` (nothing for a null target).
   void cancelPerforms(TargetId target);
-  // Cancels the target's pending delayed calls made with that selector.
+  // Cancels the target's pending delayed calls made with that selector, whatever their
+  // argument.
   void cancelPerforms(TargetId target, std::string_view selector);
+  // Cancels the target's pending calls made with that selector and an equal argument
+  // (Value equality: objects by isEqual; absent matches absent only)
+  // (`cancelPreviousPerformRequestsWithTarget:selector:object:`).
+  void cancelPerforms(TargetId target, std::string_view selector, const Value& argument);
 
   // Runs queued and due work until `predicate` is true or `timeoutSeconds` of real time
   // passed; true when the predicate became true. The predicate is checked before any work

@@ -474,7 +474,7 @@ void HttpRequest::hopDone(uint64_t generation, TransportResponse response) {
     std::lock_guard lock(mutex_);
     response_.statusCode = status;
     response_.headers = std::move(response.headers);
-    response_.body = std::move(response.body);
+    response_.body = std::make_shared<const Data>(std::move(response.body));
     response_.cookies.insert(response_.cookies.end(), cookies.begin(), cookies.end());
   }
   complete(failure, false);
@@ -519,7 +519,7 @@ bool HttpRequest::tryCache(CacheUse when) {
     return false;
   }
   std::optional<Error> failure;
-  Data body = entry->body;
+  Data body = std::move(entry->body);
   if (!downloadPath_.empty()) {
     Error writeError;
     if (!writeFileAtomically(downloadPath_, body, &writeError)) {
@@ -533,7 +533,7 @@ bool HttpRequest::tryCache(CacheUse when) {
     if (finished_) return true;
     response_.statusCode = entry->statusCode;
     response_.headers = entry->headers;
-    response_.body = std::move(body);
+    response_.body = std::make_shared<const Data>(std::move(body));
     usedCache_ = true;
   }
   complete(failure, true);
@@ -657,7 +657,12 @@ std::optional<std::string> HttpRequest::responseHeader(std::string_view name) co
   return headerValue(response_.headers, name);
 }
 
-Data HttpRequest::responseData() const {
+const Data& HttpRequest::responseData() const {
+  std::lock_guard lock(mutex_);
+  return *response_.body;
+}
+
+SharedData HttpRequest::responseBody() const {
   std::lock_guard lock(mutex_);
   return response_.body;
 }
@@ -682,9 +687,9 @@ NSStringEncoding HttpRequest::responseEncoding() const {
 }
 
 std::string HttpRequest::responseString() const {
-  Data body = responseData();
-  if (auto text = decodeString(body, cfEncoding(responseEncoding()))) return *text;
-  return decodeString(body, kCFStringEncodingISOLatin1).value_or(std::string());
+  const SharedData body = responseBody();
+  if (auto text = decodeString(*body, cfEncoding(responseEncoding()))) return *text;
+  return decodeString(*body, kCFStringEncodingISOLatin1).value_or(std::string());
 }
 
 std::vector<HttpCookie> HttpRequest::responseCookies() const {

@@ -42,6 +42,9 @@ namespace qimu {
 class HttpRequest;
 class ResponseCache;
 
+// Bytes that several owners read and none changes: a response body handed on without a copy.
+using SharedData = std::shared_ptr<const Data>;
+
 // Cache policy flags (combine with |). The page requests use 84 normally and 68 while the user
 // refreshes.
 enum CachePolicy : int {
@@ -76,7 +79,8 @@ class HttpRequestDelegate {
 struct HttpResponse {
   int statusCode = 0;
   HeaderList headers;
-  Data body;
+  // Never null; shared by everyone who reads it, never copied.
+  SharedData body = std::make_shared<const Data>();
   // The cookies every answer of the exchange set (redirects included), in order.
   std::vector<HttpCookie> cookies;
 };
@@ -201,8 +205,11 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   int responseStatusCode() const;
   HeaderList responseHeaders() const;
   std::optional<std::string> responseHeader(std::string_view name) const;
-  // The body in memory (empty when it went to the download file).
-  Data responseData() const;
+  // The body in memory (empty when it went to the download file). The bytes stay as they are
+  // until the request is started again or destroyed; responseBody() shares them beyond that.
+  const Data& responseData() const;
+  // The same bytes, shared rather than copied (never null).
+  SharedData responseBody() const;
   // The body decoded with responseEncoding(); read as Latin-1 when it is not valid in it.
   std::string responseString() const;
   // The encoding of the Content-Type charset, else defaultResponseEncoding().

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/ui/ca_transaction.h"
 #include "platform/ui/ui_device.h"
 #include "platform/ui/ui_screen.h"
 #include "platform/ui/ui_view_controller.h"
@@ -54,6 +55,8 @@ void UIApplication::resetForTesting() {
   applicationSlot() = std::make_shared<UIApplication>();
   UIScreen::resetForTesting();
   UIDevice::setOrientation(UIDeviceOrientation::Portrait);
+  UIView::resetAnimationsForTesting();
+  CATransaction::resetForTesting();
   // The old application's windows go with it, outside the slot.
   old.reset();
 }

@@ -68,7 +68,8 @@ class UIApplication : public UIResponder {
  public:
   static std::shared_ptr<UIApplication> sharedApplication();
   // A fresh application (tests): no windows, no delegate, no opener, default status bar,
-  // portrait, inactive. The main screen and the device orientation are reset too.
+  // portrait, inactive. The main screen, the device orientation, the view animations and
+  // the layer transactions are reset too.
   static void resetForTesting();
 
   UIApplication() = default;

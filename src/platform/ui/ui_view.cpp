@@ -44,10 +44,12 @@ void resizeAxis(double& origin, double& length, double oldLength, double newLeng
 
 UIView::UIView(const CGRect& frame) : layer_(std::make_shared<CALayer>()) {
   layer_->setFrame(frame);
+  layer_->setDelegateView(this);
 }
 
 UIView::~UIView() {
   for (const auto& subview : subviews_) subview->superview_ = nullptr;
+  layer_->setDelegateView(nullptr);
 }
 
 std::string UIView::description() const {

@@ -22,6 +22,7 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/ui_color.h"
 #include "platform/ui/ui_responder.h"
+#include "platform/ui/ui_view_animation.h"
 
 namespace qimu {
 
@@ -196,6 +197,65 @@ class UIView : public UIResponder {
   UIWindow* responderWindow() const override { return window(); }
   // The controller whose root view this is; null for other views.
   UIViewController* viewController() const { return viewController_; }
+
+  // ---- Animations (ui_view_animation.cpp) ----
+  // Changes of views made inside `animations` take effect at once; their layers run the
+  // animations from the old values to the new (readable through layer()->animations() and
+  // the presentation layer), and `completion` runs after the delay and the duration on the
+  // clock (on the next turn for a duration of 0 or while animations are off). A nested
+  // animation takes the enclosing one's duration and curve unless its options override
+  // them; its completion follows its own delay and duration.
+  using AnimationsBlock = std::function<void()>;
+  using AnimationCompletion = std::function<void(bool finished)>;
+  static void animateWithDuration(double duration, const AnimationsBlock& animations,
+                                  AnimationCompletion completion = nullptr);
+  static void animateWithDuration(double duration, double delay, UIViewAnimationOptions options,
+                                  const AnimationsBlock& animations,
+                                  AnimationCompletion completion = nullptr);
+  // A transition of the view's whole content (the transition among the options), recorded
+  // as a CATransition on its layer; the changes made in `animations` are not animated
+  // unless the options allow animated content.
+  static void transitionWithView(const UIViewPtr& view, double duration,
+                                 UIViewAnimationOptions options, const AnimationsBlock& animations,
+                                 AnimationCompletion completion = nullptr);
+  // `toView` takes `fromView`'s place in its superview (with ShowHideTransitionViews,
+  // `fromView` is hidden and `toView` shown instead), with the transition on the superview.
+  static void transitionFromView(const UIViewPtr& fromView, const UIViewPtr& toView,
+                                 double duration, UIViewAnimationOptions options,
+                                 AnimationCompletion completion = nullptr);
+  // Runs `actions` with no view animation, even inside one.
+  static void performWithoutAnimation(const AnimationsBlock& actions);
+  static void setAnimationsEnabled(bool enabled);
+  static bool areAnimationsEnabled();
+
+  // The older style: the changes between beginAnimations and commitAnimations animate with
+  // the settings made in between (0.2 s, ease-in-out, no delay unless set); the setters do
+  // nothing outside. The delegate's selectors, given as handlers, run while the delegate
+  // lives: will-start when the animation begins, did-stop after its duration, each with the
+  // animation's name and context.
+  using AnimationWillStartHandler =
+      std::function<void(const std::string& animationID, const Value& context)>;
+  using AnimationDidStopHandler =
+      std::function<void(const std::string& animationID, bool finished, const Value& context)>;
+  static void beginAnimations(std::string animationID, Value context = Value());
+  static void commitAnimations();
+  static void setAnimationDuration(double duration);
+  static void setAnimationDelay(double delay);
+  static void setAnimationCurve(UIViewAnimationCurve curve);
+  static void setAnimationRepeatCount(double count);
+  static void setAnimationRepeatAutoreverses(bool autoreverses);
+  static void setAnimationBeginsFromCurrentState(bool fromCurrentState);
+  static void setAnimationDelegate(std::weak_ptr<Object> delegate);
+  static void setAnimationWillStartSelector(AnimationWillStartHandler handler);
+  static void setAnimationDidStopSelector(AnimationDidStopHandler handler);
+  static void setAnimationTransition(UIViewAnimationTransition transition, const UIViewPtr& view,
+                                     bool cache);
+
+  // The view animations committed whose completion (or did-stop) has not run yet, oldest
+  // first.
+  static std::vector<UIViewAnimationRecord> runningAnimations();
+  // Closes every open animation description and forgets the running ones (tests).
+  static void resetAnimationsForTesting();
 
   // ---- Text dump ----
   // The view's own details for the view-tree dump ("text=\"...\"", "selected"); subclasses

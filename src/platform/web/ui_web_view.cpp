@@ -101,11 +101,11 @@ std::string filePath(const URL& url) {
 }  // namespace
 
 std::shared_ptr<UIWebView> UIWebView::initWithFrame(CGRect frame) {
-  return std::shared_ptr<UIWebView>(new UIWebView(frame));
+  return std::make_shared<UIWebView>(frame);
 }
 
-UIWebView::UIWebView(CGRect frame) : frame_(frame), document_(WebDocument::blank()) {
-  scroll_.setBoundsSize(frame.size);
+UIWebView::UIWebView(const CGRect& frame) : UIView(frame), document_(WebDocument::blank()) {
+  scroll_.setBoundsSize(bounds().size);
 }
 
 UIWebView::~UIWebView() {
@@ -113,9 +113,19 @@ UIWebView::~UIWebView() {
   RunLoop::main().cancelPerforms(this);
 }
 
-void UIWebView::setFrame(CGRect frame) {
-  frame_ = frame;
-  scroll_.setBoundsSize(frame.size);
+std::weak_ptr<UIWebView> UIWebView::weakSelf() {
+  return std::static_pointer_cast<UIWebView>(shared_from_this());
+}
+
+void UIWebView::boundsSizeDidChange(CGSize oldSize) {
+  UIView::boundsSizeDidChange(oldSize);
+  scroll_.setBoundsSize(bounds().size);
+}
+
+void UIWebView::dumpAttributes(std::vector<std::string>& out) const {
+  UIView::dumpAttributes(out);
+  if (request_) out.push_back("url=\"" + request_->URLValue().absoluteString() + "\"");
+  if (isLoading()) out.push_back("loading");
 }
 
 std::string UIWebView::registeredUserAgent() {
@@ -212,7 +222,7 @@ void UIWebView::navigate(NSMutableURLRequest request, UIWebViewNavigationType ty
   pending_ = 1;
   mainParts_ = 1;
   started_ = false;
-  std::weak_ptr<UIWebView> weak = weak_from_this();
+  std::weak_ptr<UIWebView> weak = weakSelf();
   RunLoop::main().performAfter(0, this, "load", [weak, generation] {
     if (auto self = weak.lock()) self->startMain(generation);
   });
@@ -235,7 +245,7 @@ void UIWebView::interrupt() {
   loadingHTML_.reset();
   // A load the delegate saw start hears that it was cancelled, on a later turn.
   if (wasLoading && wasStarted) {
-    std::weak_ptr<UIWebView> weak = weak_from_this();
+    std::weak_ptr<UIWebView> weak = weakSelf();
     RunLoop::main().performAfter(0, this, "cancelled", [weak, url] {
       auto self = weak.lock();
       if (!self) return;
@@ -250,7 +260,7 @@ void UIWebView::startMain(uint64_t generation) {
   if (auto d = delegate()) d->webViewDidStartLoad(*this);
   if (stale(generation)) return;
   const URL url = loadingRequest_->URLValue();
-  std::weak_ptr<UIWebView> weak = weak_from_this();
+  std::weak_ptr<UIWebView> weak = weakSelf();
   if (loadingHTML_) {
     Data bytes(loadingHTML_->begin(), loadingHTML_->end());
     mainArrived(generation, std::nullopt, std::move(bytes), "text/html; charset=UTF-8", url);
@@ -269,7 +279,7 @@ void UIWebView::fetch(uint64_t generation, NSMutableURLRequest request, int hops
                       std::function<void(std::optional<Error>, Data, std::string, URL)> done) {
   const URL url = request.URLValue();
   const std::string scheme = url.scheme();
-  std::weak_ptr<UIWebView> weak = weak_from_this();
+  std::weak_ptr<UIWebView> weak = weakSelf();
   // Answers that need no network still arrive on a later turn.
   auto later = [weak, generation, done](std::optional<Error> error, Data body, std::string type,
                                         URL at) {
@@ -426,7 +436,7 @@ void UIWebView::startSubresources(uint64_t generation) {
       if (auto d = delegate()) d->webViewDidStartLoad(*this);
       if (stale(generation)) return;
     }
-    std::weak_ptr<UIWebView> weak = weak_from_this();
+    std::weak_ptr<UIWebView> weak = weakSelf();
     fetch(generation, subRequest, 0, false,
           [weak, generation, isFrame](std::optional<Error> error, Data body,
                                       std::string contentType, URL at) {

@@ -1,5 +1,6 @@
 #pragma once
-// UIWebView: the platform's web view, headless. It holds a real document (WebDocument), loads
+// UIWebView: the platform's web view, headless. A view of its own (frame, subviews, the view
+// tree), it holds a real document (WebDocument), loads
 // pages from strings, files and the network (through the HTTP client), asks its delegate
 // before every load, tells it when loads start, finish and fail, keeps a back/forward list,
 // and answers the script statements of WebScript against its document. What depends on
@@ -22,6 +23,7 @@
 #include "platform/foundation/value.h"
 #include "platform/net/ns_mutable_url_request.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/ui_view.h"
 #include "platform/web/ui_web_view_navigation_type.h"
 #include "platform/web/web_document.h"
 #include "platform/web/web_geometry.h"
@@ -75,15 +77,16 @@ struct WebResource {
   Data data;
 };
 
-class UIWebView : public std::enable_shared_from_this<UIWebView> {
+class UIWebView : public UIView {
  public:
+  // Held by a std::shared_ptr (loads reach back to the view through it).
+  explicit UIWebView(const CGRect& frame = CGRectZero);
   static std::shared_ptr<UIWebView> initWithFrame(CGRect frame);
-  ~UIWebView();
-  UIWebView(const UIWebView&) = delete;
-  UIWebView& operator=(const UIWebView&) = delete;
+  ~UIWebView() override;
 
-  CGRect frame() const { return frame_; }
-  void setFrame(CGRect frame);
+  std::string className() const override { return "UIWebView"; }
+  // The page's address and whether it is loading, for the view-tree dump.
+  void dumpAttributes(std::vector<std::string>& out) const override;
 
   std::shared_ptr<UIWebViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<UIWebViewDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -166,7 +169,9 @@ class UIWebView : public std::enable_shared_from_this<UIWebView> {
   };
   enum class HistoryMode { Push, Replace, Move };
 
-  explicit UIWebView(CGRect frame);
+  std::weak_ptr<UIWebView> weakSelf();
+  // The page scroller follows the view's size.
+  void boundsSizeDidChange(CGSize oldSize) override;
   // A navigation of the main frame: asks the delegate, then loads.
   void navigate(NSMutableURLRequest request, UIWebViewNavigationType type, HistoryMode mode,
                 std::optional<std::string> html, size_t historyIndex = 0);
@@ -183,7 +188,6 @@ class UIWebView : public std::enable_shared_from_this<UIWebView> {
   void commitHistory();
   NSMutableURLRequest requestFor(const URL& url) const;
 
-  CGRect frame_;
   std::weak_ptr<UIWebViewDelegate> delegate_;
   std::shared_ptr<WebDocument> document_;
   WebGeometry geometry_;

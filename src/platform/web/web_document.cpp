@@ -11,6 +11,10 @@
 #include <cctype>
 #include <climits>
 #include <mutex>
+#include <span>
+
+#include "platform/foundation/string_encoding.h"
+#include "platform/foundation/ustring.h"
 
 namespace qimu {
 
@@ -143,6 +147,22 @@ std::string readingCharset(const std::string& named) {
   return c.empty() ? "" : named;
 }
 
+// The page's bytes as UTF-8, read the way browsers read them: each bad byte sequence becomes
+// U+FFFD and the reading goes on, so nothing after it is lost. A charset not known here is
+// read as windows-1252 (and `named` says so).
+std::string decodePage(std::span<const uint8_t> bytes, std::string& named) {
+  const CFStringEncoding encoding = CFStringConvertIANACharSetNameToEncoding(named);
+  if (encoding == kCFStringEncodingUTF8) {
+    return fromUTF16(toUTF16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+  }
+  if (encoding != kCFStringEncodingInvalidId) {
+    if (auto text = decodeStringReplacingInvalid(bytes, encoding)) return *text;
+    if (auto text = decodeString(bytes, encoding, true)) return *text;
+  }
+  named = "windows-1252";
+  return decodeStringReplacingInvalid(bytes, kCFStringEncodingWindowsLatin1).value_or("");
+}
+
 struct StyleEntry {
   std::string name;
   std::string value;
@@ -231,16 +251,9 @@ std::shared_ptr<WebDocument> WebDocument::parse(const Data& bytes, const std::st
   auto impl = std::make_unique<Impl>();
   std::string url = documentURL.absoluteString();
   if (length > 0) {
-    impl->doc = htmlReadMemory(reinterpret_cast<const char*>(bytes.data()),
-                               static_cast<int>(length), url.c_str(), named.c_str(),
-                               kParseOptions);
-    if (!impl->doc) {
-      // A charset libxml2 cannot read: the page as browsers read unknown charsets.
-      named = "windows-1252";
-      impl->doc = htmlReadMemory(reinterpret_cast<const char*>(bytes.data()),
-                                 static_cast<int>(length), url.c_str(), named.c_str(),
-                                 kParseOptions);
-    }
+    const std::string text = decodePage(std::span<const uint8_t>(bytes.data(), length), named);
+    impl->doc = htmlReadMemory(text.data(), static_cast<int>(std::min<size_t>(text.size(), INT_MAX)),
+                               url.c_str(), "UTF-8", kParseOptions | HTML_PARSE_IGNORE_ENC);
   }
   if (!impl->doc) {
     static const char kEmpty[] = "<html><head></head><body></body></html>";

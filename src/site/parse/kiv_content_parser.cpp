@@ -11,84 +11,13 @@
 #include "platform/foundation/class_registry.h"
 #include "platform/net/url.h"
 #include "site/model/kiv_bbs_link.h"
+#include "site/parse/thread_page_queries.h"
 #include "site/site_hosts.h"
 
 namespace qimu {
 namespace {
 
 using Regex = std::optional<IcuRegex>;
-
-// ---- Queries of the thread page, as the site's markup needs them ----
-
-constexpr char kAccessCountQuery[] =
-    "//div[contains(@class,'readMain')]//div[contains(@class,'article') and "
-    "contains(@class,'r-bac')]//div[contains(@class,'article-top')]//span[contains(@class,'c999') "
-    "and contains(@class,'mr10')][1]/text()";
-constexpr char kReplyCountQuery[] =
-    "//div[contains(@class,'readMain')]//div[contains(@class,'article') and "
-    "contains(@class,'r-bac')]//div[contains(@class,'article-top')]//span[contains(@class,'c999') "
-    "and contains(@class,'mr10')][2]/text()";
-constexpr char kAccessCountFallbackQuery[] =
-    "//div[contains(@class,'r-basicMessage')]//span[contains(@class,'click') and "
-    "contains(text(),'点击')]/span";
-constexpr char kReplyCountFallbackQuery[] =
-    "//div[contains(@class,'r-basicMessage')]//span[contains(@class,'reply') and "
-    "contains(text(),'回复')]/span";
-constexpr char kCompactHeaderQuery[] =
-    "//div[contains(@class,'readCont')]//div[contains(@class,'articleNew') and "
-    "contains(@class,'mt')]";
-constexpr char kCompactAccessQuery[] =
-    "/div[contains(@class,'fr')]//span[contains(@class,'clickNum')]/strong";
-constexpr char kCompactReplyQuery[] =
-    "/div[contains(@class,'fr')]//span[contains(@class,'replyNum')]/strong";
-constexpr char kTitleQuery[] =
-    "//div[contains(@class,'readMain')]//div[contains(@class,'titArea')]//"
-    "h1[contains(@class,'subTitle')]";
-
-constexpr char kOwnerContentQuery[] =
-    "//div[contains(@class,'readMain')]//div[contains(@class,'article-cont')]";
-constexpr char kOwnerNameQuery[] =
-    "//div[contains(@class,'readMain')]//div[contains(@class,'r-tabArea')]//"
-    "div[contains(@class,'tabArea-name')]//div[@class='c666']/p/a";
-constexpr char kOwnerNameFallbackQuery[] =
-    "//div[contains(@class,'readMain')]//div[contains(@class,'r-landlordMsg')]//div/p/"
-    "a[contains(@class,'userbyName')]";
-constexpr char kOwnerHomeQuery[] =
-    "//div[contains(@class,'readMain')]//div[contains(@class,'r-tabArea')]//"
-    "div[contains(@class,'tabArea-name')]//div[@class='c666']/p/a[contains(@href,'space/')]";
-constexpr char kOwnerDateQuery[] =
-    "//div[contains(@class,'readMain')]//div[contains(@class,'article')]//"
-    "div[contains(@class,'article-bottom')]//div[@class='fr'][contains(text(),'时间')]/span";
-constexpr char kCompactContentQuery[] =
-    "//div[contains(@class,'readCont')]//div[contains(@class,'cont') and contains(@class,'mt20')]";
-constexpr char kCompactDateQuery[] =
-    "//div[contains(@class,'readCont')]//div[contains(@class,'articleNew') and "
-    "contains(@class,'mt')]/div[contains(@class,'fl')]/div/span[contains(@class,'c999')]";
-
-constexpr char kReplyQuery[] =
-    "//div[contains(@class,'readMain')]//div[contains(@class,'reply-listOut')][1]/"
-    "div[contains(@class, 'reply-list')]/ul/li[contains(@class,'mt20') and "
-    "contains(@class,'pb20')]";
-constexpr char kReplyTextQuery[] =
-    "//div[contains(@class,'inner')]//*[contains(@class,'inner-txt')]";
-constexpr char kReplyTrailingQuery[] =
-    "(//div[contains(@class,'inner')]//*[contains(@class,'inner-txt')]/"
-    "following-sibling::div[not(@*)])|(//div[contains(@class,'inner')]//"
-    "*[contains(@class,'inner-txt')]/following-sibling::div/br/..)";
-constexpr char kReplyUserQuery[] = "//div[contains(@class,'inner')]//div[@class='fl']//a[@username]";
-constexpr char kReplyDateQuery[] =
-    "//div[contains(@class,'fr') and contains(@class,'time') and contains(@class,'c999')]";
-constexpr char kReplyFloorQuery[] = "//span[@class='floor']";
-
-constexpr char kLastPageQuery[] =
-    "//div[contains(@class,'readMain')]//div[contains(@class,'article-top')]//"
-    "div[@class='m-page']/a[contains(@class,'m-page-i')][last()]";
-constexpr char kCurrentPageQuery[] =
-    "//div[contains(@class,'readMain')]//div[contains(@class,'page')]//div[@class='m-page']/"
-    "a[contains(@class,'m-page-i') and contains(@class,'on')][last()]";
-
-constexpr char kSubjectIdQuery[] = "//input[@class='subjectId']";
-constexpr char kReplyFormQuery[] = "//div[@class='postReply-bottom']//*[@currformid][@fmtoken]";
 
 constexpr char kOwnerFloor[] = "楼主";
 
@@ -115,16 +44,6 @@ int32_t int32FromDigits(std::string_view digits) {
     if (value > INT32_MAX) return INT32_MAX;
   }
   return static_cast<int32_t>(value);
-}
-
-std::optional<HTMLNode> first(const HTMLNode& root, std::string_view query) {
-  return root.nodeForXPath(query);
-}
-
-std::optional<HTMLNode> firstOf(const HTMLNode& root, std::string_view query,
-                                std::string_view fallback) {
-  if (std::optional<HTMLNode> node = root.nodeForXPath(query)) return node;
-  return root.nodeForXPath(fallback);
 }
 
 // The first text of a node through filterAllWarningString; nothing without a node or text.
@@ -159,15 +78,6 @@ std::string asciiLower(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return lower;
-}
-
-// The query of a reply's profile link: a link to a member space on any host of the site's
-// domain (the board's own, or the member home).
-std::optional<std::string> profileLinkQuery() {
-  std::string domain = site::siteDomain();
-  if (domain.empty() || domain.find('\'') != std::string::npos) return std::nullopt;
-  return "//div[contains(@class,'inner')]//div[@class='fl']/p//a[contains(@href,'" + domain +
-         "/space')]";
 }
 
 }  // namespace
@@ -206,23 +116,37 @@ std::string kivContentParser::displayContent(const HTMLNode& node) {
   return nodeStringFilter(node.XMLString());
 }
 
+const ThreadPageWalk* kivContentParser::threadPageWalk() {
+  std::shared_ptr<HTMLParser> document = mHTMLParser();
+  if (!document) return nullptr;
+  if (!walk_ || walkedDocument_ != document) {
+    std::optional<HTMLNode> root = document->body();
+    if (!root) return nullptr;
+    walk_ = std::make_unique<ThreadPageWalk>(*root);
+    walkedDocument_ = std::move(document);
+  }
+  return walk_.get();
+}
+
+ThreadPageFacts& kivContentParser::factsFor(ThreadPageGetter getter, ThreadPageQueries& queries) {
+  if (reading_ == ThreadPageReading::walk) {
+    threadPageWalk();
+    if (walk_ && walk_->sure(getter)) return *walk_;
+  }
+  return queries;
+}
+
 BBSHtmlParser::OptString kivContentParser::getPostsTitleAndPostsReplyInfo(uint64_t* accessCount,
                                                                           uint64_t* replyCount) {
   std::optional<HTMLNode> root = body();
   if (!root) return std::nullopt;
-
-  std::optional<HTMLNode> accessNode = firstOf(*root, kAccessCountQuery, kAccessCountFallbackQuery);
-  std::optional<HTMLNode> replyNode = firstOf(*root, kReplyCountQuery, kReplyCountFallbackQuery);
-  if (std::optional<HTMLNode> header = first(*root, kCompactHeaderQuery)) {
-    if (!accessNode) accessNode = header->nodeForXPath(kCompactAccessQuery);
-    if (!replyNode) replyNode = header->nodeForXPath(kCompactReplyQuery);
-  }
-
-  OptString title = firstText(first(*root, kTitleQuery));
+  ThreadPageQueries queries(*root);
+  ThreadPageFacts& facts = factsFor(ThreadPageGetter::titleAndCounts, queries);
 
   // The page may show the two counts in either order: the larger is the access count.
-  uint64_t access = countOf(accessNode);
-  uint64_t reply = countOf(replyNode);
+  uint64_t access = countOf(facts.accessCount());
+  uint64_t reply = countOf(facts.replyCount());
+  OptString title = firstText(facts.title());
   if (accessCount) *accessCount = std::max(access, reply);
   if (replyCount) *replyCount = std::min(access, reply);
   return title;
@@ -232,29 +156,31 @@ std::shared_ptr<BBSPost> kivContentParser::getOwner() {
   if (mPoster_) return mPoster_;
   std::optional<HTMLNode> root = body();
   if (!root) return nullptr;
+  ThreadPageQueries queries(*root);
+  ThreadPageFacts& facts = factsFor(ThreadPageGetter::owner, queries);
   std::shared_ptr<kivBBSPost> post = kivBBSPost::create();
 
-  std::optional<HTMLNode> content = first(*root, kOwnerContentQuery);
-  std::optional<HTMLNode> name = firstOf(*root, kOwnerNameQuery, kOwnerNameFallbackQuery);
+  std::optional<HTMLNode> content = facts.ownerContent();
+  std::optional<HTMLNode> name = facts.ownerName();
   if (name) {
     static const Regex spaceId = compileCaseless("/space/(\\d+)");
-    std::optional<HTMLNode> home = first(*root, kOwnerHomeQuery);
+    std::optional<HTMLNode> home = facts.ownerHome();
     if (!home) home = name;
     post->rpUserMainPageUrl = home->getAttributeNamed("href");
     if (post->rpUserMainPageUrl) post->rpUserID = group1(spaceId, *post->rpUserMainPageUrl);
     post->mFloor = kOwnerFloor;
     if (content) post->mContentString = displayContent(*content);
     post->rpUserName = firstText(name);
-    post->rpDateString = firstText(first(*root, kOwnerDateQuery));
+    post->rpDateString = firstText(facts.ownerDate());
     post->bRootWirter = true;
-  } else if (std::optional<HTMLNode> compact = first(*root, kCompactContentQuery)) {
+  } else if (std::optional<HTMLNode> compact = facts.compactContent()) {
     post->mFloor = kOwnerFloor;
     post->mContentString = displayContent(*compact);
     if (post->mContentString && !post->mContentString->empty() && mItem()) {
       post->rpUserName = mItem()->author;
       post->rpUserID = mItem()->authorid;
     }
-    post->rpDateString = firstText(first(*root, kCompactDateQuery));
+    post->rpDateString = firstText(facts.compactDate());
   }
 
   if (!post->isValid()) return nullptr;
@@ -265,40 +191,39 @@ std::shared_ptr<BBSPost> kivContentParser::getOwner() {
 std::optional<BBSContentParser::PostList> kivContentParser::getAllPost() {
   std::optional<HTMLNode> root = body();
   if (!root) return std::nullopt;
+  ThreadPageQueries queries(*root);
+  ThreadPageFacts& facts = factsFor(ThreadPageGetter::replies, queries);
   PostList posts;
-  std::optional<std::vector<HTMLNode>> replies = root->nodesForXPath(kReplyQuery);
-  if (!replies) return posts;
+  const std::vector<HTMLNode> replies = facts.replies();
 
   static const Regex floorDigits = compileCaseless("(\\d+)");
   static const Regex spaceId = compileCaseless("space/(\\d+)");
-  const std::optional<std::string> profileQuery = profileLinkQuery();
+  const bool readsProfile = threadPageProfileNeedle().has_value();
 
-  for (const HTMLNode& reply : *replies) {
+  for (size_t index = 0; index < replies.size(); ++index) {
     std::string content;
     bool hasContent = false;
-    if (std::optional<std::vector<HTMLNode>> texts = reply.nodesForXPath(kReplyTextQuery)) {
-      for (const HTMLNode& text : *texts) {
-        content += displayContent(text);
-        hasContent = true;
-      }
+    for (const HTMLNode& text : facts.replyTexts(index)) {
+      content += displayContent(text);
+      hasContent = true;
     }
-    if (std::optional<HTMLNode> trailing = reply.nodeForXPath(kReplyTrailingQuery)) {
+    if (std::optional<HTMLNode> trailing = facts.replyTrailing(index)) {
       content += displayContent(*trailing);
       hasContent = true;
     }
     if (!hasContent || content.empty()) continue;
 
     std::shared_ptr<kivBBSPost> post = kivBBSPost::create();
-    std::optional<HTMLNode> user = reply.nodeForXPath(kReplyUserQuery);
+    std::optional<HTMLNode> user = facts.replyUser(index);
     std::optional<HTMLNode> profile =
-        profileQuery ? reply.nodeForXPath(*profileQuery) : std::optional<HTMLNode>();
+        readsProfile ? facts.replyProfile(index) : std::optional<HTMLNode>();
     if (user) post->rpUserName = user->getAttributeNamed("username");
     if (!post->rpUserName && profile) {
       post->rpUserName = filterAllWarningString(filterControlString(profile->allContents()));
     }
-    post->rpDateString = firstText(reply.nodeForXPath(kReplyDateQuery));
+    post->rpDateString = firstText(facts.replyDate(index));
     post->mContentString = content;
-    if (std::optional<HTMLNode> floor = reply.nodeForXPath(kReplyFloorQuery)) {
+    if (std::optional<HTMLNode> floor = facts.replyFloor(index)) {
       if (std::optional<std::string> number = group1(floorDigits, floor->allContents())) {
         post->mFloor = number;
       }
@@ -326,9 +251,11 @@ std::shared_ptr<BBSLink> kivContentParser::getLinkInfo() {
   link->totalPage = 1;
   std::optional<HTMLNode> root = body();
   if (!root) return link;
+  ThreadPageQueries queries(*root);
+  ThreadPageFacts& facts = factsFor(ThreadPageGetter::pageLinks, queries);
   link->oldPageURL = mHtmlUrl();
-  link->totalPage = std::max(pageNumberOf(first(*root, kLastPageQuery)), link->currentPage);
-  link->currentPage = std::max(pageNumberOf(first(*root, kCurrentPageQuery)), link->currentPage);
+  link->totalPage = std::max(pageNumberOf(facts.lastPageLink()), link->currentPage);
+  link->currentPage = std::max(pageNumberOf(facts.currentPageLink()), link->currentPage);
   return link;
 }
 
@@ -337,11 +264,13 @@ BBSHtmlParser::OptString kivContentParser::getReplyURL() { return std::nullopt; 
 std::optional<Dictionary> kivContentParser::getReplyParams() {
   std::optional<HTMLNode> root = body();
   if (!root) return std::nullopt;
+  ThreadPageQueries queries(*root);
+  ThreadPageFacts& facts = factsFor(ThreadPageGetter::replyForm, queries);
   Dictionary params;
-  if (std::optional<HTMLNode> subject = first(*root, kSubjectIdQuery)) {
+  if (std::optional<HTMLNode> subject = facts.subjectField()) {
     params.set("subjectId", subject->getAttributeNamed("value").value_or(""));
   }
-  if (std::optional<HTMLNode> form = first(*root, kReplyFormQuery)) {
+  if (std::optional<HTMLNode> form = facts.replyFormField()) {
     params.set("currformid", form->getAttributeNamed("currformid").value_or(""));
     params.set("fmtoken", form->getAttributeNamed("fmtoken").value_or(""));
   }

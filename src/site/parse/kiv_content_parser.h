@@ -10,6 +10,10 @@
 // Every post's content is rewritten for display (bbs_content_rewriter.h) before it is
 // serialised. Queries run on a reply stay inside that reply.
 //
+// The nodes each getter reads are defined by XPath queries (thread_page_queries.h); the page
+// is read by one walk that finds them all (thread_page_walk.h), and a getter whose nodes the
+// walk cannot be sure of runs the queries instead.
+//
 // Made bare, given its page with initWithGBKData, its URL with setMHtmlUrl and its item with
 // setMItem; then asked its getters. A page without a body answers nothing everywhere, and a
 // link record of page 1 of 1.
@@ -20,8 +24,16 @@
 
 #include "engine/parse/bbs_content_parser.h"
 #include "site/model/kiv_bbs_post.h"
+#include "site/parse/thread_page_facts.h"
+#include "site/parse/thread_page_walk.h"
 
 namespace qimu {
+
+class ThreadPageQueries;
+
+// How a thread page is read: by the walk (with the queries where it is not sure), or by the
+// queries alone, which define the answers.
+enum class ThreadPageReading { walk, queries };
 
 class kivContentParser : public BBSContentParser {
  public:
@@ -58,11 +70,22 @@ class kivContentParser : public BBSContentParser {
   // The starter's post once getOwner has found it.
   const std::shared_ptr<kivBBSPost>& mPoster() const { return mPoster_; }
 
+  ThreadPageReading threadPageReading() const { return reading_; }
+  void setThreadPageReading(ThreadPageReading reading) { reading_ = reading; }
+  // The walk of the current document, made on first use (before anything is rewritten);
+  // nullptr without a body.
+  const ThreadPageWalk* threadPageWalk();
+
  private:
   // Rewrites the node for display and answers its filtered serialisation.
   std::string displayContent(const HTMLNode& node);
+  // The walk when it reads the page and is sure of the getter's nodes, else the queries.
+  ThreadPageFacts& factsFor(ThreadPageGetter getter, ThreadPageQueries& queries);
 
   std::shared_ptr<kivBBSPost> mPoster_;
+  ThreadPageReading reading_ = ThreadPageReading::walk;
+  std::shared_ptr<HTMLParser> walkedDocument_;
+  std::unique_ptr<ThreadPageWalk> walk_;
 };
 
 // Registers kivContentParser (and the engine's parser classes) with ClassRegistry, so that a

@@ -76,7 +76,9 @@ TEST(BBSUserCheckTest, AFailedCheckLogsOutAndReportsOnTheMainLoop) {
   EXPECT_EQ(user->lastCheckLoginTime(), kStart + 5);
   // A failed check keeps the jar.
   EXPECT_EQ(user->cookies()->count(), 1u);
-  // A logged-out account is not checked.
+  // A logged-out account is not checked (the check thread clears its flag just after the
+  // report is posted).
+  ASSERT_TRUE(waitForCheckEnd(user));
   user->startbackgroundLoginCheck();
   EXPECT_FALSE(user->isCheckLogining());
 }

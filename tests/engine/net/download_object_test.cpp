@@ -475,8 +475,22 @@ TEST_F(DownloadObjectTest, ResponseDataFallsBackToTheDownloadFile) {
   const std::string path = home.path() + "/body.html";
   ASSERT_TRUE(FileManager::defaultManager().writeFileAtomically(path, Data{'h', 'i'}));
   request->setDownloadDestinationPath(path);
-  EXPECT_EQ(PageRequestBase::NeedResponseData(*request), (Data{'h', 'i'}));
+  ASSERT_TRUE(PageRequestBase::NeedResponseData(*request));
+  EXPECT_EQ(*PageRequestBase::NeedResponseData(*request), (Data{'h', 'i'}));
   EXPECT_EQ(PageRequestBase::NeedResponseString(*request), "hi");
+}
+
+TEST_F(DownloadObjectTest, TheOwnerReadsTheRequestsOwnBytes) {
+  fake->respond("GET", kPage, FakeResponse::text(std::string(4096, 'p')));
+  auto probe = std::make_shared<Probe>();
+  ASSERT_TRUE(load(probe));
+  // One buffer from the transport to the owner: a copy on the way would show another address.
+  const HttpRequest& request = *probe->mURLRequest();
+  SharedData body = probe->needResponseData();
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->size(), 4096u);
+  EXPECT_EQ(body.get(), request.responseBody().get());
+  EXPECT_EQ(&request.responseData(), body.get());
 }
 
 }  // namespace

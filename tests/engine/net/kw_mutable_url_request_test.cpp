@@ -9,6 +9,7 @@
 #include "common/icu_regex.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/web/ui_web_view.h"
 
 namespace qimu {
 namespace {
@@ -24,7 +25,7 @@ class KWMutableURLRequestTest : public ::testing::Test {
     });
   }
   void TearDown() override {
-    KWMutableURLRequest::setWebViewAgentReader(nullptr);
+    KWMutableURLRequest::setWebViewAgentReader(KWMutableURLRequest::readWebViewAgent);
     KWMutableURLRequest::resetForTesting();
     UserDefaults::resetStandardForTesting();
   }
@@ -131,6 +132,28 @@ TEST_F(KWMutableURLRequestTest, TheForcingSwitchActsOnUserAgentHeadersOnly) {
   // SetUserAgent with a text registers that text.
   KWMutableURLRequest::SetUserAgent(std::string("Chosen/4"));
   EXPECT_EQ(registered(), "Chosen/4");
+}
+
+}  // namespace
+}  // namespace qimu
+
+namespace qimu {
+namespace {
+
+TEST_F(KWMutableURLRequestTest, ThePlatformReaderAsksAWebViewAndTheWebViewsFollowTheRegistration) {
+  KWMutableURLRequest::setWebViewAgentReader(KWMutableURLRequest::readWebViewAgent);
+  // Nothing registered yet: the web view's own agent, which is remembered.
+  EXPECT_EQ(KWMutableURLRequest::defaultUserAgent(), std::string(kWebViewBuiltInUserAgent));
+  EXPECT_EQ(UserDefaults::standard().stringForKey(kDefaultUserAgentKey),
+            std::string(kWebViewBuiltInUserAgent));
+  // With the forcing on, a web view sends (and answers) the desktop agent; off, its own again.
+  KWMutableURLRequest::setupUserAgentOverwrite();
+  auto web = UIWebView::initWithFrame(CGRectZero);
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("navigator.userAgent"),
+            KWMutableURLRequest::PCUserAgent());
+  KWMutableURLRequest::unSetupUserAgentOverwrite();
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("navigator.userAgent"),
+            kWebViewBuiltInUserAgent);
 }
 
 }  // namespace

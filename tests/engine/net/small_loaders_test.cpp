@@ -29,9 +29,9 @@ class SmallLoadersTest : public ::testing::Test {
 
 struct ZCRecorder : ZCDownloadDelegate {
   int calls = 0;
-  std::optional<Data> result;
+  SharedData result;
   std::optional<Error> error;
-  void ZCDownload(qimu::ZCDownload&, const std::optional<Data>& r,
+  void ZCDownload(qimu::ZCDownload&, const SharedData& r,
                   const std::optional<Error>& e) override {
     ++calls;
     result = r;
@@ -48,7 +48,8 @@ TEST_F(SmallLoadersTest, ZCDownloadFetchesAfreshAndReportsBodyOrError) {
   download->setDelegate(recorder);
   download->startDownload();
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return recorder->calls > 0; }, 5));
-  EXPECT_EQ(recorder->result, (Data{'b', 'y', 't', 'e', 's'}));
+  ASSERT_TRUE(recorder->result);
+  EXPECT_EQ(*recorder->result, (Data{'b', 'y', 't', 'e', 's'}));
   EXPECT_FALSE(recorder->error);
   auto sent = fake->lastRequestTo(kAddress);
   ASSERT_TRUE(sent);

@@ -132,9 +132,43 @@ TEST(BBSHtmlParserTest, CreationFromValues) {
 // A parser whose source hooks rewrite the page, to show they run before parsing.
 class FilteringParser : public BBSHtmlParser {
  public:
-  Data filtSourceData(const Data&) override { return dataFromString("<p>from data</p>"); }
-  std::string filtSourceString(std::string_view) override { return "<p>from text</p>"; }
+  std::optional<Data> filtSourceData(std::span<const uint8_t>) override {
+    return dataFromString("<p>from data</p>");
+  }
+  std::optional<std::string> filtSourceString(std::string_view) override {
+    return "<p>from text</p>";
+  }
 };
+
+// A parser whose source hooks note where the bytes they were shown live and change nothing.
+class WatchingParser : public BBSHtmlParser {
+ public:
+  const void* seenData = nullptr;
+  const void* seenText = nullptr;
+  std::optional<Data> filtSourceData(std::span<const uint8_t> data) override {
+    seenData = data.data();
+    return std::nullopt;
+  }
+  std::optional<std::string> filtSourceString(std::string_view text) override {
+    seenText = text.data();
+    return std::nullopt;
+  }
+};
+
+TEST(BBSHtmlParserTest, SourceHooksReadThePageInPlace) {
+  // A page is parsed from the caller's own bytes: a copy on the way would show another address.
+  const Data bytes = dataFromString("<html><body><p>a large page</p></body></html>");
+  WatchingParser byData;
+  byData.initWithHTMLData(bytes);
+  EXPECT_EQ(byData.seenData, bytes.data());
+  EXPECT_EQ(byData.body()->allContents(), "a large page");
+
+  const std::string text = "<html><body><p>a large page</p></body></html>";
+  WatchingParser byText;
+  byText.initWithHTMLString(text);
+  EXPECT_EQ(byText.seenText, text.data());
+  EXPECT_EQ(byText.body()->allContents(), "a large page");
+}
 
 TEST(BBSHtmlParserTest, SourceHooksRunBeforeParsingAndStateIsKept) {
   FilteringParser byData;

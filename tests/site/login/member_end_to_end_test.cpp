@@ -2,7 +2,12 @@
 // union, follow a thread, answer a captcha and log out, all through the login centre.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/app/settings.h"
+#include "engine/login/bbs_simulate.h"
+#include "engine/net/kw_mutable_url_request.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
@@ -10,6 +15,7 @@
 #include "platform/net/curl_transport.h"
 #include "platform/net/http_cookie_storage.h"
 #include "platform/net/http_transport.h"
+#include "sample-site/hosts.h"
 #include "sample-site/member_endpoints.h"
 #include "sample-site/sample_site_fixture.h"
 #include "site/login/bbs_login_center.h"
@@ -180,6 +186,65 @@ TEST_F(MemberEndToEndTest, TheCaptchaCodeIsCheckedByTheSite) {
   EXPECT_FALSE(cancelled);
   EXPECT_EQ(user->checkResultVCString(), std::string(sample::kSampleCaptchaAnswerPrefix) + "f1");
   EXPECT_EQ(*typed, 2);
+}
+
+TEST_F(MemberEndToEndTest, TheReplayBringsThePagesCookiesAndALogoutCancelsIt) {
+  EXPECT_FALSE(logIn(kPassword));
+  std::shared_ptr<BBSLoginCenter> center = BBSLoginCenter::loginCenter();
+  kivBBSUserPtr user = account();
+  ASSERT_TRUE(center->isLogined());
+  site.clearRequests();
+
+  // The member home, loaded as a browser loads it: the page's cookie and its frame's join
+  // the session's jar; the avatar is never fetched.
+  user->simulateWebURL(std::string("http://my.example.com/session.html"), user->requestCookies());
+  ASSERT_TRUE(RunLoop::main().runUntil(
+      [&] {
+        return user->cookies()->isContainCookieName(std::string("_mh")) &&
+               user->cookies()->isContainCookieName(std::string("_ps"));
+      },
+      20));
+  EXPECT_TRUE(user->cookies()->isContainCookieName(std::string("_xs")));
+  std::vector<sample::RecordedRequest> home, frame, avatar;
+  for (const auto& r : site.requests()) {
+    if (r.path == "/session.html") home.push_back(r);
+    if (r.path == "/session-frame.html") frame.push_back(r);
+    if (r.path.starts_with("/avatar/")) avatar.push_back(r);
+  }
+  ASSERT_EQ(home.size(), 1u);
+  EXPECT_TRUE(home[0].cookie("_xs"));
+  EXPECT_EQ(home[0].header("User-Agent"), KWMutableURLRequest::PCUserAgent());
+  ASSERT_EQ(frame.size(), 1u);
+  EXPECT_TRUE(frame[0].cookie("_mh"));
+  EXPECT_EQ(frame[0].header("User-Agent"), KWMutableURLRequest::PCUserAgent());
+  EXPECT_TRUE(avatar.empty());
+
+  // A replay still loading when the member logs out gives nothing back, ever.
+  site.route("GET", std::string(sample::hosts::kMember), "/late.html", [](const auto&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    sample::Response r;
+    r.contentType = "text/html; charset=UTF-8";
+    r.body = "<html></html>";
+    r.headers.emplace_back("Set-Cookie", "_late=1; Domain=.example.com; Path=/");
+    return r;
+  });
+  user->simulateWebURL(std::string("http://my.example.com/late.html"), user->requestCookies());
+  ASSERT_TRUE(RunLoop::main().runUntil(
+      [&] {
+        for (const auto& r : site.requests()) {
+          if (r.path == "/late.html") return true;
+        }
+        return false;
+      },
+      20));
+  center->logOut();
+  EXPECT_FALSE(BBSSimulate::shareSimuate()->web()->isLoading());
+  RunLoop::main().runUntil([] { return false; }, 0.8);
+  EXPECT_FALSE(user->cookies()->isContainCookieName(std::string("_late")));
+  for (const HttpCookie& c :
+       HttpCookieStorage::sharedStorage().cookiesForURL(*URL::parse("http://my.example.com/"))) {
+    EXPECT_NE(c.name(), "_late");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,141 @@
+#include "engine/parse/page_decoder.h"
+
+#include <unicode/ucnv.h>
+
+#include <array>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace qimu {
+namespace {
+
+// ICU's strict reading of code page 936 ("windows-936-2000", no fallbacks, no substitution)
+// of every character the page can hold, made once into tables: a byte below 0x81 is one
+// character, a byte from 0x81 to 0xFE leads a pair. Each entry holds the character's UTF-8
+// form, or nothing when ICU refuses the byte or the pair.
+class CP936Table {
+ public:
+  struct Entry {
+    uint8_t length = 0;  // 0: refused
+    char bytes[3] = {};
+  };
+
+  CP936Table() {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open("windows-936-2000", &status);
+    if (U_FAILURE(status) || !converter) return;
+    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    ucnv_setFallback(converter, false);
+    if (U_FAILURE(status)) {
+      ucnv_close(converter);
+      return;
+    }
+    for (int byte = 0; byte < 0x81; ++byte) {
+      const char one[] = {static_cast<char>(byte)};
+      single_[static_cast<size_t>(byte)] = entryOf(converter, one, 1);
+    }
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+      for (int trail = 0; trail < 256; ++trail) {
+        const char two[] = {static_cast<char>(lead), static_cast<char>(trail)};
+        pairs_[static_cast<size_t>((lead - 0x81) * 256 + trail)] = entryOf(converter, two, 2);
+      }
+    }
+    ucnv_close(converter);
+    ready_ = true;
+  }
+
+  bool ready() const { return ready_; }
+  const Entry& single(uint8_t byte) const { return single_[byte]; }
+  const Entry& pair(uint8_t lead, uint8_t trail) const {
+    return pairs_[static_cast<size_t>((lead - 0x81) * 256 + trail)];
+  }
+
+ private:
+  // One character of the input as UTF-8; refused unless the bytes make exactly one character
+  // of the Basic Multilingual Plane (all the code page holds).
+  static Entry entryOf(UConverter* converter, const char* bytes, int32_t length) {
+    UChar units[4];
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_reset(converter);
+    const int32_t produced = ucnv_toUChars(converter, units, 4, bytes, length, &status);
+    Entry entry;
+    if (U_FAILURE(status) || produced != 1 || (units[0] >= 0xD800 && units[0] <= 0xDFFF)) {
+      return entry;
+    }
+    const char32_t c = units[0];
+    if (c < 0x80) {
+      entry.length = 1;
+      entry.bytes[0] = static_cast<char>(c);
+    } else if (c < 0x800) {
+      entry.length = 2;
+      entry.bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+      entry.bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      entry.length = 3;
+      entry.bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+      entry.bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      entry.bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return entry;
+  }
+
+  bool ready_ = false;
+  std::array<Entry, 0x81> single_{};
+  std::array<Entry, 126 * 256> pairs_{};
+};
+
+const CP936Table& cp936() {
+  static const auto table = std::make_unique<CP936Table>();
+  return *table;
+}
+
+// The output buffer of one thread, kept between pages.
+struct PageBuffer {
+  std::unique_ptr<char[]> bytes;
+  size_t capacity = 0;
+};
+
+}  // namespace
+
+std::optional<std::string_view> decodeCP936Page(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return std::string_view();
+  const CP936Table& table = cp936();
+  if (!table.ready()) return std::nullopt;
+  // A byte gives at most three bytes of UTF-8 (0x80 is the euro sign).
+  if (bytes.size() > std::numeric_limits<size_t>::max() / 3 - 16) return std::nullopt;
+  thread_local PageBuffer buffer;
+  const size_t needed = bytes.size() * 3 + 16;
+  if (needed > buffer.capacity) {
+    buffer.bytes = std::make_unique<char[]>(needed);
+    buffer.capacity = needed;
+  }
+  char* out = buffer.bytes.get();
+  const uint8_t* in = bytes.data();
+  const uint8_t* const end = in + bytes.size();
+  while (in < end) {
+    const uint8_t byte = *in;
+    if (byte < 0x80) {
+      *out++ = static_cast<char>(byte);
+      ++in;
+      continue;
+    }
+    const CP936Table::Entry* entry;
+    if (byte == 0x80) {
+      entry = &table.single(byte);
+      ++in;
+    } else if (byte == 0xFF || in + 1 >= end) {
+      // 0xFF maps to a private character no text holds; a lead byte cannot end the page.
+      return std::nullopt;
+    } else {
+      entry = &table.pair(byte, in[1]);
+      in += 2;
+    }
+    if (entry->length == 0) return std::nullopt;
+    std::memcpy(out, entry->bytes, entry->length);
+    out += entry->length;
+  }
+  return std::string_view(buffer.bytes.get(), static_cast<size_t>(out - buffer.bytes.get()));
+}
+
+}  // namespace qimu

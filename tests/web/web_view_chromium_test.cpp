@@ -1,0 +1,145 @@
+// A web view's snapshot opened in a real browser (headless Chromium, where it is installed):
+// its inlined style sheet and script take effect, the page's base address is kept, the
+// document's edits show, and it renders at the phone's size.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/foundation/run_loop.h"
+#include "platform/net/curl_transport.h"
+#include "platform/web/ui_web_view.h"
+#include "sample-site/hosts.h"
+#include "sample-site/sample_site_fixture.h"
+
+namespace qimu {
+namespace {
+
+constexpr char kChromium[] = "/usr/bin/chromium";
+
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+class ChromiumSnapshotTest : public sample::SampleSiteTest {
+ protected:
+  void SetUp() override {
+    if (access(kChromium, X_OK) != 0) {
+      GTEST_SKIP() << "Chromium is not installed at " << kChromium
+                   << ": the snapshot is not opened in a browser";
+    }
+    SampleSiteTest::SetUp();
+    HttpTransport::setCurrent(nullptr);
+    setConnectToEntries(parseConnectToList(site.connectToSpec()));
+    std::string pattern = ::testing::TempDir() + "/qimu-chromium-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    dir = pattern;
+  }
+  void TearDown() override {
+    if (dir.empty()) return;
+    setConnectToEntries({});
+    RunLoop::main().runPending();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    SampleSiteTest::TearDown();
+  }
+  // Runs headless Chromium on the file with a fresh profile; the site's hosts reach the
+  // sample site and no other name resolves, so nothing leaves the machine. Its standard
+  // output, or nothing when it failed.
+  std::optional<std::string> chromium(const std::string& file, const std::string& mode) {
+    const std::string profile = dir + "/profile-" + std::to_string(++runs);
+    const std::string command =
+        std::string("timeout 120 ") + kChromium +
+        " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
+        " --disable-background-networking --disable-component-update --disable-sync"
+        " --no-proxy-server --user-data-dir=" + quoted(profile) +
+        " --host-resolver-rules=" +
+        quoted("MAP *.example.com 127.0.0.1:" + std::to_string(site.port()) + ",MAP * ~NOTFOUND") +
+        " --window-size=320,480 " + mode + " " + quoted("file://" + file) + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    int status = pclose(pipe);
+    if (status != 0) return std::nullopt;
+    return out;
+  }
+
+  std::string dir;
+  int runs = 0;
+};
+
+TEST_F(ChromiumSnapshotTest, TheSnapshotOpensWithItsSheetScriptBaseAndEdits) {
+  auto serve = [&](const char* path, const char* type, std::string body) {
+    site.route("GET", std::string(sample::hosts::kBoard), path, [type, body](const auto&) {
+      sample::Response r;
+      r.contentType = type;
+      r.body = body;
+      return r;
+    });
+  };
+  // "中文" in GBK.
+  serve("/thread.html", "text/html; charset=GBK",
+        "<html><head><meta charset='gbk'><link rel='stylesheet' href='/s.css'>"
+        "<script src='/j.js'></script></head><body><p class='t'>\xD6\xD0\xCE\xC4</p>"
+        "<div id='postwrap'></div><div id='out'></div></body></html>");
+  serve("/s.css", "text/css", "p.t{color:rgb(255, 0, 0)}");
+  serve("/j.js", "application/javascript",
+        "document.addEventListener('DOMContentLoaded', function () {"
+        "  var p = document.querySelector('p.t');"
+        "  document.getElementById('out').textContent ="
+        "    [document.baseURI, getComputedStyle(p).color, p.textContent].join('|');"
+        "});");
+  auto web = UIWebView::initWithFrame(CGRectMake(0, 0, 320, 480));
+  web->loadRequest(NSMutableURLRequest(*URL::parse("http://bbs.example.com/thread.html")));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return !web->isLoading(); }, 10));
+  RunLoop::main().runPending();
+  // What the reader does to its page: a section written, the body's class switched.
+  web->stringByEvaluatingJavaScriptFromString(
+      "document.getElementById('postwrap').innerHTML='<div class=\"post\">楼主</div>';"
+      "document.body.className='night';");
+  const std::string file = dir + "/snapshot.html";
+  Error error;
+  ASSERT_TRUE(web->snapshot(file, &error)) << error.localizedDescription();
+
+  std::optional<std::string> dom = chromium(file, "--dump-dom");
+  ASSERT_TRUE(dom) << "Chromium failed to open the snapshot";
+  auto shown = WebDocument::parseString(*dom, URL());
+  EXPECT_EQ(shown->valuesForXPath("//div[@id='out']"),
+            std::vector<std::string>{"http://bbs.example.com/thread.html|rgb(255, 0, 0)|中文"})
+      << *dom;
+  EXPECT_EQ(shown->valuesForXPath("//div[@id='postwrap']/div[@class='post']"),
+            std::vector<std::string>{"楼主"});
+  EXPECT_EQ(shown->valuesForXPath("//body/@class"), std::vector<std::string>{"night"});
+
+  const std::string shot = dir + "/shot.png";
+  ASSERT_TRUE(chromium(file, "--screenshot=" + quoted(shot)));
+  ASSERT_TRUE(std::filesystem::exists(shot));
+  // The PNG header's width and height: the phone-sized window.
+  FILE* png = std::fopen(shot.c_str(), "rb");
+  ASSERT_TRUE(png);
+  unsigned char header[24] = {};
+  ASSERT_EQ(std::fread(header, 1, sizeof header, png), sizeof header);
+  std::fclose(png);
+  auto be32 = [&](int at) {
+    return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+  };
+  EXPECT_EQ(be32(16), 320);
+  EXPECT_EQ(be32(20), 480);
+}
+
+}  // namespace
+}  // namespace qimu
