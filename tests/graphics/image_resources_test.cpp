@@ -46,8 +46,9 @@ std::vector<ListedPicture> listedPictures() {
 }
 
 // Files the application writes itself under a picture name (in Documents or as a mail
-// attachment); they are never read from the resources.
-const std::set<std::string> kWrittenFiles = {"verityimage.png", "image.png"};
+// attachment); they are never read from the resources. "public.png" is no file at all: it is
+// the pasteboard's type of PNG bytes.
+const std::set<std::string> kWrittenFiles = {"verityimage.png", "image.png", "public.png"};
 
 // The picture names in a source text: texts passed to imageNamed, and texts naming a ".png"
 // file. Suffixes joined to a name at run time ("_nt.png") and formats ("%@.png") are left

@@ -12,6 +12,8 @@
 #include "platform/foundation/clock.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/ui/ui_action_sheet.h"
+#include "platform/ui/ui_view.h"
 
 namespace qimu {
 namespace {
@@ -265,6 +267,94 @@ TEST_F(AlertViewTest, AnAlertNotHeldBySharedOwnershipIsNotShown) {
   EXPECT_FALSE(onStack.isVisible());
   EXPECT_TRUE(UIAlertView::shownAlerts().empty());
   EXPECT_TRUE(log.contains("cannot be shown"));
+}
+
+}  // namespace
+}  // namespace qimu
+
+namespace qimu {
+namespace {
+
+// Records the sheet's calls in order; stops the main loop at the dismissal, as a blocking
+// question waiting on a sheet does.
+struct SheetDelegate : UIActionSheetDelegate {
+  std::vector<std::string> calls;
+  bool visibleAtTap = false;
+  bool stopsLoop = true;
+  void actionSheet(UIActionSheet& sheet, long index) override {
+    visibleAtTap = sheet.isVisible();
+    calls.push_back("clicked " + std::to_string(index));
+  }
+  void actionSheetDidDismiss(UIActionSheet& sheet, long index) override {
+    calls.push_back("dismissed " + std::to_string(index) + (sheet.isVisible() ? " visible" : ""));
+    if (stopsLoop) RunLoop::main().stop();
+  }
+};
+
+TEST_F(AlertViewTest, ActionSheetsNumberDestructiveFirstOthersThenCancel) {
+  struct Case {
+    std::optional<std::string> cancel, destructive;
+    std::vector<std::string> others;
+    std::vector<std::string> expected;
+    long cancelIndex, destructiveIndex, firstOther;
+  } cases[] = {
+      {"取消", "删除", {"相册", "拍照"}, {"删除", "相册", "拍照", "取消"}, 3, 0, 1},
+      {"取消", std::nullopt, {"相册", "拍照"}, {"相册", "拍照", "取消"}, 2, -1, 0},
+      {std::nullopt, "删除", {}, {"删除"}, -1, 0, -1},
+      {"取消", std::nullopt, {}, {"取消"}, 0, -1, -1},
+  };
+  for (const auto& c : cases) {
+    auto sheet = UIActionSheet::create("t", {}, c.cancel, c.destructive, c.others);
+    EXPECT_EQ(sheet->buttonTitles(), c.expected);
+    EXPECT_EQ(sheet->cancelButtonIndex(), c.cancelIndex);
+    EXPECT_EQ(sheet->destructiveButtonIndex(), c.destructiveIndex);
+    EXPECT_EQ(sheet->firstOtherButtonIndex(), c.firstOther);
+  }
+}
+
+TEST_F(AlertViewTest, ASheetIsAnsweredInsideANestedRunWhileATimerFires) {
+  auto sheetDelegate = std::make_shared<SheetDelegate>();
+  user->tapTitled("拍照", 0.05);
+  int ticks = 0;
+  auto timer = Timer::scheduled(0.005, true, [&ticks](Timer&) { ++ticks; });
+  auto view = std::make_shared<UIView>(CGRectMake(0, 0, 320, 480));
+  {
+    // Nobody but the screen holds the sheet while it is up.
+    auto sheet = UIActionSheet::create("上传图片", sheetDelegate, "取消", std::nullopt,
+                                       {"相册", "拍照"});
+    sheet->setTag(999);
+    sheet->setActionSheetStyle(UIActionSheetStyle::BlackOpaque);
+    sheet->showInView(view);
+    EXPECT_EQ(sheet->shownInView(), view);
+  }
+  RunLoop::main().performAfter(5.0, this, [] { RunLoop::main().stop(); });
+  RunLoop::main().run();
+  RunLoop::main().cancelPerforms(this);
+  timer->invalidate();
+  EXPECT_EQ(sheetDelegate->calls, (std::vector<std::string>{"clicked 1", "dismissed 1"}));
+  EXPECT_TRUE(sheetDelegate->visibleAtTap);
+  EXPECT_GT(ticks, 0);
+  ASSERT_EQ(UIAlertView::shownAlerts().size(), 1u);
+  const ShownAlert shown = UIAlertView::shownAlerts()[0];
+  EXPECT_EQ(shown.kind, "UIActionSheet");
+  EXPECT_EQ(shown.buttonTitles, (std::vector<std::string>{"相册", "拍照", "取消"}));
+  EXPECT_EQ(shown.cancelButtonIndex, 2);
+  EXPECT_EQ(shown.tag, 999);
+  EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+}
+
+TEST_F(AlertViewTest, DismissingASheetTellsOnlyTheDismissal) {
+  auto sheetDelegate = std::make_shared<SheetDelegate>();
+  sheetDelegate->stopsLoop = false;
+  user->leaveOpen();
+  auto sheet = UIActionSheet::create(std::nullopt, sheetDelegate, "取消", "删除", {});
+  sheet->showInView(nullptr);
+  RunLoop::main().runPending();
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_EQ(UIAlertView::shownAlerts().at(0).destructiveButtonIndex, 0);
+  sheet->dismissWithClickedButtonIndex(1, true);
+  EXPECT_EQ(sheetDelegate->calls, (std::vector<std::string>{"dismissed 1"}));
+  EXPECT_FALSE(sheet->tapButton(0));
 }
 
 }  // namespace

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/clock.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/net/ui_image.h"
+#include "platform/ui/ui_event.h"
+#include "platform/ui/ui_touch.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_device.h"
 #include "platform/ui/ui_view_controller.h"
@@ -90,5 +94,55 @@ class RecordingController : public UIViewController {
   std::string name_;
   std::shared_ptr<std::vector<std::string>> log_;
 };
+
+// A picture of that size (only its PNG header: enough for sizes and names), named as
+// imageNamed would name it.
+inline UIImage testImage(uint32_t width, uint32_t height, std::string name = {}) {
+  Data d = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  for (uint32_t v : {width, height}) {
+    for (int shift = 24; shift >= 0; shift -= 8) d.push_back(static_cast<uint8_t>(v >> shift));
+  }
+  d.insert(d.end(), {8, 6, 0, 0, 0});
+  auto image = UIImage::fromData(std::move(d));
+  image->setName(std::move(name));
+  return *image;
+}
+
+// One finger on `view`: down at the first point, through the others, up at the last (or
+// cancelled), each point in the view's coordinates. The view must be in a window.
+inline void touchView(UIView& view, const std::vector<CGPoint>& points, bool cancel = false,
+                      unsigned tapCount = 1) {
+  auto touch = std::make_shared<UITouch>();
+  touch->setTapCount(tapCount);
+  touch->setView(view.sharedView());
+  if (UIWindow* window = view.window())
+    touch->setWindow(std::static_pointer_cast<UIWindow>(window->sharedView()));
+  UIEvent event;
+  event.addTouch(touch);
+  const std::vector<UITouchPtr> touches{touch};
+  for (size_t i = 0; i < points.size(); ++i) {
+    touch->moveToWindowLocation(view.convertPointToView(points[i], nullptr));
+    if (i == 0) {
+      touch->setPhase(UITouchPhase::Began);
+      view.touchesBegan(touches, &event);
+    } else {
+      touch->setPhase(UITouchPhase::Moved);
+      view.touchesMoved(touches, &event);
+    }
+  }
+  touch->setPhase(cancel ? UITouchPhase::Cancelled : UITouchPhase::Ended);
+  if (cancel) {
+    view.touchesCancelled(touches, &event);
+  } else {
+    view.touchesEnded(touches, &event);
+  }
+}
+
+// A tap at a point of the view (its centre by default).
+inline void tapView(UIView& view, std::optional<CGPoint> at = std::nullopt) {
+  const CGRect b = view.bounds();
+  const CGPoint p = at.value_or(CGPoint{CGRectGetMidX(b), CGRectGetMidY(b)});
+  touchView(view, {p});
+}
 
 }  // namespace qimu::testing

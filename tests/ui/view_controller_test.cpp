@@ -4,6 +4,8 @@
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/ui/ui_alert_controller.h"
+#include "platform/ui/ui_alert_view.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_screen.h"
 #include "platform/ui/ui_tab_bar_controller.h"
@@ -289,6 +291,44 @@ TEST_F(ViewControllerTest, StatusBarFollowsTheGoverningControllerWhenAsked) {
   app->setStatusBarStyle(UIStatusBarStyle::BlackOpaque, true);  // the last write holds
   EXPECT_EQ(app->statusBarStyle(), UIStatusBarStyle::BlackOpaque);
   EXPECT_EQ(app->lastStatusBarAnimation(), UIStatusBarAnimation::Fade);
+}
+
+}  // namespace
+}  // namespace qimu
+
+namespace qimu {
+namespace {
+
+TEST_F(ViewControllerTest, AnAlertControllerIsAnsweredByTheResponderThenDismissedThenHandled) {
+  auto user = std::make_shared<ScriptedAlertResponder>();
+  ScopedAlertResponder scope{user};
+  user->tapTitled("确认");
+  auto a = make("A");
+  auto window = showWindow(a);
+  take();
+  auto alert = UIAlertController::alertControllerWithTitle("提示", "已保存",
+                                                           UIAlertControllerStyle::Alert);
+  std::vector<std::string> handled;
+  alert->addAction(UIAlertAction::actionWithTitle("确认", UIAlertActionStyle::Cancel,
+                                                  [&](UIAlertAction& action) {
+                                                    handled.push_back(action.title());
+                                                    // The controller is gone by now.
+                                                    EXPECT_EQ(a->presentedViewController(), nullptr);
+                                                  }));
+  a->presentViewController(alert, false);
+  ASSERT_TRUE(alert->presentation() && alert->presentation()->isVisible());
+  RunLoop::main().runPending();
+  EXPECT_FALSE(alert->presentation()->isVisible());
+  EXPECT_TRUE(handled.empty()) << "the handler waits for the dismissal";
+  clock.advance(UIViewController::kPresentationDuration);
+  EXPECT_EQ(handled, (std::vector<std::string>{"确认"}));
+  ASSERT_EQ(UIAlertView::shownAlerts().size(), 1u);
+  const ShownAlert shown = UIAlertView::shownAlerts()[0];
+  EXPECT_EQ(shown.kind, "UIAlertController");
+  EXPECT_EQ(shown.title, "提示");
+  EXPECT_EQ(shown.message, "已保存");
+  EXPECT_EQ(shown.cancelButtonIndex, 0);
+  EXPECT_EQ(user->askedTitles(), (std::vector<std::string>{"提示"}));
 }
 
 }  // namespace

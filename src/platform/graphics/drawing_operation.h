@@ -10,7 +10,7 @@
 #include "platform/graphics/cg_path.h"
 #include "platform/net/ui_image.h"
 #include "platform/ui/geometry.h"
-#include "platform/ui/text_measuring.h"
+#include "platform/ui/text_style.h"
 #include "platform/ui/ui_color.h"
 #include "platform/ui/ui_font.h"
 

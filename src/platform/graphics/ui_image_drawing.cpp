@@ -50,6 +50,7 @@ std::optional<UIImage> imageNamed(std::string_view name) {
   auto found = named.images.find(key);
   if (found != named.images.end()) return found->second;
   std::optional<UIImage> image = load(name);
+  if (image) image->setName(std::string(name));
   named.images.emplace(key, image);
   return image;
 }

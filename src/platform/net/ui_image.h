@@ -50,6 +50,11 @@ class UIImage {
   // The same picture drawn at another scale or in another orientation.
   UIImage withScale(double scale, UIImageOrientation orientation) const;
 
+  // The name the picture was loaded by from the application's resources ("back.png"); empty
+  // for a picture made otherwise. Shown in view dumps; not part of equality.
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+
   // A resizable copy: the corners (insets in points) keep their size when the picture is
   // drawn larger, the edges stretch (or tile) along one direction and the middle in both.
   UIImage resizableImageWithCapInsets(UIEdgeInsets insets,
@@ -82,6 +87,7 @@ class UIImage {
   UIImageResizingMode resizingMode_ = UIImageResizingMode::Tile;
   int leftCapWidth_ = 0;
   int topCapHeight_ = 0;
+  std::string name_;
 };
 
 }  // namespace qimu

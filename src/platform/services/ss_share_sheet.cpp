@@ -160,9 +160,11 @@ void SSShareSheet::messageComposeViewController(MFMessageComposeViewController& 
 }
 
 void SSShareSheet::shareByCopy() {
-  UIPasteboard& pasteboard = UIPasteboard::generalPasteboard();
-  pasteboard.setString(content_.shownText());
-  if (!content_.url.empty()) pasteboard.setURL(content_.url);
+  // One item: the text, and the address beside it when there is one.
+  Dictionary item;
+  item.set(UIPasteboard::kTextType, Value(content_.shownText()));
+  if (!content_.url.empty()) item.set(UIPasteboard::kURLType, Value(content_.url));
+  UIPasteboard::generalPasteboard().setItems({std::move(item)});
   answer(ShareType::Copy, SSResponseState::Success);
 }
 

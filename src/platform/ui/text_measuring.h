@@ -9,21 +9,10 @@
 #include <string>
 
 #include "platform/ui/geometry.h"
+#include "platform/ui/text_style.h"
 #include "platform/ui/ui_font.h"
 
 namespace qimu {
-
-// How text breaks into lines and where a line too long for its width is cut.
-enum class NSLineBreakMode {
-  ByWordWrapping,      // wrap at word boundaries (a word longer than a line breaks anywhere)
-  ByCharWrapping,      // wrap at any character
-  ByClipping,          // wrap at words; what does not fit is cut off
-  ByTruncatingHead,    // "…" replaces the start of the last line
-  ByTruncatingTail,    // "…" replaces the end of the last line
-  ByTruncatingMiddle,  // "…" replaces the middle of the last line
-};
-
-enum class NSTextAlignment { Left, Center, Right, Justified, Natural };
 
 struct TextMeasurer {
   // The size of the text broken to `constraint.width` (0 or less: no limit) in as many lines
@@ -39,8 +28,8 @@ struct TextMeasurer {
 void setTextMeasurer(TextMeasurer measurer);
 bool hasTextMeasurer();
 
-CGSize measureText(const std::string& text, const UIFont& font, CGSize constraint,
-                   NSLineBreakMode mode);
+CGSize measureText(const std::string& text, const UIFont& font, CGSize constraint = {0, 0},
+                   NSLineBreakMode mode = NSLineBreakMode::ByWordWrapping);
 double textLineHeight(const UIFont& font);
 
 }  // namespace qimu

@@ -145,8 +145,9 @@ void UIAlertView::show() {
     std::lock_guard lock(r.mutex);
     if (std::find(r.visible.begin(), r.visible.end(), self) != r.visible.end()) return;
     r.visible.push_back(self);
-    r.shown.push_back(
-        ShownAlert{title_, message_, buttons_, cancelIndex_, tag_, !delegate_.expired()});
+    r.shown.push_back(ShownAlert{kind_, title_, message_, buttons_, cancelIndex_, tag_,
+                                 !delegate_.expired() || !owner_.expired(), destructiveIndex_});
+    heldOwner_ = owner_.lock();
   }
   dispatchMain([self] { self->deliverToResponder(); });
 }
@@ -189,16 +190,34 @@ bool UIAlertView::tapButton(long index) {
     qlog("The alert " + describeTitle(*this) + " has no button " + std::to_string(index));
     return false;
   }
-  if (auto delegate = delegate_.lock()) delegate->alertView(*this, index);
-  removeFromScreen();
+  if (auto delegate = currentDelegate()) delegate->alertView(*this, index);
+  if (removeFromScreen()) tellDismissed(index);
   return true;
 }
 
 void UIAlertView::dismissWithClickedButtonIndex(long index, bool animated) {
-  (void)index;
   (void)animated;
   auto self = weak_from_this().lock();
-  removeFromScreen();
+  if (removeFromScreen()) tellDismissed(index);
+}
+
+void UIAlertView::standFor(std::string kind, long destructiveButtonIndex,
+                           std::shared_ptr<UIAlertViewDelegate> owner) {
+  kind_ = std::move(kind);
+  destructiveIndex_ = destructiveButtonIndex;
+  owner_ = std::move(owner);
+}
+
+std::shared_ptr<UIAlertViewDelegate> UIAlertView::currentDelegate() const {
+  if (auto owner = owner_.lock()) return owner;
+  return delegate_.lock();
+}
+
+void UIAlertView::tellDismissed(long index) {
+  // The owner is let go once off screen; it keeps itself alive through this call.
+  auto delegate = currentDelegate();
+  heldOwner_.reset();
+  if (delegate) delegate->alertViewDidDismiss(*this, index);
 }
 
 bool UIAlertView::removeFromScreen() {

@@ -35,6 +35,12 @@ class UIAlertViewDelegate {
     (void)alertView;
     (void)buttonIndex;
   }
+  // `alertView:didDismissWithButtonIndex:`: the alert is off screen (after a tap, or after
+  // dismissWithClickedButtonIndex:animated:).
+  virtual void alertViewDidDismiss(UIAlertView& alertView, long buttonIndex) {
+    (void)alertView;
+    (void)buttonIndex;
+  }
 };
 
 // What a responder does with an alert: tap the button at `buttonIndex`, `afterSeconds` later
@@ -90,12 +96,15 @@ class ScriptedAlertResponder : public AlertResponder {
 
 // What the record of shown alerts keeps of each: the alert as it was when shown.
 struct ShownAlert {
+  // "UIAlertView", or what the alert stands for ("UIActionSheet", "UIAlertController").
+  std::string kind = "UIAlertView";
   std::optional<std::string> title;
   std::optional<std::string> message;
   std::vector<std::string> buttonTitles;
   long cancelButtonIndex = -1;
   long tag = 0;
   bool hasDelegate = false;
+  long destructiveButtonIndex = -1;
 };
 
 // An alert. Hold it in a std::shared_ptr (create() does): showing needs shared ownership, and
@@ -131,6 +140,16 @@ class UIAlertView : public Object {
   const std::vector<std::string>& buttonTitles() const { return buttons_; }
   // -1 when the alert has no cancel button.
   long cancelButtonIndex() const { return cancelIndex_; }
+  void setCancelButtonIndex(long index) { cancelIndex_ = index; }
+
+  // Action sheets and alert controllers come on screen as an alert that stands for them:
+  // `kind` names them in the record (and to the responder), the destructive button is kept
+  // there too, and `owner` is the delegate, held strongly while the alert is on screen (so a
+  // sheet nobody else holds lives until it is answered) and weakly otherwise.
+  void standFor(std::string kind, long destructiveButtonIndex,
+                std::shared_ptr<UIAlertViewDelegate> owner);
+  const std::string& kind() const { return kind_; }
+  long destructiveButtonIndex() const { return destructiveIndex_; }
 
   // Whether the alert is on screen.
   bool isVisible() const;
@@ -162,6 +181,8 @@ class UIAlertView : public Object {
   void deliverToResponder();
   // Takes the alert off screen; false when it was not on it.
   bool removeFromScreen();
+  std::shared_ptr<UIAlertViewDelegate> currentDelegate() const;
+  void tellDismissed(long index);
 
   std::optional<std::string> title_;
   std::optional<std::string> message_;
@@ -169,6 +190,10 @@ class UIAlertView : public Object {
   std::vector<std::string> buttons_;
   long cancelIndex_ = -1;
   long tag_ = 0;
+  std::string kind_ = "UIAlertView";
+  long destructiveIndex_ = -1;
+  std::weak_ptr<UIAlertViewDelegate> owner_;
+  std::shared_ptr<UIAlertViewDelegate> heldOwner_;  // while on screen
 };
 
 // Installs a responder for the scope's lifetime; the previous one comes back afterwards
