@@ -11,6 +11,7 @@
 #include "platform/net/curl_transport.h"
 #include "platform/net/http_cookie_storage.h"
 #include "platform/ui/view_tree_dump.h"
+#include "platform/ui/ui_pasteboard.h"
 #include "platform/web/ui_web_view.h"
 #include "sample-site/hosts.h"
 #include "sample-site/sample_site_fixture.h"
@@ -167,6 +168,25 @@ TEST_F(UIWebViewPageTest, TheSelectionArchiveHoldsTheMarkupAndTheLoadedPictures)
   const Data* text = (*archive)["WebMainResource"]["WebResourceData"].data();
   ASSERT_TRUE(text);
   EXPECT_EQ(std::string(text->begin(), text->end()), "typed");
+}
+
+TEST_F(UIWebViewPageTest, CopyWritesTheSelectionToTheGeneralPasteboard) {
+  serve("/copy.html", "text/html; charset=GBK",
+        "<html><body><p id='a'>\xD6\xD0 one</p><p id='b'>two</p></body></html>");
+  load("/copy.html");
+  UIPasteboard& pasteboard = UIPasteboard::generalPasteboard();
+  pasteboard.setString("kept");
+
+  // Nothing selected: the command is not offered and the pasteboard keeps what it held.
+  EXPECT_FALSE(web->canPerformAction("copy:", nullptr));
+  EXPECT_FALSE(web->performAction("copy:", nullptr));
+  EXPECT_EQ(pasteboard.string(), "kept");
+
+  web->selectElements("//p[@id='a']");
+  EXPECT_TRUE(web->canPerformAction("copy:", nullptr));
+  EXPECT_TRUE(web->performAction("copy:", nullptr));
+  EXPECT_EQ(pasteboard.string(), "中 one");
+  EXPECT_TRUE(pasteboard.containsPasteboardTypes({"Apple Web Archive pasteboard type"}));
 }
 
 TEST_F(UIWebViewPageTest, BrokenMarkupAndWrongEncodingsStillGiveAPage) {

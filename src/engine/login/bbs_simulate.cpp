@@ -31,7 +31,14 @@ std::string cookieHeader(const std::vector<HttpCookie>& cookies) {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> replayMade{false};
+}  // namespace
+
+bool BBSSimulate::anyMade() { return replayMade.load(); }
+
 std::shared_ptr<BBSSimulate> BBSSimulate::shareSimuate() {
+  replayMade.store(true);
   SharedSimulate& shared = AppContext::current().state<SharedSimulate>();
   std::shared_ptr<BBSSimulate> simulate = shared.simulate;
   if (!shared.webMade) {

@@ -35,6 +35,8 @@ class BBSSimulate : public UIWebViewDelegate, public std::enable_shared_from_thi
 
   // The replay (made on the first call, with its web view).
   static std::shared_ptr<BBSSimulate> shareSimuate();
+  // Whether any replay was ever made in this process (cheap, any thread, no context needed).
+  static bool anyMade();
   // Makes the hidden web view (zero frame, this replay as its delegate). Main thread.
   void initSimulate();
 

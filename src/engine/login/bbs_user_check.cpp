@@ -294,6 +294,10 @@ std::shared_ptr<UIWebView> BBSUser::simulateWebView() {
 }
 
 void BBSUser::cleanSimulateWebView() {
+  // An account released where no replay was ever made has nothing to cancel, and must not
+  // reach for the main loop: the last reference may go on a check thread after the
+  // application's context has ended.
+  if (!BBSSimulate::anyMade()) return;
   // The web view belongs to the main thread: from another thread the caller waits, so that
   // no completion of the cancelled page runs after this returns.
   dispatchMainSync([] { BBSSimulate::shareSimuate()->cancel(); });

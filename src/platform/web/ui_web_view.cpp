@@ -10,6 +10,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/net/http_cookie_storage.h"
 #include "platform/net/http_request.h"
+#include "platform/ui/ui_pasteboard.h"
 #include "platform/web/web_script.h"
 
 namespace qimu {
@@ -540,6 +541,31 @@ void UIWebView::selectElements(std::string_view xpath) {
   for (const std::string& src : document_->valuesForXPath(inner + "/@src")) {
     selectionImages_.push_back(src);
   }
+}
+
+bool UIWebView::copy() {
+  std::vector<Dictionary> items = selectionPasteboardItems();
+  if (items.empty()) return false;
+  UIPasteboard::generalPasteboard().setItems(std::move(items));
+  return true;
+}
+
+namespace {
+constexpr std::string_view kCopyAction = "copy:";
+}  // namespace
+
+bool UIWebView::respondsToAction(std::string_view action) const {
+  return action == kCopyAction || UIView::respondsToAction(action);
+}
+
+bool UIWebView::performAction(std::string_view action, const ObjectPtr& sender) {
+  if (action == kCopyAction) return copy();
+  return UIView::performAction(action, sender);
+}
+
+bool UIWebView::canPerformAction(std::string_view action, const ObjectPtr& sender) const {
+  if (action == kCopyAction) return !selectedText_.empty();
+  return UIView::canPerformAction(action, sender);
 }
 
 std::vector<Dictionary> UIWebView::selectionPasteboardItems() const {

@@ -138,6 +138,12 @@ class UIWebView : public UIView {
   // "WebSubresources", each with "WebResourceData", "WebResourceMIMEType" and
   // "WebResourceURL"). Empty without a selection.
   std::vector<Dictionary> selectionPasteboardItems() const;
+  // The copy command ("copy:"): writes those items to the general pasteboard. It can be
+  // performed only while something is selected; copy() answers whether it wrote.
+  bool copy();
+  bool respondsToAction(std::string_view action) const override;
+  bool performAction(std::string_view action, const ObjectPtr& sender) override;
+  bool canPerformAction(std::string_view action, const ObjectPtr& sender) const override;
 
   // ---- Settings of the platform's web view (kept and readable) ----
   bool scalesPageToFit() const { return scalesPageToFit_; }
