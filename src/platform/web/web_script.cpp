@@ -14,6 +14,7 @@
 #include "platform/foundation/percent_escape.h"
 #include "platform/foundation/string_encoding.h"
 #include "platform/foundation/ustring.h"
+#include "platform/foundation/utf8_append.h"
 
 namespace qimu {
 
@@ -35,24 +36,6 @@ struct Unknown {
 // A statement of the set that fails as the page's script would (a member of null, say): the
 // evaluation stops and answers "", with nothing logged.
 struct ScriptError {};
-
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
