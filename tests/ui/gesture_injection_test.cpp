@@ -13,6 +13,8 @@
 #include "platform/ui/ui_pinch_gesture_recognizer.h"
 #include "platform/ui/ui_swipe_gesture_recognizer.h"
 #include "platform/ui/ui_tap_gesture_recognizer.h"
+#include "platform/ui/ui_text_field.h"
+#include "platform/ui/ui_text_view.h"
 #include "ui_test_support.h"
 
 namespace qimu {
@@ -356,6 +358,56 @@ TEST_F(GestureInjectionTest, TouchesLandOnTheTopmostWindowThatTakesThem) {
   TouchInjector::runUntilIdle();
   UIApplication::sharedApplication()->endIgnoringInteractionEvents();
   EXPECT_TRUE(panel->log.empty());
+}
+
+// Refuses replacements holding a digit; logs every question.
+struct DigitRefusingDelegate : UITextFieldDelegate, UITextViewDelegate {
+  std::vector<std::string> log;
+  bool allows(const std::string& s) {
+    log.push_back(s);
+    return s.find_first_of("0123456789") == std::string::npos;
+  }
+  bool textField(UITextField&, NSRange, const std::string& s) override { return allows(s); }
+  bool textFieldShouldReturn(UITextField&) override {
+    log.push_back("return");
+    return true;
+  }
+  bool textView(UITextView&, NSRange, const std::string& s) override { return allows(s); }
+  void textViewDidChange(UITextView&) override { log.push_back("changed"); }
+};
+
+TEST_F(GestureInjectionTest, TypedTextGoesKeyByKeyThroughTheDelegate) {
+  auto delegate = std::make_shared<DigitRefusingDelegate>();
+  auto field = std::make_shared<UITextField>(CGRectMake(10, 10, 200, 30));
+  field->setDelegate(delegate);
+  auto textView = std::make_shared<UITextView>(CGRectMake(10, 60, 200, 100));
+  textView->setDelegate(delegate);
+  pad->addSubview(field);
+  pad->addSubview(textView);
+
+  // Typing before anything takes text is dropped.
+  TouchInjector::typeText("lost");
+  // A tap on the field starts editing; typing follows the tap.
+  TouchInjector::tap({100, 125});
+  TouchInjector::typeText("a1\xF0\x9F\x98\x80" "b");
+  TouchInjector::deleteBackward();
+  TouchInjector::pressReturn();
+  TouchInjector::runUntilIdle();
+  EXPECT_TRUE(field->isFirstResponder());
+  EXPECT_EQ(field->text(), "a\xF0\x9F\x98\x80");
+  EXPECT_EQ(delegate->log,
+            (std::vector<std::string>{"a", "1", "\xF0\x9F\x98\x80", "b", "", "return"}));
+
+  // The text view takes a line break for return, and typing goes where the taps went.
+  delegate->log.clear();
+  TouchInjector::tap({100, 200});
+  TouchInjector::typeText("x9\ny");
+  TouchInjector::runUntilIdle();
+  EXPECT_TRUE(textView->isFirstResponder());
+  EXPECT_FALSE(field->isEditing());
+  EXPECT_EQ(textView->text(), "x\ny");
+  EXPECT_EQ(delegate->log,
+            (std::vector<std::string>{"x", "changed", "9", "\n", "changed", "y", "changed"}));
 }
 
 }  // namespace
