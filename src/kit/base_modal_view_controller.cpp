@@ -1,6 +1,6 @@
 #include "kit/base_modal_view_controller.h"
 
-#include "common/utility.h"
+#include "common/app/utility.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_device.h"

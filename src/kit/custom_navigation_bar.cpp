@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/utility.h"
+#include "common/app/utility.h"
 #include "platform/graphics/ui_image_drawing.h"
 #include "platform/ui/text_measuring.h"
 #include "platform/ui/ui_button.h"

@@ -1,6 +1,6 @@
 #include "kit/kw_base_tab_bar_controller.h"
 
-#include "common/utility.h"
+#include "common/app/utility.h"
 #include "kit/empty_image.h"
 
 namespace qimu {

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "common/nsstring_filter.h"
+#include "common/text/nsstring_filter.h"
 #include "engine/app/settings.h"
 #include "platform/graphics/ui_image_drawing.h"
 

@@ -1,6 +1,6 @@
 #include "kit/kw_image_picker_controller.h"
 
-#include "common/utility.h"
+#include "common/app/utility.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_bar_button_item.h"
 

@@ -1,6 +1,6 @@
 #include "kit/kw_mf_mail_compose_view_controller.h"
 
-#include "common/utility.h"
+#include "common/app/utility.h"
 #include "platform/ui/ui_application.h"
 
 namespace qimu {

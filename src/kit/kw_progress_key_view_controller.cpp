@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "common/utility.h"
+#include "common/app/utility.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_screen.h"

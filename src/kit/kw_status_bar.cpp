@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/utility.h"
+#include "common/app/utility.h"
 #include "engine/app/settings.h"
 #include "platform/ui/text_measuring.h"
 #include "platform/ui/ui_application.h"

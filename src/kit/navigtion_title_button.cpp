@@ -1,6 +1,6 @@
 #include "kit/navigtion_title_button.h"
 
-#include "common/utility.h"
+#include "common/app/utility.h"
 #include "engine/app/settings.h"
 #include "platform/graphics/ui_image_drawing.h"
 

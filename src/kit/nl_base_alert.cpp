@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/utility.h"
+#include "common/app/utility.h"
 #include "kit/auto_alert_view.h"
 #include "kit/modal_alert_delegate.h"
 #include "platform/foundation/app_context.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/utility.h"
+#include "common/app/utility.h"
 #include "kit_test_support.h"
 
 namespace qimu {
