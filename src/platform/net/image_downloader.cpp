@@ -21,7 +21,7 @@ std::optional<Error> imageResponseError(int statusCode, const Data& body, bool m
     return Error::withDescription(kImageDownloadErrorDomain, kImageDownloadEmptyBodyError,
                                   "The picture download brought no data");
   }
-  if (mustDecode && !UIImage::fromData(body)) {
+  if (mustDecode && !UIImage::isImageData(body)) {
     return Error::withDescription(kImageDownloadErrorDomain, kImageDownloadNotAnImageError,
                                   "The downloaded data is not a picture");
   }
@@ -151,8 +151,8 @@ void ImageDownloader::finished(const std::string& key,
   std::optional<Error> error = request->error();
   std::optional<UIImage> image;
   if (!error) {
-    Data body = request->responseData();
-    error = imageResponseError(request->responseStatusCode(), body);
+    SharedData body = request->responseBody();
+    error = imageResponseError(request->responseStatusCode(), *body);
     if (!error) {
       image = UIImage::fromData(std::move(body));
       storeImage(*image, *URL::parse(key));
