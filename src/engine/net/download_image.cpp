@@ -133,7 +133,9 @@ void DownloadImage::requestFinished(HttpRequest& request) {
   if (!delegate) return;
   SharedData body = NeedResponseData(request);
   bool isImage = request.userInfo()["type"].stringValue() == "image";
-  if (auto error = imageResponseError(request.responseStatusCode(), body ? *body : Data(), isImage)) {
+  static const Data kNoBytes;
+  if (auto error =
+          imageResponseError(request.responseStatusCode(), body ? *body : kNoBytes, isImage)) {
     delegate->WOptionResult(request, nullptr, error);
     return;
   }

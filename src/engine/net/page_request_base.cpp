@@ -242,7 +242,8 @@ bool PageRequestBase::willRestartFinishedInner(HttpRequest& request) {
     state.restartCount = 0;
     return false;
   }
-  const EncodedText body(*data, CFStringConvertNSStringEncodingToEncoding(request.responseEncoding()));
+  const EncodedText body(*data,
+                         CFStringConvertNSStringEncodingToEncoding(request.responseEncoding()));
   const URL url = request.originalURL();
   if (body.contains(kScriptRestartMarker) && state.restartCount <= 0) {
     ++state.restartCount;

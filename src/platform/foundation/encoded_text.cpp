@@ -87,21 +87,16 @@ bool EncodedText::containsAtBoundaries(std::string_view needle) const {
     const char* from = at;
     while (from > begin && !isAnchor(static_cast<uint8_t>(from[-1]))) --from;
     if (from == at) return true;
-    // The match starts a character when reading up to it and reading through it agree: a
-    // byte pair that takes the needle's first byte as its second reads differently.
-    const auto span = [](const char* first, const char* last) {
-      return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(first),
-                                      static_cast<size_t>(last - first));
-    };
-    const std::optional<std::string> before = decodeStringReplacingInvalid(span(from, at), encoding_);
-    const std::optional<std::string> through =
-        decodeStringReplacingInvalid(span(from, at + needle.size()), encoding_);
-    if (!before || !through) return containsWhole(needle);
-    if (through->size() == before->size() + needle.size() &&
-        std::string_view(*through).substr(0, before->size()) == *before &&
-        std::string_view(*through).substr(before->size()) == needle) {
-      return true;
-    }
+    // The match starts a character when the reading from the anchor ends with the needle: its
+    // bytes then read as its own characters (an ASCII character is read from its one byte
+    // only), and a byte pair that took the needle's first byte as its second reads otherwise.
+    // The reading cannot stop inside a character at the needle's end: no ASCII byte leads one.
+    const std::optional<std::string> through = decodeStringReplacingInvalid(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(from),
+                                 static_cast<size_t>(at + needle.size() - from)),
+        encoding_);
+    if (!through) return containsWhole(needle);
+    if (std::string_view(*through).ends_with(needle)) return true;
     ++at;
   }
 }

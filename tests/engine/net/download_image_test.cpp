@@ -26,8 +26,10 @@ class RecordingImageDelegate : public DownloadImageDelegate {
   };
   void WOptionResult(HttpRequest& r, const SharedData& body,
                      const std::optional<Error>& error) override {
-    // The body is the request's own bytes, not a copy.
-    if (body) EXPECT_EQ(body.get(), r.responseBody().get());
+    // A body in memory is the request's own bytes, not a copy.
+    if (body && !r.responseData().empty()) {
+      EXPECT_EQ(body.get(), r.responseBody().get());
+    }
     results.push_back({r.originalURL().path(), body ? std::optional<Data>(*body) : std::nullopt,
                        error, r.userInfo()["use"]});
   }

@@ -221,7 +221,9 @@ TEST_F(ContentRewriteTest, ABlockOfAnElementNotKeptBecomesADivWithItsClass) {
     ASSERT_TRUE(block);
     handleContentNode(*parser_, *block);
     const std::string html = block->XMLString();
-    if (c.expected) EXPECT_EQ(html, c.expected);
+    if (c.expected) {
+      EXPECT_EQ(html, c.expected);
+    }
     EXPECT_TRUE(allowedElements().contains(lower(block->tagName()))) << html;
     EXPECT_EQ(block->className(), std::optional<std::string>("inner-txt")) << html;
     expectSafe(wrapper, html);

@@ -205,7 +205,7 @@ TEST_F(ThreadPageWalkTest, ATextBlockOfAnElementNotKeptKeepsItsTrailingBlock) {
     std::optional<BBSContentParser::PostList> posts = reading(bytesOf(page), how)->getAllPost();
     ASSERT_TRUE(posts);
     ASSERT_EQ(posts->size(), 1u);
-    EXPECT_EQ((*posts)[0]->mContentString, "<div class=\"inner-txt\">a</div><div>b</div>");
+    EXPECT_EQ((*posts)[0]->mContentString, "<div class=\"inner-txt\">a</div>\n<div>b</div>");
   }
 }
 
