@@ -427,7 +427,7 @@ bool AppUtils::getStringEncoding(NSStringEncoding* encoding, std::string_view pa
     request->startSynchronous();
   }
   if (request->error()) return false;
-  const Data body = request->responseData();
+  const Data& body = request->responseData();
   NSStringEncoding used = request->responseEncoding();
   const std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
   if (used == NSUTF8StringEncoding && !isValidUTF8(bytes)) used = NSISOLatin1StringEncoding;
