@@ -91,6 +91,15 @@ void UITextView::layoutSubviews() {
   setContentSize(sizeThatFits({bounds().size.width, 0}));
 }
 
+void UITextView::touchesEnded(const std::vector<UITouchPtr>& touches, UIEvent* event) {
+  if (editable_ && !editing_ && !touches.empty() &&
+      pointInside(touches.front()->locationInView(this), event)) {
+    becomeFirstResponder();
+    return;
+  }
+  UIScrollView::touchesEnded(touches, event);
+}
+
 void UITextView::didMoveToWindow() {
   if (editing_ && !isFirstResponder()) endEditing();
 }

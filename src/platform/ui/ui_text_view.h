@@ -108,6 +108,8 @@ class UITextView : public UIScrollView {
   CGSize sizeThatFits(CGSize size) const override;
   void didMoveToWindow() override;
   void layoutSubviews() override;
+  // A tap on an editable view (a touch lifted inside it) starts editing.
+  void touchesEnded(const std::vector<UITouchPtr>& touches, UIEvent* event) override;
   void dumpAttributes(std::vector<std::string>& out) const override;
 
  private:
