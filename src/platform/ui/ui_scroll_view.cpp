@@ -133,7 +133,7 @@ void UIScrollView::startMotion(Motion motion) {
   if (weak.expired()) {
     qlog("UIScrollView: not held by a shared_ptr; the motion ends at once");
     motion_->duration = 0;
-    frame();
+    tick();
     return;
   }
   frameTimer_ = Timer::scheduled(kFrameInterval, true, [weak](Timer& timer) {
@@ -142,7 +142,7 @@ void UIScrollView::startMotion(Motion motion) {
       timer.invalidate();
       return;
     }
-    static_cast<UIScrollView*>(self.get())->frame();
+    static_cast<UIScrollView*>(self.get())->tick();
   });
 }
 
@@ -157,7 +157,7 @@ void UIScrollView::stopMotion() {
   motion_.reset();
 }
 
-void UIScrollView::frame() {
+void UIScrollView::tick() {
   if (!motion_) return;
   auto keepAlive = weak_from_this().lock();
   const Motion m = *motion_;

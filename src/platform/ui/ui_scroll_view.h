@@ -265,7 +265,7 @@ class UIScrollView : public UIView {
   bool canScrollVertically() const;
   void tellDidScroll();
   void startMotion(Motion motion);
-  void frame();
+  void tick();  // one frame of the running motion
   void finishMotion();
   UIViewPtr zoomingView();
   // Applies a zoom scale to the zooming view and the content size, keeping the content

@@ -8,19 +8,19 @@
 
 namespace qimu {
 
-UITextView::UITextView(const CGRect& frame) : UIView(frame) {
+UITextView::UITextView(const CGRect& frame) : UIScrollView(frame) {
   setBackgroundColor(UIColor::whiteColor());
 }
 
 void UITextView::setText(std::optional<std::string> text) {
   text_ = std::move(text).value_or("");
   selection_ = {utf16Length(text_), 0};
-  setNeedsDisplay();
+  textDidChange();
 }
 
 void UITextView::setFont(UIFont font) {
   font_ = std::move(font);
-  setNeedsDisplay();
+  textDidChange();
 }
 
 void UITextView::setTextColor(std::optional<UIColor> color) {
@@ -40,7 +40,7 @@ void UITextView::setEditable(bool editable) {
 
 void UITextView::setTextContainerInset(UIEdgeInsets inset) {
   inset_ = inset;
-  setNeedsDisplay();
+  textDidChange();
 }
 
 void UITextView::setSelectedRange(NSRange range) {
@@ -81,13 +81,23 @@ void UITextView::endEditing() {
   NotificationCenter::defaultCenter().post(UITextViewTextDidEndEditingNotification, Value(self));
 }
 
+void UITextView::textDidChange() {
+  setNeedsDisplay();
+  setContentSize(sizeThatFits({bounds().size.width, 0}));
+}
+
+void UITextView::layoutSubviews() {
+  UIScrollView::layoutSubviews();
+  setContentSize(sizeThatFits({bounds().size.width, 0}));
+}
+
 void UITextView::touchesEnded(const std::vector<UITouchPtr>& touches, UIEvent* event) {
   if (editable_ && !editing_ && !touches.empty() &&
       pointInside(touches.front()->locationInView(this), event)) {
     becomeFirstResponder();
     return;
   }
-  UIView::touchesEnded(touches, event);
+  UIScrollView::touchesEnded(touches, event);
 }
 
 void UITextView::didMoveToWindow() {
@@ -101,7 +111,7 @@ bool UITextView::replace(NSRange range, const std::string& replacement) {
   text_ = stringByReplacingCharactersInRange(text_, range, replacement);
   const size_t length = utf16Length(text_);
   selection_ = {std::min(std::min(range.location, length) + utf16Length(replacement), length), 0};
-  setNeedsDisplay();
+  textDidChange();
   if (auto d = delegate()) d->textViewDidChange(*this);
   NotificationCenter::defaultCenter().post(UITextViewTextDidChangeNotification, Value(self));
   return true;

@@ -3,7 +3,8 @@
 // is the first responder, asking and telling its delegate as a text field does; typed text
 // replaces the selection once `textView:shouldChangeTextInRange:replacementText:` allows it,
 // then the delegate hears textViewDidChange and UITextViewTextDidChangeNotification is
-// posted. The return key types a line break.
+// posted. The return key types a line break. It is a scroll view whose content size is the
+// text's size at its width.
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +13,7 @@
 #include "platform/ui/text_style.h"
 #include "platform/ui/ui_font.h"
 #include "platform/ui/ui_text_input_traits.h"
-#include "platform/ui/ui_view.h"
+#include "platform/ui/ui_scroll_view.h"
 
 namespace qimu {
 
@@ -50,7 +51,7 @@ class UITextViewDelegate {
   virtual void textViewDidChangeSelection(UITextView& textView) { (void)textView; }
 };
 
-class UITextView : public UIView {
+class UITextView : public UIScrollView {
  public:
   UITextView() : UITextView(CGRectZero) {}
   explicit UITextView(const CGRect& frame);
@@ -106,12 +107,15 @@ class UITextView : public UIView {
   // The text's height at the view's width (plus the container inset).
   CGSize sizeThatFits(CGSize size) const override;
   void didMoveToWindow() override;
+  void layoutSubviews() override;
   // A tap on an editable view (a touch lifted inside it) starts editing.
   void touchesEnded(const std::vector<UITouchPtr>& touches, UIEvent* event) override;
   void dumpAttributes(std::vector<std::string>& out) const override;
 
  private:
   bool replace(NSRange range, const std::string& replacement);
+  // The content size follows the text at the view's width.
+  void textDidChange();
   void endEditing();
 
   std::string text_;
