@@ -3,10 +3,21 @@
 #include <cmath>
 
 #include "platform/foundation/clock.h"
+#include "platform/ui/ui_view.h"
+#include "platform/ui/ui_window.h"
 
 namespace qimu {
 
-CGPoint UISwipeGestureRecognizer::centroid() const { return locationInView(nullptr); }
+CGPoint UISwipeGestureRecognizer::centroid() const {
+  return UIGestureRecognizer::locationInView(nullptr);
+}
+
+CGPoint UISwipeGestureRecognizer::locationInView(const UIView* view) const {
+  if (!started_) return UIGestureRecognizer::locationInView(view);
+  auto window = window_.lock();
+  if (!view || !window) return start_;
+  return view->convertPointFromView(start_, window.get());
+}
 
 void UISwipeGestureRecognizer::touchesBegan(const std::vector<UITouchPtr>& touches,
                                             UIEvent* event) {
@@ -18,6 +29,7 @@ void UISwipeGestureRecognizer::touchesBegan(const std::vector<UITouchPtr>& touch
   }
   if (numberOfTouches() == touchesRequired_) {
     started_ = true;
+    window_ = touches.front()->window();
     startTime_ = Clock::current().now();
     start_ = centroid();
   }

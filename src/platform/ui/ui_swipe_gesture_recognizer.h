@@ -2,7 +2,8 @@
 // Recognises a swipe: `numberOfTouchesRequired` fingers moving quickly, mostly straight, in
 // one of the permitted directions: at least kMinimumDistance points along it, no further
 // across it than half the distance along, within kMaximumDuration seconds of coming down.
-// Slower, shorter or crooked movements, and ones in other directions, fail it.
+// Slower, shorter or crooked movements, and ones in other directions, fail it. Its location
+// is where the swipe began.
 #include "platform/ui/ui_gesture_recognizer.h"
 
 namespace qimu {
@@ -27,6 +28,8 @@ class UISwipeGestureRecognizer : public UIGestureRecognizer {
   static constexpr double kMinimumDistance = 50;
   static constexpr double kMaximumDuration = 0.5;
 
+  CGPoint locationInView(const UIView* view) const override;
+
   void touchesBegan(const std::vector<UITouchPtr>& touches, UIEvent* event) override;
   void touchesMoved(const std::vector<UITouchPtr>& touches, UIEvent* event) override;
   void touchesEnded(const std::vector<UITouchPtr>& touches, UIEvent* event) override;
@@ -42,6 +45,7 @@ class UISwipeGestureRecognizer : public UIGestureRecognizer {
   bool started_ = false;
   double startTime_ = 0;
   CGPoint start_;
+  std::weak_ptr<UIWindow> window_;
 };
 
 }  // namespace qimu

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/ustring.h"
+#include "platform/ui/keyboard_host.h"
 #include "platform/ui/text_measuring.h"
 
 namespace qimu {
@@ -56,8 +57,10 @@ bool UITextView::becomeFirstResponder() {
   if (editing_ && isFirstResponder()) return true;
   if (!canBecomeFirstResponder() || !window()) return false;
   auto self = weak_from_this().lock();
+  // The keyboard comes up after the delegate heard that editing began.
+  ScopedKeyboardUpdate keyboardAfterwards;
   if (auto d = delegate(); d && !d->textViewShouldBeginEditing(*this)) return false;
-  if (!UIView::becomeFirstResponder()) return false;
+  if (!UIScrollView::becomeFirstResponder()) return false;
   editing_ = true;
   if (auto d = delegate()) d->textViewDidBeginEditing(*this);
   NotificationCenter::defaultCenter().post(UITextViewTextDidBeginEditingNotification, Value(self));
@@ -65,15 +68,16 @@ bool UITextView::becomeFirstResponder() {
 }
 
 bool UITextView::resignFirstResponder() {
-  if (!editing_) return UIView::resignFirstResponder();
+  if (!editing_) return UIScrollView::resignFirstResponder();
   auto self = weak_from_this().lock();
+  ScopedKeyboardUpdate keyboardAfterwards;
   if (auto d = delegate(); d && editable_ && !d->textViewShouldEndEditing(*this)) return false;
-  if (!UIView::resignFirstResponder()) return false;
-  endEditing();
+  if (!UIScrollView::resignFirstResponder()) return false;
+  finishEditing();
   return true;
 }
 
-void UITextView::endEditing() {
+void UITextView::finishEditing() {
   if (!editing_) return;
   auto self = weak_from_this().lock();
   editing_ = false;
@@ -100,8 +104,10 @@ void UITextView::touchesEnded(const std::vector<UITouchPtr>& touches, UIEvent* e
   UIScrollView::touchesEnded(touches, event);
 }
 
+void UITextView::firstResponderTaken() { finishEditing(); }
+
 void UITextView::didMoveToWindow() {
-  if (editing_ && !isFirstResponder()) endEditing();
+  if (editing_ && !isFirstResponder()) finishEditing();
 }
 
 bool UITextView::replace(NSRange range, const std::string& replacement) {

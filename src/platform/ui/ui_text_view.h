@@ -12,6 +12,7 @@
 #include "platform/foundation/ns_range.h"
 #include "platform/ui/text_style.h"
 #include "platform/ui/ui_font.h"
+#include "platform/ui/ui_key_input.h"
 #include "platform/ui/ui_text_input_traits.h"
 #include "platform/ui/ui_scroll_view.h"
 
@@ -51,7 +52,7 @@ class UITextViewDelegate {
   virtual void textViewDidChangeSelection(UITextView& textView) { (void)textView; }
 };
 
-class UITextView : public UIScrollView {
+class UITextView : public UIScrollView, public UIKeyInput {
  public:
   UITextView() : UITextView(CGRectZero) {}
   explicit UITextView(const CGRect& frame);
@@ -73,9 +74,10 @@ class UITextView : public UIScrollView {
   void setSelectable(bool selectable) { selectable_ = selectable; }
   UIEdgeInsets textContainerInset() const { return inset_; }
   void setTextContainerInset(UIEdgeInsets inset);
-  const UIViewPtr& inputAccessoryView() const { return inputAccessoryView_; }
+  // A change shows while editing after reloadInputViews.
+  UIViewPtr inputAccessoryView() const override { return inputAccessoryView_; }
   void setInputAccessoryView(UIViewPtr view) { inputAccessoryView_ = std::move(view); }
-  const UIViewPtr& inputView() const { return inputView_; }
+  UIViewPtr inputView() const override { return inputView_; }
   void setInputView(UIViewPtr view) { inputView_ = std::move(view); }
 
   UITextInputTraits& traits() { return traits_; }
@@ -97,10 +99,12 @@ class UITextView : public UIScrollView {
   bool canBecomeFirstResponder() const override { return editable_; }
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
+  void firstResponderTaken() override;
 
   // Typing. False, with nothing changed, when not editing or refused by the delegate.
-  bool insertText(const std::string& text);
-  bool deleteBackward();
+  bool hasText() const override { return !text_.empty(); }
+  bool insertText(const std::string& text) override;
+  bool deleteBackward() override;
   // The return key: a line break.
   bool pressReturnKey() { return insertText("\n"); }
 
@@ -116,7 +120,7 @@ class UITextView : public UIScrollView {
   bool replace(NSRange range, const std::string& replacement);
   // The content size follows the text at the view's width.
   void textDidChange();
-  void endEditing();
+  void finishEditing();
 
   std::string text_;
   UIFont font_ = UIFont::systemFontOfSize(12);
