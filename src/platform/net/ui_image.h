@@ -32,6 +32,10 @@ class UIImage {
   // Nothing for bytes that are not a PNG, JPEG or GIF picture with a size above 0x0.
   static std::optional<UIImage> fromData(Data data, double scale = 1.0);
   static std::optional<UIImage> fromFile(const std::string& path, double scale = 1.0);
+  // A picture with no pixels (0x0 points), as a newly made image of the platform: drawing it
+  // draws nothing, so a bar given it for its background or shadow shows none, and it has no
+  // PNG or JPEG representation.
+  static UIImage emptyImage() { return UIImage(); }
 
   ImageFormat format() const { return format_; }
   // Pixels of the stored picture, before its orientation is applied.
