@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/app_context.h"
+#include "platform/ui/touch_injector.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_tab_bar_controller.h"
 #include "platform/ui/ui_toolbar.h"
@@ -34,6 +35,13 @@ std::shared_ptr<UIButton> buttonTitled(const UIView& bar, const std::string& tit
 }
 
 void tap(UIControl& control) { control.sendActionsForControlEvents(UIControlEventTouchUpInside); }
+
+// A finger's tap on the middle of `view`, as a person makes it.
+void fingerTap(const UIView& view) {
+  const CGRect frame = view.convertRectToView(view.bounds(), nullptr);
+  TouchInjector::tap({CGRectGetMidX(frame), CGRectGetMidY(frame)});
+  TouchInjector::runUntilIdle();
+}
 
 class BarsTest : public UITest {};
 
@@ -313,6 +321,45 @@ TEST_F(BarsTest, TabBarItemsShowPicturesTitlesAndBadgesAndSelectThroughTheContro
   b->tabBarItem()->setBadgeValue(std::nullopt);
   bar->layoutIfNeeded();
   EXPECT_TRUE(views[1]->badgeView()->isHidden());
+}
+
+TEST_F(BarsTest, FingerTapsOnBarsReachTheirItems) {
+  auto root = titled("首页"), detail = titled("详情");
+  std::vector<std::string> taps;
+  auto save = UIBarButtonItem::initWithTitle(
+      "保存", UIBarButtonItemStyle::Plain,
+      TargetAction([&taps](const ObjectPtr&) { taps.push_back("save"); }));
+  detail->navigationItem()->setRightBarButtonItem(save);
+  auto next = UIBarButtonItem::initWithTitle(
+      "下一页", UIBarButtonItemStyle::Plain,
+      TargetAction([&taps](const ObjectPtr&) { taps.push_back("next"); }));
+  auto toolbar = std::make_shared<UIToolbar>(CGRectMake(0, 200, 320, 44));
+  toolbar->setItems({next});
+  detail->view()->addSubview(toolbar);
+  auto nav = std::make_shared<UINavigationController>(root);
+  auto other = titled("设置");
+  auto tabs = std::make_shared<UITabBarController>();
+  tabs->setViewControllers({nav, other});
+  auto window = showWindow(tabs);
+  nav->pushViewController(detail, false);
+  window->layoutIfNeeded();
+  nav->navigationBar()->layoutIfNeeded();
+  toolbar->layoutIfNeeded();
+
+  auto saveButton = std::dynamic_pointer_cast<UIButton>(save->shownView());
+  ASSERT_TRUE(saveButton);
+  fingerTap(*saveButton);
+  auto nextButton = std::dynamic_pointer_cast<UIButton>(next->shownView());
+  ASSERT_TRUE(nextButton);
+  fingerTap(*nextButton);
+  EXPECT_EQ(taps, (std::vector<std::string>{"save", "next"}));
+
+  fingerTap(*nav->navigationBar()->backButton());
+  EXPECT_EQ(nav->viewControllers().size(), 1u) << "the back button pops";
+
+  tabs->tabBar()->layoutIfNeeded();
+  fingerTap(*tabs->tabBar()->itemViews()[1]);
+  EXPECT_EQ(tabs->selectedIndex(), 1);
 }
 
 }  // namespace
