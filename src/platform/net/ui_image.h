@@ -31,6 +31,10 @@ class UIImage {
  public:
   // Nothing for bytes that are not a PNG, JPEG or GIF picture with a size above 0x0.
   static std::optional<UIImage> fromData(Data data, double scale = 1.0);
+  // The same over shared bytes (a response body), kept without a copy.
+  static std::optional<UIImage> fromData(SharedData data, double scale = 1.0);
+  // Whether fromData would make a picture of the bytes.
+  static bool isImageData(const Data& data);
   static std::optional<UIImage> fromFile(const std::string& path, double scale = 1.0);
   // A picture with no pixels (0x0 points), as a newly made image of the platform: drawing it
   // draws nothing, so a bar given it for its background or shadow shows none, and it has no
@@ -41,7 +45,7 @@ class UIImage {
   // Pixels of the stored picture, before its orientation is applied.
   int width() const { return width_; }
   int height() const { return height_; }
-  const Data& data() const { return data_; }
+  const Data& data() const { return *data_; }
   // "image/png", "image/jpeg", "image/gif".
   std::string mimeType() const;
 
@@ -74,7 +78,7 @@ class UIImage {
   bool isResizable() const { return capInsets_ != UIEdgeInsets{} || resizingMode_ == UIImageResizingMode::Stretch; }
 
   bool operator==(const UIImage& other) const {
-    return data_ == other.data_ && scale_ == other.scale_ &&
+    return (data_ == other.data_ || *data_ == *other.data_) && scale_ == other.scale_ &&
            orientation_ == other.orientation_ && capInsets_ == other.capInsets_ &&
            resizingMode_ == other.resizingMode_;
   }
@@ -84,7 +88,7 @@ class UIImage {
   ImageFormat format_ = ImageFormat::PNG;
   int width_ = 0;
   int height_ = 0;
-  Data data_;
+  SharedData data_ = std::make_shared<const Data>();
   double scale_ = 1.0;
   UIImageOrientation orientation_ = UIImageOrientation::Up;
   UIEdgeInsets capInsets_;
