@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/graphics/ui_graphics.h"
+#include "platform/graphics/view_content_drawing.h"
 #include "platform/graphics/view_drawing.h"
 
 namespace qimu {
@@ -109,7 +110,9 @@ void drawView(UIView& view, CGContext& context) {
   fillBackground(layer, context);
   context.saveGState();
   clipToBounds(layer, context);
-  // The view's own drawing, with the context current and its state kept from it.
+  // The platform's drawing of the view's content, then the view's own drawing with the
+  // context current, its state kept from them.
+  drawViewContent(view, context);
   context.saveGState();
   withCurrentContext(&context, [&] { view.drawRect(view.bounds()); });
   context.restoreGState();

@@ -4,8 +4,9 @@
 // under the context's current transform and clip.
 //
 // Each visible view (not hidden, alpha above 0) is drawn in its own coordinates: its
-// background colour (rounded by the corner radius), its own drawRect: with the context
-// current, the plain layers added to its layer, its subviews (each moved to its centre,
+// background colour (rounded by the corner radius), the platform's drawing of its content
+// (view_content_drawing.h: a label's text, an image view's picture, a control ...), its own
+// drawRect: with the context current, the plain layers added to its layer, its subviews (each moved to its centre,
 // turned and scaled by its transform), and its border on top. Clipping to bounds (rounded by
 // the corner radius) holds the content, the added layers and the subviews. A view below full
 // alpha, or with a shadow, is painted as one picture with that alpha and shadow. Main thread.

@@ -132,6 +132,7 @@ bool validBitmap(const Bitmap& b) {
 }  // namespace
 
 std::optional<Bitmap> decodeImage(const UIImage& image) {
+  if (image.data().empty()) return std::nullopt;
   switch (image.format()) {
     case ImageFormat::PNG:
       return decodePNG(image.data());
@@ -181,7 +182,7 @@ std::optional<Data> encodeJPEG(const Bitmap& bitmap, double quality) {
 }
 
 std::optional<Data> pngRepresentation(const UIImage& image) {
-  if (image.format() == ImageFormat::PNG) return image.data();
+  if (image.format() == ImageFormat::PNG && !image.data().empty()) return image.data();
   auto bitmap = decodeImage(image);
   if (!bitmap) return std::nullopt;
   return encodePNG(*bitmap);

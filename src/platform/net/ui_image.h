@@ -36,6 +36,10 @@ class UIImage {
   // Whether fromData would make a picture of the bytes.
   static bool isImageData(const Data& data);
   static std::optional<UIImage> fromFile(const std::string& path, double scale = 1.0);
+  // A picture with no pixels (0x0 points), as a newly made image of the platform: drawing it
+  // draws nothing, so a bar given it for its background or shadow shows none, and it has no
+  // PNG or JPEG representation.
+  static UIImage emptyImage() { return UIImage(); }
 
   ImageFormat format() const { return format_; }
   // Pixels of the stored picture, before its orientation is applied.

@@ -1,5 +1,6 @@
 #include "platform/ui/ui_bar_button_item.h"
 
+#include "platform/foundation/app_context.h"
 #include "platform/ui/ui_view.h"
 
 namespace qimu {
@@ -53,6 +54,15 @@ std::shared_ptr<UIBarButtonItem> UIBarButtonItem::initWithCustomView(std::shared
   auto item = std::make_shared<UIBarButtonItem>();
   item->customView_ = std::move(view);
   return item;
+}
+
+UIBarButtonItem::Appearance& UIBarButtonItem::appearance() {
+  return AppContext::current().state<Appearance>();
+}
+
+void UIBarButtonItem::setTintColor(std::optional<UIColor> color) {
+  tintColor_ = std::move(color);
+  itemDidChange();
 }
 
 void UIBarButtonItem::setCustomView(std::shared_ptr<UIView> view) {

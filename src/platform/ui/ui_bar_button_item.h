@@ -45,6 +45,25 @@ enum class UIBarButtonSystemItem : int {
 
 class UIBarButtonItem : public UIBarItem {
  public:
+  // The look every bar button item has where it was given none of its own (`appearance()`;
+  // the application's themes set it). It belongs to the application context.
+  class Appearance {
+   public:
+    void setTitleTextAttributes(TextAttributes attributes, UIControlState state) {
+      titleAttributes_.set(std::move(attributes), state);
+    }
+    std::optional<TextAttributes> titleTextAttributesForState(UIControlState state) const {
+      return titleAttributes_.get(state);
+    }
+    const std::optional<UIColor>& tintColor() const { return tintColor_; }
+    void setTintColor(std::optional<UIColor> color) { tintColor_ = std::move(color); }
+
+   private:
+    TextAttributesByState titleAttributes_;
+    std::optional<UIColor> tintColor_;
+  };
+  static Appearance& appearance();
+
   UIBarButtonItem() = default;
   std::string className() const override { return "UIBarButtonItem"; }
 
@@ -68,8 +87,9 @@ class UIBarButtonItem : public UIBarItem {
   // The width of a fixed space (0: the item's own width).
   double width() const { return width_; }
   void setWidth(double width);
-  const std::optional<UIColor>& tintColor() const { return tintColor_; }
-  void setTintColor(std::optional<UIColor> color) { tintColor_ = std::move(color); }
+  // The item's own tint, else the appearance's.
+  std::optional<UIColor> tintColor() const { return tintColor_ ? tintColor_ : appearance().tintColor(); }
+  void setTintColor(std::optional<UIColor> color);
 
   const TargetAction& targetAction() const { return action_; }
   void setTargetAction(TargetAction action) { action_ = std::move(action); }
@@ -77,6 +97,11 @@ class UIBarButtonItem : public UIBarItem {
   // What a tap does: sends the action with the item as sender. False when the item is
   // disabled or nobody performed the action.
   bool tap();
+
+ protected:
+  std::optional<TextAttributes> appearanceTitleTextAttributes(UIControlState state) const override {
+    return appearance().titleTextAttributesForState(state);
+  }
 
  private:
   UIBarButtonItemStyle style_ = UIBarButtonItemStyle::Plain;

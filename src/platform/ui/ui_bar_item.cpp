@@ -19,6 +19,16 @@ void UIBarItem::setEnabled(bool enabled) {
   itemDidChange();
 }
 
+void UIBarItem::setTitleTextAttributes(TextAttributes attributes, UIControlState state) {
+  titleAttributes_.set(std::move(attributes), state);
+  itemDidChange();
+}
+
+std::optional<TextAttributes> UIBarItem::titleTextAttributesForState(UIControlState state) const {
+  if (auto own = titleAttributes_.get(state)) return own;
+  return appearanceTitleTextAttributes(state);
+}
+
 void UIBarItem::itemDidChange() const {
   if (auto bar = bar_.lock()) bar->setNeedsLayout();
 }

@@ -9,6 +9,8 @@
 #include "platform/foundation/object.h"
 #include "platform/net/ui_image.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/text_attributes.h"
+#include "platform/ui/ui_control.h"
 
 namespace qimu {
 
@@ -28,6 +30,10 @@ class UIBarItem : public Object {
   void setTag(long tag) { tag_ = tag; }
   bool isEnabled() const { return enabled_; }
   void setEnabled(bool enabled);
+  // The style of the title in a state: the item's own, else what the class's appearance
+  // gives for that state; none when neither has one.
+  void setTitleTextAttributes(TextAttributes attributes, UIControlState state);
+  std::optional<TextAttributes> titleTextAttributesForState(UIControlState state) const;
 
   // The bar showing the item, told of changes (set by the bar); null when none shows it.
   void setShowingBar(const std::shared_ptr<UIView>& bar) { bar_ = bar; }
@@ -40,6 +46,11 @@ class UIBarItem : public Object {
  protected:
   // Asks the bar showing the item, if any, to lay out again.
   void itemDidChange() const;
+  // The class's appearance for the title in `state` (none in the base).
+  virtual std::optional<TextAttributes> appearanceTitleTextAttributes(UIControlState state) const {
+    (void)state;
+    return std::nullopt;
+  }
 
  private:
   std::optional<std::string> title_;
@@ -47,6 +58,7 @@ class UIBarItem : public Object {
   UIEdgeInsets imageInsets_;
   long tag_ = 0;
   bool enabled_ = true;
+  TextAttributesByState titleAttributes_;
   std::weak_ptr<UIView> bar_;
   std::weak_ptr<UIView> shownView_;
 };

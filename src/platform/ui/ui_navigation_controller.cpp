@@ -32,10 +32,31 @@ UIViewControllerPtr UINavigationController::visibleViewController() const {
   return top;
 }
 
+namespace {
+
+// The bar's back button pops the top controller (which brings the bar's items along).
+class BackButtonPopper : public UINavigationBarDelegate {
+ public:
+  explicit BackButtonPopper(UINavigationController& controller) : controller_(controller) {}
+  bool shouldPopItem(UINavigationBar& bar, UINavigationItem& item) override {
+    (void)bar;
+    auto top = controller_.topViewController();
+    if (top && top->navigationItem().get() == &item) controller_.popViewControllerAnimated(true);
+    return false;
+  }
+
+ private:
+  UINavigationController& controller_;  // owns this
+};
+
+}  // namespace
+
 const std::shared_ptr<UINavigationBar>& UINavigationController::navigationBar() {
   if (!bar_) {
     bar_ = std::make_shared<UINavigationBar>(
         CGRectMake(0, 0, UIScreen::mainScreen()->bounds().size.width, UINavigationBar::kHeight));
+    barDelegate_ = std::make_shared<BackButtonPopper>(*this);
+    bar_->setDelegate(barDelegate_);
     syncBarItems();
   }
   return bar_;

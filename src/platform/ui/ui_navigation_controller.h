@@ -117,6 +117,7 @@ class UINavigationController : public UIViewController {
   CGRect contentFrameFor(const UIViewController& controller) const;
 
   std::shared_ptr<UINavigationBar> bar_;
+  std::shared_ptr<UINavigationBarDelegate> barDelegate_;
   std::shared_ptr<UIToolbar> toolbar_;
   bool barHidden_ = false;
   bool toolbarHidden_ = true;

@@ -1,11 +1,15 @@
 #pragma once
 // The bar of tabs along the bottom of a tab bar controller: its items, the selected one, and
-// a delegate told when the user taps an item.
+// a delegate told when the user taps an item. Each item shows as a TabBarItemView (picture,
+// title, badge) in a row of equal widths; tapping one is tapItemAtIndex. What the bar was not
+// given itself (tints, background, selection indicator and shadow images) comes from
+// `appearance()`.
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/net/ui_image.h"
+#include "platform/ui/tab_bar_item_view.h"
 #include "platform/ui/ui_bar_style.h"
 #include "platform/ui/ui_tab_bar_item.h"
 #include "platform/ui/ui_view.h"
@@ -28,6 +32,32 @@ class UITabBar : public UIView {
  public:
   static constexpr double kHeight = 49;
 
+  // The look every tab bar has where it was given none of its own; it belongs to the
+  // application context.
+  class Appearance {
+   public:
+    const std::optional<UIImage>& backgroundImage() const { return backgroundImage_; }
+    void setBackgroundImage(std::optional<UIImage> image) { backgroundImage_ = std::move(image); }
+    const std::optional<UIImage>& selectionIndicatorImage() const { return selectionIndicator_; }
+    void setSelectionIndicatorImage(std::optional<UIImage> image) {
+      selectionIndicator_ = std::move(image);
+    }
+    const std::optional<UIImage>& shadowImage() const { return shadowImage_; }
+    void setShadowImage(std::optional<UIImage> image) { shadowImage_ = std::move(image); }
+    const std::optional<UIColor>& tintColor() const { return tintColor_; }
+    void setTintColor(std::optional<UIColor> color) { tintColor_ = std::move(color); }
+    const std::optional<UIColor>& barTintColor() const { return barTintColor_; }
+    void setBarTintColor(std::optional<UIColor> color) { barTintColor_ = std::move(color); }
+
+   private:
+    std::optional<UIImage> backgroundImage_;
+    std::optional<UIImage> selectionIndicator_;
+    std::optional<UIImage> shadowImage_;
+    std::optional<UIColor> tintColor_;
+    std::optional<UIColor> barTintColor_;
+  };
+  static Appearance& appearance();
+
   UITabBar() : UITabBar(CGRectMake(0, 0, 320, kHeight)) {}
   explicit UITabBar(const CGRect& frame);
   std::string className() const override { return "UITabBar"; }
@@ -46,23 +76,25 @@ class UITabBar : public UIView {
   // there is no such enabled item, or the bar does not take touches.
   bool tapItemAtIndex(long index);
 
-  const std::optional<UIImage>& backgroundImage() const { return backgroundImage_; }
-  void setBackgroundImage(std::optional<UIImage> image) { backgroundImage_ = std::move(image); }
-  const std::optional<UIImage>& selectionIndicatorImage() const { return selectionIndicator_; }
-  void setSelectionIndicatorImage(std::optional<UIImage> image) {
-    selectionIndicator_ = std::move(image);
-  }
-  const std::optional<UIImage>& shadowImage() const { return shadowImage_; }
-  void setShadowImage(std::optional<UIImage> image) { shadowImage_ = std::move(image); }
+  std::optional<UIImage> backgroundImage() const;
+  void setBackgroundImage(std::optional<UIImage> image);
+  std::optional<UIImage> selectionIndicatorImage() const;
+  void setSelectionIndicatorImage(std::optional<UIImage> image);
+  std::optional<UIImage> shadowImage() const;
+  void setShadowImage(std::optional<UIImage> image);
   UIBarStyle barStyle() const { return barStyle_; }
   void setBarStyle(UIBarStyle style) { barStyle_ = style; }
   bool isTranslucent() const { return translucent_; }
   void setTranslucent(bool translucent) { translucent_ = translucent; }
-  const std::optional<UIColor>& tintColor() const { return tintColor_; }
-  void setTintColor(std::optional<UIColor> color) { tintColor_ = std::move(color); }
-  const std::optional<UIColor>& barTintColor() const { return barTintColor_; }
-  void setBarTintColor(std::optional<UIColor> color) { barTintColor_ = std::move(color); }
+  // The selected item's colour.
+  std::optional<UIColor> tintColor() const;
+  void setTintColor(std::optional<UIColor> color);
+  std::optional<UIColor> barTintColor() const;
+  void setBarTintColor(std::optional<UIColor> color);
 
+  // The views of the items, in the items' order (after layout).
+  const std::vector<std::shared_ptr<TabBarItemView>>& itemViews() const { return itemViews_; }
+  void layoutSubviews() override;
   CGSize sizeThatFits(CGSize size) const override { return {size.width, kHeight}; }
   void dumpAttributes(std::vector<std::string>& out) const override;
 
@@ -70,6 +102,7 @@ class UITabBar : public UIView {
   std::vector<std::shared_ptr<UITabBarItem>> items_;
   std::weak_ptr<UITabBarItem> selected_;
   std::weak_ptr<UITabBarDelegate> delegate_;
+  std::vector<std::shared_ptr<TabBarItemView>> itemViews_;
   std::optional<UIImage> backgroundImage_;
   std::optional<UIImage> selectionIndicator_;
   std::optional<UIImage> shadowImage_;

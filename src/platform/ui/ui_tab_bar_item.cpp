@@ -1,5 +1,7 @@
 #include "platform/ui/ui_tab_bar_item.h"
 
+#include "platform/foundation/app_context.h"
+
 namespace qimu {
 namespace {
 
@@ -22,6 +24,10 @@ const char* systemItemTitle(UITabBarSystemItem item) {
 }
 
 }  // namespace
+
+UITabBarItem::Appearance& UITabBarItem::appearance() {
+  return AppContext::current().state<Appearance>();
+}
 
 std::shared_ptr<UITabBarItem> UITabBarItem::initWithTitle(std::optional<std::string> title,
                                                           std::optional<UIImage> image, long tag) {

@@ -26,6 +26,22 @@ enum class UITabBarSystemItem : int {
 
 class UITabBarItem : public UIBarItem {
  public:
+  // The title style every tab bar item has where it was given none of its own
+  // (`appearance()`); it belongs to the application context.
+  class Appearance {
+   public:
+    void setTitleTextAttributes(TextAttributes attributes, UIControlState state) {
+      titleAttributes_.set(std::move(attributes), state);
+    }
+    std::optional<TextAttributes> titleTextAttributesForState(UIControlState state) const {
+      return titleAttributes_.get(state);
+    }
+
+   private:
+    TextAttributesByState titleAttributes_;
+  };
+  static Appearance& appearance();
+
   UITabBarItem() = default;
   std::string className() const override { return "UITabBarItem"; }
 
@@ -44,6 +60,11 @@ class UITabBarItem : public UIBarItem {
   // The badge's text; none hides the badge.
   const std::optional<std::string>& badgeValue() const { return badgeValue_; }
   void setBadgeValue(std::optional<std::string> value);
+
+ protected:
+  std::optional<TextAttributes> appearanceTitleTextAttributes(UIControlState state) const override {
+    return appearance().titleTextAttributesForState(state);
+  }
 
  private:
   std::optional<UITabBarSystemItem> systemItem_;

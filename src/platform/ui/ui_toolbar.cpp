@@ -1,5 +1,7 @@
 #include "platform/ui/ui_toolbar.h"
 
+#include <algorithm>
+
 namespace qimu {
 namespace {
 
@@ -23,46 +25,54 @@ void UIToolbar::setItems(std::vector<std::shared_ptr<UIBarButtonItem>> items, bo
 }
 
 void UIToolbar::layoutSubviews() {
-  for (const auto& view : shownViews_) {
-    if (view->superview() == this) view->removeFromSuperview();
-  }
+  std::vector<UIViewPtr> before = std::move(shownViews_);
   shownViews_.clear();
   const CGRect b = bounds();
-  // Widths first: custom views and fixed spaces take their own, flexible spaces share the rest.
+  // The views first, then their widths: custom views and buttons take their own, fixed
+  // spaces theirs, flexible spaces share the rest.
+  std::vector<std::pair<std::shared_ptr<UIBarButtonItem>, UIViewPtr>> row;
   double used = 2 * kEdgeMargin;
   int flexible = 0;
   int placed = 0;
   for (const auto& item : items_) {
     if (!item) continue;
+    UIViewPtr view = itemViews_.viewFor(item, tintColor_);
+    row.emplace_back(item, view);
     if (item->systemItem() == UIBarButtonSystemItem::FlexibleSpace) {
       ++flexible;
-    } else if (item->customView()) {
-      used += item->customView()->frame().size.width;
+    } else if (view) {
+      used += view->frame().size.width;
       ++placed;
     } else if (item->systemItem() == UIBarButtonSystemItem::FixedSpace) {
       used += item->width();
     }
   }
+  itemViews_.keepOnly(items_);
   if (placed > 1) used += kItemSpacing * (placed - 1);
   const double share = flexible > 0 ? std::max(0.0, (b.size.width - used) / flexible) : 0;
   double x = kEdgeMargin;
   bool first = true;
-  for (const auto& item : items_) {
-    if (!item) continue;
+  for (const auto& [item, view] : row) {
     if (item->systemItem() == UIBarButtonSystemItem::FlexibleSpace) {
       x += share;
-    } else if (item->systemItem() == UIBarButtonSystemItem::FixedSpace) {
-      x += item->width();
-    } else if (const auto& view = item->customView()) {
+    } else if (view) {
       if (!first) x += kItemSpacing;
       CGRect f = view->frame();
       f.origin = {x, (b.size.height - f.size.height) / 2};
       view->setFrame(f);
-      addSubview(view);
+      if (view->superview() != this) addSubview(view);
       item->setShownView(view);
       shownViews_.push_back(view);
       x += f.size.width;
       first = false;
+    } else if (item->systemItem() == UIBarButtonSystemItem::FixedSpace) {
+      x += item->width();
+    }
+  }
+  for (const auto& view : before) {
+    if (view->superview() == this &&
+        std::find(shownViews_.begin(), shownViews_.end(), view) == shownViews_.end()) {
+      view->removeFromSuperview();
     }
   }
 }

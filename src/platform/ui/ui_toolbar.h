@@ -1,10 +1,12 @@
 #pragma once
-// A bar of buttons (bar button items) along the bottom of a screen; items with custom views
-// are shown in a row from the left, flexible spaces sharing what is left.
+// A bar of buttons (bar button items) along the bottom of a screen, shown in a row from the
+// left: custom views as they are, other items as buttons the bar makes for them
+// (bar_button_item_views.h), fixed spaces their width, flexible spaces sharing what is left.
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "platform/ui/bar_button_item_views.h"
 #include "platform/ui/ui_bar_button_item.h"
 #include "platform/ui/ui_bar_style.h"
 #include "platform/ui/ui_view.h"
@@ -27,7 +29,10 @@ class UIToolbar : public UIView {
   bool isTranslucent() const { return translucent_; }
   void setTranslucent(bool translucent) { translucent_ = translucent; }
   const std::optional<UIColor>& tintColor() const { return tintColor_; }
-  void setTintColor(std::optional<UIColor> color) { tintColor_ = std::move(color); }
+  void setTintColor(std::optional<UIColor> color) {
+    tintColor_ = std::move(color);
+    setNeedsLayout();
+  }
   const std::optional<UIColor>& barTintColor() const { return barTintColor_; }
   void setBarTintColor(std::optional<UIColor> color) { barTintColor_ = std::move(color); }
 
@@ -37,6 +42,7 @@ class UIToolbar : public UIView {
  private:
   std::vector<std::shared_ptr<UIBarButtonItem>> items_;
   std::vector<UIViewPtr> shownViews_;
+  BarButtonItemViews itemViews_;
   UIBarStyle barStyle_ = UIBarStyle::Default;
   bool translucent_ = true;
   std::optional<UIColor> tintColor_;
