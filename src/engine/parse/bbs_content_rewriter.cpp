@@ -10,11 +10,6 @@
 namespace qimu {
 namespace {
 
-bool imageLoadingOn() {
-  std::shared_ptr<Settings> settings = Settings::defaultSetting();
-  return settings ? settings->loadImage() : true;
-}
-
 // The tap-to-load link that stands in for a hidden image.
 std::optional<HTMLNode> hiddenImageLink(const std::string& imageId) {
   std::optional<HTMLNode> link = HTMLNode::initWithName("a", kHiddenImageLinkText);
@@ -34,35 +29,48 @@ void handleContentNode(const BBSHtmlParser& parser, const HTMLNode& node) {
   sanitizeContentNode(node);
 }
 
+bool contentImageLoadingOn() {
+  std::shared_ptr<Settings> settings = Settings::defaultSetting();
+  return settings ? settings->loadImage() : true;
+}
+
 void handleImgNode(const BBSHtmlParser& parser, const HTMLNode& node) {
   if (!node) return;
-  const bool loadImage = imageLoadingOn();
+  const bool loadImage = contentImageLoadingOn();
   const std::vector<std::string> addressAttributes = parser.imgAttributes();
   for (const HTMLNode& image : node.findChildTags("img")) {
-    std::optional<std::string> address;
-    for (const std::string& name : addressAttributes) {
-      address = image.getAttributeNamed(std::string_view(name), false, true);
-      if (address) break;
-    }
-    std::optional<std::string> source = image.getAttributeNamed("src", false, true);
-    const bool smiley = parser.isEmotionPhoto(source.value_or(""));
-
-    image.removeAllAttribute();
-    std::string imageAddress;
-    if (address && !address->empty()) {
-      image.addAttribute("src", *address);
-      imageAddress = *address;
-    } else {
-      imageAddress = source.value_or("");
-    }
-
-    if (smiley || loadImage) continue;
-    image.removeAttributeForName("src");
-    if (!imageAddress.empty()) image.addAttribute("original", imageAddress);
-    std::string imageId = Utility::UUID();
-    image.addAttribute("id", imageId);
-    if (std::optional<HTMLNode> link = hiddenImageLink(imageId)) image.addPrevSibling(*link);
+    rewriteImage(parser, image, loadImage, addressAttributes);
   }
+}
+
+std::optional<HTMLNode> rewriteImage(const BBSHtmlParser& parser, const HTMLNode& image,
+                                     bool loadImage,
+                                     const std::vector<std::string>& addressAttributes) {
+  std::optional<std::string> address;
+  for (const std::string& name : addressAttributes) {
+    address = image.getAttributeNamed(std::string_view(name), false, true);
+    if (address) break;
+  }
+  std::optional<std::string> source = image.getAttributeNamed("src", false, true);
+  const bool smiley = parser.isEmotionPhoto(source.value_or(""));
+
+  image.removeAllAttribute();
+  std::string imageAddress;
+  if (address && !address->empty()) {
+    image.addAttribute("src", *address);
+    imageAddress = *address;
+  } else {
+    imageAddress = source.value_or("");
+  }
+
+  if (smiley || loadImage) return std::nullopt;
+  image.removeAttributeForName("src");
+  if (!imageAddress.empty()) image.addAttribute("original", imageAddress);
+  std::string imageId = Utility::UUID();
+  image.addAttribute("id", imageId);
+  std::optional<HTMLNode> link = hiddenImageLink(imageId);
+  if (link && image.addPrevSibling(*link)) return link;
+  return std::nullopt;
 }
 
 bool addNode(const HTMLNode& node, std::optional<std::string_view> videoURL) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/parse/bbs_html_parser.h"
 #include "engine/parse/html_node.h"
@@ -34,6 +35,14 @@ void handleContentNode(const BBSHtmlParser& parser, const HTMLNode& node);
 // new UUID as "id", and is preceded by the link
 // <a class="append" href="http://showimg/ID" onclick="displayImage(this);">图片设置不下载，请点击查看</a>.
 void handleImgNode(const BBSHtmlParser& parser, const HTMLNode& node);
+
+// Whether images are shown (Settings loadImage; on without settings).
+bool contentImageLoadingOn();
+// handleImgNode's work on one image, with the setting and the parser's address attributes
+// already read; answers the tap-to-load link put in front of a hidden image.
+std::optional<HTMLNode> rewriteImage(const BBSHtmlParser& parser, const HTMLNode& image,
+                                     bool loadImage,
+                                     const std::vector<std::string>& addressAttributes);
 
 // Inserts <video src="URL"> as the previous sibling of the node; nothing (false) when the
 // node is nil, has no parent, or the address is absent or empty.

@@ -1,6 +1,7 @@
 #include "engine/parse/bbs_video_rewriter.h"
 
 #include <cctype>
+#include <memory>
 #include <vector>
 
 #include "common/text/icu_regex.h"
@@ -328,7 +329,8 @@ struct EmbedTraces {
 
 void handleVideoNode(const BBSHtmlParser& /*parser*/, const HTMLNode& node) {
   if (!node) return;
-  const VideoSiteConfig config = videoSiteConfig();
+  const std::shared_ptr<const VideoSiteConfig> shared = sharedVideoSiteConfig();
+  const VideoSiteConfig& config = *shared;
   const EmbedTraces traces(node);
   if (traces.script) jwPlayerStep(node);
   if (traces.mentions(".mp4")) mp4Step(node);
@@ -341,6 +343,17 @@ void handleVideoNode(const BBSHtmlParser& /*parser*/, const HTMLNode& node) {
   if (traces.mentions(config.ppsDomain)) ppsStep(node, config);
   if (traces.mentions(config.ku6Domain)) ku6Step(node, config);
   if (traces.mentions(config.tencentVideoHost)) tencentStep(node, config);
+}
+
+bool addressCallsVideoStep(const VideoSiteConfig& config, std::string_view address) {
+  const std::string_view fragments[] = {
+      ".mp4",           "youku",           config.youkuDomain, config.sohuPlayerHost,
+      "tudou",          config.wo56Domain, config.wo56PlayerHost, config.ppsDomain,
+      config.ku6Domain, config.tencentVideoHost};
+  for (std::string_view fragment : fragments) {
+    if (!fragment.empty() && address.find(fragment) != std::string_view::npos) return true;
+  }
+  return false;
 }
 
 std::optional<std::string> UK_VideoIDSFromURL(std::string_view url) {
@@ -359,7 +372,7 @@ std::optional<std::string> UK_VideoIDSFromURL(std::string_view url) {
 }
 
 std::string UK_GetRealM3U8URL(std::string_view videoId) {
-  return "http://" + videoSiteConfig().youkuStreamHost + "/player/getRealM3U8/vid/" +
+  return "http://" + sharedVideoSiteConfig()->youkuStreamHost + "/player/getRealM3U8/vid/" +
          std::string(videoId) + "/type/video.m3u8";
 }
 

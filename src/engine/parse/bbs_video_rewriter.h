@@ -13,10 +13,16 @@
 
 #include "engine/parse/bbs_html_parser.h"
 #include "engine/parse/html_node.h"
+#include "engine/parse/video_site_config.h"
 
 namespace qimu {
 
 void handleVideoNode(const BBSHtmlParser& parser, const HTMLNode& node);
+
+// Whether an address ("src", "href" or "value" of an element) holds a fragment by which one of
+// the steps other than the JW Player one selects its embeds; a post none of whose addresses
+// does and which holds no script is left as it is by handleVideoNode.
+bool addressCallsVideoStep(const VideoSiteConfig& config, std::string_view address);
 
 // Youku: the video id of an embed address: the group that matched in "sid/(\S+)/|id_(\S+).html",
 // else group 1 of "VideoIDS=([a-z|A-Z|0-9]+)&"; nothing (and the log line

@@ -230,4 +230,13 @@ void sanitizeContentNode(const HTMLNode& node) {
 
 bool contentElementKept(std::string_view name) { return elementAllowed(name); }
 
+bool contentElementDroppedWithContent(std::string_view name) {
+  return listed(kDroppedWithContent, name);
+}
+
+void sanitizeContentAttributes(const HTMLNode& element) {
+  if (!element || element.htmlNode()->type != XML_ELEMENT_NODE) return;
+  sanitizeAttributes(element, true);
+}
+
 }  // namespace qimu

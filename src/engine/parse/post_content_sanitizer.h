@@ -25,5 +25,9 @@ namespace qimu {
 void sanitizeContentNode(const HTMLNode& node);
 // Whether a post keeps elements of this (lower-case) name as they are.
 bool contentElementKept(std::string_view name);
+// Whether a post loses elements of this (lower-case) name with all they hold.
+bool contentElementDroppedWithContent(std::string_view name);
+// Cuts the attributes of one element of a post (kept as it is) to what its element allows.
+void sanitizeContentAttributes(const HTMLNode& element);
 
 }  // namespace qimu

@@ -10,12 +10,12 @@
 namespace qimu {
 
 std::optional<std::string> videoLookupText(std::string_view url) {
-  VideoSiteConfig config = videoSiteConfig();
-  if (!config.lookupsEnabled) return std::nullopt;
+  const std::shared_ptr<const VideoSiteConfig> config = sharedVideoSiteConfig();
+  if (!config->lookupsEnabled) return std::nullopt;
   std::optional<URL> address = URL::parse(url);
   if (!address) return std::nullopt;
   std::shared_ptr<HttpRequest> request = HttpRequest::requestWithURL(*address);
-  request->setTimeOutSeconds(config.lookupTimeoutSeconds);
+  request->setTimeOutSeconds(config->lookupTimeoutSeconds);
   request->setUseCookiePersistence(false);
   request->setCachePolicy(kDoNotReadFromCacheCachePolicy | kDoNotWriteToCacheCachePolicy);
   request->startSynchronous();

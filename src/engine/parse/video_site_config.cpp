@@ -11,35 +11,40 @@ namespace {
 // The context's configuration, first read from the environment.
 struct StoredConfig {
   StoredConfig() {
+    VideoSiteConfig initial;
     if (const char* value = std::getenv("QIMU_VIDEO_LOOKUPS")) {
       std::string_view text(value);
       if (text == "0" || text == "off" || text == "OFF" || text == "false") {
-        config.lookupsEnabled = false;
+        initial.lookupsEnabled = false;
       }
     }
+    config = std::make_shared<const VideoSiteConfig>(std::move(initial));
   }
   std::mutex mutex;
-  VideoSiteConfig config;
+  std::shared_ptr<const VideoSiteConfig> config;
 };
 
 std::mutex& configMutex() {
   return AppContext::current().state<StoredConfig>().mutex;
 }
 
-VideoSiteConfig& storedConfig() {
+std::shared_ptr<const VideoSiteConfig>& storedConfig() {
   return AppContext::current().state<StoredConfig>().config;
 }
 
 }  // namespace
 
-VideoSiteConfig videoSiteConfig() {
+VideoSiteConfig videoSiteConfig() { return *sharedVideoSiteConfig(); }
+
+std::shared_ptr<const VideoSiteConfig> sharedVideoSiteConfig() {
   std::lock_guard lock(configMutex());
   return storedConfig();
 }
 
 void setVideoSiteConfig(VideoSiteConfig config) {
+  auto replacement = std::make_shared<const VideoSiteConfig>(std::move(config));
   std::lock_guard lock(configMutex());
-  storedConfig() = std::move(config);
+  storedConfig() = std::move(replacement);
 }
 
 ScopedVideoSiteConfig::ScopedVideoSiteConfig(VideoSiteConfig config) : previous_(videoSiteConfig()) {

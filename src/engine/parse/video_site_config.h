@@ -11,6 +11,7 @@
 //
 // The defaults are names under example.com; tests and the application install their own.
 // Any thread may read or replace the configuration.
+#include <memory>
 #include <string>
 
 namespace qimu {
@@ -53,6 +54,8 @@ struct VideoSiteConfig {
 
 // The configuration in force (a copy). The first call reads QIMU_VIDEO_LOOKUPS.
 VideoSiteConfig videoSiteConfig();
+// The same, shared: a snapshot that a later change does not touch, for readers that only look.
+std::shared_ptr<const VideoSiteConfig> sharedVideoSiteConfig();
 void setVideoSiteConfig(VideoSiteConfig config);
 
 // Installs a configuration for the life of the object and restores the previous one after.

@@ -35,7 +35,7 @@ std::string extendYouTubeSupportInHtml(std::string_view html) {
   std::vector<IcuRegex::Match> matches = object->allMatches(std::u16string_view(text));
   if (matches.empty()) return std::string(html);
 
-  const std::string host = videoSiteConfig().youtubeEmbedHost;
+  const std::string host = sharedVideoSiteConfig()->youtubeEmbedHost;
   std::string result;
   size_t done = 0;  // UTF-16 units of the text already copied or replaced
   for (const IcuRegex::Match& match : matches) {

@@ -7,6 +7,7 @@
 #include "common/text/icu_regex.h"
 #include "common/text/nsstring_filter.h"
 #include "engine/parse/bbs_content_rewriter.h"
+#include "engine/parse/content_walk_rewriter.h"
 #include "engine/parse/parser_classes.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/net/url.h"
@@ -112,7 +113,11 @@ std::vector<std::string> kivContentParser::imgAttributes() const {
 }
 
 std::string kivContentParser::displayContent(const HTMLNode& node) {
-  handleContentNode(*this, node);
+  if (reading_ == ThreadPageReading::walk) {
+    rewriteContentNode(*this, node);
+  } else {
+    handleContentNode(*this, node);
+  }
   return nodeStringFilter(node.XMLString());
 }
 
