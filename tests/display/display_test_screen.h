@@ -3,6 +3,7 @@
 // its taps, a text field whose delegate records what it is asked, a picture, a view that
 // draws itself, rows of a list and a web view with a link. What the screen sees (taps,
 // typing, link clicks) also shows on its status label, so a browser can read it back.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,10 +40,13 @@ class ScreenRecorder : public UITextFieldDelegate, public UIWebViewDelegate {
   std::vector<std::string> log;
   int taps = 0;
   std::shared_ptr<UILabel> status;
+  // Told of every line too (the browser test's program prints them).
+  std::function<void(const std::string&)> onNote;
 
   void note(std::string line) {
     log.push_back(line);
     if (status) status->setText(line);
+    if (onNote) onNote(line);
   }
   bool textField(UITextField& field, NSRange range, const std::string& replacement) override {
     (void)field;

@@ -72,6 +72,21 @@ std::string lineStyle(long lines, NSLineBreakMode mode) {
   return style;
 }
 
+// The frame a text field draws around its text.
+std::string textFieldBorder(UITextBorderStyle style) {
+  switch (style) {
+    case UITextBorderStyle::Line:
+      return "border:1px solid #000;padding:0 4px;";
+    case UITextBorderStyle::Bezel:
+      return "border:2px inset #a0a0a0;padding:0 4px;";
+    case UITextBorderStyle::RoundedRect:
+      return "border:1px solid #c8c8cc;border-radius:5px;background:#fff;padding:0 7px;";
+    case UITextBorderStyle::None:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::shared_ptr<const DisplayTree> DisplayTreeBuilder::build() {
@@ -199,6 +214,7 @@ std::string DisplayTreeBuilder::viewContent(UIView& view, uint64_t id, DisplayNo
       if (auto color = cssColor(*field->textColor())) style += "color:" + *color + ";";
     }
     style += cssTextAlign(field->textAlignment());
+    style += textFieldBorder(field->borderStyle());
     std::string html = std::string("<input type=\"") +
                        (field->isSecureTextEntry() ? "password" : "text") + "\"";
     if (field->placeholder()) html += " placeholder=\"" + htmlEscape(*field->placeholder()) + "\"";
