@@ -75,7 +75,7 @@ TEST_F(DisplayServerTest, FirstVisitMovesTheTokenIntoACookieAndThePageHoldsTheVi
   EXPECT_NE(page.body.find("left:15px;top:132px;width:345px;height:44px;"), std::string::npos);
   EXPECT_NE(page.body.find(">第 4 楼</span>"), std::string::npos);
   // The text field is a real input.
-  EXPECT_NE(page.body.find("<input value=\"\" data-sent=\"\" type=\"text\" placeholder=\"标题\""),
+  EXPECT_NE(page.body.find("<input value=\"\" data-sent=\"\" data-model=\"\" type=\"text\" placeholder=\"标题\""),
             std::string::npos);
 
   // The picture and the drawing are served as pictures.

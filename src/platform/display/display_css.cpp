@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 
 #include "platform/graphics/text_layout.h"
 
@@ -11,9 +11,14 @@ namespace qimu {
 std::string cssNumber(double value) {
   if (!std::isfinite(value)) return "0";
   const double rounded = std::round(value * 1000) / 1000;
+  // Most views sit on whole points.
+  if (rounded == std::trunc(rounded) && std::fabs(rounded) < 1e15) {
+    return std::to_string(static_cast<long long>(rounded));
+  }
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.3f", rounded == 0 ? 0.0 : rounded);
-  std::string text = buffer;
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, 3);
+  if (error != std::errc()) return "0";
+  std::string text(buffer, end);
   while (!text.empty() && text.back() == '0') text.pop_back();
   if (!text.empty() && text.back() == '.') text.pop_back();
   return text;

@@ -15,6 +15,7 @@ std::string diffDisplayTrees(const DisplayTree* before, const DisplayTree& after
     if (!old || old->style != node.style) op["s"] = node.style;
     if (!old || old->content != node.content) op["h"] = node.content;
     if (node.value && (!old || old->value != node.value)) op["v"] = *node.value;
+    if (node.value && (!old || old->focused != node.focused)) op["f"] = node.focused;
     if (!old || old->children != node.children) op["k"] = node.children;
     ops.push_back(std::move(op));
   }

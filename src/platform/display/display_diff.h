@@ -2,7 +2,8 @@
 // What changed between two display trees, as the page applies it: a JSON array of
 // operations, one per node that is new, changed or gone. A new node carries all of its
 // fields; a changed node its id and the fields that changed ("c" class, "s" style, "h"
-// content, "v" input value, "k" children in order); a node that is gone {"i": id, "d": 1}.
+// content, "v" input value, "f" input focused, "k" children in order); a node that is gone
+// {"i": id, "d": 1}.
 // Nodes are matched by id, so a view keeps its element while it lives, wherever it moves.
 #include <string>
 

@@ -54,14 +54,31 @@ constexpr std::string_view kScript = R"JS(
     var c = contentOf(el, false);
     return c ? c.querySelector('input,textarea') : null;
   };
+  // An input shows the app's text, except while the person types: then what they typed
+  // stands until they pause, and the app's text (which follows their typing, or refused it)
+  // comes back.
+  var settle = function (input) {
+    clearTimeout(input.qimuSettle);
+    var wait = (input.qimuTypedAt || 0) + 800 - Date.now();
+    if (wait > 0) { input.qimuSettle = setTimeout(function () { settle(input); }, wait); return; }
+    var model = input.dataset.model || '';
+    input.dataset.sent = model;
+    if (input.value !== model) input.value = model;
+  };
   var setValue = function (el, v) {
     var input = inputOf(el);
     if (!input) return;
-    input.dataset.sent = v;
-    if (input.value !== v) input.value = v;
+    input.dataset.model = v;
+    settle(input);
+  };
+  var setFocus = function (el, focused) {
+    var input = inputOf(el);
+    if (!input) return;
+    if (focused && document.activeElement !== input) input.focus();
+    if (!focused && document.activeElement === input) input.blur();
   };
   var apply = function (ops) {
-    var kids = {}, gone = [];
+    var kids = {}, gone = [], focus = [];
     ops.forEach(function (op) {
       if (op.d) { gone.push(op.i); return; }
       var el = els[op.i];
@@ -78,6 +95,7 @@ constexpr std::string_view kScript = R"JS(
         else { var c = contentOf(el, false); if (c) c.remove(); }
       }
       if ('v' in op) setValue(el, op.v);
+      if ('f' in op) focus.push([el, op.f]);
       if ('k' in op) kids[op.i] = op.k;
     });
     Object.keys(kids).forEach(function (id) {
@@ -89,6 +107,7 @@ constexpr std::string_view kScript = R"JS(
       var el = els[id];
       if (el) { el.remove(); delete els[id]; }
     });
+    focus.forEach(function (f) { setFocus(f[0], f[1]); });
   };
   var failed = function () { document.getElementById('gone').style.display = 'block'; };
   var poll = function () {
@@ -185,6 +204,8 @@ constexpr std::string_view kScript = R"JS(
     while (p < old.length && p < now.length && old[p] === now[p]) p++;
     var removed = Array.from(old.slice(p)).length;
     t.dataset.sent = now;
+    t.qimuTypedAt = Date.now();
+    settle(t);
     if (removed || p < now.length) send({ type: 'text', delete: removed, text: now.slice(p) });
   };
   screen.addEventListener('input', function (e) { if (!e.isComposing) typed(e.target); });
@@ -225,12 +246,17 @@ void renderNode(const DisplayTree& tree, const DisplayNode& node, std::string& o
       // The input's text: an attribute of an input, the body of a text area.
       const std::string value = htmlEscape(*node.value);
       if (content.rfind("<input", 0) == 0) {
-        content.insert(6, " value=\"" + value + "\" data-sent=\"" + value + "\"");
+        content.insert(6, " value=\"" + value + "\" data-sent=\"" + value + "\" data-model=\"" +
+                              value + "\"");
       } else if (content.rfind("<textarea", 0) == 0) {
         const size_t close = content.find("></textarea>");
         if (close != std::string::npos) content.insert(close + 1, value);
-        content.insert(9, " data-sent=\"" + value + "\"");
+        content.insert(9, " data-sent=\"" + value + "\" data-model=\"" + value + "\"");
       }
+    }
+    if (node.focused) {
+      const size_t space = content.find(' ');
+      if (space != std::string::npos) content.insert(space, " autofocus");
     }
     out += "<div class=\"c\">" + content + "</div>";
   }

@@ -24,6 +24,8 @@ struct DisplayNode {
   std::string content;
   // The text of an input (text fields and text views).
   std::optional<std::string> value;
+  // Whether the input is the first responder (the browser's focus follows).
+  bool focused = false;
   std::vector<uint64_t> children;
 
   bool operator==(const DisplayNode&) const = default;

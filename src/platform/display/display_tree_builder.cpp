@@ -209,6 +209,7 @@ std::string DisplayTreeBuilder::viewContent(UIView& view, uint64_t id, DisplayNo
   }
   if (auto* field = dynamic_cast<UITextField*>(&view)) {
     node.value = field->text();
+    node.focused = field->isFirstResponder();
     std::string style = cssFont(field->font());
     if (field->textColor()) {
       if (auto color = cssColor(*field->textColor())) style += "color:" + *color + ";";
@@ -224,6 +225,7 @@ std::string DisplayTreeBuilder::viewContent(UIView& view, uint64_t id, DisplayNo
   }
   if (auto* textView = dynamic_cast<UITextView*>(&view)) {
     node.value = textView->text();
+    node.focused = textView->isFirstResponder();
     std::string style = cssFont(textView->font());
     if (textView->textColor()) {
       if (auto color = cssColor(*textView->textColor())) style += "color:" + *color + ";";
