@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "common/icu_regex.h"
+#include "common/text/icu_regex.h"
 #include "platform/foundation/ustring.h"
 
 namespace qimu {

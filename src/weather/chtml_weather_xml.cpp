@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "common/nsdate_ex.h"
-#include "common/nsstring_filter.h"
+#include "common/dates/nsdate_ex.h"
+#include "common/text/nsstring_filter.h"
 #include "platform/foundation/calendar.h"
 #include "weather/nsdate_cweather.h"
 #include "weather/nsstring_cweather.h"

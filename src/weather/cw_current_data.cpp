@@ -1,7 +1,7 @@
 #include "weather/cw_current_data.h"
 
-#include "common/nsarray_exdata.h"
-#include "common/nsdate_ex.h"
+#include "common/collections/nsarray_exdata.h"
+#include "common/dates/nsdate_ex.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/file_manager.h"
 #include "weather/nsdate_cweather.h"

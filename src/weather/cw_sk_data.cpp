@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "common/nsdate_ex.h"
+#include "common/dates/nsdate_ex.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/log.h"
 #include "weather/cw_unit.h"

@@ -2,7 +2,7 @@
 // the data is missing, so the views never test for nothing.
 #include <cstdio>
 
-#include "common/nsdate_ex.h"
+#include "common/dates/nsdate_ex.h"
 #include "weather/cw_unit.h"
 #include "weather/n_calendar.h"
 #include "weather/nsdate_cweather.h"

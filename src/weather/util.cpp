@@ -1,6 +1,6 @@
 #include "weather/util.h"
 
-#include "common/nsdate_ex.h"
+#include "common/dates/nsdate_ex.h"
 #include "platform/foundation/base64.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/log.h"

@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "common/nsdate_ex.h"
-#include "common/utility.h"
+#include "common/dates/nsdate_ex.h"
+#include "common/app/utility.h"
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/secure_random.h"
 #include "platform/foundation/uuid.h"

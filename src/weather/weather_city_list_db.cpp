@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "common/cipher64.h"
-#include "common/utility.h"
+#include "common/crypto/cipher64.h"
+#include "common/app/utility.h"
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"

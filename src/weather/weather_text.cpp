@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include "common/icu_regex.h"
+#include "common/text/icu_regex.h"
 #include "platform/foundation/ustring.h"
 #include "platform/foundation/value.h"
 

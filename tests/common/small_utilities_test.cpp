@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/nsnumber_ctex.h"
-#include "common/rv_log.h"
-#include "common/uiviewcontroller_tracker.h"
+#include "common/collections/nsnumber_ctex.h"
+#include "common/review/rv_log.h"
+#include "common/app/uiviewcontroller_tracker.h"
 #include "platform/foundation/locale.h"
 #include "platform/foundation/log.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/utility.h"
+#include "common/app/utility.h"
 #include "platform/foundation/app_home.h"
 
 namespace qimu {

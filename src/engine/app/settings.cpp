@@ -3,8 +3,8 @@
 #include <atomic>
 #include <utility>
 
-#include "common/uicolor_ex.h"
-#include "common/utility.h"
+#include "common/drawing/uicolor_ex.h"
+#include "common/app/utility.h"
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/class_registry.h"

@@ -1,7 +1,7 @@
 // The black list of Settings: poster names kept in the Documents file "filterposters".
 #include <algorithm>
 
-#include "common/utility.h"
+#include "common/app/utility.h"
 #include "engine/app/settings.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "common/syn_mutable_array.h"
+#include "common/collections/syn_mutable_array.h"
 #include "engine/login/kw_asc_view.h"
 #include "engine/model/record_coding.h"
 #include "engine/net/bbs_cookies.h"

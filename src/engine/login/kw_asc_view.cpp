@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "common/nsstring_filter.h"
-#include "common/utility.h"
+#include "common/text/nsstring_filter.h"
+#include "common/app/utility.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/file_manager.h"

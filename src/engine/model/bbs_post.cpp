@@ -1,7 +1,7 @@
 #include "engine/model/bbs_post.h"
 
-#include "common/nsstring_filter.h"
-#include "common/utility.h"
+#include "common/text/nsstring_filter.h"
+#include "common/app/utility.h"
 #include "engine/model/html_text.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/ustring.h"

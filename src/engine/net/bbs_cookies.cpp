@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "common/nscoder_array.h"
+#include "common/collections/nscoder_array.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/percent_escape.h"
 #include "platform/foundation/string_encoding.h"

@@ -2,8 +2,8 @@
 
 #include <strings.h>
 
-#include "common/nsdictionary_ex.h"
-#include "common/nsstring_filter.h"
+#include "common/collections/nsdictionary_ex.h"
+#include "common/text/nsstring_filter.h"
 #include "engine/app/settings.h"
 #include "engine/net/kw_mutable_url_request.h"
 #include "platform/foundation/file_manager.h"

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <mutex>
 
-#include "common/nsstring_filter.h"
+#include "common/text/nsstring_filter.h"
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/class_registry.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "common/utility.h"
+#include "common/app/utility.h"
 #include "engine/app/settings.h"
 #include "engine/parse/bbs_video_rewriter.h"
 #include "engine/parse/post_content_sanitizer.h"

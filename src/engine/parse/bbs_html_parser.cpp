@@ -4,8 +4,8 @@
 #include <cctype>
 #include <span>
 
-#include "common/kw_charset_convert.h"
-#include "common/nsstring_filter.h"
+#include "common/charsets/kw_charset_convert.h"
+#include "common/text/nsstring_filter.h"
 #include "engine/parse/page_decoder.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/log.h"

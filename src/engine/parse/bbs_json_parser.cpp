@@ -1,6 +1,6 @@
 #include "engine/parse/bbs_json_parser.h"
 
-#include "common/kw_charset_convert.h"
+#include "common/charsets/kw_charset_convert.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/log.h"

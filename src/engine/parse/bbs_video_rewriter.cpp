@@ -3,8 +3,8 @@
 #include <cctype>
 #include <vector>
 
-#include "common/icu_regex.h"
-#include "common/nsdictionary_ex.h"
+#include "common/text/icu_regex.h"
+#include "common/collections/nsdictionary_ex.h"
 #include "engine/parse/bbs_content_rewriter.h"
 #include "engine/parse/html_tree.h"
 #include "engine/parse/video_lookup.h"

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "common/icu_regex.h"
-#include "common/nsstring_filter.h"
+#include "common/text/icu_regex.h"
+#include "common/text/nsstring_filter.h"
 #include "engine/parse/html_tree.h"
 #include "platform/foundation/log.h"
 

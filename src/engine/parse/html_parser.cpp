@@ -10,7 +10,7 @@
 #include <iterator>
 #include <mutex>
 
-#include "common/kw_charset_convert.h"
+#include "common/charsets/kw_charset_convert.h"
 #include "engine/parse/html_tree.h"
 #include "platform/net/http_request.h"
 #include "platform/net/url.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "common/icu_regex.h"
+#include "common/text/icu_regex.h"
 #include "engine/parse/video_site_config.h"
 #include "platform/foundation/ustring.h"
 

@@ -1,6 +1,6 @@
 #include "engine/store/bbs_com_word.h"
 
-#include "common/nsdictionary_ex.h"
+#include "common/collections/nsdictionary_ex.h"
 
 namespace qimu {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "common/nsdictionary_ex.h"
+#include "common/collections/nsdictionary_ex.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/error.h"
 #include "platform/foundation/file_manager.h"

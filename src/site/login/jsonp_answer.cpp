@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "common/icu_regex.h"
-#include "common/utility.h"
+#include "common/text/icu_regex.h"
+#include "common/app/utility.h"
 #include "platform/foundation/date.h"
 #include "site/parse/site_scrape.h"
 

@@ -1,8 +1,8 @@
 #include "site/login/kiv_bbs_user.h"
 
-#include "common/icu_regex.h"
-#include "common/nsdictionary_ex.h"
-#include "common/nsstring_filter.h"
+#include "common/text/icu_regex.h"
+#include "common/collections/nsdictionary_ex.h"
+#include "common/text/nsstring_filter.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/percent_escape.h"

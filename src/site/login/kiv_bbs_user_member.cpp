@@ -2,8 +2,8 @@
 // verification-code requests behind the panel.
 #include <algorithm>
 
-#include "common/nsdictionary_ex.h"
-#include "common/nsstring_filter.h"
+#include "common/collections/nsdictionary_ex.h"
+#include "common/text/nsstring_filter.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/percent_escape.h"

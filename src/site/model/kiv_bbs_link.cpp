@@ -1,7 +1,7 @@
 #include "site/model/kiv_bbs_link.h"
 
-#include "common/icu_regex.h"
-#include "common/nsstring_filter.h"
+#include "common/text/icu_regex.h"
+#include "common/text/nsstring_filter.h"
 #include "platform/foundation/class_registry.h"
 #include "site/site_hosts.h"
 

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <climits>
 
-#include "common/icu_regex.h"
-#include "common/nsstring_filter.h"
+#include "common/text/icu_regex.h"
+#include "common/text/nsstring_filter.h"
 #include "engine/parse/bbs_content_rewriter.h"
 #include "engine/parse/parser_classes.h"
 #include "platform/foundation/class_registry.h"

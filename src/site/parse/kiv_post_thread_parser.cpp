@@ -1,6 +1,6 @@
 #include "site/parse/kiv_post_thread_parser.h"
 
-#include "common/nsstring_filter.h"
+#include "common/text/nsstring_filter.h"
 #include "platform/foundation/class_registry.h"
 #include "site/parse/site_scrape.h"
 #include "site/site_hosts.h"

@@ -1,6 +1,6 @@
 #include "site/parse/kiv_topic_parser.h"
 
-#include "common/nsstring_filter.h"
+#include "common/text/nsstring_filter.h"
 #include "platform/foundation/class_registry.h"
 #include "site/model/kiv_bbs_item.h"
 #include "site/parse/site_scrape.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/icu_regex.h"
+#include "common/text/icu_regex.h"
 #include "engine/parse/html_node.h"
 
 namespace qimu::site {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/uicolor_ex.h"
+#include "common/drawing/uicolor_ex.h"
 #include "engine/app/settings.h"
 #include "engine/app/settings_test_support.h"
 #include "engine/model/model_test_support.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/uicolor_ex.h"
+#include "common/drawing/uicolor_ex.h"
 #include "engine/app/settings_test_support.h"
 #include "platform/foundation/app_context.h"
 #include "platform/ui/ui_device.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/utility.h"
+#include "common/app/utility.h"
 #include "engine/app/settings.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/file_manager.h"

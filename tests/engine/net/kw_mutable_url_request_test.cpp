@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/icu_regex.h"
+#include "common/text/icu_regex.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/web/ui_web_view.h"

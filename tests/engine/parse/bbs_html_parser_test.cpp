@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/kw_charset_convert.h"
+#include "common/charsets/kw_charset_convert.h"
 #include "engine/parse/html_test_support.h"
 
 namespace qimu {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/kw_charset_convert.h"
+#include "common/charsets/kw_charset_convert.h"
 
 namespace qimu {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/kw_charset_convert.h"
+#include "common/charsets/kw_charset_convert.h"
 #include "engine/model/bbs_item.h"
 #include "platform/foundation/class_registry.h"
 #include "site/model/kiv_bbs_link.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "common/kw_charset_convert.h"
+#include "common/charsets/kw_charset_convert.h"
 #include "list_page_support.h"
 
 namespace qimu::testing {

@@ -1,0 +1,285 @@
+#include "common/storage/sl_stmt.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace qimu {
+
+namespace {
+
+void clearError(std::optional<Error>* error) {
+  if (error) error->reset();
+}
+
+}  // namespace
+
+SLStmt::SLStmt(std::shared_ptr<SLDatabase> database) : database_(std::move(database)) {}
+
+std::shared_ptr<SLStmt> SLStmt::stmtWithDatabase(std::shared_ptr<SLDatabase> database) {
+  return std::make_shared<SLStmt>(std::move(database));
+}
+
+SLStmt::~SLStmt() {
+  finalize();
+}
+
+bool SLStmt::setResult(int code, std::optional<Error>* error) {
+  errorCode_ = code & 0xff;
+  if (errorCode_ >= 1 && errorCode_ <= 99) {
+    if (error) {
+      sqlite3* db = database_ ? database_->dtbs() : nullptr;
+      const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+      Dictionary info;
+      info.set("Code", Value(static_cast<int32_t>(code)));
+      info.set("Message", Value(std::string(message ? message : "")));
+      *error = Error(kSLErrorDomain, errorCode_, std::move(info));
+    }
+    return false;
+  }
+  clearError(error);
+  return true;
+}
+
+int SLStmt::finalize() {
+  if (!stmt_) return SQLITE_OK;
+  // sqlite3_finalize destroys the statement even when it reports the failure of the last
+  // step, so the handle is dropped whatever it answers.
+  const int rc = sqlite3_finalize(stmt_);
+  stmt_ = nullptr;
+  return rc;
+}
+
+bool SLStmt::prepareAtThis(std::optional<Error>* error) {
+  sqlite3* db = database_ ? database_->dtbs() : nullptr;
+  if (!db) {
+    nextSQL_ = nullptr;
+    currentSQL_.reset();
+    return setResult(SQLITE_MISUSE, error);
+  }
+  const char* end = fullSQL_.c_str() + fullSQL_.size();
+  const char* tail = nullptr;
+  // The byte count includes the terminator, which lets SQLite skip copying the text.
+  const int rc =
+      sqlite3_prepare_v2(db, thisSQL_, static_cast<int>(end - thisSQL_) + 1, &stmt_, &tail);
+  nextSQL_ = (tail && tail >= thisSQL_ && tail <= end) ? tail : end;
+  currentSQL_ = std::string(thisSQL_, nextSQL_);
+  const bool ok = setResult(rc, error);
+  return ok && stmt_ != nullptr;
+}
+
+bool SLStmt::prepareSQL(const std::string& sql, std::optional<Error>* error) {
+  finalize();
+  fullSQL_ = sql;
+  thisSQL_ = fullSQL_.c_str();
+  nextSQL_ = nullptr;
+  bind_ = 0;
+  return prepareAtThis(error);
+}
+
+bool SLStmt::prepareNextWithError(std::optional<Error>* error) {
+  if (stmt_ && !setResult(finalize(), error)) return false;
+  if (!nextSQL_ || *nextSQL_ == '\0') {
+    clearError(error);
+    return false;
+  }
+  thisSQL_ = nextSQL_;
+  return prepareAtThis(error);
+}
+
+bool SLStmt::resetWithError(std::optional<Error>* error) {
+  if (!stmt_) {
+    clearError(error);
+    return false;
+  }
+  bind_ = 0;
+  column_ = 0;
+  return setResult(sqlite3_reset(stmt_), error);
+}
+
+bool SLStmt::closeWithError(std::optional<Error>* error) {
+  setResult(finalize(), error);
+  currentSQL_.reset();
+  return true;
+}
+
+bool SLStmt::stepWithError(std::optional<Error>* error) {
+  column_ = 0;
+  const int rc = stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
+  setResult(rc, error);
+  return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+bool SLStmt::stepHasRowWithError(std::optional<Error>* error) {
+  column_ = 0;
+  const int rc = stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
+  setResult(rc, error);
+  return rc == SQLITE_ROW;
+}
+
+bool SLStmt::stepOverRowsWithError(std::optional<Error>* error) {
+  column_ = 0;
+  int rc = SQLITE_MISUSE;
+  if (stmt_) {
+    do {
+      rc = sqlite3_step(stmt_);
+    } while (rc == SQLITE_ROW);
+  }
+  setResult(rc, error);
+  return rc == SQLITE_DONE;
+}
+
+int SLStmt::columnCount() const {
+  return stmt_ ? sqlite3_column_count(stmt_) : 0;
+}
+
+std::vector<std::string> SLStmt::columnNames() const {
+  std::vector<std::string> names;
+  const int n = columnCount();
+  for (int i = 0; i < n; ++i) names.push_back(columnName(i).value_or(std::string()));
+  return names;
+}
+
+std::optional<std::string> SLStmt::columnName(int i) const {
+  if (!stmt_ || i < 0 || i >= columnCount()) return std::nullopt;
+  const char* name = sqlite3_column_name(stmt_, i);
+  if (!name) return std::nullopt;
+  return std::string(name);
+}
+
+int SLStmt::columnType(int i) const {
+  if (!stmt_ || i < 0 || i >= columnCount()) return SQLITE_NULL;
+  return sqlite3_column_type(stmt_, i);
+}
+
+int32_t SLStmt::intValue(int i) const {
+  if (!stmt_ || i < 0 || i >= columnCount()) return 0;
+  return sqlite3_column_int(stmt_, i);
+}
+
+int64_t SLStmt::longLongValue(int i) const {
+  if (!stmt_ || i < 0 || i >= columnCount()) return 0;
+  return sqlite3_column_int64(stmt_, i);
+}
+
+std::optional<std::string> SLStmt::stringValue(int i) const {
+  if (columnType(i) == SQLITE_NULL) return std::nullopt;
+  const unsigned char* text = sqlite3_column_text(stmt_, i);
+  const int bytes = sqlite3_column_bytes(stmt_, i);
+  if (!text) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
+}
+
+Value SLStmt::value(int i) const {
+  switch (columnType(i)) {
+    case SQLITE_INTEGER:
+      return Value(static_cast<int64_t>(sqlite3_column_int64(stmt_, i)));
+    case SQLITE_FLOAT:
+      return Value(sqlite3_column_double(stmt_, i));
+    case SQLITE_TEXT: {
+      std::optional<std::string> text = stringValue(i);
+      return text ? Value(std::move(*text)) : Value();
+    }
+    case SQLITE_BLOB: {
+      const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(stmt_, i));
+      const int size = sqlite3_column_bytes(stmt_, i);
+      if (!bytes || size <= 0) return Value(Data());
+      return Value(Data(bytes, bytes + size));
+    }
+    default:
+      return Value();
+  }
+}
+
+Dictionary SLStmt::allValues() const {
+  Dictionary row;
+  const int n = columnCount();
+  for (int i = 0; i < n; ++i) {
+    Value v = value(i);
+    if (v.isAbsent()) continue;
+    row.set(columnName(i).value_or(std::string()), std::move(v));
+  }
+  return row;
+}
+
+std::vector<std::string> SLStmt::bindNames() const {
+  std::vector<std::string> names;
+  if (!stmt_) return names;
+  const int n = sqlite3_bind_parameter_count(stmt_);
+  for (int i = 1; i <= n; ++i) {
+    const char* name = sqlite3_bind_parameter_name(stmt_, i);
+    names.emplace_back(name ? name : "");
+  }
+  return names;
+}
+
+int SLStmt::findBinding(const std::string& name) const {
+  if (!stmt_) return -1;
+  return sqlite3_bind_parameter_index(stmt_, name.c_str()) - 1;
+}
+
+bool SLStmt::bindLongLong(int64_t value, int index, std::optional<Error>* error) {
+  const int rc = stmt_ ? sqlite3_bind_int64(stmt_, index + 1, value) : SQLITE_MISUSE;
+  return setResult(rc, error);
+}
+
+bool SLStmt::bindLongLong(int64_t value, std::optional<Error>* error) {
+  return bindLongLong(value, bind_++, error);
+}
+
+bool SLStmt::bindNullForIndex(int index, std::optional<Error>* error) {
+  const int rc = stmt_ ? sqlite3_bind_null(stmt_, index + 1) : SQLITE_MISUSE;
+  return setResult(rc, error);
+}
+
+bool SLStmt::bindNullWithError(std::optional<Error>* error) {
+  return bindNullForIndex(bind_++, error);
+}
+
+bool SLStmt::bindData(const Data& data, int index, std::optional<Error>* error) {
+  int rc = SQLITE_MISUSE;
+  if (stmt_) {
+    // A null pointer would bind NULL; empty bytes are an empty BLOB.
+    rc = data.empty()
+             ? sqlite3_bind_zeroblob(stmt_, index + 1, 0)
+             : sqlite3_bind_blob64(stmt_, index + 1, data.data(), data.size(), SQLITE_TRANSIENT);
+  }
+  return setResult(rc, error);
+}
+
+bool SLStmt::bindData(const Data& data, std::optional<Error>* error) {
+  return bindData(data, bind_++, error);
+}
+
+bool SLStmt::bindValue(const Value& value, int index, std::optional<Error>* error) {
+  if (const Data* bytes = value.data()) return bindData(*bytes, index, error);
+  if (value.isNull()) return bindNullForIndex(index, error);
+  if (value.isNumber() || value.isString()) {
+    const std::string text = value.isString() ? *value.string() : value.description();
+    const int rc = stmt_ ? sqlite3_bind_text64(stmt_, index + 1, text.data(), text.size(),
+                                               SQLITE_TRANSIENT, SQLITE_UTF8)
+                         : SQLITE_MISUSE;
+    return setResult(rc, error);
+  }
+  if (error) *error = Error(kSLErrorDomain, -1);
+  return false;
+}
+
+bool SLStmt::bindValue(const Value& value, std::optional<Error>* error) {
+  return bindValue(value, bind_++, error);
+}
+
+std::optional<std::set<std::string>> SLStmt::bindDictionary(const Dictionary* dictionary) {
+  if (!dictionary) return std::nullopt;
+  std::set<std::string> bound;
+  for (const auto& [key, value] : *dictionary) {
+    const int index = findBinding(key);
+    if (index < 0) continue;
+    std::optional<Error> error;
+    bindValue(value, index, &error);
+    if (!error) bound.insert(key);
+  }
+  return bound;
+}
+
+}  // namespace qimu
