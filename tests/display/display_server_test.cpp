@@ -93,9 +93,10 @@ TEST_F(DisplayServerTest, FirstVisitMovesTheTokenIntoACookieAndThePageHoldsTheVi
 
   // The web view is a sandboxed frame of its document, with our script and nothing else.
   const std::string frame =
-      between(page.body, "<iframe sandbox=\"allow-scripts\" title=\"web view\" src=\"", "?v=");
-  ASSERT_EQ(frame.rfind("/web/", 0), 0u);
-  const Answer document = client->get(frame);
+      between(page.body, "<iframe sandbox=\"allow-scripts\" title=\"web view\" data-key=\"", "?v=");
+  const std::string framePath = frame.substr(frame.find("src=\"") + 5);
+  ASSERT_EQ(framePath.rfind("/web/", 0), 0u) << frame;
+  const Answer document = client->get(framePath);
   ASSERT_EQ(document.status, 200);
   EXPECT_NE(document.body.find("下一页</a>"), std::string::npos);
   EXPECT_NE(document.body.find("parent.postMessage"), std::string::npos);
@@ -177,7 +178,7 @@ TEST_F(DisplayServerTest, AWrongHostTokenOrMethodIsRefusedAndChangesNothing) {
 TEST_F(DisplayServerTest, MalformedEventsAreRefused) {
   for (const char* body : {"", "[1]", "{\"type\":\"tap\"}", "{\"type\":\"tap\",\"x\":1e999,\"y\":1}",
                            "{\"type\":\"tap\",\"x\":\"1\",\"y\":1}", "{\"type\":\"fly\"}",
-                           "{\"type\":\"web\",\"view\":1,\"kind\":\"eval\"}",
+                           "{\"type\":\"web\",\"view\":1,\"key\":\"00\",\"kind\":\"eval\"}",
                            "{\"type\":\"alert\",\"alert\":-1,\"button\":0}"}) {
     SCOPED_TRACE(body);
     EXPECT_EQ(client->event(body).status, 400);
@@ -236,24 +237,35 @@ TEST_F(DisplayServerTest, WhatAWebViewsFrameReportsReachesTheWebView) {
   const std::string page = client->get("/").body;
   const size_t at = page.find("\" data-class=\"UIWebView\"");
   ASSERT_NE(at, std::string::npos);
-  const std::string view = page.substr(page.rfind('"', at - 1) + 1, at - page.rfind('"', at - 1) - 1);
-  client->event(R"({"type":"web","view":)" + view +
-                R"(,"kind":"tap","x":30,"y":40,"href":"http://bbs.example.com/thread-2.html","img":""})");
-  ASSERT_TRUE(runUntil([&] {
-    return !screen.recorder->log.empty() && screen.recorder->log.back().rfind("link ", 0) == 0;
-  }));
+  const size_t open = page.rfind('"', at - 1) + 1;
+  const std::string view = page.substr(open, at - open);
+  const std::string key = between(page, "data-key=\"", "\"");
+  ASSERT_EQ(key.size(), 32u);
+  // The frame's document carries the same key for its messages.
+  EXPECT_NE(client->get("/web/" + view).body.find("var KEY = '" + key + "';"), std::string::npos);
+  const auto web = [&](const std::string& fields, const std::string& withKey) {
+    return client->event(R"({"type":"web","view":)" + view + R"(,"key":")" + withKey + R"(",)" +
+                         fields + "}");
+  };
+
+  // A message without the frame's key (a page that navigated the frame away) is refused.
+  const std::string link = R"("kind":"tap","x":30,"y":40,"href":"http://bbs.example.com/thread-2.html","img":"")";
+  EXPECT_EQ(web(link, std::string(32, '0')).status, 403);
+  RunLoop::main().runUntil([] { return false; }, 0.1);
+  EXPECT_TRUE(screen.recorder->log.empty());
+
+  EXPECT_EQ(web(link, key).status, 202);
+  ASSERT_TRUE(runUntil([&] { return !screen.recorder->log.empty(); }));
   EXPECT_EQ(screen.recorder->log.back(), "link http://bbs.example.com/thread-2.html");
   auto hit = screen.web->geometry().hitAt(CGPoint{30, 40});
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->href, "http://bbs.example.com/thread-2.html");
 
-  client->event(R"({"type":"web","view":)" + view + R"(,"kind":"selection","text":"正文"})");
+  web(R"("kind":"selection","text":"正文")", key);
   EXPECT_TRUE(runUntil([&] { return screen.web->selectedText() == "正文"; }));
-  client->event(R"({"type":"web","view":)" + view +
-                R"(,"kind":"scroll","x":0,"y":120,"width":375,"height":900})");
+  web(R"("kind":"scroll","x":0,"y":120,"width":375,"height":900)", key);
   EXPECT_TRUE(runUntil([&] { return screen.web->scrollView().contentOffset().y == 120; }));
-  client->event(R"({"type":"web","view":)" + view +
-                R"(,"kind":"images","images":[{"src":"a.png","x":1,"y":2,"w":30,"h":40,"nw":60,"nh":80}]})");
+  web(R"("kind":"images","images":[{"src":"a.png","x":1,"y":2,"w":30,"h":40,"nw":60,"nh":80}])", key);
   EXPECT_TRUE(runUntil([&] { return screen.web->geometry().imageSize("a.png").has_value(); }));
   EXPECT_EQ(screen.web->geometry().imageBox("a.png")->size.height, 40);
 }

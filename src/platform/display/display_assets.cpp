@@ -1,6 +1,7 @@
 #include "platform/display/display_assets.h"
 
 #include "platform/foundation/digest.h"
+#include "platform/foundation/secure_random.h"
 
 namespace qimu {
 
@@ -20,21 +21,38 @@ std::optional<DisplayAssets::Asset> DisplayAssets::image(std::string_view path) 
   return it->second;
 }
 
-void DisplayAssets::setWebDocument(uint64_t viewId, std::string html) {
-  auto document = std::make_shared<const std::string>(std::move(html));
-  std::lock_guard lock(mutex_);
-  documents_[viewId] = std::move(document);
-}
-
-std::optional<std::string> DisplayAssets::webDocument(uint64_t viewId) const {
-  std::shared_ptr<const std::string> document;
+DisplayAssets::WebFrame DisplayAssets::setWebDocument(uint64_t viewId, std::string snapshot) {
+  std::string version = sha1Hex(snapshot).substr(0, 16);
   {
     std::lock_guard lock(mutex_);
-    auto it = documents_.find(viewId);
-    if (it == documents_.end()) return std::nullopt;
-    document = it->second;
+    auto it = frames_.find(viewId);
+    if (it != frames_.end() && it->second.version == version) return it->second;
   }
-  return *document;
+  Data key(16);
+  fillSecureRandom(key);
+  WebFrame frame{std::make_shared<const std::string>(std::move(snapshot)), std::move(version),
+                 hexString(key)};
+  std::lock_guard lock(mutex_);
+  frames_[viewId] = frame;
+  return frame;
+}
+
+std::optional<DisplayAssets::WebFrame> DisplayAssets::webFrame(uint64_t viewId) const {
+  std::lock_guard lock(mutex_);
+  auto it = frames_.find(viewId);
+  if (it == frames_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool DisplayAssets::isWebFrameKey(uint64_t viewId, std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  auto it = frames_.find(viewId);
+  if (it == frames_.end() || key.size() != it->second.key.size()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < key.size(); ++i) {
+    diff |= static_cast<unsigned char>(key[i] ^ it->second.key[i]);
+  }
+  return diff == 0;
 }
 
 void DisplayAssets::keepOnly(const std::set<std::string>& paths, const std::set<uint64_t>& viewIds) {
@@ -42,8 +60,8 @@ void DisplayAssets::keepOnly(const std::set<std::string>& paths, const std::set<
   for (auto it = images_.begin(); it != images_.end();) {
     it = paths.count(it->first) ? std::next(it) : images_.erase(it);
   }
-  for (auto it = documents_.begin(); it != documents_.end();) {
-    it = viewIds.count(it->first) ? std::next(it) : documents_.erase(it);
+  for (auto it = frames_.begin(); it != frames_.end();) {
+    it = viewIds.count(it->first) ? std::next(it) : frames_.erase(it);
   }
 }
 

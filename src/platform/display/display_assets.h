@@ -27,9 +27,20 @@ class DisplayAssets {
   // The picture at a path made by addImage.
   std::optional<Asset> image(std::string_view path) const;
 
-  // The document a web view's frame shows now.
-  void setWebDocument(uint64_t viewId, std::string html);
-  std::optional<std::string> webDocument(uint64_t viewId) const;
+  // What a web view's frame shows: the web view's snapshot, its version (a digest: the
+  // frame reloads when it changes) and the frame's key, a random text our script in the frame
+  // puts in every message, so that a document the frame came to show instead of ours (a page
+  // that navigated itself) cannot speak for it. A new version gets a new key.
+  struct WebFrame {
+    std::shared_ptr<const std::string> snapshot;
+    std::string version;
+    std::string key;
+  };
+  // Keeps the web view's snapshot; answers its frame.
+  WebFrame setWebDocument(uint64_t viewId, std::string snapshot);
+  std::optional<WebFrame> webFrame(uint64_t viewId) const;
+  // Whether `key` is the key of the web view's frame now.
+  bool isWebFrameKey(uint64_t viewId, std::string_view key) const;
 
   // Drops the pictures whose paths are not in `paths` and the documents of views not in
   // `viewIds`.
@@ -38,7 +49,7 @@ class DisplayAssets {
  private:
   mutable std::mutex mutex_;
   std::unordered_map<std::string, Asset> images_;
-  std::unordered_map<uint64_t, std::shared_ptr<const std::string>> documents_;
+  std::unordered_map<uint64_t, WebFrame> frames_;
 };
 
 }  // namespace qimu

@@ -60,6 +60,7 @@ uint64_t node(const json& object, const char* key) {
 
 void readWeb(const json& body, DisplayEvent& event) {
   event.target = node(body, "view");
+  event.key = text(body, "key", 64);
   const std::string kind = text(body, "kind", 32);
   if (kind == "tap" || kind == "longpress") {
     event.webKind = kind == "tap" ? DisplayEvent::WebKind::Tap : DisplayEvent::WebKind::LongPress;

@@ -40,6 +40,8 @@ struct DisplayEvent {
   // Alert: the alert's node and the button's index. Web: the web view's node.
   uint64_t target = 0;
   long button = 0;
+  // Web: the key of the frame the message came from.
+  std::string key;
   WebKind webKind = WebKind::Tap;
   std::string href;
   std::string image;

@@ -227,8 +227,8 @@ constexpr std::string_view kScript = R"JS(
     var frames = screen.querySelectorAll('.c>iframe'), frame = null;
     for (var i = 0; i < frames.length; i++) if (frames[i].contentWindow === e.source) frame = frames[i];
     var d = e.data;
-    if (!frame || !d || d.qimu !== 1 || !fields.hasOwnProperty(d.kind)) return;
-    var ev = { type: 'web', view: +frame.closest('.v').dataset.id, kind: d.kind };
+    if (!frame || !d || d.qimu !== 1 || d.key !== frame.dataset.key || !fields.hasOwnProperty(d.kind)) return;
+    var ev = { type: 'web', view: +frame.closest('.v').dataset.id, kind: d.kind, key: d.key };
     fields[d.kind].forEach(function (f) { if (f in d) ev[f] = d[f]; });
     send(ev);
   });

@@ -201,15 +201,15 @@ bool DisplayServer::start() {
       res.status = 404;
       return;
     }
-    auto snapshot = c->assets.webDocument(id);
-    if (!snapshot) {
+    auto frame = c->assets.webFrame(id);
+    if (!frame) {
       res.status = 404;
       return;
     }
     const std::string nonce = freshNonce();
     res.set_header("Content-Security-Policy", webFramePolicy(nonce));
     noStore(res);
-    res.set_content(webFrameDocument(*snapshot, nonce), "text/html; charset=utf-8");
+    res.set_content(webFrameDocument(*frame->snapshot, nonce, frame->key), "text/html; charset=utf-8");
   });
 
   server.Post("/api/event", [c, weak](const httplib::Request& req, httplib::Response& res) {
@@ -218,6 +218,11 @@ bool DisplayServer::start() {
     if (!event) {
       res.status = 400;
       res.set_content("{\"error\":\"malformed event\"}", "application/json");
+      return;
+    }
+    // A web view's frame speaks with the key of the document we gave it, or not at all.
+    if (event->type == DisplayEvent::Type::Web && !c->assets.isWebFrameKey(event->target, event->key)) {
+      refuse(res);
       return;
     }
     c->loop->dispatch([weak, event = std::move(*event)] {

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "platform/display/display_css.h"
-#include "platform/foundation/digest.h"
 #include "platform/graphics/cg_context.h"
 #include "platform/graphics/ui_image_drawing.h"
 #include "platform/graphics/view_drawing.h"
@@ -237,10 +236,7 @@ std::string DisplayTreeBuilder::viewContent(UIView& view, uint64_t id, DisplayNo
     return std::string("<textarea") + (textView->isEditable() ? "" : " readonly") + " style=\"" +
            style + "\"></textarea>";
   }
-  if (dynamic_cast<UIWebView*>(&view)) {
-    return "<iframe sandbox=\"allow-scripts\" title=\"web view\" src=\"" + webFramePath(id, view) +
-           "\"></iframe>";
-  }
+  if (dynamic_cast<UIWebView*>(&view)) return webFrame(id, view);
   return {};
 }
 
@@ -302,13 +298,12 @@ std::string DisplayTreeBuilder::drawingPath(uint64_t id, const UIView& view) {
   return path;
 }
 
-std::string DisplayTreeBuilder::webFramePath(uint64_t id, UIView& view) {
+std::string DisplayTreeBuilder::webFrame(uint64_t id, UIView& view) {
   auto& webView = static_cast<UIWebView&>(view);
-  std::string document = webView.snapshotHTML();
-  const std::string version = sha1Hex(document).substr(0, 16);
-  assets_.setWebDocument(id, std::move(document));
+  const DisplayAssets::WebFrame frame = assets_.setWebDocument(id, webView.snapshotHTML());
   webViewsNow_.insert(id);
-  return "/web/" + std::to_string(id) + "?v=" + version;
+  return "<iframe sandbox=\"allow-scripts\" title=\"web view\" data-key=\"" + frame.key +
+         "\" src=\"/web/" + std::to_string(id) + "?v=" + frame.version + "\"></iframe>";
 }
 
 }  // namespace qimu

@@ -57,7 +57,8 @@ class DisplayTreeBuilder {
   // The path of a node's picture, encoding it only when its source changed.
   std::string picturePath(uint64_t id, const UIImage& image);
   std::string drawingPath(uint64_t id, const UIView& view);
-  std::string webFramePath(uint64_t id, UIView& view);
+  // The frame showing a web view's document.
+  std::string webFrame(uint64_t id, UIView& view);
 
   DisplayAssets& assets_;
   ObjectIdentity identity_;

@@ -1,6 +1,5 @@
 #include "platform/display/web_frame_document.h"
 
-#include <algorithm>
 #include <cctype>
 
 namespace qimu {
@@ -12,7 +11,7 @@ namespace {
 constexpr std::string_view kFrameScript = R"JS(
 (function () {
   'use strict';
-  var post = function (m) { m.qimu = 1; parent.postMessage(m, '*'); };
+  var post = function (m) { m.qimu = 1; m.key = KEY; parent.postMessage(m, '*'); };
   var under = function (t) {
     var el = t && t.nodeType === 1 ? t : (t && t.parentElement);
     var a = el && el.closest ? el.closest('a[href]') : null;
@@ -88,14 +87,19 @@ size_t afterDoctype(std::string_view html) {
 
 }  // namespace
 
-std::string webFrameDocument(std::string_view snapshot, std::string_view nonce) {
+std::string webFrameDocument(std::string_view snapshot, std::string_view nonce, std::string_view key) {
   const size_t at = afterDoctype(snapshot);
   std::string out;
   out.reserve(snapshot.size() + kFrameScript.size() + 64);
   out.append(snapshot.substr(0, at));
   out += "<script nonce=\"";
   out += nonce;
-  out += "\">";
+  out += "\">var KEY = '";
+  // The key is hex: nothing in it needs escaping.
+  for (char c : key) {
+    if (std::isxdigit(static_cast<unsigned char>(c))) out += c;
+  }
+  out += "';";
   out += kFrameScript;
   out += "</script>";
   out.append(snapshot.substr(at));

@@ -11,8 +11,9 @@
 
 namespace qimu {
 
-// The frame's document: `snapshot` with our script (carrying `nonce`) in front.
-std::string webFrameDocument(std::string_view snapshot, std::string_view nonce);
+// The frame's document: `snapshot` with our script (carrying `nonce`, and `key` for its
+// messages) in front.
+std::string webFrameDocument(std::string_view snapshot, std::string_view nonce, std::string_view key);
 // The Content-Security-Policy header the frame's document is served with.
 std::string webFramePolicy(std::string_view nonce);
 
