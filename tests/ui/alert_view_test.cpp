@@ -359,3 +359,69 @@ TEST_F(AlertViewTest, DismissingASheetTellsOnlyTheDismissal) {
 
 }  // namespace
 }  // namespace qimu
+
+#include "platform/ui/ui_bar_button_item.h"
+#include "platform/ui/ui_tab_bar.h"
+#include "platform/ui/ui_toolbar.h"
+#include "platform/ui/ui_window.h"
+
+namespace qimu {
+namespace {
+
+TEST_F(AlertViewTest, SheetsShownFromBarsItemsAndRectsKnowWhereTheyPoint) {
+  user->leaveOpen();
+  auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+  window->makeKeyAndVisible();
+  auto toolbar = std::make_shared<UIToolbar>(CGRectMake(0, 436, 320, 44));
+  window->addSubview(toolbar);
+  auto custom = std::make_shared<UIView>(CGRectMake(0, 0, 40, 30));
+  auto item = UIBarButtonItem::initWithCustomView(custom);
+  toolbar->setItems({item});
+  toolbar->layoutIfNeeded();
+  auto loose = UIBarButtonItem::initWithTitle("x", UIBarButtonItemStyle::Plain, {});
+  auto tabBar = std::make_shared<UITabBar>();
+  auto view = std::make_shared<UIView>(CGRectMake(0, 0, 200, 200));
+
+  struct Case {
+    std::string form;
+    std::function<void(UIActionSheet&)> show;
+    std::shared_ptr<UIView> in;
+    std::optional<CGRect> rect;
+    std::shared_ptr<UIBarButtonItem> item;
+  } cases[] = {
+      {"view", [&](UIActionSheet& s) { s.showInView(view); }, view, view->bounds(), nullptr},
+      {"no view", [&](UIActionSheet& s) { s.showInView(nullptr); }, window, window->bounds(),
+       nullptr},
+      {"toolbar", [&](UIActionSheet& s) { s.showFromToolbar(toolbar); }, toolbar,
+       toolbar->bounds(), nullptr},
+      {"tab bar", [&](UIActionSheet& s) { s.showFromTabBar(tabBar); }, tabBar, tabBar->bounds(),
+       nullptr},
+      {"item", [&](UIActionSheet& s) { s.showFromBarButtonItem(item, true); }, toolbar,
+       custom->frame(), item},
+      {"loose item", [&](UIActionSheet& s) { s.showFromBarButtonItem(loose, false); }, window,
+       window->bounds(), loose},
+      {"rect", [&](UIActionSheet& s) { s.showFromRect(CGRectMake(5, 6, 7, 8), view, true); },
+       view, CGRectMake(5, 6, 7, 8), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    auto sheet = UIActionSheet::create("t", {}, "取消", std::nullopt, {"a"});
+    c.show(*sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->shownInView(), c.in);
+    EXPECT_EQ(sheet->shownFromRect(), c.rect);
+    EXPECT_EQ(sheet->shownFromBarButtonItem(), c.item);
+    // A sheet that is up stays where it is.
+    sheet->showInView(view);
+    EXPECT_EQ(sheet->shownInView(), c.in);
+    sheet->dismissWithClickedButtonIndex(1, false);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(sheet->shownInView(), nullptr);
+    EXPECT_EQ(sheet->shownFromRect(), std::nullopt);
+    EXPECT_EQ(sheet->shownFromBarButtonItem(), nullptr);
+  }
+  EXPECT_EQ(custom->superview(), toolbar.get());
+}
+
+}  // namespace
+}  // namespace qimu

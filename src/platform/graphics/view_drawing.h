@@ -6,8 +6,8 @@
 // and text fields) with the text layout that draws it.
 //
 // installViewDrawing() installs both into the view layer of the current application context.
-// The application calls it at start-up; rendering a view and beginning an image context call
-// it too. Main thread.
+// The graphics library's context set-up calls it, so every context of a program that links
+// this library has both from its creation; calling it again does nothing. Main thread.
 #include <memory>
 
 #include "platform/graphics/cg_context.h"

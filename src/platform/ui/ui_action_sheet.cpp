@@ -3,7 +3,12 @@
 #include <utility>
 
 #include "platform/foundation/log.h"
+#include "platform/ui/ui_application.h"
+#include "platform/ui/ui_bar_button_item.h"
+#include "platform/ui/ui_tab_bar.h"
+#include "platform/ui/ui_toolbar.h"
 #include "platform/ui/ui_view.h"
+#include "platform/ui/ui_window.h"
 
 namespace qimu {
 
@@ -51,6 +56,38 @@ std::optional<std::string> UIActionSheet::buttonTitleAtIndex(long index) const {
 bool UIActionSheet::isVisible() const { return presentation_ && presentation_->isVisible(); }
 
 void UIActionSheet::showInView(const std::shared_ptr<UIView>& view) {
+  std::shared_ptr<UIView> shownIn = view;
+  if (!shownIn) shownIn = UIApplication::sharedApplication()->keyWindow();
+  present(shownIn, shownIn ? std::optional<CGRect>(shownIn->bounds()) : std::nullopt, nullptr);
+}
+
+void UIActionSheet::showFromToolbar(const std::shared_ptr<UIToolbar>& toolbar) {
+  showInView(toolbar);
+}
+
+void UIActionSheet::showFromTabBar(const std::shared_ptr<UITabBar>& tabBar) { showInView(tabBar); }
+
+void UIActionSheet::showFromBarButtonItem(const std::shared_ptr<UIBarButtonItem>& item,
+                                          bool animated) {
+  (void)animated;  // the sheet is up at once
+  std::shared_ptr<UIView> bar = item ? item->showingBar() : nullptr;
+  if (!bar) bar = UIApplication::sharedApplication()->keyWindow();
+  std::optional<CGRect> rect;
+  if (bar) {
+    const std::shared_ptr<UIView> shown = item ? item->shownView() : nullptr;
+    rect = shown && shown->superview() == bar.get() ? shown->frame() : bar->bounds();
+  }
+  present(bar, rect, item);
+}
+
+void UIActionSheet::showFromRect(const CGRect& rect, const std::shared_ptr<UIView>& view,
+                                 bool animated) {
+  (void)animated;
+  present(view, rect, nullptr);
+}
+
+void UIActionSheet::present(const std::shared_ptr<UIView>& view, std::optional<CGRect> rect,
+                            const std::shared_ptr<UIBarButtonItem>& item) {
   auto self = std::static_pointer_cast<UIActionSheet>(weak_from_this().lock());
   if (!self) {
     qlog("An action sheet not held by a shared_ptr cannot be shown");
@@ -58,6 +95,8 @@ void UIActionSheet::showInView(const std::shared_ptr<UIView>& view) {
   }
   if (isVisible()) return;
   shownIn_ = view;
+  shownFrom_ = rect;
+  shownFromItem_ = item;
   presentation_ = UIAlertView::create(title_, std::nullopt, {}, std::nullopt, buttons_);
   presentation_->setCancelButtonIndex(cancelIndex_);
   presentation_->setTag(tag_);
@@ -81,6 +120,8 @@ void UIActionSheet::alertViewDidDismiss(UIAlertView& alertView, long buttonIndex
   (void)alertView;
   auto self = weak_from_this().lock();  // the screen let go of the sheet just before this
   shownIn_.reset();
+  shownFrom_.reset();
+  shownFromItem_.reset();
   if (auto delegate = delegate_.lock()) delegate->actionSheetDidDismiss(*this, buttonIndex);
 }
 

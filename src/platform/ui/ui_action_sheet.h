@@ -12,11 +12,15 @@
 #include <vector>
 
 #include "platform/foundation/object.h"
+#include "platform/ui/geometry.h"
 #include "platform/ui/ui_alert_view.h"
 
 namespace qimu {
 
 class UIActionSheet;
+class UIBarButtonItem;
+class UITabBar;
+class UIToolbar;
 class UIView;
 
 // Held weakly: a sheet never keeps its delegate alive.
@@ -75,11 +79,25 @@ class UIActionSheet : public Object, public UIAlertViewDelegate {
   long firstOtherButtonIndex() const { return firstOtherIndex_; }
 
   bool isVisible() const;
-  // The view the sheet was last shown in (null before it is shown or when it is gone).
+  // Where the sheet was last shown, while it is up (cleared when it is dismissed): the view
+  // it came up in (the bar for the bar forms, the bar button item's bar when the item is
+  // shown in one), the rectangle of that view it points at (the whole view's bounds for the
+  // view and bar forms), and the bar button item it points at.
   std::shared_ptr<UIView> shownInView() const { return shownIn_.lock(); }
+  const std::optional<CGRect>& shownFromRect() const { return shownFrom_; }
+  std::shared_ptr<UIBarButtonItem> shownFromBarButtonItem() const { return shownFromItem_.lock(); }
 
-  // `showInView:` (and the bar forms, which show it in the bar).
+  // `showInView:`: up over the view (a null view: the key window).
   void showInView(const std::shared_ptr<UIView>& view);
+  // `showFromToolbar:` and `showFromTabBar:`: up over the bar, as a phone shows it from the
+  // bottom of the screen.
+  void showFromToolbar(const std::shared_ptr<UIToolbar>& toolbar);
+  void showFromTabBar(const std::shared_ptr<UITabBar>& tabBar);
+  // `showFromBarButtonItem:animated:`: pointing at the item (its custom view's or button's
+  // frame in the bar that shows it; over the key window when no bar shows it).
+  void showFromBarButtonItem(const std::shared_ptr<UIBarButtonItem>& item, bool animated);
+  // `showFromRect:inView:animated:`: pointing at a rectangle of the view.
+  void showFromRect(const CGRect& rect, const std::shared_ptr<UIView>& view, bool animated);
   // The user taps the button at `index`; false when the sheet is not up or has no such button.
   bool tapButton(long index);
   void dismissWithClickedButtonIndex(long index, bool animated);
@@ -99,7 +117,13 @@ class UIActionSheet : public Object, public UIAlertViewDelegate {
   long firstOtherIndex_ = -1;
   long tag_ = 0;
   UIActionSheetStyle style_ = UIActionSheetStyle::Automatic;
+  // Puts the sheet on screen (once: a sheet that is up stays where it is).
+  void present(const std::shared_ptr<UIView>& view, std::optional<CGRect> rect,
+               const std::shared_ptr<UIBarButtonItem>& item);
+
   std::weak_ptr<UIView> shownIn_;
+  std::optional<CGRect> shownFrom_;
+  std::weak_ptr<UIBarButtonItem> shownFromItem_;
   std::shared_ptr<UIAlertView> presentation_;
 };
 

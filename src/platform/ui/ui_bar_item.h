@@ -29,8 +29,13 @@ class UIBarItem : public Object {
   bool isEnabled() const { return enabled_; }
   void setEnabled(bool enabled);
 
-  // The bar showing the item, told of changes (set by the bar).
+  // The bar showing the item, told of changes (set by the bar); null when none shows it.
   void setShowingBar(const std::shared_ptr<UIView>& bar) { bar_ = bar; }
+  std::shared_ptr<UIView> showingBar() const { return bar_.lock(); }
+  // The view standing for the item in that bar (its custom view, or the button the bar made
+  // for it; set by the bar); null when the bar shows none for it.
+  void setShownView(const std::shared_ptr<UIView>& view) { shownView_ = view; }
+  std::shared_ptr<UIView> shownView() const { return shownView_.lock(); }
 
  protected:
   // Asks the bar showing the item, if any, to lay out again.
@@ -43,6 +48,7 @@ class UIBarItem : public Object {
   long tag_ = 0;
   bool enabled_ = true;
   std::weak_ptr<UIView> bar_;
+  std::weak_ptr<UIView> shownView_;
 };
 
 }  // namespace qimu

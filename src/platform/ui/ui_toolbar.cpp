@@ -59,6 +59,7 @@ void UIToolbar::layoutSubviews() {
       f.origin = {x, (b.size.height - f.size.height) / 2};
       view->setFrame(f);
       addSubview(view);
+      item->setShownView(view);
       shownViews_.push_back(view);
       x += f.size.width;
       first = false;

@@ -11,6 +11,7 @@
 #include "platform/ui/ui_device.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_screen.h"
+#include "platform/ui/ui_split_view_controller.h"
 #include "platform/ui/ui_tab_bar_controller.h"
 #include "platform/ui/ui_window.h"
 
@@ -236,6 +237,13 @@ UINavigationController* UIViewController::navigationController() const {
 UITabBarController* UIViewController::tabBarController() const {
   for (UIViewController* c = parent_; c; c = c->parent_) {
     if (auto* tabs = dynamic_cast<UITabBarController*>(c)) return tabs;
+  }
+  return nullptr;
+}
+
+UISplitViewController* UIViewController::splitViewController() const {
+  for (UIViewController* c = parent_; c; c = c->parent_) {
+    if (auto* split = dynamic_cast<UISplitViewController*>(c)) return split;
   }
   return nullptr;
 }

@@ -29,6 +29,7 @@ namespace qimu {
 
 class UINavigationController;
 class UITabBarController;
+class UISplitViewController;
 
 enum class UIModalPresentationStyle : int {
   FullScreen = 0,
@@ -129,9 +130,10 @@ class UIViewController : public UIResponder {
   void removeFromParentViewController();
   virtual void willMoveToParentViewController(UIViewController* parent) { (void)parent; }
   virtual void didMoveToParentViewController(UIViewController* parent) { (void)parent; }
-  // The nearest navigation or tab bar controller above this one (not itself).
+  // The nearest navigation, tab bar or split view controller above this one (not itself).
   UINavigationController* navigationController() const;
   UITabBarController* tabBarController() const;
+  UISplitViewController* splitViewController() const;
 
   // ---- Modal presentation ----
   // Presents `controller` over this one (over the root of this controller's containers).
@@ -245,6 +247,7 @@ class UIViewController : public UIResponder {
   friend class UIApplication;
   friend class UINavigationController;
   friend class UITabBarController;
+  friend class UISplitViewController;
 
   UIViewController* containmentRoot();
   void unloadView();
