@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/ui_tap_gesture_recognizer.h"
+
 namespace qimu {
 namespace {
 
@@ -199,6 +201,15 @@ void UIControl::touchesCancelled(const std::vector<UITouchPtr>& touches, UIEvent
   cancelTrackingWithEvent(event);
   setHighlighted(false);
   sendActionsForControlEvents(UIControlEventTouchCancel, event);
+}
+
+bool UIControl::gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer) {
+  auto* tap = dynamic_cast<UITapGestureRecognizer*>(&recognizer);
+  if (tap && tap->view() != this && tap->numberOfTapsRequired() == 1 &&
+      tap->numberOfTouchesRequired() == 1) {
+    return false;
+  }
+  return UIView::gestureRecognizerShouldBegin(recognizer);
 }
 
 void UIControl::dumpAttributes(std::vector<std::string>& out) const {

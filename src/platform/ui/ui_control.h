@@ -100,6 +100,9 @@ class UIControl : public UIView {
   void touchesMoved(const std::vector<UITouchPtr>& touches, UIEvent* event) override;
   void touchesEnded(const std::vector<UITouchPtr>& touches, UIEvent* event) override;
   void touchesCancelled(const std::vector<UITouchPtr>& touches, UIEvent* event) override;
+  // A single-finger single tap on the control is the control's own: a tap recogniser of a
+  // view around it does not begin.
+  bool gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer) override;
 
   void dumpAttributes(std::vector<std::string>& out) const override;
 

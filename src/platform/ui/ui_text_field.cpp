@@ -158,6 +158,13 @@ void UITextField::endEditing() {
   setNeedsLayout();
 }
 
+void UITextField::touchesEnded(const std::vector<UITouchPtr>& touches, UIEvent* event) {
+  const bool tapped = isEnabled() && isTracking() && !touches.empty() &&
+                      pointInside(touches.front()->locationInView(this), event);
+  UIControl::touchesEnded(touches, event);
+  if (tapped && !editing_) becomeFirstResponder();
+}
+
 void UITextField::didMoveToWindow() {
   // Taken out of its window while editing: the window has dropped it as first responder.
   if (editing_ && !isFirstResponder()) endEditing();

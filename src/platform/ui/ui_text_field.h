@@ -155,6 +155,8 @@ class UITextField : public UIControl {
   // Places the left and right views (shown by their modes) at the edges.
   void layoutSubviews() override;
   void didMoveToWindow() override;
+  // A tap on the field (a touch lifted inside it) starts editing.
+  void touchesEnded(const std::vector<UITouchPtr>& touches, UIEvent* event) override;
   void dumpAttributes(std::vector<std::string>& out) const override;
 
  private:

@@ -81,6 +81,15 @@ void UITextView::endEditing() {
   NotificationCenter::defaultCenter().post(UITextViewTextDidEndEditingNotification, Value(self));
 }
 
+void UITextView::touchesEnded(const std::vector<UITouchPtr>& touches, UIEvent* event) {
+  if (editable_ && !editing_ && !touches.empty() &&
+      pointInside(touches.front()->locationInView(this), event)) {
+    becomeFirstResponder();
+    return;
+  }
+  UIView::touchesEnded(touches, event);
+}
+
 void UITextView::didMoveToWindow() {
   if (editing_ && !isFirstResponder()) endEditing();
 }

@@ -106,6 +106,8 @@ class UITextView : public UIView {
   // The text's height at the view's width (plus the container inset).
   CGSize sizeThatFits(CGSize size) const override;
   void didMoveToWindow() override;
+  // A tap on an editable view (a touch lifted inside it) starts editing.
+  void touchesEnded(const std::vector<UITouchPtr>& touches, UIEvent* event) override;
   void dumpAttributes(std::vector<std::string>& out) const override;
 
  private:

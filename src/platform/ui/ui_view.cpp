@@ -5,6 +5,7 @@
 
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/log.h"
+#include "platform/ui/ui_gesture_recognizer.h"
 #include "platform/ui/ui_view_controller.h"
 #include "platform/ui/ui_window.h"
 
@@ -52,6 +53,7 @@ UIView::UIView(const CGRect& frame) : layer_(std::make_shared<CALayer>()) {
 }
 
 UIView::~UIView() {
+  for (const auto& recognizer : gestureRecognizers_) recognizer->attachToView(nullptr);
   for (const auto& subview : subviews_) subview->superview_ = nullptr;
   layer_->setDelegateView(nullptr);
 }
@@ -387,6 +389,27 @@ UIView* UIView::hitTest(CGPoint point, UIEvent* event) {
 bool UIView::pointInside(CGPoint point, UIEvent* event) const {
   (void)event;
   return CGRectContainsPoint(bounds(), point);
+}
+
+void UIView::addGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer) {
+  if (!recognizer || recognizer->view() == this) return;
+  if (UIView* previous = recognizer->view()) previous->removeGestureRecognizer(recognizer.get());
+  gestureRecognizers_.push_back(recognizer);
+  recognizer->attachToView(this);
+}
+
+void UIView::removeGestureRecognizer(const UIGestureRecognizer* recognizer) {
+  auto it = std::find_if(gestureRecognizers_.begin(), gestureRecognizers_.end(),
+                         [&](const auto& r) { return r.get() == recognizer; });
+  if (it == gestureRecognizers_.end()) return;
+  auto held = *it;
+  gestureRecognizers_.erase(it);
+  held->attachToView(nullptr);
+}
+
+bool UIView::gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer) {
+  (void)recognizer;
+  return true;
 }
 
 // ---- Drawing ----

@@ -26,6 +26,7 @@
 
 namespace qimu {
 
+class UIGestureRecognizer;
 class UIViewController;
 class UIWindow;
 
@@ -174,6 +175,17 @@ class UIView : public UIResponder {
   // Whether the point (in this view's coordinates) is inside the bounds.
   virtual bool pointInside(CGPoint point, UIEvent* event) const;
 
+  // ---- Gesture recognisers ----
+  // Attaches a recogniser (taken from the view it was on); the view holds it.
+  void addGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer);
+  void removeGestureRecognizer(const UIGestureRecognizer* recognizer);
+  const std::vector<std::shared_ptr<UIGestureRecognizer>>& gestureRecognizers() const {
+    return gestureRecognizers_;
+  }
+  // Asked before a recogniser of this view, or one whose touch began in this view, leaves
+  // Possible; false makes it fail. Yes in the base.
+  virtual bool gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer);
+
   // ---- Drawing ----
   // Draws the view's content into the current drawing context; nothing in the base.
   virtual void drawRect(const CGRect& rect) { (void)rect; }
@@ -289,6 +301,7 @@ class UIView : public UIResponder {
   std::shared_ptr<CALayer> layer_;
   UIView* superview_ = nullptr;
   std::vector<UIViewPtr> subviews_;
+  std::vector<std::shared_ptr<UIGestureRecognizer>> gestureRecognizers_;
   UIViewController* viewController_ = nullptr;
   bool opaque_ = true;
   UIViewContentMode contentMode_ = UIViewContentMode::ScaleToFill;

@@ -1,0 +1,336 @@
+#include "platform/ui/touch_injector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "platform/foundation/app_context.h"
+#include "platform/foundation/clock.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/run_loop.h"
+#include "platform/foundation/ustring.h"
+#include "platform/ui/touch_delivery.h"
+#include "platform/ui/ui_application.h"
+#include "platform/ui/ui_text_field.h"
+#include "platform/ui/ui_text_view.h"
+#include "platform/ui/ui_touch.h"
+#include "platform/ui/ui_window.h"
+
+namespace qimu {
+namespace {
+
+struct InjectorState {
+  // When the last injected input is over.
+  double freeAt = 0;
+  // Scheduled phases not yet delivered.
+  size_t pending = 0;
+};
+
+InjectorState& injector() { return AppContext::current().state<InjectorState>(); }
+
+// Where the next input starts: now, or after the last one.
+double startTime() {
+  InjectorState& s = injector();
+  const double now = Clock::current().now();
+  return std::max(now, s.freeAt);
+}
+
+void occupyUntil(double end) { injector().freeAt = end + TouchInjector::kGestureGap; }
+
+// Runs `step` at clock time `at` on the main loop.
+void scheduleAt(double at, std::function<void()> step) {
+  InjectorState& s = injector();
+  ++s.pending;
+  const double delay = at - Clock::current().now();
+  RunLoop::main().performAfter(delay, &s, [step = std::move(step)] {
+    InjectorState& state = injector();
+    if (state.pending > 0) --state.pending;
+    step();
+  });
+}
+
+// The window a touch at a point of the key window comes down in: the topmost shown window
+// that takes it there, else the key window.
+std::shared_ptr<UIWindow> windowForTouch(CGPoint keyWindowPoint, CGPoint& local) {
+  auto app = UIApplication::sharedApplication();
+  auto key = app->keyWindow();
+  const CGPoint origin = key ? key->frame().origin : CGPoint{};
+  const CGPoint screen{keyWindowPoint.x + origin.x, keyWindowPoint.y + origin.y};
+  auto windows = app->windows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    const auto& w = *it;
+    if (w->isHidden()) continue;
+    const CGPoint p{screen.x - w->frame().origin.x, screen.y - w->frame().origin.y};
+    if (w->hitTest(p, nullptr)) {
+      local = p;
+      return w;
+    }
+  }
+  local = keyWindowPoint;
+  return key;
+}
+
+// A set of fingers moving together through scheduled phases.
+class Fingers : public std::enable_shared_from_this<Fingers> {
+ public:
+  // `window` null: chosen where the first finger comes down.
+  explicit Fingers(UIWindow* window) {
+    if (window) window_ = std::static_pointer_cast<UIWindow>(window->sharedView());
+    chooseWindow_ = !window;
+  }
+
+  void down(double at, std::vector<CGPoint> points) {
+    auto self = shared();
+    scheduleAt(at, [self, points] {
+      CGPoint local = points.front();
+      std::shared_ptr<UIWindow> window = self->window_.lock();
+      if (self->chooseWindow_) {
+        window = windowForTouch(points.front(), local);
+        self->window_ = window;
+        self->offset_ = {local.x - points.front().x, local.y - points.front().y};
+      }
+      if (!window) return;
+      self->touches_.clear();
+      for (const CGPoint& p : points) {
+        auto touch = std::make_shared<UITouch>();
+        touch->moveToWindowLocation(self->place(p));
+        self->touches_.push_back(touch);
+      }
+      TouchDelivery::deliver(*window, self->touches_, UITouchPhase::Began);
+    });
+  }
+
+  void move(double at, std::vector<CGPoint> points) { phase(at, std::move(points), UITouchPhase::Moved); }
+  void up(double at, std::vector<CGPoint> points) { phase(at, std::move(points), UITouchPhase::Ended); }
+
+ private:
+  // Each scheduled phase holds the fingers.
+  std::shared_ptr<Fingers> shared() { return shared_from_this(); }
+
+  void phase(double at, std::vector<CGPoint> points, UITouchPhase phase) {
+    auto self = shared();
+    scheduleAt(at, [self, points, phase] {
+      auto window = self->window_.lock();
+      if (!window || self->touches_.empty()) return;
+      bool moved = false;
+      for (size_t i = 0; i < self->touches_.size() && i < points.size(); ++i) {
+        const CGPoint p = self->place(points[i]);
+        if (!(p == self->touches_[i]->windowLocation())) moved = true;
+        self->touches_[i]->moveToWindowLocation(p);
+      }
+      if (phase == UITouchPhase::Moved && !moved) return;
+      TouchDelivery::deliver(*window, self->touches_, phase);
+    });
+  }
+
+  CGPoint place(CGPoint p) const { return {p.x + offset_.x, p.y + offset_.y}; }
+
+  std::weak_ptr<UIWindow> window_;
+  bool chooseWindow_ = false;
+  CGPoint offset_;
+  std::vector<UITouchPtr> touches_;
+};
+
+std::shared_ptr<Fingers> makeFingers(UIWindow* window) { return std::make_shared<Fingers>(window); }
+
+// The point `fraction` of the way along a path, by length.
+CGPoint alongPath(const std::vector<CGPoint>& path, double fraction) {
+  double total = 0;
+  for (size_t i = 1; i < path.size(); ++i)
+    total += std::hypot(path[i].x - path[i - 1].x, path[i].y - path[i - 1].y);
+  if (total <= 0) return path.front();
+  double wanted = std::clamp(fraction, 0.0, 1.0) * total;
+  for (size_t i = 1; i < path.size(); ++i) {
+    const double len = std::hypot(path[i].x - path[i - 1].x, path[i].y - path[i - 1].y);
+    if (wanted <= len && len > 0) {
+      const double t = wanted / len;
+      return {path[i - 1].x + (path[i].x - path[i - 1].x) * t,
+              path[i - 1].y + (path[i].y - path[i - 1].y) * t};
+    }
+    wanted -= len;
+  }
+  return path.back();
+}
+
+size_t stepsFor(double seconds) {
+  return std::max<size_t>(1, static_cast<size_t>(std::ceil(seconds / TouchInjector::kMoveInterval - 1e-9)));
+}
+
+void injectDrag(UIWindow* window, const std::vector<CGPoint>& path, double seconds) {
+  if (path.empty()) return;
+  seconds = std::max(0.0, seconds);
+  const double start = startTime();
+  auto fingers = makeFingers(window);
+  fingers->down(start, {path.front()});
+  const size_t steps = stepsFor(seconds);
+  for (size_t k = 1; k <= steps; ++k) {
+    const double f = static_cast<double>(k) / static_cast<double>(steps);
+    fingers->move(start + seconds * f, {alongPath(path, f)});
+  }
+  fingers->up(start + seconds, {path.back()});
+  occupyUntil(start + seconds);
+}
+
+// The first responder that takes typing: the key window's, when it is a text input.
+template <class Fn>
+void withTextInput(const char* what, Fn fn) {
+  auto window = UIApplication::sharedApplication()->keyWindow();
+  auto responder = window ? window->firstResponder() : nullptr;
+  if (auto* field = dynamic_cast<UITextField*>(responder.get())) {
+    fn(field, nullptr);
+  } else if (auto* textView = dynamic_cast<UITextView*>(responder.get())) {
+    fn(nullptr, textView);
+  } else {
+    qlog(std::string(what) + " with no text input as first responder: dropped");
+  }
+}
+
+void returnKey() {
+  withTextInput("Return pressed", [](UITextField* field, UITextView* textView) {
+    if (field) field->pressReturnKey();
+    if (textView) textView->pressReturnKey();
+  });
+}
+
+// The text's characters (code points; a surrogate pair stays whole).
+std::vector<std::string> characters(const std::string& utf8) {
+  const std::u16string units = toUTF16(utf8);
+  std::vector<std::string> out;
+  for (size_t i = 0; i < units.size();) {
+    const bool pair = units[i] >= 0xD800 && units[i] <= 0xDBFF && i + 1 < units.size();
+    const size_t n = pair ? 2 : 1;
+    out.push_back(fromUTF16(std::u16string_view(units).substr(i, n)));
+    i += n;
+  }
+  return out;
+}
+
+void scheduleKeys(std::function<void()> keys) {
+  const double at = startTime();
+  scheduleAt(at, std::move(keys));
+  occupyUntil(at);
+}
+
+}  // namespace
+
+void TouchInjector::tap(CGPoint windowPoint, int tapCount) { tap(nullptr, windowPoint, tapCount); }
+
+void TouchInjector::tap(UIWindow* window, CGPoint windowPoint, int tapCount) {
+  tapCount = std::max(1, tapCount);
+  const double start = startTime();
+  double end = start;
+  for (int i = 0; i < tapCount; ++i) {
+    auto fingers = makeFingers(window);
+    const double down = start + kTapInterval * i;
+    fingers->down(down, {windowPoint});
+    fingers->up(down + kTapHold, {windowPoint});
+    end = down + kTapHold;
+  }
+  occupyUntil(end);
+}
+
+void TouchInjector::doubleTap(CGPoint windowPoint) { tap(nullptr, windowPoint, 2); }
+void TouchInjector::doubleTap(UIWindow* window, CGPoint windowPoint) { tap(window, windowPoint, 2); }
+
+void TouchInjector::longPress(CGPoint windowPoint, double seconds) {
+  longPress(nullptr, windowPoint, seconds);
+}
+
+void TouchInjector::longPress(UIWindow* window, CGPoint windowPoint, double seconds) {
+  seconds = std::max(0.0, seconds);
+  const double start = startTime();
+  auto fingers = makeFingers(window);
+  fingers->down(start, {windowPoint});
+  fingers->up(start + seconds, {windowPoint});
+  occupyUntil(start + seconds);
+}
+
+void TouchInjector::swipe(CGPoint from, CGPoint to, double seconds) {
+  injectDrag(nullptr, {from, to}, seconds);
+}
+
+void TouchInjector::swipe(UIWindow* window, CGPoint from, CGPoint to, double seconds) {
+  injectDrag(window, {from, to}, seconds);
+}
+
+void TouchInjector::drag(const std::vector<CGPoint>& path, double seconds) {
+  injectDrag(nullptr, path, seconds);
+}
+
+void TouchInjector::drag(UIWindow* window, const std::vector<CGPoint>& path, double seconds) {
+  injectDrag(window, path, seconds);
+}
+
+void TouchInjector::pinch(CGPoint centre, double startSpan, double endSpan, double seconds) {
+  pinch(nullptr, centre, startSpan, endSpan, seconds);
+}
+
+void TouchInjector::pinch(UIWindow* window, CGPoint centre, double startSpan, double endSpan,
+                          double seconds) {
+  seconds = std::max(0.0, seconds);
+  auto at = [&](double span) {
+    return std::vector<CGPoint>{{centre.x - span / 2, centre.y}, {centre.x + span / 2, centre.y}};
+  };
+  const double start = startTime();
+  auto fingers = makeFingers(window);
+  fingers->down(start, at(startSpan));
+  const size_t steps = stepsFor(seconds);
+  for (size_t k = 1; k <= steps; ++k) {
+    const double f = static_cast<double>(k) / static_cast<double>(steps);
+    fingers->move(start + seconds * f, at(startSpan + (endSpan - startSpan) * f));
+  }
+  fingers->up(start + seconds, at(endSpan));
+  occupyUntil(start + seconds);
+}
+
+void TouchInjector::typeText(const std::string& utf8) {
+  scheduleKeys([keys = characters(utf8)] {
+    for (const std::string& key : keys) {
+      if (key == "\n") {
+        returnKey();
+        continue;
+      }
+      withTextInput("Typing", [&](UITextField* field, UITextView* textView) {
+        if (field) field->insertText(key);
+        if (textView) textView->insertText(key);
+      });
+    }
+  });
+}
+
+void TouchInjector::pressReturn() { scheduleKeys(returnKey); }
+
+void TouchInjector::deleteBackward() {
+  scheduleKeys([] {
+    withTextInput("Delete pressed", [](UITextField* field, UITextView* textView) {
+      if (field) field->deleteBackward();
+      if (textView) textView->deleteBackward();
+    });
+  });
+}
+
+bool TouchInjector::isBusy() {
+  if (injector().pending > 0 || !TouchDelivery::activeTouches().empty()) return true;
+  for (const auto& r : TouchDelivery::activeRecognizers()) {
+    if (r->state() != UIGestureRecognizerState::Possible) continue;
+    if (r->isWaitingForFailure() || r->expectsFurtherTouches()) return true;
+  }
+  return false;
+}
+
+void TouchInjector::runUntilIdle() {
+  RunLoop::main().runPending();
+  auto* manual = dynamic_cast<ManualClock*>(&Clock::current());
+  if (!manual) {
+    RunLoop::main().runUntil([] { return !isBusy(); }, 10);
+    return;
+  }
+  // Bounded: a recogniser that waits forever must not hang a test.
+  for (int step = 0; step < 100000 && isBusy(); ++step) {
+    manual->advance(kMoveInterval);
+    RunLoop::main().runPending();
+  }
+}
+
+}  // namespace qimu
