@@ -125,9 +125,10 @@ TEST_F(DisplayServerTest, TypedTextReachesTheTextFieldsDelegate) {
   ASSERT_TRUE(runUntil([&] { return screen.field->text() == "你们!"; }));
   client->event(R"({"type":"return"})");
   ASSERT_TRUE(runUntil([&] { return screen.recorder->log.back() == "return 你们!"; }));
+  // Typing reaches the delegate key by key, as the keyboard's keys do.
   EXPECT_EQ(screen.recorder->log,
-            (std::vector<std::string>{"replace 0,0 你好", "replace 1,1 ", "replace 1,0 们!",
-                                      "return 你们!"}));
+            (std::vector<std::string>{"replace 0,0 你", "replace 1,0 好", "replace 1,1 ",
+                                      "replace 1,0 们", "replace 2,0 !", "return 你们!"}));
 }
 
 TEST_F(DisplayServerTest, AWrongHostTokenOrMethodIsRefusedAndChangesNothing) {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/display/display_tree_builder.h"
-#include "platform/display/touch_delivery.h"
+#include "platform/ui/touch_injector.h"
 #include "platform/ui/ui_alert_view.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_window.h"
@@ -35,15 +35,15 @@ bool deliverToWebView(const DisplayEvent& event, UIWebView& webView, std::string
       webView.geometry().addHit(CGRect{{event.point.x - 1, event.point.y - 1}, {2, 2}}, event.href,
                                 event.image);
       if (event.webKind == DisplayEvent::WebKind::Tap) {
-        TouchDelivery::tap(inWindow(event.point), 1);
+        TouchInjector::tap(inWindow(event.point), 1);
         if (!event.href.empty()) webView.clickLink(event.href);
       } else {
-        TouchDelivery::longPress(inWindow(event.point), 0.8);
+        TouchInjector::longPress(inWindow(event.point), 0.8);
       }
       return true;
     }
     case DisplayEvent::WebKind::Swipe:
-      TouchDelivery::swipe(inWindow(event.point), inWindow(event.to), event.seconds);
+      TouchInjector::swipe(inWindow(event.point), inWindow(event.to), event.seconds);
       return true;
     case DisplayEvent::WebKind::Selection:
       webView.setSelectedText(event.text);
@@ -80,11 +80,11 @@ bool deliverDisplayEvent(const DisplayEvent& event, const DisplayTreeBuilder& no
   }
   switch (event.type) {
     case Type::Text:
-      for (long i = 0; i < event.deleteCount; ++i) TouchDelivery::deleteBackward();
-      if (!event.text.empty()) TouchDelivery::typeText(event.text);
+      for (long i = 0; i < event.deleteCount; ++i) TouchInjector::deleteBackward();
+      if (!event.text.empty()) TouchInjector::typeText(event.text);
       return true;
     case Type::Return:
-      TouchDelivery::pressReturn();
+      TouchInjector::pressReturn();
       return true;
     default:
       break;
@@ -93,22 +93,22 @@ bool deliverDisplayEvent(const DisplayEvent& event, const DisplayTreeBuilder& no
   if (!at) return fail(error, "no key window");
   switch (event.type) {
     case Type::Tap:
-      TouchDelivery::tap(*at, event.tapCount);
+      TouchInjector::tap(*at, event.tapCount);
       return true;
     case Type::LongPress:
-      TouchDelivery::longPress(*at, event.seconds);
+      TouchInjector::longPress(*at, event.seconds);
       return true;
     case Type::Swipe:
-      TouchDelivery::swipe(*at, *windowPoint(event.to), event.seconds);
+      TouchInjector::swipe(*at, *windowPoint(event.to), event.seconds);
       return true;
     case Type::Drag: {
       std::vector<CGPoint> path;
       for (CGPoint p : event.path) path.push_back(*windowPoint(p));
-      TouchDelivery::drag(path, event.seconds);
+      TouchInjector::drag(path, event.seconds);
       return true;
     }
     case Type::Pinch:
-      TouchDelivery::pinch(*at, event.startSpan, event.endSpan, event.seconds);
+      TouchInjector::pinch(*at, event.startSpan, event.endSpan, event.seconds);
       return true;
     default:
       break;
