@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/foundation/app_home.h"
+#include "support/keep_error.h"
 
 namespace qimu {
 namespace {
@@ -71,9 +72,10 @@ TEST_F(FileManagerTest, CreatesFoldersWithAndWithoutParents) {
       {"file/sub", true, false, ENOTDIR},
   };
   for (const auto& c : cases) {
-    Error error;
-    EXPECT_EQ(files_.createDirectoryAtPath(at(c.name), c.intermediates, &error), c.ok) << c.name;
-    if (!c.ok) {
+    auto made = files_.createDirectoryAtPath(at(c.name), c.intermediates);
+    EXPECT_EQ(made.has_value(), c.ok) << c.name;
+    if (!c.ok && !made) {
+      const Error& error = made.error();
       EXPECT_EQ(error.domain, kPosixErrorDomain) << c.name;
       EXPECT_EQ(error.code, c.code) << c.name << ": " << error.localizedDescription();
       EXPECT_NE(error.localizedDescription().find(at(c.name)), std::string::npos);
@@ -92,11 +94,12 @@ TEST_F(FileManagerTest, RemovesRecursivelyButNotThroughLinks) {
   ASSERT_EQ(::symlink(at("kept").c_str(), at("tree/link").c_str()), 0);
 
   Error error;
-  ASSERT_TRUE(files_.removeItemAtPath(at("tree"), &error)) << error.localizedDescription();
+  ASSERT_TRUE(keepError(files_.removeItemAtPath(at("tree")), error))
+      << error.localizedDescription();
   EXPECT_FALSE(files_.fileExistsAtPath(at("tree")));
   EXPECT_EQ(read("kept/precious"), "2");
 
-  EXPECT_FALSE(files_.removeItemAtPath(at("tree"), &error));
+  EXPECT_FALSE(keepError(files_.removeItemAtPath(at("tree")), error));
   EXPECT_EQ(error.code, ENOENT);
 }
 
@@ -108,22 +111,23 @@ TEST_F(FileManagerTest, CopiesFilesAndFoldersWithoutReplacing) {
   put("taken", "old");
 
   Error error;
-  ASSERT_TRUE(files_.copyItemAtPath(at("src.txt"), at("copy.txt"), &error))
+  ASSERT_TRUE(keepError(files_.copyItemAtPath(at("src.txt"), at("copy.txt")), error))
       << error.localizedDescription();
   EXPECT_EQ(read("copy.txt"), "contents");
   struct stat st;
   ASSERT_EQ(::stat(at("copy.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 
-  ASSERT_TRUE(files_.copyItemAtPath(at("dir"), at("dir2"), &error)) << error.localizedDescription();
+  ASSERT_TRUE(keepError(files_.copyItemAtPath(at("dir"), at("dir2")), error))
+      << error.localizedDescription();
   EXPECT_EQ(read("dir2/inner/f"), "deep");
 
-  EXPECT_FALSE(files_.copyItemAtPath(at("src.txt"), at("taken"), &error));
+  EXPECT_FALSE(keepError(files_.copyItemAtPath(at("src.txt"), at("taken")), error));
   EXPECT_EQ(error.code, EEXIST);
   EXPECT_EQ(read("taken"), "old");
-  EXPECT_FALSE(files_.copyItemAtPath(at("missing"), at("other"), &error));
+  EXPECT_FALSE(keepError(files_.copyItemAtPath(at("missing"), at("other")), error));
   EXPECT_EQ(error.code, ENOENT);
-  EXPECT_FALSE(files_.copyItemAtPath(at("src.txt"), at("no-folder/x"), &error));
+  EXPECT_FALSE(keepError(files_.copyItemAtPath(at("src.txt"), at("no-folder/x")), error));
 
   EXPECT_EQ(list(), (std::vector<std::string>{"copy.txt", "dir", "dir2", "src.txt", "taken"}));
 }
@@ -132,7 +136,7 @@ TEST_F(FileManagerTest, AttributesOfItemsAndFileSystems) {
   put("f", "12345");
   const double before = static_cast<double>(std::time(nullptr)) - 5;
   Error error;
-  auto a = files_.attributesOfItemAtPath(at("f"), &error);
+  auto a = keepError(files_.attributesOfItemAtPath(at("f")), error);
   ASSERT_TRUE(a) << error.localizedDescription();
   EXPECT_EQ(a->size, 5u);
   EXPECT_FALSE(a->isDirectory);
@@ -141,14 +145,14 @@ TEST_F(FileManagerTest, AttributesOfItemsAndFileSystems) {
   auto folder = files_.attributesOfItemAtPath(home_.path());
   ASSERT_TRUE(folder);
   EXPECT_TRUE(folder->isDirectory);
-  EXPECT_FALSE(files_.attributesOfItemAtPath(at("missing"), &error));
+  EXPECT_FALSE(keepError(files_.attributesOfItemAtPath(at("missing")), error));
   EXPECT_EQ(error.code, ENOENT);
 
-  auto fsAttrs = files_.attributesOfFileSystemForPath(home_.path(), &error);
+  auto fsAttrs = keepError(files_.attributesOfFileSystemForPath(home_.path()), error);
   ASSERT_TRUE(fsAttrs) << error.localizedDescription();
   EXPECT_GT(fsAttrs->size, 0u);
   EXPECT_LE(fsAttrs->freeSize, fsAttrs->size);
-  EXPECT_FALSE(files_.attributesOfFileSystemForPath(at("missing/deeper"), &error));
+  EXPECT_FALSE(keepError(files_.attributesOfFileSystemForPath(at("missing/deeper")), error));
   EXPECT_EQ(error.domain, kPosixErrorDomain);
   EXPECT_EQ(error.code, ENOENT);
 }
@@ -162,9 +166,9 @@ TEST_F(FileManagerTest, ReadsWholeFilesOrExplainsWhyNot) {
   EXPECT_EQ(*files_.contentsAtPath(at("empty")), Data{});
 
   Error error;
-  EXPECT_FALSE(files_.contentsAtPath(at("missing"), &error));
+  EXPECT_FALSE(keepError(files_.contentsAtPath(at("missing")), error));
   EXPECT_EQ(error.code, ENOENT);
-  EXPECT_FALSE(files_.contentsAtPath(home_.path(), &error));
+  EXPECT_FALSE(keepError(files_.contentsAtPath(home_.path()), error));
   EXPECT_EQ(error.code, EISDIR);
 }
 
@@ -178,10 +182,11 @@ TEST_F(FileManagerTest, AtomicWriteReplacesAndLeavesNoTemporaryFile) {
   EXPECT_EQ(st.st_mode & 0777, 0604u);
 
   Error error;
-  EXPECT_FALSE(files_.writeFileAtomically(at("no-folder/f"), dataFromString("x"), &error));
+  EXPECT_FALSE(
+      keepError(files_.writeFileAtomically(at("no-folder/f"), dataFromString("x")), error));
   EXPECT_EQ(error.code, ENOENT);
   ASSERT_TRUE(files_.createDirectoryAtPath(at("dir")));
-  EXPECT_FALSE(files_.writeFileAtomically(at("dir"), dataFromString("x"), &error));
+  EXPECT_FALSE(keepError(files_.writeFileAtomically(at("dir"), dataFromString("x")), error));
   EXPECT_EQ(list(), (std::vector<std::string>{"dir", "f"}));
   EXPECT_EQ(list("dir"), std::vector<std::string>{});
 }
@@ -218,7 +223,7 @@ TEST_F(FileManagerTest, CorruptFilesAreMovedAsideWithoutOverwriting) {
   EXPECT_FALSE(files_.fileExistsAtPath(at("store.plist")));
 
   Error error;
-  EXPECT_FALSE(files_.moveAsideCorrupt(at("store.plist"), &error));
+  EXPECT_FALSE(keepError(files_.moveAsideCorrupt(at("store.plist")), error));
   EXPECT_EQ(error.code, ENOENT);
 }
 
@@ -226,7 +231,7 @@ TEST_F(FileManagerTest, ListsFolderContentsSorted) {
   for (const char* n : {"b", "a", ".hidden", "c"}) put(n, n);
   EXPECT_EQ(list(), (std::vector<std::string>{".hidden", "a", "b", "c"}));
   Error error;
-  EXPECT_FALSE(files_.contentsOfDirectoryAtPath(at("a"), &error));
+  EXPECT_FALSE(keepError(files_.contentsOfDirectoryAtPath(at("a")), error));
   EXPECT_EQ(error.code, ENOTDIR);
 }
 

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "support/keep_error.h"
+
 namespace qimu {
 namespace {
 
@@ -69,7 +71,7 @@ TEST(JsonParseTest, ScalarsKeepTheirKind) {
   };
   for (const auto& c : cases) {
     Error error;
-    auto v = jsonParse(c.text, &error);
+    auto v = keepError(jsonParse(c.text), error);
     ASSERT_TRUE(v) << c.text << ": " << error.localizedDescription();
     EXPECT_TRUE(sameValue(*v, c.expected)) << c.text;
   }
@@ -139,7 +141,7 @@ TEST(JsonParseTest, MalformedTextGivesAnError) {
   };
   for (const auto& text : cases) {
     Error error;
-    auto v = jsonParse(text, &error);
+    auto v = keepError(jsonParse(text), error);
     EXPECT_FALSE(v) << text;
     EXPECT_EQ(error.domain, kJSONErrorDomain) << text;
     EXPECT_EQ(error.code, kJSONErrorInvalidText) << text;
@@ -159,12 +161,12 @@ TEST(JsonParseTest, NestingIsBounded) {
 
   for (int depth : {kJSONMaxDepth + 1, 200000}) {
     Error error;
-    EXPECT_FALSE(jsonParse(nested(depth), &error)) << depth;
+    EXPECT_FALSE(keepError(jsonParse(nested(depth)), error)) << depth;
     EXPECT_EQ(error.code, kJSONErrorTooDeep) << depth;
   }
   // Unterminated deep input is rejected the same way, without recursion.
   Error error;
-  EXPECT_FALSE(jsonParse(std::string(200000, '{'), &error));
+  EXPECT_FALSE(keepError(jsonParse(std::string(200000, '{')), error));
 }
 
 TEST(JsonParseTest, DataInput) {
@@ -174,9 +176,9 @@ TEST(JsonParseTest, DataInput) {
   EXPECT_TRUE(sameValue(*v, Dictionary{{"a", Array{Value(int32_t(1))}}}));
 
   Error error;
-  EXPECT_FALSE(jsonParse(Data{0x22, 0xB0, 0xA1, 0x22}, &error));  // GBK bytes, not UTF-8
+  EXPECT_FALSE(keepError(jsonParse(Data{0x22, 0xB0, 0xA1, 0x22}), error));  // GBK bytes, not UTF-8
   EXPECT_EQ(error.code, kJSONErrorInvalidText);
-  EXPECT_FALSE(jsonParse(Data{}, &error));
+  EXPECT_FALSE(keepError(jsonParse(Data{}), error));
 }
 
 TEST(JsonWriteTest, RoundTripsThroughText) {
@@ -193,10 +195,10 @@ TEST(JsonWriteTest, RoundTripsThroughText) {
   };
   for (bool pretty : {false, true}) {
     Error error;
-    auto text = jsonString(value, pretty, &error);
+    auto text = keepError(jsonString(value, pretty), error);
     ASSERT_TRUE(text) << error.localizedDescription();
     EXPECT_EQ(text->find('\n') != std::string::npos, pretty) << *text;
-    auto back = jsonParse(*text, &error);
+    auto back = keepError(jsonParse(*text), error);
     ASSERT_TRUE(back) << *text << ": " << error.localizedDescription();
     EXPECT_TRUE(sameValue(*back, value)) << *text;
   }
@@ -205,9 +207,9 @@ TEST(JsonWriteTest, RoundTripsThroughText) {
 TEST(JsonWriteTest, CompactTextKeepsOrderAndSkipsAbsentValues) {
   Value value =
       Dictionary{{"z", Value(int32_t(1))}, {"a", Array{Value(int32_t(1)), Value(), Value(2.5)}}};
-  EXPECT_EQ(jsonString(value), R"({"z":1,"a":[1,2.5]})");
-  EXPECT_EQ(jsonString(Value("a")), "\"a\"");
-  EXPECT_EQ(jsonString(Value::null()), "null");
+  EXPECT_EQ(jsonString(value).toOptional(), R"({"z":1,"a":[1,2.5]})");
+  EXPECT_EQ(jsonString(Value("a")).toOptional(), "\"a\"");
+  EXPECT_EQ(jsonString(Value::null()).toOptional(), "null");
 }
 
 class JsonTestThing : public Object {
@@ -232,7 +234,7 @@ TEST(JsonWriteTest, ValuesJsonCannotHoldGiveAnError) {
   };
   for (const auto& c : cases) {
     Error error;
-    EXPECT_FALSE(jsonString(c.value, false, &error)) << c.name;
+    EXPECT_FALSE(keepError(jsonString(c.value, false), error)) << c.name;
     EXPECT_EQ(error.domain, kJSONErrorDomain) << c.name;
     EXPECT_EQ(error.code, c.code) << c.name;
   }
@@ -240,7 +242,7 @@ TEST(JsonWriteTest, ValuesJsonCannotHoldGiveAnError) {
   Value deep = Array{};
   for (int i = 0; i < kJSONMaxDepth + 5; ++i) deep = Array{deep};
   Error error;
-  EXPECT_FALSE(jsonString(deep, false, &error));
+  EXPECT_FALSE(keepError(jsonString(deep, false), error));
   EXPECT_EQ(error.code, kJSONErrorTooDeep);
 }
 

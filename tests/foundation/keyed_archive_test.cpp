@@ -10,6 +10,7 @@
 
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/property_list.h"
+#include "support/keep_error.h"
 
 namespace qimu {
 namespace {
@@ -126,11 +127,11 @@ class KABox : public Object, public Coding {
   mutable bool stored = false;
   Error innerError;
   void encodeWithCoder(KeyedArchiver& c) const override {
-    stored = c.encodeArchive(inner, "inner");
+    stored = c.encodeArchive(inner, "inner").has_value();
     c.encodeInt32(7, "after");
   }
   void initWithCoder(KeyedUnarchiver& c) override {
-    inner = c.decodeArchive("inner", &innerError);
+    inner = keepError(c.decodeArchive("inner"), innerError).value_or(Value());
     after = c.decodeInt32("after");
   }
   int32_t after = 0;
@@ -226,10 +227,10 @@ testing::AssertionResult sameValue(const Value& a, const Value& b,
   return testing::AssertionSuccess();
 }
 
-std::optional<Value> throughBytes(const Value& v, Error* error) {
-  auto bytes = archivedDataWithRootObject(v, error);
-  if (!bytes) return std::nullopt;
-  return unarchiveObjectWithData(*bytes, error);
+Result<Value> throughBytes(const Value& v) {
+  auto bytes = archivedDataWithRootObject(v);
+  if (!bytes) return std::move(bytes).error();
+  return unarchiveObjectWithData(*bytes);
 }
 
 // Hand-made archives, for input the archiver would never write.
@@ -322,13 +323,13 @@ TEST(KeyedArchiveTest, PlainValuesRoundTripExactly) {
   };
   for (const auto& c : cases) {
     Error error;
-    auto asValue = archiveToValue(c.value, &error);
+    auto asValue = keepError(archiveToValue(c.value), error);
     ASSERT_TRUE(asValue) << c.name << ": " << error.localizedDescription();
-    auto back = unarchiveFromValue(*asValue, &error);
+    auto back = keepError(unarchiveFromValue(*asValue), error);
     ASSERT_TRUE(back) << c.name << ": " << error.localizedDescription();
     EXPECT_TRUE(sameValue(*back, c.value)) << c.name << " (value)";
 
-    auto fromBytes = throughBytes(c.value, &error);
+    auto fromBytes = keepError(throughBytes(c.value), error);
     ASSERT_TRUE(fromBytes) << c.name << ": " << error.localizedDescription();
     EXPECT_TRUE(sameValue(*fromBytes, c.value)) << c.name << " (bytes)";
   }
@@ -341,13 +342,13 @@ TEST(KeyedArchiveTest, ArchiveValueHoldsOnlyPropertyListKinds) {
   auto archive = archiveToValue(value);
   ASSERT_TRUE(archive);
   Error error;
-  EXPECT_TRUE(propertyListXMLData(*archive, &error)) << error.localizedDescription();
+  EXPECT_TRUE(keepError(propertyListXMLData(*archive), error)) << error.localizedDescription();
 }
 
 TEST(KeyedArchiveTest, RecordsRoundTripWithTheirClasses) {
   auto note = sampleNote();
   Error error;
-  auto back = throughBytes(Value(note), &error);
+  auto back = keepError(throughBytes(Value(note)), error);
   ASSERT_TRUE(back) << error.localizedDescription();
   auto decoded = back->objectAs<KANote>();
   ASSERT_TRUE(decoded);
@@ -367,7 +368,7 @@ TEST(KeyedArchiveTest, RecordsRoundTripWithTheirClasses) {
 
   // Records inside plain containers, and the same record twice (a tree: two copies back).
   Value list = Array{Value(note->child), Dictionary{{"again", Value(note->child)}}};
-  auto listBack = throughBytes(list, &error);
+  auto listBack = keepError(throughBytes(list), error);
   ASSERT_TRUE(listBack) << error.localizedDescription();
   EXPECT_TRUE(*listBack == list);
   EXPECT_NE((*listBack)[0].object(), (*listBack)[1]["again"].object());
@@ -377,7 +378,7 @@ TEST(KeyedArchiveTest, DecodingStartsFromABareObject) {
   // Keys absent from the archive leave the bare state: nil, 0, NO.
   auto root = envelope(record("KATestPicNote", {{"pages", Value(int32_t(3))}}));
   Error error;
-  auto back = unarchiveFromValue(root, &error);
+  auto back = keepError(unarchiveFromValue(root), error);
   ASSERT_TRUE(back) << error.localizedDescription();
   auto pic = back->objectAs<KAPicNote>();
   ASSERT_TRUE(pic);
@@ -391,7 +392,7 @@ TEST(KeyedArchiveTest, DecodingStartsFromABareObject) {
 
   // An encoded nil is present, and reads as nil.
   auto empty = std::make_shared<KANote>();
-  auto emptyBack = throughBytes(Value(empty), &error);
+  auto emptyBack = keepError(throughBytes(Value(empty)), error);
   ASSERT_TRUE(emptyBack) << error.localizedDescription();
   EXPECT_TRUE(emptyBack->objectAs<KANote>()->title.isAbsent());
 }
@@ -432,7 +433,7 @@ TEST(KeyedArchiveTest, TypedDecodersReadMissingAndMistypedKeysAsDefaults) {
     Dictionary fields;
     if (!c.node.isAbsent()) fields.set("k", c.node);
     Error error;
-    auto back = unarchiveFromValue(envelope(record("KATestProbe", fields)), &error);
+    auto back = keepError(unarchiveFromValue(envelope(record("KATestProbe", fields))), error);
     ASSERT_TRUE(back) << c.name << ": " << error.localizedDescription();
     auto probe = back->objectAs<KAProbe>();
     ASSERT_TRUE(probe) << c.name;
@@ -454,8 +455,9 @@ TEST(KeyedArchiveTest, TypedDecodersReadMissingAndMistypedKeysAsDefaults) {
   // A broken entry: the typed readers would give defaults, but decodeObject meets it and the
   // whole decode fails.
   Error error;
-  EXPECT_FALSE(unarchiveFromValue(
-      envelope(record("KATestProbe", {{"k", tag("$int64", "value", Value("9"))}})), &error));
+  EXPECT_FALSE(keepError(unarchiveFromValue(envelope(
+                             record("KATestProbe", {{"k", tag("$int64", "value", Value("9"))}}))),
+                         error));
   EXPECT_EQ(error.code, kKeyedArchiveErrorCorrupt);
 }
 
@@ -463,7 +465,7 @@ TEST(KeyedArchiveTest, KeysThatLookLikeTagsStayKeys) {
   auto keys = std::make_shared<KAKeys>();
   for (int i = 0; i < 5; ++i) keys->values[i] = i + 1;
   Error error;
-  auto back = throughBytes(Value(keys), &error);
+  auto back = keepError(throughBytes(Value(keys)), error);
   ASSERT_TRUE(back) << error.localizedDescription();
   auto decoded = back->objectAs<KAKeys>();
   ASSERT_TRUE(decoded);
@@ -476,7 +478,7 @@ TEST(KeyedArchiveTest, EmbeddedArchives) {
   for (const Value& inner : {Value(Array{Value("a"), Value(sampleNote())}), Value()}) {
     auto box = std::make_shared<KABox>();
     box->inner = inner;
-    auto back = throughBytes(Value(box), &error);
+    auto back = keepError(throughBytes(Value(box)), error);
     ASSERT_TRUE(back) << error.localizedDescription();
     EXPECT_TRUE(box->stored);
     auto decoded = back->objectAs<KABox>();
@@ -490,7 +492,7 @@ TEST(KeyedArchiveTest, EmbeddedArchives) {
   // An inner root that cannot be archived: nothing stored, the outer archive goes on.
   auto unarchivable = std::make_shared<KABox>();
   unarchivable->inner = Array{Value(std::make_shared<KAUnregistered>())};
-  auto back = throughBytes(Value(unarchivable), &error);
+  auto back = keepError(throughBytes(Value(unarchivable)), error);
   ASSERT_TRUE(back) << error.localizedDescription();
   EXPECT_FALSE(unarchivable->stored);
   EXPECT_TRUE(back->objectAs<KABox>()->inner.isAbsent());
@@ -510,8 +512,10 @@ TEST(KeyedArchiveTest, EmbeddedArchives) {
       {"unknown class inside", Value(unknownInner), kKeyedArchiveErrorUnknownClass},
   };
   for (const auto& c : cases) {
-    auto decodedOuter = unarchiveFromValue(
-        envelope(record("KATestBox", {{"inner", c.stored}, {"after", Value(int32_t(7))}})), &error);
+    auto decodedOuter = keepError(
+        unarchiveFromValue(
+            envelope(record("KATestBox", {{"inner", c.stored}, {"after", Value(int32_t(7))}}))),
+        error);
     ASSERT_TRUE(decodedOuter) << c.name << ": " << error.localizedDescription();
     auto box = decodedOuter->objectAs<KABox>();
     EXPECT_TRUE(box->inner.isAbsent()) << c.name;
@@ -535,7 +539,7 @@ TEST(KeyedArchiveTest, ObjectsThatCannotBeArchivedGiveAnError) {
   };
   for (const auto& c : cases) {
     Error error;
-    EXPECT_FALSE(archivedDataWithRootObject(c.value, &error)) << c.name;
+    EXPECT_FALSE(keepError(archivedDataWithRootObject(c.value), error)) << c.name;
     EXPECT_EQ(error.domain, kKeyedArchiveErrorDomain) << c.name;
     EXPECT_EQ(error.code, c.code) << c.name;
   }
@@ -543,7 +547,7 @@ TEST(KeyedArchiveTest, ObjectsThatCannotBeArchivedGiveAnError) {
   auto note = std::make_shared<KANote>();
   note->payload = Value(std::make_shared<KAPlain>());
   Error error;
-  EXPECT_FALSE(archiveToValue(Value(note), &error));
+  EXPECT_FALSE(keepError(archiveToValue(Value(note)), error));
   EXPECT_EQ(error.code, kKeyedArchiveErrorNotCoding);
 }
 
@@ -594,7 +598,7 @@ TEST(KeyedArchiveTest, DamagedArchivesGiveNilAndAnError) {
   };
   for (const auto& c : cases) {
     Error error;
-    EXPECT_FALSE(unarchiveFromValue(c.archive, &error)) << c.name;
+    EXPECT_FALSE(keepError(unarchiveFromValue(c.archive), error)) << c.name;
     EXPECT_EQ(error.domain, kKeyedArchiveErrorDomain) << c.name;
     EXPECT_EQ(error.code, c.code) << c.name;
     EXPECT_FALSE(error.localizedDescription().empty()) << c.name;
@@ -610,7 +614,7 @@ TEST(KeyedArchiveTest, DamagedBytesGiveNilAndAnError) {
                       bytes->size() - 20, bytes->size() - 9}) {
     Data cut(bytes->begin(), bytes->begin() + static_cast<long>(keep));
     Error error;
-    EXPECT_FALSE(unarchiveObjectWithData(cut, &error)) << keep;
+    EXPECT_FALSE(keepError(unarchiveObjectWithData(cut), error)) << keep;
     EXPECT_EQ(error.domain, kKeyedArchiveErrorDomain) << keep;
     EXPECT_EQ(error.code, kKeyedArchiveErrorCorrupt) << keep;
   }
@@ -621,13 +625,14 @@ TEST(KeyedArchiveTest, DamagedBytesGiveNilAndAnError) {
   ASSERT_NE(at, std::string::npos);
   text.replace(at, 13, "KATestGoneAway");
   Error error;
-  EXPECT_FALSE(unarchiveObjectWithData(dataFromString(text), &error));
+  EXPECT_FALSE(keepError(unarchiveObjectWithData(dataFromString(text)), error));
   EXPECT_EQ(error.code, kKeyedArchiveErrorUnknownClass);
 
   // A sound property list that is not an archive; bytes that are no property list at all.
-  EXPECT_FALSE(unarchiveObjectWithData(*propertyListXMLData(Value(Array{Value("a")})), &error));
+  EXPECT_FALSE(
+      keepError(unarchiveObjectWithData(*propertyListXMLData(Value(Array{Value("a")}))), error));
   EXPECT_EQ(error.code, kKeyedArchiveErrorCorrupt);
-  EXPECT_FALSE(unarchiveObjectWithData(Data{0xFF, 0x00, 0x12, 0x34}, &error));
+  EXPECT_FALSE(keepError(unarchiveObjectWithData(Data{0xFF, 0x00, 0x12, 0x34}), error));
   EXPECT_EQ(error.code, kKeyedArchiveErrorCorrupt);
 }
 
@@ -636,7 +641,7 @@ TEST(KeyedArchiveTest, NestingIsBounded) {
   Value deep = Array{};
   for (int i = 0; i < 1000; ++i) deep = Array{deep};
   Error error;
-  EXPECT_FALSE(unarchiveFromValue(envelope(deep), &error));
+  EXPECT_FALSE(keepError(unarchiveFromValue(envelope(deep)), error));
   EXPECT_EQ(error.code, kKeyedArchiveErrorTooDeep);
 
   // Records nested through their own keys, as written by the archiver itself.
@@ -651,11 +656,11 @@ TEST(KeyedArchiveTest, NestingIsBounded) {
     return head;
   };
   auto shallow = chain(60);
-  auto back = throughBytes(Value(shallow), &error);
+  auto back = keepError(throughBytes(Value(shallow)), error);
   ASSERT_TRUE(back) << error.localizedDescription();
   EXPECT_TRUE(back->objectAs<KANote>()->isEqual(*shallow));
 
-  EXPECT_FALSE(archiveToValue(Value(chain(kKeyedArchiveMaxDepth + 10)), &error));
+  EXPECT_FALSE(keepError(archiveToValue(Value(chain(kKeyedArchiveMaxDepth + 10))), error));
   EXPECT_EQ(error.code, kKeyedArchiveErrorTooDeep);
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/file_manager.h"
+#include "support/keep_error.h"
 
 namespace qimu {
 namespace {
@@ -20,8 +21,8 @@ std::string wrap(std::string_view body) {
          "</plist>";
 }
 
-std::optional<Value> readText(std::string_view text, Error* error = nullptr) {
-  return propertyListFromData(bytes(text), error);
+Result<Value> readText(std::string_view text) {
+  return propertyListFromData(bytes(text));
 }
 
 std::optional<Value> roundTrip(const Value& v) {
@@ -79,9 +80,9 @@ TEST(PropertyListTest, RoundTripsEveryKind) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Error error;
-    auto data = propertyListXMLData(c.value, &error);
+    auto data = keepError(propertyListXMLData(c.value), error);
     ASSERT_TRUE(data) << error.localizedDescription();
-    auto back = propertyListFromData(*data, &error);
+    auto back = keepError(propertyListFromData(*data), error);
     ASSERT_TRUE(back) << error.localizedDescription() << "\n" << stringFromData(*data);
     EXPECT_EQ(back->type(), c.readType);
     EXPECT_EQ(*back, c.value);
@@ -220,7 +221,7 @@ TEST(PropertyListTest, MalformedInputFailsWithAClearError) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Error error;
-    auto v = readText(c.text, &error);
+    auto v = keepError(readText(c.text), error);
     EXPECT_FALSE(v);
     EXPECT_EQ(error.domain, kPropertyListErrorDomain);
     EXPECT_EQ(error.code, kPropertyListReadCorruptError);
@@ -232,13 +233,11 @@ TEST(PropertyListTest, MalformedInputFailsWithAClearError) {
 TEST(PropertyListTest, UndeclaredEntityReferenceIsRefused) {
   // With an external DTD named (and never loaded) the parser lets an unknown entity through
   // as a reference node; it must not become an empty or partial text.
-  Error error;
   auto v = readText(
       "<?xml version=\"1.0\"?><!DOCTYPE plist SYSTEM \"http://127.0.0.1:1/x.dtd\">"
-      "<plist><string>a&unknown;b</string></plist>",
-      &error);
-  EXPECT_FALSE(v);
-  EXPECT_EQ(error.code, kPropertyListReadCorruptError);
+      "<plist><string>a&unknown;b</string></plist>");
+  ASSERT_FALSE(v);
+  EXPECT_EQ(v.error().code, kPropertyListReadCorruptError);
 }
 
 TEST(PropertyListTest, IntegerKindFollowsItsSize) {
@@ -283,13 +282,13 @@ TEST(PropertyListTest, UnwritableValuesFailTheWriteAndNameTheirPlace) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Error error;
-    EXPECT_FALSE(propertyListXMLData(c.value, &error));
+    EXPECT_FALSE(keepError(propertyListXMLData(c.value), error));
     EXPECT_EQ(error.domain, kPropertyListErrorDomain);
     EXPECT_EQ(error.code, kPropertyListWriteInvalidError);
     EXPECT_NE(error.localizedDescription().find(c.fragment), std::string::npos)
         << error.localizedDescription();
     Error validation;
-    EXPECT_FALSE(isValidPropertyList(c.value, &validation));
+    EXPECT_FALSE(keepError(isValidPropertyList(c.value), validation));
     EXPECT_EQ(validation, error);
   }
   EXPECT_TRUE(isValidPropertyList(Value(Dictionary{{"tab\tand\nline", Value("\x7f ok")}})));
@@ -303,19 +302,19 @@ TEST(PropertyListTest, NestingIsBoundedBothWays) {
   };
   EXPECT_TRUE(roundTrip(nested(kPropertyListMaxDepth)));
   Error error;
-  EXPECT_FALSE(propertyListXMLData(nested(kPropertyListMaxDepth + 1), &error));
+  EXPECT_FALSE(keepError(propertyListXMLData(nested(kPropertyListMaxDepth + 1)), error));
   EXPECT_NE(error.localizedDescription().find("too deeply"), std::string::npos);
 
   std::string deep;
   for (int i = 0; i < kPropertyListMaxDepth + 1; ++i) deep += "<array>";
   for (int i = 0; i < kPropertyListMaxDepth + 1; ++i) deep += "</array>";
-  EXPECT_FALSE(readText(wrap(deep), &error));
+  EXPECT_FALSE(keepError(readText(wrap(deep)), error));
   EXPECT_NE(error.localizedDescription().find("too deeply"), std::string::npos);
 
   // Far deeper than any limit: an error, not a stack overflow.
   std::string abyss;
   for (int i = 0; i < 100000; ++i) abyss += "<array>";
-  EXPECT_FALSE(readText(wrap(abyss), &error));
+  EXPECT_FALSE(keepError(readText(wrap(abyss)), error));
 }
 
 TEST(PropertyListTest, FilesAreWrittenAtomically) {
@@ -323,13 +322,15 @@ TEST(PropertyListTest, FilesAreWrittenAtomically) {
   const std::string path = home.path() + "/settings.plist";
   const Value first(Dictionary{{"a", Value(1)}});
   Error error;
-  ASSERT_TRUE(writePropertyListToFile(first, path, &error)) << error.localizedDescription();
-  auto read = propertyListFromFile(path, &error);
+  ASSERT_TRUE(keepError(writePropertyListToFile(first, path), error))
+      << error.localizedDescription();
+  auto read = keepError(propertyListFromFile(path), error);
   ASSERT_TRUE(read);
   EXPECT_EQ(*read, first);
 
   // A value that cannot be written leaves the previous file as it was.
-  EXPECT_FALSE(writePropertyListToFile(Value(Dictionary{{"a", Value::null()}}), path, &error));
+  EXPECT_FALSE(
+      keepError(writePropertyListToFile(Value(Dictionary{{"a", Value::null()}}), path), error));
   EXPECT_EQ(error.code, kPropertyListWriteInvalidError);
   EXPECT_EQ(*propertyListFromFile(path), first);
 
@@ -338,7 +339,7 @@ TEST(PropertyListTest, FilesAreWrittenAtomically) {
   EXPECT_EQ(*FileManager::defaultManager().contentsOfDirectoryAtPath(home.path()),
             (std::vector<std::string>{"settings.plist"}));
 
-  EXPECT_FALSE(propertyListFromFile(home.path() + "/missing.plist", &error));
+  EXPECT_FALSE(keepError(propertyListFromFile(home.path() + "/missing.plist"), error));
   EXPECT_EQ(error.domain, kPosixErrorDomain);
   EXPECT_EQ(error.code, ENOENT);
 }

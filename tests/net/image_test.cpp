@@ -83,10 +83,11 @@ TEST(ImageTest, ResponseErrorsForDownloadsThatBringNoPicture) {
       {200, dataFromString("<html>"), kImageDownloadNotAnImageError},
   };
   for (const Case& c : cases) {
-    auto error = imageResponseError(c.status, c.body);
-    EXPECT_EQ(error ? std::optional<long>(error->code) : std::nullopt, c.code) << c.status;
+    auto checked = checkImageResponse(c.status, c.body);
+    EXPECT_EQ(checked ? std::nullopt : std::optional<long>(checked.error().code), c.code)
+        << c.status;
   }
-  EXPECT_FALSE(imageResponseError(200, dataFromString("text"), false));
+  EXPECT_TRUE(checkImageResponse(200, dataFromString("text"), false));
 }
 
 class ImageDownloaderTest : public test::FakeNetTest {

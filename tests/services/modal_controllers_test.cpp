@@ -166,10 +166,10 @@ TEST_F(ModalControllersTest, AFileThatIsNotAPictureIsRefused) {
   auto picker = std::make_shared<UIImagePickerController>();
   picker->setDelegate(screen_);
   screen_->presentViewController(picker, false);
-  Error error;
-  EXPECT_FALSE(picker->choose(text, &error));
-  EXPECT_FALSE(picker->choose(home_.path() + "/missing.png", &error));
-  EXPECT_NE(error.localizedDescription().find("not a picture"), std::string::npos);
+  EXPECT_FALSE(picker->choose(text));
+  auto missing = picker->choose(home_.path() + "/missing.png");
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().localizedDescription().find("not a picture"), std::string::npos);
   EXPECT_TRUE(screen_->answers.empty());
   EXPECT_EQ(screen_->presentedViewController(), picker) << "the picker stays open";
   EXPECT_TRUE(picker->choose(pictureFile()));

@@ -10,11 +10,12 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/net/curl_transport.h"
 #include "platform/net/http_cookie_storage.h"
-#include "platform/ui/view_tree_dump.h"
 #include "platform/ui/ui_pasteboard.h"
+#include "platform/ui/view_tree_dump.h"
 #include "platform/web/ui_web_view.h"
 #include "sample-site/hosts.h"
 #include "sample-site/sample_site_fixture.h"
+#include "support/keep_error.h"
 
 namespace qimu {
 namespace {
@@ -114,11 +115,11 @@ TEST_F(UIWebViewPageTest, AStringPageSnapshotKeepsItsBaseOrHasNone) {
   settle();
   std::string path = ::testing::TempDir() + "/qimu_snapshot_plain.html";
   Error error;
-  ASSERT_TRUE(web->snapshot(path, &error)) << error.localizedDescription();
+  ASSERT_TRUE(keepError(web->snapshot(path), error)) << error.localizedDescription();
   auto written = WebDocument::parse(*FileManager::defaultManager().contentsAtPath(path), "", URL());
   EXPECT_EQ(written->countForXPath("//base"), 0u);
   EXPECT_EQ(written->valuesForXPath("//p[@id='p']"), std::vector<std::string>{"plain"});
-  EXPECT_FALSE(web->snapshot("/nonexistent-dir/qimu/snap.html", &error));
+  EXPECT_FALSE(keepError(web->snapshot("/nonexistent-dir/qimu/snap.html"), error));
   EXPECT_FALSE(error.domain.empty());
 }
 

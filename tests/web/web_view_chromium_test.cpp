@@ -14,6 +14,7 @@
 #include "platform/web/ui_web_view.h"
 #include "sample-site/hosts.h"
 #include "sample-site/sample_site_fixture.h"
+#include "support/keep_error.h"
 
 namespace qimu {
 namespace {
@@ -113,7 +114,7 @@ TEST_F(ChromiumSnapshotTest, TheSnapshotOpensWithItsSheetScriptBaseAndEdits) {
       "document.body.className='night';");
   const std::string file = dir + "/snapshot.html";
   Error error;
-  ASSERT_TRUE(web->snapshot(file, &error)) << error.localizedDescription();
+  ASSERT_TRUE(keepError(web->snapshot(file), error)) << error.localizedDescription();
 
   std::optional<std::string> dom = chromium(file, "--dump-dom");
   ASSERT_TRUE(dom) << "Chromium failed to open the snapshot";

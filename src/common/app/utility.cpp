@@ -274,8 +274,7 @@ bool Utility::FileIsExist(const std::string& path) {
 bool Utility::CreaterFolder(const std::string& path) {
   auto& files = FileManager::defaultManager();
   if (files.fileExistsAtPath(path)) return true;
-  Error error;
-  if (!files.createDirectoryAtPath(path, true, &error)) {
+  if (!files.createDirectoryAtPath(path)) {
     qlog("Create " + path + " failed!");
     return false;
   }
@@ -285,8 +284,7 @@ bool Utility::CreaterFolder(const std::string& path) {
 bool Utility::DeleteFile(const std::string& path) {
   auto& files = FileManager::defaultManager();
   if (!files.fileExistsAtPath(path)) return true;
-  Error error;
-  return files.removeItemAtPath(path, &error);
+  return files.removeItemAtPath(path).has_value();
 }
 
 bool Utility::CpFile(const std::string& filePath, const std::string& folderPath) {
@@ -296,7 +294,7 @@ bool Utility::CpFile(const std::string& filePath, const std::string& folderPath)
   std::error_code ec;
   if (std::filesystem::equivalent(filePath, target, ec) && !ec) return true;
   if (FileIsExist(target)) DeleteFile(target);
-  return FileManager::defaultManager().copyItemAtPath(filePath, target);
+  return FileManager::defaultManager().copyItemAtPath(filePath, target).has_value();
 }
 
 // ---- User defaults ----
@@ -501,10 +499,10 @@ std::string Utility::StringFromDiskSize(uint64_t bytes) {
 }
 
 std::optional<uint64_t> Utility::DreeDiskSpace() {
-  Error error;
   const auto attributes =
-      FileManager::defaultManager().attributesOfFileSystemForPath(AppHome::rootPath(), &error);
+      FileManager::defaultManager().attributesOfFileSystemForPath(AppHome::rootPath());
   if (!attributes) {
+    const Error& error = attributes.error();
     qlog("Error Obtaining File System Info: Domain = " + error.domain +
          ", Code = " + std::to_string(error.code));
     return std::nullopt;
@@ -541,10 +539,9 @@ std::string Utility::StringFromFrequency(uint64_t frequency) {
 Value Utility::ParserJSONString(std::optional<std::string_view> text) {
   if (!text) return Value();
   try {
-    Error error;
-    auto value = jsonParse(*text, &error);
+    auto value = jsonParse(*text);
     if (!value) {
-      qlog(describeError(error));
+      qlog(describeError(value.error()));
       return Value();
     }
     return *value;
@@ -561,10 +558,10 @@ std::optional<std::string> Utility::countryFullName(std::optional<std::string_vi
   if (!s.countries) {
     const auto path = Bundle::main().pathForResource("country_list", "plist");
     if (!path) return std::nullopt;
-    Error error;
-    const auto list = propertyListFromFile(*path, &error);
+    const auto list = propertyListFromFile(*path);
     if (!list || !list->isDictionary()) {
-      qlog("The country list " + *path + " is not a dictionary: " + describeError(error));
+      qlog("The country list " + *path +
+           " is not a dictionary: " + describeError(list ? Error() : list.error()));
       return std::nullopt;
     }
     s.countries = *list->dictionary();

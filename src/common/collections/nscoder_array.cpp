@@ -9,9 +9,10 @@ namespace qimu {
 namespace {
 
 bool encodeNested(KeyedArchiver& coder, const Value& root, std::string_view key) {
-  Error error;
-  if (coder.encodeArchive(root, key, &error)) return true;
-  qlog("encodeArchive failed for key " + std::string(key) + ": " + error.localizedDescription());
+  auto stored = coder.encodeArchive(root, key);
+  if (stored) return true;
+  qlog("encodeArchive failed for key " + std::string(key) + ": " +
+       stored.error().localizedDescription());
   return false;
 }
 
@@ -22,7 +23,7 @@ bool encodeArray(KeyedArchiver& coder, const Array* list, std::string_view key) 
 }
 
 std::optional<Array> decodeArray(KeyedUnarchiver& coder, std::string_view key) {
-  Value root = coder.decodeArchive(key);
+  Value root = coder.decodeArchive(key).value_or(Value());
   if (const Array* list = root.array()) return *list;
   return std::nullopt;
 }
@@ -32,7 +33,7 @@ bool encodeDictionary(KeyedArchiver& coder, const Dictionary* dictionary, std::s
 }
 
 std::optional<Dictionary> decodeDictionary(KeyedUnarchiver& coder, std::string_view key) {
-  Value root = coder.decodeArchive(key);
+  Value root = coder.decodeArchive(key).value_or(Value());
   if (const Dictionary* dictionary = root.dictionary()) return *dictionary;
   return std::nullopt;
 }

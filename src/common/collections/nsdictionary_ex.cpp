@@ -221,10 +221,9 @@ std::optional<Dictionary> dictionaryFromKeyedArchiverData(const Data& data) {
 std::optional<Dictionary> dictionaryWithFromArchiverPath(const std::string& path) {
   const auto bytes = FileManager::defaultManager().contentsAtPath(path);
   if (!bytes) return std::nullopt;
-  Error error;
-  const auto root = unarchiveObjectWithData(*bytes, &error);
+  const auto root = unarchiveObjectWithData(*bytes);
   if (!root) {
-    qlog("archive " + path + " does not read: " + error.localizedDescription());
+    qlog("archive " + path + " does not read: " + root.error().localizedDescription());
     return std::nullopt;
   }
   if (const Dictionary* dictionary = root->dictionary()) return *dictionary;
@@ -234,7 +233,7 @@ std::optional<Dictionary> dictionaryWithFromArchiverPath(const std::string& path
 bool archiverToPath(const Dictionary& dictionary, const std::string& path) {
   const auto bytes = keyedArchiverData(dictionary);
   if (!bytes) return false;
-  return writeFileAtomically(path, *bytes);
+  return writeFileAtomically(path, *bytes).has_value();
 }
 
 std::optional<Dictionary> dictionaryWithFromUserDocumentArchiverFileName(std::string_view name,

@@ -52,7 +52,7 @@ bool writeAESEcodeToFile(const Data& data, const std::string& path, bool /*atomi
                          bool system) {
   const std::optional<Data> enciphered = system ? AES256Encrypt(data) : KWAESEncodeData(data);
   if (!enciphered) return false;
-  return writeFileAtomically(path, *enciphered);
+  return writeFileAtomically(path, *enciphered).has_value();
 }
 
 std::optional<Data> DataFromAESEcodeFile(const std::string& path, bool /*decodeFlag*/,

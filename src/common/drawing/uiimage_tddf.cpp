@@ -121,7 +121,7 @@ std::optional<UIImage> imagFromCurrentView(UIView& view) {
 bool savePNGToPath(const UIImage& image, const std::string& path, bool atomically) {
   std::optional<Data> png = pngRepresentation(image);
   if (!png) return false;
-  if (atomically) return writeFileAtomically(path, *png);
+  if (atomically) return writeFileAtomically(path, *png).has_value();
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   const bool written = std::fwrite(png->data(), 1, png->size(), file) == png->size();

@@ -9,7 +9,7 @@ namespace qimu {
 namespace {
 
 void clearError(std::optional<Error>* error) {
-  if (error) error->reset();
+  reportError(Result<void>(), error);
 }
 
 }  // namespace
@@ -24,21 +24,15 @@ SLStmt::~SLStmt() {
   finalize();
 }
 
-bool SLStmt::setResult(int code, std::optional<Error>* error) {
+Result<void> SLStmt::record(int code) {
   errorCode_ = code & 0xff;
-  if (errorCode_ >= 1 && errorCode_ <= 99) {
-    if (error) {
-      sqlite3* db = database_ ? database_->dtbs() : nullptr;
-      const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-      Dictionary info;
-      info.set("Code", Value(static_cast<int32_t>(code)));
-      info.set("Message", Value(std::string(message ? message : "")));
-      *error = Error(kSLErrorDomain, errorCode_, std::move(info));
-    }
-    return false;
-  }
-  clearError(error);
-  return true;
+  if (errorCode_ < 1 || errorCode_ > 99) return {};
+  sqlite3* db = database_ ? database_->dtbs() : nullptr;
+  const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+  Dictionary info;
+  info.set("Code", Value(static_cast<int32_t>(code)));
+  info.set("Message", Value(std::string(message ? message : "")));
+  return Error(kSLErrorDomain, errorCode_, std::move(info));
 }
 
 int SLStmt::finalize() {
@@ -55,7 +49,7 @@ bool SLStmt::prepareAtThis(std::optional<Error>* error) {
   if (!db) {
     nextSQL_ = nullptr;
     currentSQL_.reset();
-    return setResult(SQLITE_MISUSE, error);
+    return reportError(record(SQLITE_MISUSE), error);
   }
   const char* end = fullSQL_.c_str() + fullSQL_.size();
   const char* tail = nullptr;
@@ -64,7 +58,7 @@ bool SLStmt::prepareAtThis(std::optional<Error>* error) {
       sqlite3_prepare_v2(db, thisSQL_, static_cast<int>(end - thisSQL_) + 1, &stmt_, &tail);
   nextSQL_ = (tail && tail >= thisSQL_ && tail <= end) ? tail : end;
   currentSQL_ = std::string(thisSQL_, nextSQL_);
-  const bool ok = setResult(rc, error);
+  const bool ok = reportError(record(rc), error);
   return ok && stmt_ != nullptr;
 }
 
@@ -78,7 +72,7 @@ bool SLStmt::prepareSQL(const std::string& sql, std::optional<Error>* error) {
 }
 
 bool SLStmt::prepareNextWithError(std::optional<Error>* error) {
-  if (stmt_ && !setResult(finalize(), error)) return false;
+  if (stmt_ && !reportError(record(finalize()), error)) return false;
   if (!nextSQL_ || *nextSQL_ == '\0') {
     clearError(error);
     return false;
@@ -94,11 +88,11 @@ bool SLStmt::resetWithError(std::optional<Error>* error) {
   }
   bind_ = 0;
   column_ = 0;
-  return setResult(sqlite3_reset(stmt_), error);
+  return reportError(record(sqlite3_reset(stmt_)), error);
 }
 
 bool SLStmt::closeWithError(std::optional<Error>* error) {
-  setResult(finalize(), error);
+  reportError(record(finalize()), error);
   currentSQL_.reset();
   return true;
 }
@@ -106,14 +100,14 @@ bool SLStmt::closeWithError(std::optional<Error>* error) {
 bool SLStmt::stepWithError(std::optional<Error>* error) {
   column_ = 0;
   const int rc = stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
-  setResult(rc, error);
+  reportError(record(rc), error);
   return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
 bool SLStmt::stepHasRowWithError(std::optional<Error>* error) {
   column_ = 0;
   const int rc = stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
-  setResult(rc, error);
+  reportError(record(rc), error);
   return rc == SQLITE_ROW;
 }
 
@@ -125,7 +119,7 @@ bool SLStmt::stepOverRowsWithError(std::optional<Error>* error) {
       rc = sqlite3_step(stmt_);
     } while (rc == SQLITE_ROW);
   }
-  setResult(rc, error);
+  reportError(record(rc), error);
   return rc == SQLITE_DONE;
 }
 
@@ -220,7 +214,7 @@ int SLStmt::findBinding(const std::string& name) const {
 
 bool SLStmt::bindLongLong(int64_t value, int index, std::optional<Error>* error) {
   const int rc = stmt_ ? sqlite3_bind_int64(stmt_, index + 1, value) : SQLITE_MISUSE;
-  return setResult(rc, error);
+  return reportError(record(rc), error);
 }
 
 bool SLStmt::bindLongLong(int64_t value, std::optional<Error>* error) {
@@ -229,7 +223,7 @@ bool SLStmt::bindLongLong(int64_t value, std::optional<Error>* error) {
 
 bool SLStmt::bindNullForIndex(int index, std::optional<Error>* error) {
   const int rc = stmt_ ? sqlite3_bind_null(stmt_, index + 1) : SQLITE_MISUSE;
-  return setResult(rc, error);
+  return reportError(record(rc), error);
 }
 
 bool SLStmt::bindNullWithError(std::optional<Error>* error) {
@@ -244,7 +238,7 @@ bool SLStmt::bindData(const Data& data, int index, std::optional<Error>* error) 
              ? sqlite3_bind_zeroblob(stmt_, index + 1, 0)
              : sqlite3_bind_blob64(stmt_, index + 1, data.data(), data.size(), SQLITE_TRANSIENT);
   }
-  return setResult(rc, error);
+  return reportError(record(rc), error);
 }
 
 bool SLStmt::bindData(const Data& data, std::optional<Error>* error) {
@@ -259,7 +253,7 @@ bool SLStmt::bindValue(const Value& value, int index, std::optional<Error>* erro
     const int rc = stmt_ ? sqlite3_bind_text64(stmt_, index + 1, text.data(), text.size(),
                                                SQLITE_TRANSIENT, SQLITE_UTF8)
                          : SQLITE_MISUSE;
-    return setResult(rc, error);
+    return reportError(record(rc), error);
   }
   if (error) *error = Error(kSLErrorDomain, -1);
   return false;

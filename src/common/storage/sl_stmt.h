@@ -20,8 +20,8 @@
 
 #include "common/storage/sl_database.h"
 #include "platform/foundation/data.h"
-#include "platform/foundation/error.h"
 #include "platform/foundation/object.h"
+#include "platform/foundation/result.h"
 #include "platform/foundation/value.h"
 
 struct sqlite3_stmt;
@@ -122,8 +122,8 @@ class SLStmt : public Object {
 
  private:
   // Records a result: errorCode becomes its primary part; a primary part of 1 to 99 makes
-  // the error. True when there is no error.
-  bool setResult(int code, std::optional<Error>* error);
+  // the error.
+  Result<void> record(int code);
   // Prepares the statement starting at thisSQL_, setting stmt_, nextSQL_ and currentSQL_.
   bool prepareAtThis(std::optional<Error>* error);
   // Finalises stmt_ (always gone afterwards); answers SQLite's result.

@@ -25,21 +25,17 @@ struct XMLNode::Impl {
   xmlNodePtr node;
 };
 
-std::shared_ptr<XMLNode> XMLNode::documentFromString(std::string_view xml, Error* error) {
-  if (xml.size() > static_cast<size_t>(INT_MAX)) {
-    setError(error, Error::withDescription("XMLNode", 1, "XML text too large"));
-    return nullptr;
-  }
+Result<std::shared_ptr<XMLNode>> XMLNode::documentFromString(std::string_view xml) {
+  if (xml.size() > static_cast<size_t>(INT_MAX))
+    return Error::withDescription("XMLNode", 1, "XML text too large");
   // No network, no entity expansion from outside, no messages on stderr.
   const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   xmlDocPtr doc =
       xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, options);
   if (!doc) {
     const xmlError* last = xmlGetLastError();
-    setError(error,
-             Error::withDescription("XMLNode", last ? last->code : 1,
-                                    last && last->message ? last->message : "malformed XML"));
-    return nullptr;
+    return Error::withDescription("XMLNode", last ? last->code : 1,
+                                  last && last->message ? last->message : "malformed XML");
   }
   auto owner = std::make_shared<DocumentOwner>(doc);
   return std::make_shared<XMLNode>(

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/foundation/error.h"
+#include "platform/foundation/result.h"
 
 namespace qimu {
 
@@ -15,9 +15,8 @@ class XMLNode {
  public:
   enum class Kind { Document, Element, Text, CData, Comment, ProcessingInstruction, DTD, Other };
 
-  // Parses a whole XML text and answers its document node; nullptr for malformed text, with a
-  // description in *error.
-  static std::shared_ptr<XMLNode> documentFromString(std::string_view xml, Error* error = nullptr);
+  // Parses a whole XML text and answers its document node, or what is wrong with the text.
+  static Result<std::shared_ptr<XMLNode>> documentFromString(std::string_view xml);
 
   ~XMLNode();
   XMLNode(const XMLNode&) = delete;

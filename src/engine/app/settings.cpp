@@ -103,14 +103,13 @@ SettingsPtr Settings::defaultSetting() {
   Value stored = defaults.objectForKey(kSettingUserDefaultsKey);
   if (!stored.isAbsent()) {
     if (const Data* data = stored.data()) {
-      Error error;
-      std::optional<Value> root = unarchiveObjectWithData(*data, &error);
+      auto root = unarchiveObjectWithData(*data);
       if (!root) {
         // Unreadable: kept aside, removed from its key, defaults take its place.
         keepValueAside(defaults, kSettingUserDefaultsKey);
         defaults.removeObjectForKey(kSettingUserDefaultsKey);
         defaults.synchronize();
-        qlog(error.localizedDescription());
+        qlog(root.error().localizedDescription());
       } else if (auto settings = root->objectAs<Settings>()) {
         slot.object = std::move(settings);
       } else {
@@ -237,10 +236,9 @@ void Settings::saveSetting() {
     qlog("Settings: only a shared settings object can be saved");
     return;
   }
-  Error error;
-  std::optional<Data> data = archivedDataWithRootObject(Value(std::move(self)), &error);
+  auto data = archivedDataWithRootObject(Value(std::move(self)));
   if (!data) {
-    qlog("Settings: cannot archive the settings: " + error.localizedDescription());
+    qlog("Settings: cannot archive the settings: " + data.error().localizedDescription());
   } else {
     UserDefaults& defaults = UserDefaults::standard();
     if (!defaults.setObject(Value(std::move(*data)), kSettingUserDefaultsKey)) {

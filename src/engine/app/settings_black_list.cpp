@@ -39,21 +39,21 @@ std::vector<std::string>& Settings::loadedFilterPostersLocked() {
   FileManager& files = FileManager::defaultManager();
   if (!files.fileExistsAtPath(*path)) return *filterPosters_;
 
-  Error error;
-  std::optional<Data> data = files.contentsAtPath(*path, &error);
+  auto data = files.contentsAtPath(*path);
   if (!data) {
     // It exists but cannot be read: start empty and never write over it.
     filterFileBlocked_ = true;
-    qlog("Settings: cannot read the black list: " + error.localizedDescription());
+    qlog("Settings: cannot read the black list: " + data.error().localizedDescription());
     return *filterPosters_;
   }
-  std::optional<Value> root = unarchiveObjectWithData(*data, &error);
+  auto root = unarchiveObjectWithData(*data);
   std::optional<std::vector<std::string>> names = root ? textList(*root) : std::nullopt;
   if (!names) {
     qlog("Settings: the black list file is not a list of names; it is kept aside");
-    if (!files.moveAsideCorrupt(*path, &error)) {
+    if (auto moved = files.moveAsideCorrupt(*path); !moved) {
       filterFileBlocked_ = true;
-      qlog("Settings: cannot move the black list file aside: " + error.localizedDescription());
+      qlog("Settings: cannot move the black list file aside: " +
+           moved.error().localizedDescription());
     }
     return *filterPosters_;
   }
@@ -101,12 +101,13 @@ void Settings::saveFilterPosters() {
   Array names;
   names.reserve(list.size());
   for (const std::string& name : list) names.emplace_back(name);
-  Error error;
-  std::optional<Data> data = archivedDataWithRootObject(Value(std::move(names)), &error);
+  auto data = archivedDataWithRootObject(Value(std::move(names)));
   FileManager& files = FileManager::defaultManager();
-  if (!data || !files.createDirectoryAtPath(parentFolder(*path), true, &error) ||
-      !files.writeFileAtomically(*path, *data, &error)) {
-    qlog("Settings: cannot save the black list: " + error.localizedDescription());
+  Result<void> saved =
+      data ? files.createDirectoryAtPath(parentFolder(*path)) : Result<void>(data.error());
+  if (saved) saved = files.writeFileAtomically(*path, *data);
+  if (!saved) {
+    qlog("Settings: cannot save the black list: " + saved.error().localizedDescription());
   }
 }
 

@@ -39,8 +39,7 @@ BBSUserPtr BBSUserLogin::currentUser() {
   Value stored = defaults.objectForKey(kCurrentUserDefaultsKey);
   if (!stored.isAbsent()) {
     if (const Data* data = stored.data()) {
-      Error error;
-      if (std::optional<Value> root = unarchiveObjectWithData(*data, &error)) {
+      if (auto root = unarchiveObjectWithData(*data)) {
         auto account = root->objectAs<BBSUser>();
         if (account && account->isKindOfClass(bbsuerClass())) {
           user = account;
@@ -48,7 +47,7 @@ BBSUserPtr BBSUserLogin::currentUser() {
           keepStoredAccountAside("it holds another class");
         }
       } else {
-        keepStoredAccountAside(error.localizedDescription());
+        keepStoredAccountAside(root.error().localizedDescription());
       }
     } else {
       keepStoredAccountAside("it is not an archive");
@@ -102,12 +101,12 @@ void BBSUserLogin::attachCallbacks(const BBSUserPtr& user) {
 void BBSUserLogin::saveCurrentUser() {
   UserDefaults& defaults = UserDefaults::standard();
   BBSUserPtr user = currentUser();
-  Error error;
-  std::optional<Data> data = archivedDataWithRootObject(Value(ObjectPtr(user)), &error);
+  auto data = archivedDataWithRootObject(Value(ObjectPtr(user)));
   if (data && !data->empty()) {
     defaults.setObject(Value(*data), kCurrentUserDefaultsKey);
   } else {
-    qlog("the account cannot be archived: " + error.localizedDescription());
+    qlog("the account cannot be archived: " +
+         (data ? std::string("the archive is empty") : data.error().localizedDescription()));
     defaults.removeObjectForKey(kCurrentUserDefaultsKey);
   }
   defaults.synchronize();

@@ -133,9 +133,10 @@ void DownloadImage::requestFinished(HttpRequest& request) {
   if (!delegate) return;
   std::optional<Data> body = NeedResponseData(request);
   bool isImage = request.userInfo()["type"].stringValue() == "image";
-  if (auto error =
-          imageResponseError(request.responseStatusCode(), body.value_or(Data()), isImage)) {
-    delegate->WOptionResult(request, std::nullopt, error);
+  if (auto checked =
+          checkImageResponse(request.responseStatusCode(), body.value_or(Data()), isImage);
+      !checked) {
+    delegate->WOptionResult(request, std::nullopt, checked.error());
     return;
   }
   delegate->WOptionResult(request, body, std::nullopt);

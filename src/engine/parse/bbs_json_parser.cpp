@@ -11,10 +11,9 @@ QIMU_REGISTER_CLASS(BBSJSONParser, "BBSJSONParser", "BBSHtmlParser");
 
 std::optional<Value> BBSJSONParser::ParserJSONString(OptText text) {
   if (!text) return std::nullopt;
-  Error error;
-  auto value = jsonParse(*text, &error);
-  if (!value) qlog(error.localizedDescription());
-  return value;
+  auto value = jsonParse(*text);
+  if (!value) qlog(value.error().localizedDescription());
+  return std::move(value).toOptional();
 }
 
 std::string BBSJSONParser::filterSourceString(std::string_view text) { return std::string(text); }

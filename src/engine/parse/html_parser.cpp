@@ -27,18 +27,15 @@ void initLibxml() {
   std::call_once(once, [] { xmlInitParser(); });
 }
 
-std::shared_ptr<HTMLTree> parse(const HTMLParser::Bytes& data, const std::string& charset,
-                                Error* error) {
-  if (!data || data->empty()) {
-    setError(error, Error(kHTMLParserErrorDomain, kHTMLParserErrorNoData));
-    return nullptr;
-  }
+// The parsed page; no tree when the bytes hold no document, an error when there are none.
+Result<std::shared_ptr<HTMLTree>> parse(const HTMLParser::Bytes& data, const std::string& charset) {
+  if (!data || data->empty()) return Error(kHTMLParserErrorDomain, kHTMLParserErrorNoData);
   initLibxml();
   // The page ends at its first zero byte, if it has one.
   const auto* bytes = reinterpret_cast<const char*>(data->data());
   const size_t length = static_cast<size_t>(
       std::find(data->begin(), data->end(), uint8_t{0}) - data->begin());
-  if (length == 0 || length > static_cast<size_t>(INT32_MAX)) return nullptr;
+  if (length == 0 || length > static_cast<size_t>(INT32_MAX)) return std::shared_ptr<HTMLTree>();
   const char* encoding = charset.empty() ? HTMLParser::defaultEnc() : charset.c_str();
   QuietLibxml quiet;
   htmlDocPtr doc =
@@ -48,7 +45,7 @@ std::shared_ptr<HTMLTree> parse(const HTMLParser::Bytes& data, const std::string
     doc = htmlReadMemory(bytes, static_cast<int>(length), "", encoding,
                          HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
   }
-  if (!doc) return nullptr;
+  if (!doc) return std::shared_ptr<HTMLTree>();
   auto tree = std::make_shared<HTMLTree>();
   tree->docs.push_back(doc);
   return tree;
@@ -75,7 +72,9 @@ std::shared_ptr<HTMLParser> HTMLParser::initWithData(const Bytes& data, const ch
                                                      Error* error) {
   const std::string charset = enCharName ? enCharName : "";
   auto parser = std::make_shared<HTMLParser>();
-  parser->tree_ = parse(data, charset, error);
+  auto tree = parse(data, charset);
+  reportError(tree, error);
+  parser->tree_ = std::move(tree).value_or(nullptr);
   if (parser->tree_) parser->docNode_ = reinterpret_cast<xmlNodePtr>(parser->tree_->docs.front());
   return parser;
 }

@@ -29,13 +29,12 @@ std::optional<std::string> videoLookupText(std::string_view url) {
 }
 
 std::optional<Value> parseLookupJSON(std::string_view text) {
-  Error error;
-  std::optional<Value> value = jsonParse(text, &error);
+  auto value = jsonParse(text);
   if (!value) {
-    qlog(error.localizedDescription());
+    qlog(value.error().localizedDescription());
     return std::nullopt;
   }
-  return value;
+  return *std::move(value);
 }
 
 std::optional<Value> videoLookupJSON(std::string_view url) {

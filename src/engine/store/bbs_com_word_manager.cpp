@@ -27,14 +27,13 @@ void setAside(const std::string& path, const std::string& reason) {
     qlog("Phrases: the resource \"" + path + "\" is not a phrase set (" + reason + ")");
     return;
   }
-  Error error;
-  auto moved = FileManager::defaultManager().moveAsideCorrupt(path, &error);
+  auto moved = FileManager::defaultManager().moveAsideCorrupt(path);
   if (moved) {
     qlog("Phrases: \"" + path + "\" is not a phrase set (" + reason + "); it is kept as \"" +
          *moved + "\"");
   } else {
     qlog("Phrases: \"" + path + "\" is not a phrase set (" + reason +
-         ") and cannot be moved aside: " + error.localizedDescription());
+         ") and cannot be moved aside: " + moved.error().localizedDescription());
   }
 }
 
@@ -50,15 +49,14 @@ std::shared_ptr<BBSComWordManager> BBSComWordManager::initWithPath(const std::st
   bool isDirectory = false;
   if (!files.fileExistsAtPath(path, &isDirectory) || isDirectory) return nullptr;
 
-  Error error;
-  std::optional<Data> bytes = files.contentsAtPath(path, &error);
+  auto bytes = files.contentsAtPath(path);
   if (!bytes) {
-    qlog("Phrases: cannot read \"" + path + "\": " + error.localizedDescription());
+    qlog("Phrases: cannot read \"" + path + "\": " + bytes.error().localizedDescription());
     return nullptr;
   }
-  std::optional<Value> root = propertyListFromData(*bytes, &error);
+  auto root = propertyListFromData(*bytes);
   if (!root) {
-    setAside(path, error.localizedDescription());
+    setAside(path, root.error().localizedDescription());
     return nullptr;
   }
   const Dictionary* dictionary = root->dictionary();
@@ -113,9 +111,8 @@ bool BBSComWordManager::updateToFile(const std::string& path) {
   Dictionary file;
   file.set("version", mVersion_);
   file.set("list", Value(std::move(list)));
-  Error error;
-  if (!writePropertyListToFile(Value(std::move(file)), path, &error)) {
-    qlog("Phrases: cannot write \"" + path + "\": " + error.localizedDescription());
+  if (auto written = writePropertyListToFile(Value(std::move(file)), path); !written) {
+    qlog("Phrases: cannot write \"" + path + "\": " + written.error().localizedDescription());
     return false;
   }
   return true;

@@ -78,10 +78,9 @@ void ItemListStore::load() {
     keepAside("it is not archive data");
     return;
   }
-  Error error;
-  std::optional<Value> root = unarchiveObjectWithData(*data, &error);
+  auto root = unarchiveObjectWithData(*data);
   if (!root) {
-    keepAside(error.localizedDescription());
+    keepAside(root.error().localizedDescription());
     return;
   }
   if (root->isNil()) return;
@@ -107,10 +106,9 @@ void ItemListStore::keepAside(std::string_view reason) {
 }
 
 bool ItemListStore::save() {
-  Error error;
-  std::optional<Data> data = archivedDataWithRootObject(recordListValue(list_), &error);
+  auto data = archivedDataWithRootObject(recordListValue(list_));
   if (!data) {
-    qlog("The list \"" + key_ + "\" cannot be archived: " + error.localizedDescription());
+    qlog("The list \"" + key_ + "\" cannot be archived: " + data.error().localizedDescription());
     return false;
   }
   UserDefaults& store = defaults();

@@ -73,9 +73,8 @@ std::string xdgFolder(const char* variable, const char* fallback) {
 // Creates the folder when missing; answers the path either way ("" stays "").
 std::string ensureFolder(std::string path) {
   if (path.empty()) return path;
-  Error error;
-  if (!FileManager::defaultManager().createDirectoryAtPath(path, true, &error)) {
-    qlog("Create " + path + " failed: " + error.localizedDescription());
+  if (auto made = FileManager::defaultManager().createDirectoryAtPath(path); !made) {
+    qlog("Create " + path + " failed: " + made.error().localizedDescription());
   }
   return path;
 }
@@ -218,13 +217,13 @@ Dictionary Bundle::infoDictionary() const {
   Dictionary info;
   const std::string file = folder + "/Info.plist";
   if (FileManager::defaultManager().fileExistsAtPath(file)) {
-    Error error;
-    auto plist = propertyListFromFile(file, &error);
+    auto plist = propertyListFromFile(file);
     if (plist && plist->isDictionary()) {
       info = *plist->dictionary();
     } else {
       qlog("Info.plist in " + folder + " is unusable (" +
-           (plist ? std::string("its root is not a dictionary") : error.localizedDescription()) +
+           (plist ? std::string("its root is not a dictionary")
+                  : plist.error().localizedDescription()) +
            "); using the built-in values");
     }
   }

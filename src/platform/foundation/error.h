@@ -22,7 +22,7 @@ struct Error {
   bool operator==(const Error&) const = default;
 };
 
-// Fills *out when out is not null; a convenience for functions taking an optional Error*.
+// Fills *out when out is not null: for the interfaces that keep an error out-parameter.
 inline void setError(Error* out, Error e) {
   if (out) *out = std::move(e);
 }

@@ -26,9 +26,8 @@ Error posixError(std::string_view operation, const std::string& path, int err) {
   return e;
 }
 
-bool fail(Error* error, std::string_view operation, const std::string& path, int err) {
-  setError(error, posixError(operation, path, err));
-  return false;
+Error fail(std::string_view operation, const std::string& path, int err) {
+  return posixError(operation, path, err);
 }
 
 // Folder part of a path ("." for a bare name) and its last component.
@@ -113,50 +112,51 @@ bool FileManager::fileExistsAtPath(const std::string& path, bool* isDirectory) c
   return true;
 }
 
-bool FileManager::createDirectoryAtPath(const std::string& path, bool withIntermediateDirectories,
-                                        Error* error) const {
-  if (path.empty()) return fail(error, "Create folder", path, ENOENT);
+Result<void> FileManager::createDirectoryAtPath(const std::string& path,
+                                                bool withIntermediateDirectories) const {
+  if (path.empty()) return fail("Create folder", path, ENOENT);
   if (!withIntermediateDirectories) {
-    if (::mkdir(path.c_str(), 0777) != 0) return fail(error, "Create folder", path, errno);
-    return true;
+    if (::mkdir(path.c_str(), 0777) != 0) return fail("Create folder", path, errno);
+    return {};
   }
   bool isDirectory = false;
   if (fileExistsAtPath(path, &isDirectory)) {
-    return isDirectory ? true : fail(error, "Create folder", path, EEXIST);
+    return isDirectory ? Result<void>() : fail("Create folder", path, EEXIST);
   }
   std::error_code ec;
   fs::create_directories(path, ec);
   // Another thread may have created it meanwhile: what matters is that a folder is there.
-  if (fileExistsAtPath(path, &isDirectory) && isDirectory) return true;
-  return fail(error, "Create folder", path, ec ? ec.value() : EEXIST);
+  if (fileExistsAtPath(path, &isDirectory) && isDirectory) return {};
+  return fail("Create folder", path, ec ? ec.value() : EEXIST);
 }
 
-bool FileManager::removeItemAtPath(const std::string& path, Error* error) const {
+Result<void> FileManager::removeItemAtPath(const std::string& path) const {
   struct stat st;
   if (path.empty() || ::lstat(path.c_str(), &st) != 0)
-    return fail(error, "Remove", path, path.empty() ? ENOENT : errno);
+    return fail("Remove", path, path.empty() ? ENOENT : errno);
   std::error_code ec;
   fs::remove_all(path, ec);
-  if (ec) return fail(error, "Remove", path, ec.value());
-  return true;
+  if (ec) return fail("Remove", path, ec.value());
+  return {};
 }
 
-bool FileManager::copyItemAtPath(const std::string& source, const std::string& target,
-                                 Error* error) const {
+Result<void> FileManager::copyItemAtPath(const std::string& source,
+                                         const std::string& target) const {
   struct stat st;
-  if (::lstat(source.c_str(), &st) != 0) return fail(error, "Copy", source, errno);
+  if (::lstat(source.c_str(), &st) != 0) return fail("Copy", source, errno);
   struct stat existing;
-  if (::lstat(target.c_str(), &existing) == 0) return fail(error, "Copy to", target, EEXIST);
+  if (::lstat(target.c_str(), &existing) == 0) return fail("Copy to", target, EEXIST);
 
   if (S_ISLNK(st.st_mode)) {
     std::error_code ec;
     fs::copy_symlink(source, target, ec);
-    return ec ? fail(error, "Copy to", target, ec.value()) : true;
+    if (ec) return fail("Copy to", target, ec.value());
+    return {};
   }
 
   std::string temp = temporaryTemplate(target, "copy");
   if (S_ISDIR(st.st_mode)) {
-    if (!::mkdtemp(temp.data())) return fail(error, "Copy to", target, errno);
+    if (!::mkdtemp(temp.data())) return fail("Copy to", target, errno);
     std::error_code ec;
     fs::copy(source, temp, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
     int err = ec ? ec.value() : 0;
@@ -166,15 +166,15 @@ bool FileManager::copyItemAtPath(const std::string& source, const std::string& t
     }
     if (err) {
       fs::remove_all(temp, ec);
-      return fail(error, "Copy to", target, err);
+      return fail("Copy to", target, err);
     }
     syncDirectory(parentOf(target));
-    return true;
+    return {};
   }
 
-  if (!S_ISREG(st.st_mode)) return fail(error, "Copy", source, ENOTSUP);
+  if (!S_ISREG(st.st_mode)) return fail("Copy", source, ENOTSUP);
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return fail(error, "Copy to", target, errno);
+  if (fd < 0) return fail("Copy to", target, errno);
   int err = copyFileContents(source, fd);
   if (!err) ::fchmod(fd, st.st_mode & 07777);
   if (!err && ::fsync(fd) != 0) err = errno;
@@ -182,18 +182,16 @@ bool FileManager::copyItemAtPath(const std::string& source, const std::string& t
   if (!err) err = renameNoReplace(temp, target);
   if (err) {
     ::unlink(temp.c_str());
-    return fail(error, "Copy to", target, err);
+    return fail("Copy to", target, err);
   }
   syncDirectory(parentOf(target));
-  return true;
+  return {};
 }
 
-std::optional<FileAttributes> FileManager::attributesOfItemAtPath(const std::string& path,
-                                                                  Error* error) const {
+Result<FileAttributes> FileManager::attributesOfItemAtPath(const std::string& path) const {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
-    fail(error, "Attributes of", path, errno);
-    return std::nullopt;
+    return fail("Attributes of", path, errno);
   }
   FileAttributes a;
   a.size = static_cast<uint64_t>(st.st_size);
@@ -203,12 +201,11 @@ std::optional<FileAttributes> FileManager::attributesOfItemAtPath(const std::str
   return a;
 }
 
-std::optional<FileSystemAttributes> FileManager::attributesOfFileSystemForPath(
-    const std::string& path, Error* error) const {
+Result<FileSystemAttributes> FileManager::attributesOfFileSystemForPath(
+    const std::string& path) const {
   struct statvfs sv;
   if (::statvfs(path.c_str(), &sv) != 0) {
-    fail(error, "File system attributes of", path, errno);
-    return std::nullopt;
+    return fail("File system attributes of", path, errno);
   }
   FileSystemAttributes a;
   a.size = static_cast<uint64_t>(sv.f_blocks) * sv.f_frsize;
@@ -216,19 +213,17 @@ std::optional<FileSystemAttributes> FileManager::attributesOfFileSystemForPath(
   return a;
 }
 
-std::optional<Data> FileManager::contentsAtPath(const std::string& path, Error* error) const {
+Result<Data> FileManager::contentsAtPath(const std::string& path) const {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    fail(error, "Read", path, errno);
-    return std::nullopt;
+    return fail("Read", path, errno);
   }
   struct stat st;
   int statErr = ::fstat(fd, &st) != 0 ? errno : (S_ISDIR(st.st_mode) ? EISDIR : 0);
   if (statErr) {
     int err = statErr;
     ::close(fd);
-    fail(error, "Read", path, err);
-    return std::nullopt;
+    return fail("Read", path, err);
   }
   Data data;
   if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
@@ -239,8 +234,7 @@ std::optional<Data> FileManager::contentsAtPath(const std::string& path, Error* 
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
-      fail(error, "Read", path, err);
-      return std::nullopt;
+      return fail("Read", path, err);
     }
     if (n == 0) break;
     data.insert(data.end(), buffer, buffer + n);
@@ -249,12 +243,11 @@ std::optional<Data> FileManager::contentsAtPath(const std::string& path, Error* 
   return data;
 }
 
-bool FileManager::writeFileAtomically(const std::string& path, const Data& data,
-                                      Error* error) const {
-  if (path.empty() || path.back() == '/') return fail(error, "Write", path, EISDIR);
+Result<void> FileManager::writeFileAtomically(const std::string& path, const Data& data) const {
+  if (path.empty() || path.back() == '/') return fail("Write", path, EISDIR);
   std::string temp = temporaryTemplate(path, "tmp");
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return fail(error, "Write", path, errno);
+  if (fd < 0) return fail("Write", path, errno);
   // A replaced file keeps its permissions; a new one stays private to the user.
   struct stat existing;
   if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
@@ -265,18 +258,16 @@ bool FileManager::writeFileAtomically(const std::string& path, const Data& data,
   if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
   if (err) {
     ::unlink(temp.c_str());
-    return fail(error, "Write", path, err);
+    return fail("Write", path, err);
   }
   syncDirectory(parentOf(path));
-  return true;
+  return {};
 }
 
-std::optional<std::string> FileManager::moveAsideCorrupt(const std::string& path,
-                                                         Error* error) const {
+Result<std::string> FileManager::moveAsideCorrupt(const std::string& path) const {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) {
-    fail(error, "Move aside", path, errno);
-    return std::nullopt;
+    return fail("Move aside", path, errno);
   }
   for (int n = 1; n <= 1000; ++n) {
     std::string candidate = path + ".corrupt";
@@ -284,20 +275,17 @@ std::optional<std::string> FileManager::moveAsideCorrupt(const std::string& path
     int err = renameNoReplace(path, candidate);
     if (err == 0) return candidate;
     if (err != EEXIST && err != ENOTEMPTY) {
-      fail(error, "Move aside", path, err);
-      return std::nullopt;
+      return fail("Move aside", path, err);
     }
   }
-  fail(error, "Move aside", path, EEXIST);
-  return std::nullopt;
+  return fail("Move aside", path, EEXIST);
 }
 
-std::optional<std::vector<std::string>> FileManager::contentsOfDirectoryAtPath(
-    const std::string& path, Error* error) const {
+Result<std::vector<std::string>> FileManager::contentsOfDirectoryAtPath(
+    const std::string& path) const {
   DIR* dir = ::opendir(path.c_str());
   if (!dir) {
-    fail(error, "List", path, errno);
-    return std::nullopt;
+    return fail("List", path, errno);
   }
   std::vector<std::string> names;
   for (;;) {
@@ -310,8 +298,7 @@ std::optional<std::vector<std::string>> FileManager::contentsOfDirectoryAtPath(
   int err = errno;
   ::closedir(dir);
   if (err) {
-    fail(error, "List", path, err);
-    return std::nullopt;
+    return fail("List", path, err);
   }
   std::sort(names.begin(), names.end());
   return names;

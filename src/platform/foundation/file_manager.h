@@ -1,6 +1,6 @@
 #pragma once
 // Files and folders: existence, creating and removing folders, copying, attributes, whole-file
-// reads and atomic writes. Failures answer false / nullopt and fill an Error of the domain
+// reads and atomic writes. Failures answer a Result holding an Error of the domain
 // kPosixErrorDomain whose code is the errno value and whose description names the path.
 #include <cstdint>
 #include <optional>
@@ -9,7 +9,7 @@
 
 #include "platform/foundation/data.h"
 #include "platform/foundation/date.h"
-#include "platform/foundation/error.h"
+#include "platform/foundation/result.h"
 
 namespace qimu {
 
@@ -38,50 +38,44 @@ class FileManager {
   // Creates the folder. With intermediates, missing parents are created and an existing
   // folder is a success; without, the parent must exist and the folder must not. Anything
   // other than a folder in the way is a failure.
-  bool createDirectoryAtPath(const std::string& path, bool withIntermediateDirectories = true,
-                             Error* error = nullptr) const;
+  Result<void> createDirectoryAtPath(const std::string& path,
+                                     bool withIntermediateDirectories = true) const;
 
   // Removes a file, a symbolic link (not its target) or a folder with all its contents.
   // Nothing at path is a failure.
-  bool removeItemAtPath(const std::string& path, Error* error = nullptr) const;
+  Result<void> removeItemAtPath(const std::string& path) const;
 
   // Copies a file or a folder (recursively) to a path that must not exist yet. The copy is
   // built under a temporary name beside the target and renamed into place, so a failed copy
   // leaves nothing behind.
-  bool copyItemAtPath(const std::string& source, const std::string& target,
-                      Error* error = nullptr) const;
+  Result<void> copyItemAtPath(const std::string& source, const std::string& target) const;
 
-  std::optional<FileAttributes> attributesOfItemAtPath(const std::string& path,
-                                                       Error* error = nullptr) const;
+  Result<FileAttributes> attributesOfItemAtPath(const std::string& path) const;
   // Size and free space of the file system holding path.
-  std::optional<FileSystemAttributes> attributesOfFileSystemForPath(const std::string& path,
-                                                                    Error* error = nullptr) const;
+  Result<FileSystemAttributes> attributesOfFileSystemForPath(const std::string& path) const;
 
-  // The whole file; nullopt when it cannot be read (a folder, missing, no permission).
-  std::optional<Data> contentsAtPath(const std::string& path, Error* error = nullptr) const;
+  // The whole file; an error when it cannot be read (a folder, missing, no permission).
+  Result<Data> contentsAtPath(const std::string& path) const;
 
   // Writes data under a temporary name in the same folder, flushes it to disk and renames it
   // over path, so readers see the old file or the new one, never a part. The folder must exist.
-  bool writeFileAtomically(const std::string& path, const Data& data, Error* error = nullptr) const;
+  Result<void> writeFileAtomically(const std::string& path, const Data& data) const;
 
   // Renames a file that does not read as "NAME.corrupt" beside it, so it is kept for
   // inspection and never overwritten by a fresh file. When "NAME.corrupt" is taken, the
   // first free "NAME.corrupt-2", "NAME.corrupt-3" ... is used. Answers the new path.
-  std::optional<std::string> moveAsideCorrupt(const std::string& path,
-                                              Error* error = nullptr) const;
+  Result<std::string> moveAsideCorrupt(const std::string& path) const;
 
   // Names (not paths) of the entries of a folder, sorted, without "." and "..".
-  std::optional<std::vector<std::string>> contentsOfDirectoryAtPath(const std::string& path,
-                                                                    Error* error = nullptr) const;
+  Result<std::vector<std::string>> contentsOfDirectoryAtPath(const std::string& path) const;
 };
 
 // Shorthands for the default manager's calls of the same name.
-inline bool writeFileAtomically(const std::string& path, const Data& data, Error* error = nullptr) {
-  return FileManager::defaultManager().writeFileAtomically(path, data, error);
+inline Result<void> writeFileAtomically(const std::string& path, const Data& data) {
+  return FileManager::defaultManager().writeFileAtomically(path, data);
 }
-inline std::optional<std::string> moveAsideCorrupt(const std::string& path,
-                                                   Error* error = nullptr) {
-  return FileManager::defaultManager().moveAsideCorrupt(path, error);
+inline Result<std::string> moveAsideCorrupt(const std::string& path) {
+  return FileManager::defaultManager().moveAsideCorrupt(path);
 }
 
 }  // namespace qimu

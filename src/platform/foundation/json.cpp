@@ -116,43 +116,41 @@ class ValueBuilder : public nlohmann::json_sax<nlohmann::json> {
 
 using OrderedJson = nlohmann::ordered_json;
 
-bool toJson(const Value& v, OrderedJson& out, int depth, Error* error) {
+Result<void> toJson(const Value& v, OrderedJson& out, int depth) {
   switch (v.type()) {
     case Value::Type::Null:
       out = nullptr;
-      return true;
+      return {};
     case Value::Type::Bool:
       out = v.boolValue();
-      return true;
+      return {};
     case Value::Type::Int32:
     case Value::Type::Int64:
       out = v.longLongValue();
-      return true;
+      return {};
     case Value::Type::Double: {
       double d = v.doubleValue();
       if (!std::isfinite(d)) {
-        setError(error, jsonError(kJSONErrorUnsupportedValue,
-                                  "JSON cannot hold a number that is not finite"));
-        return false;
+        return jsonError(kJSONErrorUnsupportedValue,
+                         "JSON cannot hold a number that is not finite");
       }
       out = d;
-      return true;
+      return {};
     }
     case Value::Type::String:
       out = *v.string();
-      return true;
+      return {};
     case Value::Type::Array:
     case Value::Type::Dictionary: {
       if (depth >= kJSONMaxDepth) {
-        setError(error, jsonError(kJSONErrorTooDeep, "The value is nested too deeply for JSON"));
-        return false;
+        return jsonError(kJSONErrorTooDeep, "The value is nested too deeply for JSON");
       }
       if (const Array* a = v.array()) {
         out = OrderedJson::array();
         for (const Value& element : *a) {
           if (element.isAbsent()) continue;
           OrderedJson child;
-          if (!toJson(element, child, depth + 1, error)) return false;
+          if (auto r = toJson(element, child, depth + 1); !r) return r;
           out.push_back(std::move(child));
         }
       } else {
@@ -160,72 +158,63 @@ bool toJson(const Value& v, OrderedJson& out, int depth, Error* error) {
         for (const auto& [k, element] : *v.dictionary()) {
           if (element.isAbsent()) continue;
           OrderedJson child;
-          if (!toJson(element, child, depth + 1, error)) return false;
+          if (auto r = toJson(element, child, depth + 1); !r) return r;
           out[k] = std::move(child);
         }
       }
-      return true;
+      return {};
     }
     case Value::Type::Absent:
-      setError(error, jsonError(kJSONErrorUnsupportedValue, "There is no value to write as JSON"));
-      return false;
+      return jsonError(kJSONErrorUnsupportedValue, "There is no value to write as JSON");
     case Value::Type::Data:
     case Value::Type::Date:
     case Value::Type::Object:
       break;
   }
-  setError(error,
-           jsonError(kJSONErrorUnsupportedValue, "JSON cannot hold the value " + v.description()));
-  return false;
+  return jsonError(kJSONErrorUnsupportedValue, "JSON cannot hold the value " + v.description());
 }
 
 }  // namespace
 
-std::optional<Value> jsonParse(std::string_view text, Error* error) {
+Result<Value> jsonParse(std::string_view text) {
   // A raw NUL byte is never valid JSON (inside strings it must be escaped), but the library
   // takes it for the end of the input and would accept whatever came before it.
   if (auto nul = text.find('\0'); nul != std::string_view::npos) {
-    setError(error,
-             jsonError(kJSONErrorInvalidText,
-                       "The text is not valid JSON: NUL byte at offset " + std::to_string(nul)));
-    return std::nullopt;
+    return jsonError(kJSONErrorInvalidText,
+                     "The text is not valid JSON: NUL byte at offset " + std::to_string(nul));
   }
   ValueBuilder builder;
   bool ok = false;
   try {
     ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
   } catch (const std::exception& e) {
-    setError(error, jsonError(kJSONErrorInvalidText,
-                              std::string("The text could not be read as JSON: ") + e.what()));
-    return std::nullopt;
+    return jsonError(kJSONErrorInvalidText,
+                     std::string("The text could not be read as JSON: ") + e.what());
   }
   if (!ok || !builder.result) {
-    setError(error, builder.error ? *builder.error
-                                  : jsonError(kJSONErrorInvalidText, "The text is not valid JSON"));
-    return std::nullopt;
+    return builder.error ? *builder.error
+                         : jsonError(kJSONErrorInvalidText, "The text is not valid JSON");
   }
-  return std::move(builder.result);
+  return *std::move(builder.result);
 }
 
-std::optional<Value> jsonParse(const Data& data, Error* error) {
-  return jsonParse(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
-                   error);
+Result<Value> jsonParse(const Data& data) {
+  return jsonParse(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
-std::optional<std::string> jsonString(const Value& value, bool pretty, Error* error) {
+Result<std::string> jsonString(const Value& value, bool pretty) {
   try {
     OrderedJson json;
-    if (!toJson(value, json, 0, error)) return std::nullopt;
+    if (auto r = toJson(value, json, 0); !r) return std::move(r).error();
     // Strict: a string that is not valid UTF-8 is refused instead of being written as is.
     return json.dump(pretty ? 2 : -1, ' ', false, nlohmann::json::error_handler_t::strict);
   } catch (const nlohmann::json::exception& e) {
-    setError(error, jsonError(kJSONErrorUnsupportedValue,
-                              "The value cannot be written as JSON: " + plainMessage(e.what())));
+    return jsonError(kJSONErrorUnsupportedValue,
+                     "The value cannot be written as JSON: " + plainMessage(e.what()));
   } catch (const std::exception& e) {
-    setError(error, jsonError(kJSONErrorUnsupportedValue,
-                              std::string("The value cannot be written as JSON: ") + e.what()));
+    return jsonError(kJSONErrorUnsupportedValue,
+                     std::string("The value cannot be written as JSON: ") + e.what());
   }
-  return std::nullopt;
 }
 
 }  // namespace qimu

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "platform/foundation/data.h"
-#include "platform/foundation/error.h"
+#include "platform/foundation/result.h"
 #include "platform/foundation/value.h"
 
 namespace qimu {
@@ -30,12 +30,11 @@ enum JSONErrorCode : long {
 // Deepest nesting of arrays and objects read or written.
 inline constexpr int kJSONMaxDepth = 512;
 
-std::optional<Value> jsonParse(std::string_view text, Error* error = nullptr);
+Result<Value> jsonParse(std::string_view text);
 // The bytes as UTF-8 JSON text (a leading UTF-8 byte order mark is skipped).
-std::optional<Value> jsonParse(const Data& data, Error* error = nullptr);
+Result<Value> jsonParse(const Data& data);
 
 // The JSON text of a value; `pretty` lays it out on indented lines.
-std::optional<std::string> jsonString(const Value& value, bool pretty = false,
-                                      Error* error = nullptr);
+Result<std::string> jsonString(const Value& value, bool pretty = false);
 
 }  // namespace qimu

@@ -452,16 +452,16 @@ void KeyedArchiver::encodeDouble(double value, std::string_view key) {
   store(key, tagged(kDoubleTag, kValueKey, Value(formatDouble(value))));
 }
 
-bool KeyedArchiver::encodeArchive(const Value& root, std::string_view key, Error* error) {
-  if (state_.failed()) return false;
+Result<void> KeyedArchiver::encodeArchive(const Value& root, std::string_view key) {
+  if (state_.failed()) return *state_.error;
   if (root.isAbsent()) {
     store(key, ArchiveCodec::nilNode());
-    return true;
+    return {};
   }
-  auto bytes = archivedDataWithRootObject(root, error);
-  if (!bytes) return false;
+  auto bytes = archivedDataWithRootObject(root);
+  if (!bytes) return std::move(bytes).error();
   store(key, Value(std::move(*bytes)));
-  return true;
+  return {};
 }
 
 // ---- KeyedUnarchiver
@@ -533,7 +533,7 @@ double KeyedUnarchiver::decodeDouble(std::string_view key) const {
   return n ? n->doubleValue() : 0.0;
 }
 
-Value KeyedUnarchiver::decodeArchive(std::string_view key, Error* error) {
+Result<Value> KeyedUnarchiver::decodeArchive(std::string_view key) {
   const Value& node = raw(key);
   if (node.isAbsent() || state_.failed()) return Value();
   const Data* bytes = node.data();
@@ -541,88 +541,63 @@ Value KeyedUnarchiver::decodeArchive(std::string_view key, Error* error) {
     // Nil was stored (encodeArchive of nothing): no error, no value.
     if (const Dictionary* d = node.dictionary(); d && d->get(kClassKey) == Value(kNilTag))
       return Value();
-    setError(error,
-             corrupt("the value under '" + std::string(key) + "' is not an embedded archive"));
-    return Value();
+    return corrupt("the value under '" + std::string(key) + "' is not an embedded archive");
   }
-  if (bytes->empty()) {
-    setError(error, corrupt("the embedded archive under '" + std::string(key) + "' is empty"));
-    return Value();
-  }
-  auto root = unarchiveObjectWithData(*bytes, error);
-  return root ? std::move(*root) : Value();
+  if (bytes->empty())
+    return corrupt("the embedded archive under '" + std::string(key) + "' is empty");
+  return unarchiveObjectWithData(*bytes);
 }
 
 // ---- Whole archives
 
-std::optional<Value> archiveToValue(const Value& root, Error* error) {
+Result<Value> archiveToValue(const Value& root) {
   try {
     ArchiveWriteState state;
     Value node = root.isAbsent() ? ArchiveCodec::nilNode() : ArchiveCodec::encode(root, state);
-    if (state.failed()) {
-      setError(error, *state.error);
-      return std::nullopt;
-    }
+    if (state.failed()) return *state.error;
     return Value(Dictionary{{kArchiverKey, Value(kArchiverName)},
                             {kVersionKey, Value(kArchiveVersion)},
                             {kRootKey, std::move(node)}});
   } catch (const std::exception& e) {
-    setError(error, archiveError(kKeyedArchiveErrorRecordFailed,
-                                 std::string("Archiving failed: ") + e.what()));
+    return archiveError(kKeyedArchiveErrorRecordFailed,
+                        std::string("Archiving failed: ") + e.what());
   }
-  return std::nullopt;
 }
 
-std::optional<Value> unarchiveFromValue(const Value& archive, Error* error) {
+Result<Value> unarchiveFromValue(const Value& archive) {
   try {
     const Dictionary* d = archive.dictionary();
-    if (!d || d->get(kArchiverKey) != Value(kArchiverName)) {
-      setError(error, corrupt("it is not a keyed archive"));
-      return std::nullopt;
-    }
+    if (!d || d->get(kArchiverKey) != Value(kArchiverName))
+      return corrupt("it is not a keyed archive");
     const Value& version = d->get(kVersionKey);
-    if (!version.isInteger() || version.longLongValue() != kArchiveVersion) {
-      setError(error, corrupt("unsupported archive version " + version.description()));
-      return std::nullopt;
-    }
+    if (!version.isInteger() || version.longLongValue() != kArchiveVersion)
+      return corrupt("unsupported archive version " + version.description());
     const Value& node = d->get(kRootKey);
-    if (node.isAbsent()) {
-      setError(error, corrupt("the archive has no root"));
-      return std::nullopt;
-    }
+    if (node.isAbsent()) return corrupt("the archive has no root");
     ArchiveReadState state;
     auto root = ArchiveCodec::decode(node, state);
-    if (!root) {
-      setError(error, state.error ? *state.error : corrupt("the root could not be read"));
-      return std::nullopt;
-    }
-    return root;
+    if (!root) return state.error ? *state.error : corrupt("the root could not be read");
+    return std::move(*root);
   } catch (const std::exception& e) {
-    setError(error, archiveError(kKeyedArchiveErrorRecordFailed,
-                                 std::string("Unarchiving failed: ") + e.what()));
+    return archiveError(kKeyedArchiveErrorRecordFailed,
+                        std::string("Unarchiving failed: ") + e.what());
   }
-  return std::nullopt;
 }
 
-std::optional<Data> archivedDataWithRootObject(const Value& root, Error* error) {
-  auto archive = archiveToValue(root, error);
-  if (!archive) return std::nullopt;
-  return propertyListXMLData(*archive, error);
+Result<Data> archivedDataWithRootObject(const Value& root) {
+  auto archive = archiveToValue(root);
+  if (!archive) return std::move(archive).error();
+  return propertyListXMLData(*archive);
 }
 
-std::optional<Value> unarchiveObjectWithData(const Data& data, Error* error) {
-  if (data.empty()) {
-    setError(error, corrupt("there are no bytes"));
-    return std::nullopt;
-  }
-  Error plistError;
-  auto archive = propertyListFromData(data, &plistError);
+Result<Value> unarchiveObjectWithData(const Data& data) {
+  if (data.empty()) return corrupt("there are no bytes");
+  auto archive = propertyListFromData(data);
   if (!archive) {
-    setError(error, corrupt("the bytes are not a property list (" +
-                            plistError.localizedDescription() + ")"));
-    return std::nullopt;
+    return corrupt("the bytes are not a property list (" + archive.error().localizedDescription() +
+                   ")");
   }
-  return unarchiveFromValue(*archive, error);
+  return unarchiveFromValue(*archive);
 }
 
 }  // namespace qimu

@@ -23,7 +23,7 @@
 #include <string_view>
 
 #include "platform/foundation/data.h"
-#include "platform/foundation/error.h"
+#include "platform/foundation/result.h"
 #include "platform/foundation/value.h"
 
 namespace qimu {
@@ -74,8 +74,8 @@ class KeyedArchiver {
   void encodeDouble(double value, std::string_view key);
   // A complete archive whose root is `root`, stored as bytes under the key (an absent root
   // records nil). Read back with decodeArchive. When the root cannot be archived nothing is
-  // stored, the outer archive goes on, and the answer is false (with the reason in *error).
-  bool encodeArchive(const Value& root, std::string_view key, Error* error = nullptr);
+  // stored, the outer archive goes on, and the answer is the reason.
+  Result<void> encodeArchive(const Value& root, std::string_view key);
 
  private:
   friend class ArchiveCodec;
@@ -105,10 +105,10 @@ class KeyedUnarchiver {
   uint64_t decodeUInt64(std::string_view key) const;
   float decodeFloat(std::string_view key) const;
   double decodeDouble(std::string_view key) const;
-  // The root of an archive stored with encodeArchive; absent when the key is missing, holds
-  // nil, or holds anything but non-empty bytes of a readable archive. An unreadable embedded
-  // archive does not fail the outer decode; its error goes to *error when asked.
-  Value decodeArchive(std::string_view key, Error* error = nullptr);
+  // The root of an archive stored with encodeArchive; absent when the key is missing or holds
+  // nil (or after the outer decode has failed), an error when it holds anything but non-empty
+  // bytes of a readable archive. An unreadable embedded archive does not fail the outer decode.
+  Result<Value> decodeArchive(std::string_view key);
 
  private:
   friend class ArchiveCodec;
@@ -122,13 +122,13 @@ class KeyedUnarchiver {
 
 // The archive of a root value as a Value made only of property-list kinds (dictionary,
 // array, string, integer, bool, data), for stores that embed archives in a larger tree.
-std::optional<Value> archiveToValue(const Value& root, Error* error = nullptr);
+Result<Value> archiveToValue(const Value& root);
 // The root value of an archive made by archiveToValue. An archive of a nil root gives an
-// absent value; a failure gives nullopt and the error.
-std::optional<Value> unarchiveFromValue(const Value& archive, Error* error = nullptr);
+// absent value.
+Result<Value> unarchiveFromValue(const Value& archive);
 
 // The archive as bytes (an XML property list).
-std::optional<Data> archivedDataWithRootObject(const Value& root, Error* error = nullptr);
-std::optional<Value> unarchiveObjectWithData(const Data& data, Error* error = nullptr);
+Result<Data> archivedDataWithRootObject(const Value& root);
+Result<Value> unarchiveObjectWithData(const Data& data);
 
 }  // namespace qimu

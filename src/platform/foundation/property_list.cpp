@@ -529,78 +529,64 @@ std::string lastParserError(xmlParserCtxtPtr ctxt) {
 
 }  // namespace
 
-std::optional<Data> propertyListXMLData(const Value& value, Error* error) {
+Result<Data> propertyListXMLData(const Value& value) {
   std::string out(kHeader);
   Writer writer(&out);
   if (!writer.write(value, 0)) {
-    setError(error, Error::withDescription(kPropertyListErrorDomain, kPropertyListWriteInvalidError,
-                                           writer.problem()));
-    return std::nullopt;
+    return Error::withDescription(kPropertyListErrorDomain, kPropertyListWriteInvalidError,
+                                  writer.problem());
   }
   out += kFooter;
   return Data(out.begin(), out.end());
 }
 
-bool isValidPropertyList(const Value& value, Error* error) {
+Result<void> isValidPropertyList(const Value& value) {
   Writer writer(nullptr);
-  if (writer.write(value, 0)) return true;
-  setError(error, Error::withDescription(kPropertyListErrorDomain, kPropertyListWriteInvalidError,
-                                         writer.problem()));
-  return false;
+  if (writer.write(value, 0)) return {};
+  return Error::withDescription(kPropertyListErrorDomain, kPropertyListWriteInvalidError,
+                                writer.problem());
 }
 
-std::optional<Value> propertyListFromData(const Data& data, Error* error) {
-  if (data.empty()) {
-    setError(error, readError("it is empty"));
-    return std::nullopt;
-  }
-  if (data.size() > static_cast<size_t>(INT_MAX)) {
-    setError(error, readError("it is too large"));
-    return std::nullopt;
-  }
+Result<Value> propertyListFromData(const Data& data) {
+  if (data.empty()) return readError("it is empty");
+  if (data.size() > static_cast<size_t>(INT_MAX)) return readError("it is too large");
   // A property list never declares entities; refusing them up front keeps entity expansion
   // (and its blow-ups) out of the parser entirely.
   static constexpr std::string_view kEntityDecl = "<!ENTITY";
   std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
-  if (bytes.find(kEntityDecl) != std::string_view::npos) {
-    setError(error, readError("it declares entities"));
-    return std::nullopt;
-  }
+  if (bytes.find(kEntityDecl) != std::string_view::npos) return readError("it declares entities");
 
   static std::once_flag once;
   std::call_once(once, [] { xmlInitParser(); });
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-  if (!ctxt) {
-    setError(error, readError("the XML parser could not start"));
-    return std::nullopt;
-  }
+  if (!ctxt) return readError("the XML parser could not start");
   // No network, no external DTD, no entity substitution; large texts (big <data>) allowed.
   const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr,
                                     nullptr, options);
   if (!doc) {
-    setError(error, readError(lastParserError(ctxt)));
+    Error error = readError(lastParserError(ctxt));
     xmlFreeParserCtxt(ctxt);
-    return std::nullopt;
+    return error;
   }
   xmlFreeParserCtxt(ctxt);
   Reader reader;
   std::optional<Value> result = reader.readRoot(xmlDocGetRootElement(doc));
   xmlFreeDoc(doc);
-  if (!result) setError(error, readError(reader.problem()));
-  return result;
+  if (!result) return readError(reader.problem());
+  return std::move(*result);
 }
 
-std::optional<Value> propertyListFromFile(const std::string& path, Error* error) {
-  auto data = FileManager::defaultManager().contentsAtPath(path, error);
-  if (!data) return std::nullopt;
-  return propertyListFromData(*data, error);
+Result<Value> propertyListFromFile(const std::string& path) {
+  auto data = FileManager::defaultManager().contentsAtPath(path);
+  if (!data) return std::move(data).error();
+  return propertyListFromData(*data);
 }
 
-bool writePropertyListToFile(const Value& value, const std::string& path, Error* error) {
-  auto data = propertyListXMLData(value, error);
-  if (!data) return false;
-  return FileManager::defaultManager().writeFileAtomically(path, *data, error);
+Result<void> writePropertyListToFile(const Value& value, const std::string& path) {
+  auto data = propertyListXMLData(value);
+  if (!data) return std::move(data).error();
+  return FileManager::defaultManager().writeFileAtomically(path, *data);
 }
 
 }  // namespace qimu

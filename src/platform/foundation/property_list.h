@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/error.h"
+#include "platform/foundation/result.h"
 #include "platform/foundation/value.h"
 
 namespace qimu {
@@ -24,17 +24,17 @@ inline constexpr int kPropertyListMaxDepth = 512;
 // control characters other than tab, line feed and carriage return): a text that could not
 // be read back fails the write instead of producing a file that no longer reads.
 // Dates keep whole seconds.
-std::optional<Data> propertyListXMLData(const Value& value, Error* error = nullptr);
+Result<Data> propertyListXMLData(const Value& value);
 // Parses an XML property list. Fails (with an error, never a crash) on malformed input.
 // Integers that fit 32 bits read as Int32, others as Int64. Nothing is fetched from the
 // network and no entity declaration is accepted.
-std::optional<Value> propertyListFromData(const Data& data, Error* error = nullptr);
+Result<Value> propertyListFromData(const Data& data);
 
-// True when propertyListXMLData would accept the value (same checks, no text produced).
-bool isValidPropertyList(const Value& value, Error* error = nullptr);
+// Success when propertyListXMLData would accept the value (same checks, no text produced).
+Result<void> isValidPropertyList(const Value& value);
 
 // File helpers: read a whole file as a property list; write atomically.
-std::optional<Value> propertyListFromFile(const std::string& path, Error* error = nullptr);
-bool writePropertyListToFile(const Value& value, const std::string& path, Error* error = nullptr);
+Result<Value> propertyListFromFile(const std::string& path);
+Result<void> writePropertyListToFile(const Value& value, const std::string& path);
 
 }  // namespace qimu

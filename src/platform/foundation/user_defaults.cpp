@@ -48,28 +48,26 @@ void UserDefaults::loadLocked() {
   }
 
   FileManager& files = FileManager::defaultManager();
-  Error readError;
-  auto data = files.contentsAtPath(path_, &readError);
+  auto data = files.contentsAtPath(path_);
   if (!data) {
+    const Error& readError = data.error();
     if (readError.domain == kPosixErrorDomain && readError.code == ENOENT) return;  // first run
     // Unreadable but maybe intact: never replace it.
     qlog("User defaults: " + readError.localizedDescription() + "; settings will not be saved");
     writeBlocked_ = true;
     return;
   }
-  Error parseError;
-  auto plist = propertyListFromData(*data, &parseError);
+  auto plist = propertyListFromData(*data);
   if (plist && plist->isDictionary()) {
     values_ = *plist->dictionary();
     fileIsGood_ = true;
     return;
   }
   const std::string reason =
-      plist ? "its root is not a dictionary" : parseError.localizedDescription();
-  Error moveError;
-  if (auto moved = files.moveAsideCorrupt(path_, &moveError)) {
+      plist ? "its root is not a dictionary" : plist.error().localizedDescription();
+  if (auto moved = files.moveAsideCorrupt(path_)) {
     const std::string lastGood = lastGoodPath();
-    std::optional<Value> copy = propertyListFromFile(lastGood);
+    auto copy = propertyListFromFile(lastGood);
     if (copy && copy->isDictionary()) {
       // Everything but the last change is in the copy made before the last write.
       values_ = *copy->dictionary();
@@ -84,7 +82,7 @@ void UserDefaults::loadLocked() {
          ", starting empty");
   } else {
     qlog("User defaults: " + path_ + " is unreadable (" + reason + ") and cannot be moved aside (" +
-         moveError.localizedDescription() + "); settings will not be saved");
+         moved.error().localizedDescription() + "); settings will not be saved");
     writeBlocked_ = true;
   }
 }
@@ -94,11 +92,12 @@ bool UserDefaults::writeLocked() {
   if (!dirty_) return true;
   FileManager& files = FileManager::defaultManager();
   const std::string folder = std::filesystem::path(path_).parent_path().string();
-  Error error;
   if (fileIsGood_) keepLastGoodCopyLocked();
-  if ((!folder.empty() && !files.createDirectoryAtPath(folder, true, &error)) ||
-      !writePropertyListToFile(Value(values_), path_, &error)) {
-    qlog("User defaults: saving " + path_ + " failed: " + error.localizedDescription());
+  Result<void> saved;
+  if (!folder.empty()) saved = files.createDirectoryAtPath(folder);
+  if (saved) saved = writePropertyListToFile(Value(values_), path_);
+  if (!saved) {
+    qlog("User defaults: saving " + path_ + " failed: " + saved.error().localizedDescription());
     return false;
   }
   dirty_ = false;
@@ -112,11 +111,12 @@ void UserDefaults::keepLastGoodCopyLocked() {
   // The file about to be replaced was read or written whole by this store: it becomes the copy
   // a damaged file is recovered from.
   FileManager& files = FileManager::defaultManager();
-  Error error;
-  std::optional<Data> current = files.contentsAtPath(path_, &error);
-  if (!current || !files.writeFileAtomically(lastGoodPath(), *current, &error)) {
+  auto current = files.contentsAtPath(path_);
+  Result<void> kept =
+      current ? files.writeFileAtomically(lastGoodPath(), *current) : Result<void>(current.error());
+  if (!kept) {
     qlog("User defaults: keeping the last good copy of " + path_ +
-         " failed: " + error.localizedDescription());
+         " failed: " + kept.error().localizedDescription());
   }
 }
 
@@ -182,10 +182,9 @@ bool UserDefaults::setObject(const Value& value, std::string_view key) {
     // every later save of the whole store.
     Dictionary probe;
     probe.set(key, value);
-    Error error;
-    if (!isValidPropertyList(Value(std::move(probe)), &error)) {
+    if (auto valid = isValidPropertyList(Value(std::move(probe))); !valid) {
       qlog("User defaults: the value for \"" + std::string(key) +
-           "\" is not stored: " + error.localizedDescription());
+           "\" is not stored: " + valid.error().localizedDescription());
       return false;
     }
   }

@@ -49,6 +49,16 @@ CFStringEncoding cfEncoding(NSStringEncoding e) {
   return CFStringConvertNSStringEncodingToEncoding(e);
 }
 
+// Writes a finished body to the request's download file (the body is then let go: the file
+// holds it); the request's failure when the file cannot be written.
+Result<void> writeDownloadFile(const std::string& path, Data& body) {
+  auto written = writeFileAtomically(path, body);
+  body.clear();
+  if (written) return {};
+  return httpError(kHttpFileManagementError,
+                   "Failed to write the download file: " + written.error().localizedDescription());
+}
+
 }  // namespace
 
 struct HttpRequest::Observer : TransportObserver {
@@ -118,15 +128,13 @@ void HttpRequest::addData(Data data, const std::string& fileName, const std::str
   postFormat_ = PostFormat::Multipart;
 }
 
-std::optional<Data> HttpRequest::postBody(Error* error) const {
+Result<Data> HttpRequest::postBody() const {
   if (hasRawBody_ && fields_.empty() && files_.empty()) return rawBody_;
   if (fields_.empty() && files_.empty()) return Data();
   CFStringEncoding enc = cfEncoding(stringEncoding_);
-  auto fail = [&](const std::string& what) -> std::optional<Data> {
-    setError(error, httpError(kHttpUnableToCreateRequestError,
-                              "The form field \"" + what +
-                                  "\" cannot be written in the request's encoding"));
-    return std::nullopt;
+  auto fail = [&](const std::string& what) -> Result<Data> {
+    return httpError(kHttpUnableToCreateRequestError,
+                     "The form field \"" + what + "\" cannot be written in the request's encoding");
   };
   Data body;
   if (postFormat_ == PostFormat::URLEncoded && files_.empty()) {
@@ -297,10 +305,9 @@ void HttpRequest::begin(bool synchronous) {
              false);
     return;
   }
-  Error bodyError;
-  auto body = postBody(&bodyError);
+  auto body = postBody();
   if (!body) {
-    complete(bodyError, false);
+    complete(body.error(), false);
     return;
   }
   hopMethod_ = requestMethod();
@@ -464,19 +471,13 @@ void HttpRequest::hopDone(uint64_t generation, TransportResponse response) {
   auto cache = cache_ ? cache_ : defaultCache();
   if (cache && status == 200 && hopMethod_ == "GET" &&
       !(cachePolicy_ & kDoNotWriteToCacheCachePolicy)) {
-    Error ignored;
-    cache->storeResponse(originalURL_, status, response.headers, response.body, storagePolicy_,
-                         &ignored);
+    // A response the cache cannot keep is still delivered.
+    (void)cache->storeResponse(originalURL_, status, response.headers, response.body,
+                               storagePolicy_);
   }
   std::optional<Error> failure;
-  if (!downloadPath_.empty()) {
-    Error writeError;
-    if (!writeFileAtomically(downloadPath_, response.body, &writeError)) {
-      failure = httpError(kHttpFileManagementError, "Failed to write the download file: " +
-                                                        writeError.localizedDescription());
-    }
-    response.body.clear();
-  }
+  if (!downloadPath_.empty())
+    failure = writeDownloadFile(downloadPath_, response.body).errorIfAny();
   {
     std::lock_guard lock(mutex_);
     response_.statusCode = status;
@@ -527,14 +528,7 @@ bool HttpRequest::tryCache(CacheUse when) {
   }
   std::optional<Error> failure;
   Data body = std::move(entry->body);
-  if (!downloadPath_.empty()) {
-    Error writeError;
-    if (!writeFileAtomically(downloadPath_, body, &writeError)) {
-      failure = httpError(kHttpFileManagementError, "Failed to write the download file: " +
-                                                        writeError.localizedDescription());
-    }
-    body.clear();
-  }
+  if (!downloadPath_.empty()) failure = writeDownloadFile(downloadPath_, body).errorIfAny();
   {
     std::lock_guard lock(mutex_);
     if (finished_) return true;

@@ -31,6 +31,7 @@
 
 #include "platform/foundation/data.h"
 #include "platform/foundation/error.h"
+#include "platform/foundation/result.h"
 #include "platform/foundation/string_encoding.h"
 #include "platform/foundation/value.h"
 #include "platform/net/http_cookie.h"
@@ -158,9 +159,10 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   void setDefaultResponseEncoding(NSStringEncoding encoding) {
     defaultResponseEncoding_ = encoding;
   }
-  // The body the request sends (form fields encoded); nothing when a field has no form in
-  // stringEncoding() (the request then fails with kHttpUnableToCreateRequestError).
-  std::optional<Data> postBody(Error* error = nullptr) const;
+  // The body the request sends (form fields encoded); an error of the code
+  // kHttpUnableToCreateRequestError when a field has no form in stringEncoding() (the request
+  // then fails with it).
+  Result<Data> postBody() const;
   // Content-Type of the form body ("" for a raw body or no body).
   std::string postContentType() const;
 

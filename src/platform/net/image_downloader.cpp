@@ -11,7 +11,7 @@
 
 namespace qimu {
 
-std::optional<Error> imageResponseError(int statusCode, const Data& body, bool mustDecode) {
+Result<void> checkImageResponse(int statusCode, const Data& body, bool mustDecode) {
   if (statusCode < 200 || statusCode > 299) {
     return Error::withDescription(
         kImageDownloadErrorDomain, kImageDownloadBadStatusError,
@@ -25,7 +25,7 @@ std::optional<Error> imageResponseError(int statusCode, const Data& body, bool m
     return Error::withDescription(kImageDownloadErrorDomain, kImageDownloadNotAnImageError,
                                   "The downloaded data is not a picture");
   }
-  return std::nullopt;
+  return {};
 }
 
 struct ImageDownloader::Download {
@@ -152,7 +152,7 @@ void ImageDownloader::finished(const std::string& key,
   std::optional<UIImage> image;
   if (!error) {
     Data body = request->responseData();
-    error = imageResponseError(request->responseStatusCode(), body);
+    error = checkImageResponse(request->responseStatusCode(), body).errorIfAny();
     if (!error) {
       image = UIImage::fromData(std::move(body));
       storeImage(*image, *URL::parse(key));
@@ -200,11 +200,12 @@ std::optional<UIImage> ImageDownloader::cachedImage(const URL& url) {
 
 void ImageDownloader::storeImage(const UIImage& image, const URL& url) {
   remember(url.withoutFragment().absoluteString(), image);
-  Error error;
   auto& fm = FileManager::defaultManager();
-  if (!fm.createDirectoryAtPath(diskFolder_, true, &error) ||
-      !fm.writeFileAtomically(diskPathForURL(url), image.data(), &error)) {
-    qlog("Image cache: cannot store " + url.absoluteString() + ": " + error.localizedDescription());
+  Result<void> stored = fm.createDirectoryAtPath(diskFolder_);
+  if (stored) stored = fm.writeFileAtomically(diskPathForURL(url), image.data());
+  if (!stored) {
+    qlog("Image cache: cannot store " + url.absoluteString() + ": " +
+         stored.error().localizedDescription());
   }
 }
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/error.h"
+#include "platform/foundation/result.h"
 #include "platform/net/http_request.h"
 #include "platform/net/ui_image.h"
 #include "platform/net/url.h"
@@ -30,9 +30,9 @@ enum ImageDownloadErrorCode : long {
   kImageDownloadNotAnImageError = 3,
 };
 
-// The error of a finished download that did not bring a picture: a status outside 2xx, an
-// empty body, or (when `mustDecode`) bytes that are not a picture. Nothing when it is good.
-std::optional<Error> imageResponseError(int statusCode, const Data& body, bool mustDecode = true);
+// Whether a finished download brought a picture; the error when it did not: a status outside
+// 2xx, an empty body, or (when `mustDecode`) bytes that are not a picture.
+Result<void> checkImageResponse(int statusCode, const Data& body, bool mustDecode = true);
 
 class ImageDownloader {
  public:

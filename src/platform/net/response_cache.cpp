@@ -124,15 +124,18 @@ bool ResponseCache::isFresh(const CachedResponse& response, Date now) {
   return false;
 }
 
-bool ResponseCache::storeResponse(const URL& url, int statusCode, const HeaderList& headers,
-                                  const Data& body, CacheStoragePolicy policy, Error* error) {
+Result<void> ResponseCache::storeResponse(const URL& url, int statusCode, const HeaderList& headers,
+                                          const Data& body, CacheStoragePolicy policy) {
   std::string cc = lower(headerValue(headers, "Cache-Control").value_or(""));
-  if (cc.find("no-store") != std::string::npos) return false;
+  if (cc.find("no-store") != std::string::npos) {
+    return Error::withDescription(kResponseCacheErrorDomain, kResponseCacheNotStorable,
+                                  "The response is marked \"no-store\"");
+  }
   removeCachedDataForURL(url);
   std::lock_guard lock(mutex_);
   auto& fm = FileManager::defaultManager();
   std::string dir = storePath(policy);
-  if (!fm.createDirectoryAtPath(dir, true, error)) return false;
+  if (auto made = fm.createDirectoryAtPath(dir); !made) return made;
   std::string base = dir + "/" + keyForURL(url);
   Array list;
   for (const auto& [k, v] : headers) list.push_back(Value(Array{Value(k), Value(v)}));
@@ -142,12 +145,12 @@ bool ResponseCache::storeResponse(const URL& url, int statusCode, const HeaderLi
   meta.set("stored", Date::now());
   meta.set("headers", list);
   // Body first: a record counts only once its header file exists.
-  if (!fm.writeFileAtomically(base + ".cachedata", body, error)) return false;
-  if (!writePropertyListToFile(Value(meta), base + ".cachedheaders", error)) {
-    fm.removeItemAtPath(base + ".cachedata");
-    return false;
+  if (auto written = fm.writeFileAtomically(base + ".cachedata", body); !written) return written;
+  if (auto written = writePropertyListToFile(Value(meta), base + ".cachedheaders"); !written) {
+    (void)fm.removeItemAtPath(base + ".cachedata");
+    return written;
   }
-  return true;
+  return {};
 }
 
 void ResponseCache::removeCachedDataForURL(const URL& url) {

@@ -9,12 +9,17 @@
 #include <string>
 
 #include "platform/foundation/date.h"
-#include "platform/foundation/error.h"
+#include "platform/foundation/result.h"
 #include "platform/net/http_cookie.h"
 #include "platform/net/http_request.h"
 #include "platform/net/url.h"
 
 namespace qimu {
+
+inline constexpr const char* kResponseCacheErrorDomain = "ResponseCacheErrorDomain";
+enum ResponseCacheErrorCode : long {
+  kResponseCacheNotStorable = 1,  // the response forbids storing it
+};
 
 struct CachedResponse {
   int statusCode = 200;
@@ -39,9 +44,9 @@ class ResponseCache {
   // neither header: stale.
   static bool isFresh(const CachedResponse& response, Date now);
   // Stores a response (replacing an earlier one of that URL in either store). Responses
-  // marked "Cache-Control: no-store" are not stored.
-  bool storeResponse(const URL& url, int statusCode, const HeaderList& headers, const Data& body,
-                     CacheStoragePolicy policy, Error* error = nullptr);
+  // marked "Cache-Control: no-store" are not stored (kResponseCacheNotStorable).
+  Result<void> storeResponse(const URL& url, int statusCode, const HeaderList& headers,
+                             const Data& body, CacheStoragePolicy policy);
   void removeCachedDataForURL(const URL& url);
   void removeCachedDataForRequest(const HttpRequest& request) {
     removeCachedDataForURL(request.originalURL());

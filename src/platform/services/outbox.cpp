@@ -149,15 +149,14 @@ void Outbox::record(std::string_view kind, Dictionary fields) {
 
   Dictionary line{{"kind", record.kind}, {"time", record.time}};
   for (const auto& [k, v] : record.fields) line.set(k, jsonReady(v));
-  Error error;
-  std::optional<std::string> text = jsonString(Value(line), false, &error);
+  auto text = jsonString(Value(line));
   {
     std::lock_guard lock(mutex_);
     records_.push_back(std::move(record));
   }
   if (!text) {
-    qlog("Outbox: a " + std::string(kind) + " record cannot be written: " +
-         error.localizedDescription());
+    qlog("Outbox: a " + std::string(kind) +
+         " record cannot be written: " + text.error().localizedDescription());
     return;
   }
   appendLine(kind, *text + "\n");
@@ -166,9 +165,8 @@ void Outbox::record(std::string_view kind, Dictionary fields) {
 void Outbox::appendLine(std::string_view kind, const std::string& line) const {
   const std::string folder = folderPath();
   if (folder.empty()) return;
-  Error error;
-  if (!FileManager::defaultManager().createDirectoryAtPath(folder, true, &error)) {
-    qlog("Outbox: " + error.localizedDescription());
+  if (auto made = FileManager::defaultManager().createDirectoryAtPath(folder); !made) {
+    qlog("Outbox: " + made.error().localizedDescription());
     return;
   }
   const std::string path = folder + "/" + std::string(kind) + ".jsonl";

@@ -23,23 +23,14 @@ Error saveError(long code, const std::string& reason) {
 }
 
 // Writes the picture; answers its path or the error.
-std::optional<std::string> savePicture(const UIImage& image, Error* error) {
+Result<std::string> savePicture(const UIImage& image) {
   const std::string folder = PhotoAlbum::folderPath();
-  if (folder.empty()) {
-    *error = saveError(kPhotoAlbumErrorNoHome, "no home folder");
-    return std::nullopt;
-  }
+  if (folder.empty()) return saveError(kPhotoAlbumErrorNoHome, "no home folder");
   std::optional<Data> png = pngRepresentation(image);
-  if (!png) {
-    *error = saveError(kPhotoAlbumErrorNotAPicture, "the picture cannot be written as PNG");
-    return std::nullopt;
-  }
+  if (!png) return saveError(kPhotoAlbumErrorNotAPicture, "the picture cannot be written as PNG");
   FileManager& files = FileManager::defaultManager();
-  Error fileError;
-  if (!files.createDirectoryAtPath(folder, true, &fileError)) {
-    *error = saveError(kPhotoAlbumErrorWriteFailed, fileError.localizedDescription());
-    return std::nullopt;
-  }
+  if (auto made = files.createDirectoryAtPath(folder); !made)
+    return saveError(kPhotoAlbumErrorWriteFailed, made.error().localizedDescription());
   // The lock makes the choice of the next free name and the write one step.
   std::lock_guard lock(state().mutex);
   std::string path;
@@ -49,10 +40,8 @@ std::optional<std::string> savePicture(const UIImage& image, Error* error) {
     path = folder + name;
     if (!files.fileExistsAtPath(path)) break;
   }
-  if (!files.writeFileAtomically(path, *png, &fileError)) {
-    *error = saveError(kPhotoAlbumErrorWriteFailed, fileError.localizedDescription());
-    return std::nullopt;
-  }
+  if (auto written = files.writeFileAtomically(path, *png); !written)
+    return saveError(kPhotoAlbumErrorWriteFailed, written.error().localizedDescription());
   state().saved.push_back(path);
   return path;
 }
@@ -65,16 +54,14 @@ std::string PhotoAlbum::folderPath() {
 }
 
 void UIImageWriteToSavedPhotosAlbum(const UIImage& image, PhotoAlbumCompletion completion) {
-  Error error;
-  std::optional<std::string> path = savePicture(image, &error);
-  std::optional<Error> failure;
+  auto path = savePicture(image);
+  std::optional<Error> failure = path.errorIfAny();
   if (path) {
     Outbox::shared().record("photo", Dictionary{{"path", *path},
                                                 {"width", image.width()},
                                                 {"height", image.height()}});
   } else {
-    qlog("photo album: " + error.userInfo.get("reason").stringValue());
-    failure = std::move(error);
+    qlog("photo album: " + failure->userInfo.get("reason").stringValue());
   }
   dispatchMain([image, failure, completion = std::move(completion)] {
     if (completion) completion(image, failure);

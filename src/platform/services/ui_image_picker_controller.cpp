@@ -54,24 +54,17 @@ bool UIImagePickerController::setSourceType(UIImagePickerControllerSourceType ty
   return true;
 }
 
-bool UIImagePickerController::choose(const std::string& path, Error* error) {
-  if (answered_) {
-    setError(error, Error::withDescription("UIImagePickerController", 2, "already answered"));
-    return false;
-  }
+Result<void> UIImagePickerController::choose(const std::string& path) {
+  if (answered_) return Error::withDescription("UIImagePickerController", 2, "already answered");
   std::optional<UIImage> image = UIImage::fromFile(path);
-  if (!image) {
-    setError(error, Error::withDescription("UIImagePickerController", 1,
-                                           "not a picture: " + path));
-    return false;
-  }
+  if (!image) return Error::withDescription("UIImagePickerController", 1, "not a picture: " + path);
   answered_ = true;
   auto keep = shared_from_this();
   if (auto d = delegate()) {
     d->imagePickerController(*this, UIImagePickerInfo{"public.image", std::move(*image),
                                                       "file://" + path});
   }
-  return true;
+  return {};
 }
 
 void UIImagePickerController::cancel() {
@@ -99,9 +92,9 @@ void UIImagePickerController::viewDidAppear(bool animated) {
       self->cancel();
       return;
     }
-    Error error;
-    if (!self->choose(*path, &error)) {
-      qlog("UIImagePickerController: scripted pick refused: " + error.localizedDescription());
+    if (auto chosen = self->choose(*path); !chosen) {
+      qlog("UIImagePickerController: scripted pick refused: " +
+           chosen.error().localizedDescription());
       self->cancel();
     }
   });

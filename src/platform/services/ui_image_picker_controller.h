@@ -13,7 +13,7 @@
 #include <string>
 #include <variant>
 
-#include "platform/foundation/error.h"
+#include "platform/foundation/result.h"
 #include "platform/net/ui_image.h"
 #include "platform/ui/ui_view_controller.h"
 
@@ -62,8 +62,8 @@ class UIImagePickerController : public UIViewController {
   void setDelegate(std::weak_ptr<UIImagePickerControllerDelegate> d) { delegate_ = std::move(d); }
 
   // The person picks the picture file at `path`: the delegate hears it. A file that is not a
-  // picture is refused (false, with the reason in `error`) and the picker stays open.
-  bool choose(const std::string& path, Error* error = nullptr);
+  // picture is refused (with the reason) and the picker stays open.
+  Result<void> choose(const std::string& path);
   // The person closes the picker without a pick.
   void cancel();
 

@@ -296,8 +296,7 @@ void UIWebView::fetch(uint64_t generation, NSMutableURLRequest request, int hops
     return;
   }
   if (scheme == "file") {
-    Error readError;
-    auto bytes = FileManager::defaultManager().contentsAtPath(filePath(url), &readError);
+    auto bytes = FileManager::defaultManager().contentsAtPath(filePath(url));
     if (!bytes) {
       later(loadError(kNSURLErrorDomain, kNSURLErrorFileDoesNotExist,
                       "The requested URL was not found on this server.", url),
@@ -593,8 +592,7 @@ std::vector<Dictionary> UIWebView::selectionPasteboardItems() const {
     subresources.push_back(Value(sub));
   }
   if (!subresources.empty()) archive.set("WebSubresources", Value(subresources));
-  Error error;
-  if (auto data = propertyListXMLData(Value(archive), &error)) {
+  if (auto data = propertyListXMLData(Value(archive))) {
     item.set("Apple Web Archive pasteboard type", Value(*data));
   }
   return {item};
@@ -654,9 +652,9 @@ std::string UIWebView::snapshotHTML() const {
   return html;
 }
 
-bool UIWebView::snapshot(const std::string& path, Error* error) const {
+Result<void> UIWebView::snapshot(const std::string& path) const {
   std::string html = snapshotHTML();
-  return writeFileAtomically(path, Data(html.begin(), html.end()), error);
+  return writeFileAtomically(path, Data(html.begin(), html.end()));
 }
 
 }  // namespace qimu

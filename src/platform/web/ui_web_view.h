@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/foundation/data.h"
-#include "platform/foundation/error.h"
+#include "platform/foundation/result.h"
 #include "platform/foundation/value.h"
 #include "platform/net/ns_mutable_url_request.h"
 #include "platform/ui/geometry.h"
@@ -162,8 +162,8 @@ class UIWebView : public UIView {
   // The page as a browser would show it, in one self-contained UTF-8 HTML text: the page's
   // base address kept as <base href>, its loaded style sheets and scripts put inline.
   std::string snapshotHTML() const;
-  // Writes snapshotHTML() to the file (atomically); false with *error when it cannot.
-  bool snapshot(const std::string& path, Error* error = nullptr) const;
+  // Writes snapshotHTML() to the file (atomically), or answers why it cannot.
+  Result<void> snapshot(const std::string& path) const;
 
   // The agent the web views send: the registered "UserAgent", else the built-in one.
   static std::string registeredUserAgent();

@@ -297,7 +297,7 @@ TEST(NSDictionaryEXArchive, ACorruptFileReadsAsNothingAndIsLeftAlone) {
   LogCapture log;
   EXPECT_FALSE(dictionaryWithFromArchiverPath(path));
   EXPECT_TRUE(log.contains(path));
-  EXPECT_EQ(FileManager::defaultManager().contentsAtPath(path), garbage);
+  EXPECT_EQ(FileManager::defaultManager().contentsAtPath(path).toOptional(), garbage);
 
   EXPECT_FALSE(dictionaryWithFromArchiverPath(home.path() + "/missing.archive"));
   // A write into a folder that does not exist fails and says so.

@@ -242,8 +242,8 @@ TEST(OrderedDictionaryArchive, TheTwoPartsAreNestedArchives) {
   ASSERT_TRUE(p);
   ASSERT_TRUE(p->rawArray.isData());
   ASSERT_TRUE(p->rawDictionary.isData());
-  EXPECT_EQ(unarchiveObjectWithData(*p->rawArray.data()), Value(Array{"a", "b", "c"}));
-  EXPECT_EQ(unarchiveObjectWithData(*p->rawDictionary.data()), Value(d.copy()));
+  EXPECT_EQ(unarchiveObjectWithData(*p->rawArray.data()).toOptional(), Value(Array{"a", "b", "c"}));
+  EXPECT_EQ(unarchiveObjectWithData(*p->rawDictionary.data()).toOptional(), Value(d.copy()));
   EXPECT_EQ(p->decoded->allKeys(), (Keys{"a", "b", "c"}));
 }
 

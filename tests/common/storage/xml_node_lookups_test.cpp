@@ -21,9 +21,10 @@ TEST(XMLNodeLookupsTest, ChildLookupsOnDocumentsElementsAndOtherNodes) {
       "<?xml version=\"1.0\"?>\n"
       "<!DOCTYPE cities [<!ELEMENT cities ANY>]>\n"
       "<cities>text<city>北京</city><City>x</City><city>上海</city><empty/></cities>";
-  Error error;
-  auto doc = XMLNode::documentFromString(xml, &error);
-  ASSERT_TRUE(doc) << error.localizedDescription();
+  auto parsed = XMLNode::documentFromString(xml);
+  ASSERT_TRUE(parsed) << parsed.error().localizedDescription();
+  std::shared_ptr<XMLNode> doc = *parsed;
+  ASSERT_TRUE(doc);
   EXPECT_EQ(doc->kind(), XMLNode::Kind::Document);
 
   // The document's children: the DTD node and the root element.
@@ -67,10 +68,10 @@ TEST(XMLNodeLookupsTest, ChildLookupsOnDocumentsElementsAndOtherNodes) {
 }
 
 TEST(XMLNodeLookupsTest, MalformedTextGivesNoDocument) {
-  Error error;
-  EXPECT_EQ(XMLNode::documentFromString("<a><b></a>", &error), nullptr);
-  EXPECT_FALSE(error.localizedDescription().empty());
-  EXPECT_EQ(XMLNode::documentFromString("", nullptr), nullptr);
+  auto malformed = XMLNode::documentFromString("<a><b></a>");
+  ASSERT_FALSE(malformed);
+  EXPECT_FALSE(malformed.error().localizedDescription().empty());
+  EXPECT_FALSE(XMLNode::documentFromString(""));
 }
 
 }  // namespace

@@ -14,15 +14,14 @@ namespace qimu::test {
 
 // The object after archiving to bytes and decoding; nullptr when either step fails.
 inline ObjectPtr roundTrip(const ObjectPtr& object) {
-  Error error;
-  auto data = archivedDataWithRootObject(Value(object), &error);
+  auto data = archivedDataWithRootObject(Value(object));
   if (!data) {
-    ADD_FAILURE() << "archiving failed: " << error.localizedDescription();
+    ADD_FAILURE() << "archiving failed: " << data.error().localizedDescription();
     return nullptr;
   }
-  auto value = unarchiveObjectWithData(*data, &error);
+  auto value = unarchiveObjectWithData(*data);
   if (!value) {
-    ADD_FAILURE() << "decoding failed: " << error.localizedDescription();
+    ADD_FAILURE() << "decoding failed: " << value.error().localizedDescription();
     return nullptr;
   }
   return value->object();
