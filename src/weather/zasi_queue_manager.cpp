@@ -111,10 +111,12 @@ void ZASIQueueManager::failWithoutRequest(const std::shared_ptr<ZASIQueueOption>
   });
 }
 
-std::optional<Data> ZASIQueueManager::NeedResponseData(const HttpRequest& request) {
-  Data body = request.responseData();
-  if (!body.empty() || request.downloadDestinationPath().empty()) return body;
-  return FileManager::defaultManager().contentsAtPath(request.downloadDestinationPath());
+SharedData ZASIQueueManager::NeedResponseData(const HttpRequest& request) {
+  SharedData body = request.responseBody();
+  if (!body->empty() || request.downloadDestinationPath().empty()) return body;
+  std::optional<Data> file =
+      FileManager::defaultManager().contentsAtPath(request.downloadDestinationPath());
+  return file ? std::make_shared<const Data>(std::move(*file)) : nullptr;
 }
 
 std::shared_ptr<ZASIQueueOption> ZASIQueueManager::optionOf(const HttpRequest& request) {

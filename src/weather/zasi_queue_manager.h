@@ -53,8 +53,8 @@ class ZASIQueueManager : public Object {
   void addOption(const std::shared_ptr<ZASIQueueOption>& option);
 
   // The response body; for a request whose body went to a file, that file's contents
-  // (nothing when it cannot be read).
-  static std::optional<Data> NeedResponseData(const HttpRequest& request);
+  // (null when it cannot be read). The body is the request's own bytes, shared.
+  static SharedData NeedResponseData(const HttpRequest& request);
 
   std::shared_ptr<RequestQueue> networkQueue() const { return queue_; }
 
@@ -66,7 +66,7 @@ class ZASIQueueManager : public Object {
   virtual void requestNetFailed(const std::shared_ptr<ZASIQueueOption>& /*option*/,
                                 const std::optional<Error>& /*error*/) {}
   virtual void requestNetFinished(const std::shared_ptr<ZASIQueueOption>& /*option*/,
-                                  const std::optional<Data>& /*data*/) {}
+                                  const SharedData& /*data*/) {}
   virtual void requestQueueStarted() {}
 
  private:

@@ -46,11 +46,11 @@ void ZWQueueManager::requestNetStarted(const std::shared_ptr<ZASIQueueOption>&) 
 
 void ZWQueueManager::requestNetFailed(const std::shared_ptr<ZASIQueueOption>& option,
                                       const std::optional<Error>& error) {
-  if (auto delegate = mDelegate()) delegate->WOptionResult(option, std::nullopt, error);
+  if (auto delegate = mDelegate()) delegate->WOptionResult(option, nullptr, error);
 }
 
 void ZWQueueManager::requestNetFinished(const std::shared_ptr<ZASIQueueOption>& option,
-                                        const std::optional<Data>& data) {
+                                        const SharedData& data) {
   if (auto delegate = mDelegate()) delegate->WOptionResult(option, data, std::nullopt);
 }
 

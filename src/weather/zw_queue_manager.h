@@ -13,10 +13,10 @@ namespace qimu {
 class ZWQManagerResultDelegate {
  public:
   virtual ~ZWQManagerResultDelegate() = default;
-  // A request ended: a failure gives (option, nothing, error), a response (option, body,
+  // A request ended: a failure gives (option, null, error), a response (option, body,
   // nothing).
   virtual void WOptionResult(const std::shared_ptr<ZASIQueueOption>& option,
-                             const std::optional<Data>& result,
+                             const SharedData& result,
                              const std::optional<Error>& error) = 0;
   // The queue has no request left.
   virtual void AllWOptionFinish() = 0;
@@ -45,7 +45,7 @@ class ZWQueueManager : public ZASIQueueManager {
   void requestNetFailed(const std::shared_ptr<ZASIQueueOption>& option,
                         const std::optional<Error>& error) override;
   void requestNetFinished(const std::shared_ptr<ZASIQueueOption>& option,
-                          const std::optional<Data>& data) override;
+                          const SharedData& data) override;
   void requestQueueStarted() override;
 
  private:

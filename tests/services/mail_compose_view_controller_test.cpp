@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/services/kw_mf_mail_compose_view_controller.h"
+#include "platform/services/mail_compose_view_controller.h"
 #include "platform/foundation/app_home.h"
 #include "platform/services/outbox.h"
 #include "platform/services/platform_services.h"
@@ -31,7 +31,7 @@ class MailComposeTest : public ::testing::Test {
 
 TEST_F(MailComposeTest, PresentedComposerIsRecordedSentOnFinishAndDismissedByItsDelegate) {
   auto presenter = std::make_shared<Presenter>();
-  auto composer = KWMFMailComposeViewController::create();
+  auto composer = MFMailComposeViewController::create();
   composer->setMailComposeDelegate(presenter);
   composer->setToRecipients({"a@example.com"});
   composer->setCcRecipients({"b@example.com"});
@@ -48,7 +48,7 @@ TEST_F(MailComposeTest, PresentedComposerIsRecordedSentOnFinishAndDismissedByIts
   ASSERT_EQ(MFMailComposeViewController::presentedComposers().size(), 1u);
   EXPECT_EQ(composer->presentingController(), presenter);
   EXPECT_TRUE(composer->presentedAnimated());
-  EXPECT_EQ(composer->className(), "KWMFMailComposeViewController");
+  EXPECT_EQ(composer->className(), "MFMailComposeViewController");
 
   composer->finish(MFMailComposeResult::Sent);
   EXPECT_EQ(presenter->results, std::vector<MFMailComposeResult>{MFMailComposeResult::Sent});

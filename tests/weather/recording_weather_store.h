@@ -22,9 +22,10 @@ class RecordingWeatherStore : public ZWQManagerResultDelegate, public UCityInfoU
   };
 
   void WOptionResult(const std::shared_ptr<ZASIQueueOption>& option,
-                     const std::optional<Data>& result,
+                     const SharedData& body,
                      const std::optional<Error>& error) override {
     ++results;
+    const std::optional<Data> result = body ? std::optional<Data>(*body) : std::nullopt;
     auto weather = std::dynamic_pointer_cast<ZWQueueOption>(option);
     if (!weather) return;
     auto city = std::dynamic_pointer_cast<UCityInfo>(weather->mSrcHost);

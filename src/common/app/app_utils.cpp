@@ -14,7 +14,8 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/ustring.h"
 #include "platform/net/http_request.h"
-#include "platform/services/kw_mf_mail_compose_view_controller.h"
+#include "platform/foundation/class_registry.h"
+#include "platform/services/mail_compose_view_controller.h"
 #include "platform/services/url_opener.h"
 #include "platform/ui/ui_device.h"
 
@@ -298,7 +299,13 @@ bool AppUtils::sendComposerMailForController(
   if (!MFMailComposeViewController::canSendMail() || !controller) return false;
   auto delegate = std::dynamic_pointer_cast<MFMailComposeViewControllerDelegate>(controller);
   if (!delegate) return false;
-  auto composer = KWMFMailComposeViewController::create();
+  // The kit's composer, known by name (the kit sits above this library).
+  auto composer =
+      ClassRegistry::shared().createAs<MFMailComposeViewController>("KWMFMailComposeViewController");
+  if (!composer) {
+    qlog("No mail composer: the class KWMFMailComposeViewController is not registered");
+    return false;
+  }
   composer->setMailComposeDelegate(delegate);
   if (attachmentData && !attachmentMimeType.empty() && !attachmentFileName.empty()) {
     composer->addAttachmentData(std::move(*attachmentData), std::string(attachmentMimeType),
@@ -420,7 +427,7 @@ bool AppUtils::getStringEncoding(NSStringEncoding* encoding, std::string_view pa
     request->startSynchronous();
   }
   if (request->error()) return false;
-  const Data body = request->responseData();
+  const Data& body = request->responseData();
   NSStringEncoding used = request->responseEncoding();
   const std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
   if (used == NSUTF8StringEncoding && !isValidUTF8(bytes)) used = NSISOLatin1StringEncoding;

@@ -97,8 +97,8 @@ void BBSPicItem::scheduleReleaseRequest() {
 }
 
 void BBSPicItem::requestFinished(HttpRequest& request) {
-  if (std::optional<Data> body = NeedResponseData(request)) {
-    if (std::optional<UIImage> picture = UIImage::fromData(std::move(*body))) {
+  if (SharedData body = NeedResponseData(request)) {
+    if (std::optional<UIImage> picture = UIImage::fromData(std::move(body))) {
       setPhotoImage(std::move(picture));
     }
   }
@@ -121,14 +121,16 @@ void BBSPicItem::requestCancel(HttpRequest& /*request*/) {
   scheduleReleaseRequest();
 }
 
-std::optional<Data> BBSPicItem::NeedResponseData(const HttpRequest& request) {
-  Data body = request.responseData();
-  if (!body.empty()) return body;
+SharedData BBSPicItem::NeedResponseData(const HttpRequest& request) {
+  SharedData body = request.responseBody();
+  if (!body->empty()) return body;
   const std::string& path = request.downloadDestinationPath();
   if (!path.empty()) {
-    if (std::optional<Data> file = FileManager::defaultManager().contentsAtPath(path)) return file;
+    if (std::optional<Data> file = FileManager::defaultManager().contentsAtPath(path)) {
+      return std::make_shared<const Data>(std::move(*file));
+    }
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 bool BBSPicItem::isEqual(const Object& other) const {

@@ -61,7 +61,7 @@ class BBSPicItem : public BBSItem {
 
   // A finished request's body: its bytes in memory, else those of its download file, else
   // nothing.
-  static std::optional<Data> NeedResponseData(const HttpRequest& request);
+  static SharedData NeedResponseData(const HttpRequest& request);
 
   std::string className() const override { return "BBSPicItem"; }
   bool isEqual(const Object& other) const override;

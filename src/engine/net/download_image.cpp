@@ -114,29 +114,30 @@ void DownloadImage::waitUntilAllOperationsAreFinished() {
   queue_->waitUntilAllOperationsAreFinished();
 }
 
-std::optional<Data> DownloadImage::NeedResponseData(const HttpRequest& request) {
-  Data body = request.responseData();
-  if (!body.empty()) return body;
+SharedData DownloadImage::NeedResponseData(const HttpRequest& request) {
+  SharedData body = request.responseBody();
+  if (!body->empty()) return body;
   if (!request.downloadDestinationPath().empty()) {
     if (auto file = FileManager::defaultManager().contentsAtPath(request.downloadDestinationPath()))
-      return file;
+      return std::make_shared<const Data>(std::move(*file));
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 void DownloadImage::requestFailed(HttpRequest& request) {
-  if (auto delegate = mDelegate()) delegate->WOptionResult(request, std::nullopt, request.error());
+  if (auto delegate = mDelegate()) delegate->WOptionResult(request, nullptr, request.error());
 }
 
 void DownloadImage::requestFinished(HttpRequest& request) {
   auto delegate = mDelegate();
   if (!delegate) return;
-  std::optional<Data> body = NeedResponseData(request);
+  SharedData body = NeedResponseData(request);
   bool isImage = request.userInfo()["type"].stringValue() == "image";
+  static const Data kNoBytes;
   if (auto checked =
-          checkImageResponse(request.responseStatusCode(), body.value_or(Data()), isImage);
+          checkImageResponse(request.responseStatusCode(), body ? *body : kNoBytes, isImage);
       !checked) {
-    delegate->WOptionResult(request, std::nullopt, checked.error());
+    delegate->WOptionResult(request, nullptr, checked.error());
     return;
   }
   delegate->WOptionResult(request, body, std::nullopt);

@@ -22,8 +22,9 @@ namespace qimu {
 class DownloadImageDelegate {
  public:
   virtual ~DownloadImageDelegate() = default;
-  // Optional. A failure gives (request, nothing, error); a result gives (request, body, nothing).
-  virtual void WOptionResult(HttpRequest& /*request*/, const std::optional<Data>& /*result*/,
+  // Optional. A failure gives (request, null, error); a result gives (request, body, nothing).
+  // The body is the request's own bytes, shared.
+  virtual void WOptionResult(HttpRequest& /*request*/, const SharedData& /*result*/,
                              const std::optional<Error>& /*error*/) {}
 };
 
@@ -56,7 +57,7 @@ class DownloadImage : public Object {
   void reset();
 
   // The body in memory; else the download file's contents; else nothing.
-  static std::optional<Data> NeedResponseData(const HttpRequest& request);
+  static SharedData NeedResponseData(const HttpRequest& request);
 
   std::shared_ptr<DownloadImageDelegate> mDelegate() const { return delegate_.lock(); }
   void setMDelegate(std::weak_ptr<DownloadImageDelegate> delegate) {

@@ -60,11 +60,11 @@ std::vector<HttpCookie> cookiesForHost(const std::vector<HttpCookie>& cookies,
   return matching;
 }
 
-bool isCacheServerErrorPage(const std::string& body) {
-  return isContainOfString(body, "<p>Kestry cache server</p>") &&
-         isContainOfString(body, "503 Service Unavailable") &&
-         isContainOfString(body, "Error 503 Service Unavailable") &&
-         isContainOfString(body, "Kestry Cache Meditation:");
+bool isCacheServerErrorPage(const EncodedText& body) {
+  return body.contains("<p>Kestry cache server</p>") &&
+         body.contains("503 Service Unavailable") &&
+         body.contains("Error 503 Service Unavailable") &&
+         body.contains("Kestry Cache Meditation:");
 }
 
 PageRequestBase::PageRequestBase() : link_(std::make_shared<Link>()) { link_->owner = this; }
@@ -237,20 +237,22 @@ void PageRequestBase::removeResponseCache() {
 
 bool PageRequestBase::willRestartFinishedInner(HttpRequest& request) {
   PageRequestClassState& state = requestClassState();
-  std::optional<std::string> body = NeedResponseString(request);
-  if (!body) {
+  const SharedData data = NeedResponseData(request);
+  if (!data || data->empty()) {
     state.restartCount = 0;
     return false;
   }
+  const EncodedText body(*data,
+                         CFStringConvertNSStringEncodingToEncoding(request.responseEncoding()));
   const URL url = request.originalURL();
-  if (isContainOfString(*body, kScriptRestartMarker) && state.restartCount <= 0) {
+  if (body.contains(kScriptRestartMarker) && state.restartCount <= 0) {
     ++state.restartCount;
     RemoveResponseCache(request);
     return startURLRequest(url);
   }
   // The error page is fetched again a bounded number of times in a row, so a cache server
   // that keeps failing cannot hold the owner in an endless loop of fetches.
-  if (willRestartFilterResultError(*body) && state.restartCount < kMaxCacheServerRestarts) {
+  if (willRestartFilterResultError(body) && state.restartCount < kMaxCacheServerRestarts) {
     ++state.restartCount;
     RemoveResponseCache(request);
     return startURLRequest(url);

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/foundation/data.h"
+#include "platform/foundation/encoded_text.h"
 #include "platform/foundation/value.h"
 #include "platform/net/http_cookie.h"
 #include "platform/net/http_request.h"
@@ -54,7 +55,7 @@ struct PageRequestClassState {
 std::vector<HttpCookie> cookiesForHost(const std::vector<HttpCookie>& cookies,
                                        const std::string& host);
 // The cache server's error page: the body holds all four of its markers.
-bool isCacheServerErrorPage(const std::string& body);
+bool isCacheServerErrorPage(const EncodedText& body);
 
 class PageRequestBase {
  public:
@@ -82,9 +83,10 @@ class PageRequestBase {
   virtual std::optional<std::string> customRequestUserAgent() { return std::nullopt; }
   virtual void customCacheConfig(HttpRequest& request);
   virtual bool reqeustToLocalFileCache() { return false; }
-  // YES when a new fetch has been started in place of delivering the request.
+  // YES when a new fetch has been started in place of delivering the request. The body is
+  // searched in place (a large page is not decoded for its markers).
   virtual bool willRestartFinishedInner(HttpRequest& request);
-  virtual bool willRestartFilterResultError(const std::string& body) {
+  virtual bool willRestartFilterResultError(const EncodedText& body) {
     return isCacheServerErrorPage(body);
   }
   virtual void DownloadFinishRequest(HttpRequest& request);

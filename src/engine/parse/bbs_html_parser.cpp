@@ -270,8 +270,8 @@ bool BBSHtmlParser::initWithGBKData(const Data& data) {
     if (auto text = KWCharsetConvert::stringFromUTF8Data(data)) return initWithHTMLString(*text);
   }
   // Code page 936 first, in one pass into a reused buffer (most pages are read here).
-  if (std::optional<std::string_view> text = decodeCP936Page(data)) {
-    return initWithHTMLString(*text);
+  if (std::optional<CP936PageText> page = decodeCP936Page(data)) {
+    return initWithHTMLString(page->text());
   }
   using Decoder = std::optional<std::string> (*)(const KWCharsetConvert::Bytes&);
   static const Decoder kDecoders[] = {

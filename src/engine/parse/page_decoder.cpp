@@ -2,10 +2,12 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace qimu {
 namespace {
@@ -90,29 +92,58 @@ const CP936Table& cp936() {
   return *table;
 }
 
-// The output buffer of one thread, kept between pages.
+// The output buffer of one thread, kept between pages (empty while a page's text holds it).
 struct PageBuffer {
   std::unique_ptr<char[]> bytes;
   size_t capacity = 0;
 };
 
+PageBuffer& threadBuffer() {
+  thread_local PageBuffer buffer;
+  return buffer;
+}
+
 }  // namespace
 
-std::optional<std::string_view> decodeCP936Page(std::span<const uint8_t> bytes) {
-  if (bytes.empty()) return std::string_view();
+CP936PageText::CP936PageText(CP936PageText&& other) noexcept
+    : buffer_(std::move(other.buffer_)),
+      capacity_(std::exchange(other.capacity_, 0)),
+      text_(std::exchange(other.text_, {})) {}
+
+CP936PageText::~CP936PageText() {
+  if (!buffer_ || capacity_ > kKeptPageBufferBytes) return;
+  // Back to the thread for its next page, unless it holds a larger one by now.
+  PageBuffer& kept = threadBuffer();
+  if (kept.capacity >= capacity_) return;
+  kept.bytes = std::move(buffer_);
+  kept.capacity = capacity_;
+}
+
+size_t keptCP936PageBufferBytes() { return threadBuffer().capacity; }
+
+std::optional<CP936PageText> decodeCP936Page(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return CP936PageText(nullptr, 0, std::string_view());
   const CP936Table& table = cp936();
   if (!table.ready()) return std::nullopt;
-  // A byte gives at most three bytes of UTF-8 (0x80 is the euro sign).
-  if (bytes.size() > std::numeric_limits<size_t>::max() / 3 - 16) return std::nullopt;
-  thread_local PageBuffer buffer;
-  const size_t needed = bytes.size() * 3 + 16;
-  if (needed > buffer.capacity) {
-    buffer.bytes = std::make_unique<char[]>(needed);
-    buffer.capacity = needed;
+  // A byte below 0x80 gives one byte of UTF-8, a pair three and the byte 0x80 (the euro sign)
+  // three: at most one and a half per byte, plus two per byte 0x80.
+  if (bytes.size() > std::numeric_limits<size_t>::max() / 4 - 16) return std::nullopt;
+  const size_t euros = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), uint8_t{0x80}));
+  const size_t needed = bytes.size() + bytes.size() / 2 + 2 * euros + 16;
+  PageBuffer& kept = threadBuffer();
+  std::unique_ptr<char[]> buffer;
+  size_t capacity = 0;
+  if (kept.capacity >= needed) {
+    buffer = std::move(kept.bytes);
+    capacity = std::exchange(kept.capacity, 0);
+  } else {
+    buffer = std::make_unique_for_overwrite<char[]>(needed);
+    capacity = needed;
   }
-  char* out = buffer.bytes.get();
+  char* out = buffer.get();
   const uint8_t* in = bytes.data();
   const uint8_t* const end = in + bytes.size();
+  bool refused = false;
   while (in < end) {
     const uint8_t byte = *in;
     if (byte < 0x80) {
@@ -126,16 +157,23 @@ std::optional<std::string_view> decodeCP936Page(std::span<const uint8_t> bytes) 
       ++in;
     } else if (byte == 0xFF || in + 1 >= end) {
       // 0xFF maps to a private character no text holds; a lead byte cannot end the page.
-      return std::nullopt;
+      refused = true;
+      break;
     } else {
       entry = &table.pair(byte, in[1]);
       in += 2;
     }
-    if (entry->length == 0) return std::nullopt;
+    if (entry->length == 0) {
+      refused = true;
+      break;
+    }
     std::memcpy(out, entry->bytes, entry->length);
     out += entry->length;
   }
-  return std::string_view(buffer.bytes.get(), static_cast<size_t>(out - buffer.bytes.get()));
+  const std::string_view text(buffer.get(), static_cast<size_t>(out - buffer.get()));
+  CP936PageText page(std::move(buffer), capacity, text);
+  if (refused) return std::nullopt;  // the buffer goes back to the thread
+  return page;
 }
 
 }  // namespace qimu

@@ -216,9 +216,18 @@ void sanitizeChildren(const HTMLNode& node) {
 
 void sanitizeContentNode(const HTMLNode& node) {
   if (!node || node.htmlNode()->type != XML_ELEMENT_NODE) return;
+  xmlNodePtr element = node.htmlNode();
+  const std::string name = asciiLower(reinterpret_cast<const char*>(element->name));
+  if (!elementAllowed(name)) {
+    if (listed(kDroppedWithContent, name)) {
+      while (std::optional<HTMLNode> inner = node.firstChild()) node.removeChild(inner->htmlNode());
+    }
+    xmlNodeSetName(element, reinterpret_cast<const xmlChar*>("div"));
+  }
   sanitizeChildren(node);
-  sanitizeAttributes(node,
-                     elementAllowed(asciiLower(reinterpret_cast<const char*>(node.htmlNode()->name))));
+  sanitizeAttributes(node, true);
 }
+
+bool contentElementKept(std::string_view name) { return elementAllowed(name); }
 
 }  // namespace qimu

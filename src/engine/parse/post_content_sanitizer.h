@@ -11,12 +11,19 @@
 //  - addresses ("href", "src", "original") that are neither http, https nor the reader's own
 //    "showimg:" command; a "style" that could load, bind or place anything (url(, expression,
 //    @import, behavior, binding, position, escapes or comments).
-// The node itself keeps only the attributes its element allows (all go when its element is not
-// on the list); it stays where it is.
+// The node itself stays where it is (its markup is what is shown). Its element, when not on the
+// list, becomes a `div` holding its cleaned content (nothing of a `script` or `style`), so no
+// element of another kind reaches the page; it keeps the attributes its element allows (a
+// `div`'s after the change), so a block keeps the class by which the page's other blocks are
+// found.
+#include <string_view>
+
 #include "engine/parse/html_node.h"
 
 namespace qimu {
 
 void sanitizeContentNode(const HTMLNode& node);
+// Whether a post keeps elements of this (lower-case) name as they are.
+bool contentElementKept(std::string_view name);
 
 }  // namespace qimu

@@ -43,9 +43,6 @@ namespace qimu {
 class HttpRequest;
 class ResponseCache;
 
-// Bytes that several owners read and none changes: a response body handed on without a copy.
-using SharedData = std::shared_ptr<const Data>;
-
 // Cache policy flags (combine with |). The page requests use 84 normally and 68 while the user
 // refreshes.
 enum CachePolicy : int {

@@ -21,7 +21,7 @@ Result<void> checkImageResponse(int statusCode, const Data& body, bool mustDecod
     return Error::withDescription(kImageDownloadErrorDomain, kImageDownloadEmptyBodyError,
                                   "The picture download brought no data");
   }
-  if (mustDecode && !UIImage::fromData(body)) {
+  if (mustDecode && !UIImage::isImageData(body)) {
     return Error::withDescription(kImageDownloadErrorDomain, kImageDownloadNotAnImageError,
                                   "The downloaded data is not a picture");
   }
@@ -151,8 +151,8 @@ void ImageDownloader::finished(const std::string& key,
   std::optional<Error> error = request->error();
   std::optional<UIImage> image;
   if (!error) {
-    Data body = request->responseData();
-    error = checkImageResponse(request->responseStatusCode(), body).errorIfAny();
+    SharedData body = request->responseBody();
+    error = checkImageResponse(request->responseStatusCode(), *body).errorIfAny();
     if (!error) {
       image = UIImage::fromData(std::move(body));
       storeImage(*image, *URL::parse(key));

@@ -67,25 +67,53 @@ bool jpegSize(const Data& d, uint32_t& w, uint32_t& h) {
 
 }  // namespace
 
-std::optional<UIImage> UIImage::fromData(Data data, double scale) {
+namespace {
+
+// The format and pixel size the header of the bytes names; nothing when they are not a PNG,
+// JPEG or GIF picture with a size above 0x0.
+struct Header {
+  ImageFormat format;
+  int width;
+  int height;
+};
+
+std::optional<Header> headerOf(const Data& data) {
   uint32_t w = 0, h = 0;
-  UIImage image;
+  ImageFormat format;
   if (pngSize(data, w, h)) {
-    image.format_ = ImageFormat::PNG;
+    format = ImageFormat::PNG;
   } else if (jpegSize(data, w, h)) {
-    image.format_ = ImageFormat::JPEG;
+    format = ImageFormat::JPEG;
   } else if (gifSize(data, w, h)) {
-    image.format_ = ImageFormat::GIF;
+    format = ImageFormat::GIF;
   } else {
     return std::nullopt;
   }
   if (w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff) return std::nullopt;
-  image.width_ = static_cast<int>(w);
-  image.height_ = static_cast<int>(h);
+  return Header{format, static_cast<int>(w), static_cast<int>(h)};
+}
+
+}  // namespace
+
+std::optional<UIImage> UIImage::fromData(Data data, double scale) {
+  if (!headerOf(data)) return std::nullopt;
+  return fromData(std::make_shared<const Data>(std::move(data)), scale);
+}
+
+std::optional<UIImage> UIImage::fromData(SharedData data, double scale) {
+  if (!data) return std::nullopt;
+  const std::optional<Header> header = headerOf(*data);
+  if (!header) return std::nullopt;
+  UIImage image;
+  image.format_ = header->format;
+  image.width_ = header->width;
+  image.height_ = header->height;
   image.data_ = std::move(data);
   image.scale_ = scale > 0 ? scale : 1.0;
   return image;
 }
+
+bool UIImage::isImageData(const Data& data) { return headerOf(data).has_value(); }
 
 std::optional<UIImage> UIImage::fromFile(const std::string& path, double scale) {
   auto data = FileManager::defaultManager().contentsAtPath(path);

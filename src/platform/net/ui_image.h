@@ -31,13 +31,17 @@ class UIImage {
  public:
   // Nothing for bytes that are not a PNG, JPEG or GIF picture with a size above 0x0.
   static std::optional<UIImage> fromData(Data data, double scale = 1.0);
+  // The same over shared bytes (a response body), kept without a copy.
+  static std::optional<UIImage> fromData(SharedData data, double scale = 1.0);
+  // Whether fromData would make a picture of the bytes.
+  static bool isImageData(const Data& data);
   static std::optional<UIImage> fromFile(const std::string& path, double scale = 1.0);
 
   ImageFormat format() const { return format_; }
   // Pixels of the stored picture, before its orientation is applied.
   int width() const { return width_; }
   int height() const { return height_; }
-  const Data& data() const { return data_; }
+  const Data& data() const { return *data_; }
   // "image/png", "image/jpeg", "image/gif".
   std::string mimeType() const;
 
@@ -70,7 +74,7 @@ class UIImage {
   bool isResizable() const { return capInsets_ != UIEdgeInsets{} || resizingMode_ == UIImageResizingMode::Stretch; }
 
   bool operator==(const UIImage& other) const {
-    return data_ == other.data_ && scale_ == other.scale_ &&
+    return (data_ == other.data_ || *data_ == *other.data_) && scale_ == other.scale_ &&
            orientation_ == other.orientation_ && capInsets_ == other.capInsets_ &&
            resizingMode_ == other.resizingMode_;
   }
@@ -80,7 +84,7 @@ class UIImage {
   ImageFormat format_ = ImageFormat::PNG;
   int width_ = 0;
   int height_ = 0;
-  Data data_;
+  SharedData data_ = std::make_shared<const Data>();
   double scale_ = 1.0;
   UIImageOrientation orientation_ = UIImageOrientation::Up;
   UIEdgeInsets capInsets_;

@@ -336,7 +336,7 @@ std::shared_ptr<HttpRequest> kivBBSUser::KWAscViewStartHttpRequestEvent(KWAscVie
 }
 
 bool kivBBSUser::KWAscViewHandleGetVerityCodeRequest(KWAscView& panel, HttpRequest& request) {
-  Data image = request.responseData();
+  const Data& image = request.responseData();
   if (image.empty() || !panel.loadVerityImageData(image)) return false;
   setLatestVCCookies(request.responseCookies());
   return true;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/parse/post_content_sanitizer.h"
 #include "site/parse/thread_page_queries.h"
 
 namespace qimu {
@@ -17,6 +18,9 @@ struct ThreadPageWalk::Found {
     const xmlNode* node = nullptr;
     std::vector<const xmlNode*> texts;
     const xmlNode* trailing = nullptr;
+    // A text block of an element the sanitising turns into a div: after the rewriting it can
+    // be the trailing block of an earlier text.
+    bool textBecomesDiv = false;
     const xmlNode* user = nullptr;
     const xmlNode* profile = nullptr;
     const xmlNode* date = nullptr;
@@ -299,6 +303,8 @@ class Walker {
     }
     if ((up & kInner) && inReply && has(cls, "inner-txt")) {
       r->texts.push_back(e);
+      // (The parser gives element names in lower case.)
+      if (!contentElementKept(reinterpret_cast<const char*>(e->name))) r->textBecomesDiv = true;
       p.textSeen = true;
       block |= kReplyBlock;
       ++roles;
@@ -587,8 +593,9 @@ std::optional<HTMLNode> ThreadPageWalk::replyTrailing(size_t reply) {
   if (reply >= found_->replies.size()) return std::nullopt;
   const Found::Reply& r = found_->replies[reply];
   // The trailing block is looked for after the reply's texts have been rewritten. A text that
-  // lost its class meanwhile (its element not kept with attributes by the sanitising) no
-  // longer anchors a trailing block: then the query answers, on the reply as it stands.
+  // lost its class meanwhile no longer anchors a trailing block, and one that became a div
+  // may be one: then the query answers, on the reply as it stands.
+  if (r.textBecomesDiv) return ThreadPageQueries::trailingOf(*handle(r.node));
   std::string scratch;
   for (const xmlNode* text : r.texts) {
     if (!has(valueOf(attribute(text, "class"), scratch), "inner-txt")) {

@@ -24,9 +24,14 @@ class RecordingImageDelegate : public DownloadImageDelegate {
     std::optional<Error> error;
     Value use;
   };
-  void WOptionResult(HttpRequest& r, const std::optional<Data>& body,
+  void WOptionResult(HttpRequest& r, const SharedData& body,
                      const std::optional<Error>& error) override {
-    results.push_back({r.originalURL().path(), body, error, r.userInfo()["use"]});
+    // A body in memory is the request's own bytes, not a copy.
+    if (body && !r.responseData().empty()) {
+      EXPECT_EQ(body.get(), r.responseBody().get());
+    }
+    results.push_back({r.originalURL().path(), body ? std::optional<Data>(*body) : std::nullopt,
+                       error, r.userInfo()["use"]});
   }
   std::vector<Result> results;
 };
@@ -131,7 +136,8 @@ TEST_F(DownloadImageTest, AFileDownloadReportsTheFileContents) {
   ASSERT_EQ(delegate->results.size(), 1u);
   EXPECT_EQ(delegate->results[0].body, png());
   EXPECT_TRUE(r->responseData().empty());
-  EXPECT_EQ(DownloadImage::NeedResponseData(*r), png());
+  ASSERT_TRUE(DownloadImage::NeedResponseData(*r));
+  EXPECT_EQ(*DownloadImage::NeedResponseData(*r), png());
   EXPECT_FALSE(DownloadImage::NeedResponseData(*request("/never-run")));
 }
 

@@ -276,6 +276,28 @@ TEST_F(DownloadObjectTest, TheCacheServerErrorPageIsFetchedAgainAtMostThreeTimes
   }
 }
 
+TEST_F(DownloadObjectTest, TheMarkersAreFoundOnlyWhereTheGBKTextHasThem) {
+  // "<p>Kestry Cache Meditation:" after a GBK character ("啊"); and the same bytes after a
+  // lead byte that makes "K" the second byte of a character, so the page does not hold it.
+  const std::string whole = cacheServerPage(false) + "\xB0\xA1Kestry Cache Meditation: 1";
+  const std::string hidden = cacheServerPage(false) + "\xB0Kestry Cache Meditation: 1";
+  struct Case {
+    std::string body;
+    size_t fetches;
+  };
+  const Case cases[] = {{whole, 4}, {hidden, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fetches);
+    auto transport = std::make_shared<FakeTransport>();
+    HttpTransport::setCurrent(transport);
+    transport->respond("GET", kPage, FakeResponse::text(c.body, 200, "text/html; charset=gbk"));
+    auto probe = std::make_shared<Probe>();
+    ASSERT_TRUE(load(probe));
+    EXPECT_EQ(transport->requestCount(), c.fetches);
+    EXPECT_EQ(probe->count("finished"), 1u);
+  }
+}
+
 TEST_F(DownloadObjectTest, ASecondLoadCancelsTheFirstWhichReportsOnlyCancel) {
   fake->respond("GET", "http://bbs.example.com/slow", FakeResponse::hang());
   fake->respond("GET", kPage, FakeResponse::text("ok"));

@@ -136,6 +136,9 @@ TEST_F(LargePageMemoryTest, TheOwnerTakesALargePageWithoutACopy) {
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return owner->done; }, 60));
   big().stop();
   ASSERT_TRUE(owner->parser && owner->parser->htmlReadly());
+  // Up to the owner: the bytes as delivered and the request's own; the restart check reads
+  // them in place (decoding them took two more copies).
+  EXPECT_LE(owner->peakAtFinish, 2 * kBytes + kBytes / 8);
   // Taking the bytes from the finished request allocates nothing of the page's size.
   EXPECT_EQ(owner->countWithBytes, owner->countAtFinish);
   EXPECT_EQ(owner->peakWithBytes, owner->peakAtFinish);

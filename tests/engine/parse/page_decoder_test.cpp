@@ -21,8 +21,8 @@ std::optional<std::string> reference(const std::vector<uint8_t>& bytes) {
 }
 
 std::optional<std::string> onePass(const std::vector<uint8_t>& bytes) {
-  std::optional<std::string_view> text = decodeCP936Page(bytes);
-  return text ? std::optional<std::string>(*text) : std::nullopt;
+  std::optional<CP936PageText> page = decodeCP936Page(bytes);
+  return page ? std::optional<std::string>(page->text()) : std::nullopt;
 }
 
 TEST(PageDecoderTest, EveryByteAndBytePairAsTheCharsetDecoder) {
@@ -64,6 +64,53 @@ TEST(PageDecoderTest, WholePagesAndTheirEdges) {
   // A refused page leaves the next one unharmed.
   EXPECT_FALSE(onePass({0xB0}));
   EXPECT_EQ(onePass({0xB0, 0xA1}), "啊");
+}
+
+TEST(PageDecoderTest, BufferIsSizedToThePageAndALargeOneIsNotKept) {
+  auto pageOf = [](size_t pairs) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(pairs * 2 + 2);
+    bytes.push_back('<');
+    for (size_t i = 0; i < pairs; ++i) {
+      bytes.push_back(0xB0);
+      bytes.push_back(0xA1);
+    }
+    bytes.push_back('>');
+    return bytes;
+  };
+  const std::vector<uint8_t> small = pageOf(50'000);
+  {
+    std::optional<CP936PageText> page = decodeCP936Page(small);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->text().size(), 150'002u);
+    // One and a half times the bytes, not three.
+    EXPECT_LE(page->capacity(), small.size() * 3 / 2 + 16);
+    // A page read while this one is held gets its own buffer.
+    std::optional<CP936PageText> other = decodeCP936Page(std::vector<uint8_t>{'o', 'k'});
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->text(), "ok");
+    EXPECT_EQ(page->text().substr(0, 4), "<啊");
+  }
+  const size_t kept = keptCP936PageBufferBytes();
+  EXPECT_GE(kept, small.size());
+  {
+    // The kept buffer serves the next page of its size.
+    std::optional<CP936PageText> page = decodeCP936Page(small);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->capacity(), kept);
+    EXPECT_EQ(keptCP936PageBufferBytes(), 0u);
+  }
+  const std::vector<uint8_t> large = pageOf(kKeptPageBufferBytes / 2);
+  {
+    std::optional<CP936PageText> page = decodeCP936Page(large);
+    ASSERT_TRUE(page);
+    EXPECT_GT(page->capacity(), kKeptPageBufferBytes);
+  }
+  // The large page's buffer is freed with its text; the thread keeps what it had.
+  EXPECT_EQ(keptCP936PageBufferBytes(), kept);
+  // A refused page gives its buffer back.
+  EXPECT_FALSE(decodeCP936Page(std::vector<uint8_t>{'a', 0xFF}));
+  EXPECT_EQ(keptCP936PageBufferBytes(), kept);
 }
 
 }  // namespace

@@ -192,5 +192,44 @@ TEST_F(ContentRewriteTest, HiddenPictureKeepsItsLinkAndId) {
   EXPECT_FALSE(images[0].getAttributeNamed("onload"));
 }
 
+// The block handed to the rewriting is shown with its own markup: an element the post may not
+// hold becomes a div, with its cleaned content and the class by which the page's other blocks
+// (a reply's trailing block) are found after it.
+TEST_F(ContentRewriteTest, ABlockOfAnElementNotKeptBecomesADivWithItsClass) {
+  setLoadImage(true);
+  struct Case {
+    const char* markup;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {R"~(<section class="inner-txt" onclick="x()" style="color:red">正文<script>x()</script></section>)~",
+       R"~(<div class="inner-txt" style="color:red">正文</div>)~"},
+      {R"~(<form class="inner-txt" action="javascript:alert(1)"><input value="1">表单</form>)~",
+       R"~(<div class="inner-txt">表单</div>)~"},
+      {R"~(<script class="inner-txt">steal()</script>)~", R"~(<div class="inner-txt"></div>)~"},
+      {R"~(<iframe class="inner-txt" srcdoc="&lt;script&gt;alert(1)&lt;/script&gt;">框</iframe>)~",
+       nullptr},
+      {R"~(<noscript class="inner-txt"><p title="</noscript><img src=x onerror=alert(1)>">文</p></noscript>)~",
+       nullptr},
+      // A kept element stays as it is.
+      {R"~(<p class="inner-txt" style="color:red">文</p>)~", R"~(<p class="inner-txt" style="color:red">文</p>)~"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markup);
+    HTMLNode wrapper = content(c.markup);
+    std::optional<HTMLNode> block = wrapper.firstChild();
+    ASSERT_TRUE(block);
+    handleContentNode(*parser_, *block);
+    const std::string html = block->XMLString();
+    if (c.expected) {
+      EXPECT_EQ(html, c.expected);
+    }
+    EXPECT_TRUE(allowedElements().contains(lower(block->tagName()))) << html;
+    EXPECT_EQ(block->className(), std::optional<std::string>("inner-txt")) << html;
+    expectSafe(wrapper, html);
+    expectSafe(content(html), html + " (read again)");
+  }
+}
+
 }  // namespace
 }  // namespace qimu::testing

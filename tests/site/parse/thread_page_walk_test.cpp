@@ -154,11 +154,14 @@ TEST_F(ThreadPageWalkTest, PagesMadeForEachQuery) {
                                     "<div class=\"t\">x<br>y</div><div>bare</div>") +
                           replyItem("<p class=\"inner-txt\"></p><div id=\"k\"><i><br></i></div><div "
                                     "hidden>v</div><div>w</div>")))},
-      // Sanitising strips the attributes of a text block whose element it does not keep, so
-      // the block no longer anchors the trailing block when that is looked for.
+      // A text block whose element the sanitising does not keep becomes a div with its class,
+      // so it still anchors its trailing block; a later one with a line break becomes the
+      // trailing block of the text before it.
       {"a text block of an element the sanitising does not keep",
        mainPage("", "", replyList(replyItem("<section class=\"inner-txt\">a</section><div>b</div>") +
-                                  replyItem("<p class=\"inner-txt\">c</p><div>d</div>")))},
+                                  replyItem("<p class=\"inner-txt\">c</p><div>d</div>") +
+                                  replyItem("<p class=\"inner-txt\">e</p><article class=\"inner-txt\">"
+                                            "f<br></article><div class=\"g\">g</div>")))},
       {"reply facts: user, profile, date, floor, deleted reply",
        mainPage("", "",
                 replyList(replyItem("<p class=\"inner-txt\">x</p><div class=\"fl\"><p><span><a href=\"http:"
@@ -192,6 +195,17 @@ TEST_F(ThreadPageWalkTest, PagesMadeForEachQuery) {
     SCOPED_TRACE(c.shape);
     expectSameRecords(bytesOf(c.page), c.shape);
     EXPECT_EQ(sureness(bytesOf(c.page)), std::vector<bool>(5, true)) << c.shape;
+  }
+}
+
+TEST_F(ThreadPageWalkTest, ATextBlockOfAnElementNotKeptKeepsItsTrailingBlock) {
+  const std::string page = mainPage(
+      "", "", replyList(replyItem("<section class=\"inner-txt\">a</section><div>b</div>")));
+  for (ThreadPageReading how : {ThreadPageReading::queries, ThreadPageReading::walk}) {
+    std::optional<BBSContentParser::PostList> posts = reading(bytesOf(page), how)->getAllPost();
+    ASSERT_TRUE(posts);
+    ASSERT_EQ(posts->size(), 1u);
+    EXPECT_EQ((*posts)[0]->mContentString, "<div class=\"inner-txt\">a</div>\n<div>b</div>");
   }
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+// KWMFMailComposeViewController: the mail composer every mail feature presents (the picture
+// browser, the reader, the application delegate, the application utilities). On systems
+// before 7 it restyles its bar and the global bar-button text style while it is up, and puts
+// the application's own style back when it is about to disappear. It turns by the base
+// screen's rules (phone portrait, tablet every way).
+//
+// Code below the kit creates it by its class name (ClassRegistry), which the kit registers.
+#include <memory>
+#include <string>
+
+#include "platform/services/mail_compose_view_controller.h"
+
+namespace qimu {
+
+class KWMFMailComposeViewController : public MFMailComposeViewController {
+ public:
+  KWMFMailComposeViewController() = default;
+  static std::shared_ptr<KWMFMailComposeViewController> create() {
+    return std::make_shared<KWMFMailComposeViewController>();
+  }
+  std::string className() const override { return "KWMFMailComposeViewController"; }
+
+  // YES while the saved bar-button styles are held.
+  bool getAttr() const { return getAttr_; }
+
+  void loadView() override;
+  void viewDidLoad() override;
+
+  bool isLandscapeMode() const;
+  bool shouldAutorotate() const override;
+  UIInterfaceOrientationMask supportedInterfaceOrientations() const override;
+  UIInterfaceOrientation preferredInterfaceOrientationForPresentation() const override;
+
+ protected:
+  void viewWillDisappear(bool animated) override;
+
+ private:
+  bool getAttr_ = false;
+};
+
+}  // namespace qimu

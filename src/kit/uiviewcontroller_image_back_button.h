@@ -1,0 +1,30 @@
+#pragma once
+// The image back button of every pushed screen, and the navigation bar's other small buttons
+// (a category on the platform's view controller: free functions taking the controller first).
+#include <memory>
+#include <string>
+
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_view_controller.h"
+
+namespace qimu {
+
+// A 32 x 32 button showing "nav_btn_back_nt.png" at night, "nav_btn_back.png" by day (the
+// theme at the time of the call), as the left item of the controller's navigation item; the
+// platform's back button is hidden; a tap calls popCurrentViewController.
+void setUpImageBackButton(UIViewController& controller);
+// No title, no left item, the platform's back button hidden.
+void setUpEmptyBackButton(UIViewController& controller);
+// A 64 x 32 button titled `title` (the settings' frontColor, system font 15) as the right item;
+// a tap sends "rightBtnAction:" to the controller, which implements it to act (by default it
+// does nothing).
+void setUpImageRightButton(UIViewController& controller, const std::string& title);
+// Goes back from the controller: without a navigation controller it dismisses itself; with
+// more than one controller in the stack it pops; as the only one, the navigation controller
+// dismisses itself. All animated.
+void popCurrentViewController(UIViewController& controller);
+
+// The action the right button sends.
+inline constexpr char kRightBtnAction[] = "rightBtnAction:";
+
+}  // namespace qimu
