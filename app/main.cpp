@@ -1,4 +1,5 @@
 // qimu: the forum client's command.
+//   qimu [--port N] [--open]       the application, shown in the browser (the display)
 //   qimu demo [--site HOST:PORT]   walks the engine's main road and prints each step
 //   qimu --help | --version
 // The demo starts the bundled sample site on a free loopback port unless --site names where
@@ -55,6 +56,18 @@ int runDemo(const std::string& site) {
   return 0;
 }
 
+// The application in the person's browser. The display (platform/display) serves whatever
+// windows the application shows; the application shell, which launches the application and
+// opens its first screen, is not built yet, so there is no screen to serve.
+int runApplication(int port, bool openInBrowser) {
+  (void)port;
+  (void)openInBrowser;
+  std::cerr << "qimu: the application shell (the application delegate that opens the first "
+               "screen) is not built yet, so there is no screen to show in the browser.\n"
+               "qimu: `qimu demo` walks the engine's main road against the sample site.\n";
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +77,11 @@ int main(int argc, char** argv) {
   app.add_option("--site", site,
                  "where the site's hosts are reached: HOST:PORT, or connect-to rules "
                  "(default for demo: a sample site started on a free loopback port)");
+  int port = 0;
+  bool openInBrowser = false;
+  app.add_option("--port", port, "the display's port on 127.0.0.1 (default: a free port)")
+      ->check(CLI::Range(0, 65535));
+  app.add_flag("--open", openInBrowser, "also hand the display's address to the browser (xdg-open)");
   CLI::App* demo = app.add_subcommand(
       "demo", "walk the main road: board tree, a board's topic list, a thread to its last page");
   demo->fallthrough();
@@ -73,8 +91,5 @@ int main(int argc, char** argv) {
   qimu::AppContext context;
 
   if (demo->parsed()) return runDemo(site);
-  std::cerr << "qimu: the interactive application (its screens) is not built yet; "
-               "run `qimu demo`.\n\n"
-            << app.help();
-  return 2;
+  return runApplication(port, openInBrowser);
 }

@@ -1,0 +1,185 @@
+// The display on a screen of 1,000 list rows (every row a view with its label, all in the
+// tree): a tap posted to the display, until the page has its next update, which holds only the
+// one label the tap changed; interleaved with the same tap followed by a fresh page, which
+// holds everything. Real time per tap and bytes per update; after the run, the ratios of the
+// medians.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <future>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display/display_server.h"
+#include "platform/foundation/app_context.h"
+#include "platform/foundation/run_loop.h"
+#include "platform/graphics/view_drawing.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_label.h"
+#include "platform/ui/ui_window.h"
+
+namespace qimu {
+namespace {
+
+constexpr int kRows = 1000;
+
+struct Screen {
+  std::shared_ptr<UIWindow> window;
+  std::shared_ptr<UILabel> status;
+};
+
+Screen makeScreen() {
+  Screen made;
+  made.window = std::make_shared<UIWindow>();
+  made.window->setBackgroundColor(UIColor::whiteColor());
+  auto button = UIButton::buttonWithType(UIButtonType::System);
+  button->setFrame(CGRect{{10, 20}, {100, 44}});
+  button->setTitle("刷新", UIControlStateNormal);
+  made.window->addSubview(button);
+  made.status = std::make_shared<UILabel>(CGRect{{120, 20}, {240, 44}});
+  made.window->addSubview(made.status);
+  // Each tap changes the one label.
+  std::weak_ptr<UILabel> status = made.status;
+  auto taps = std::make_shared<long>(0);
+  button->addTarget(TargetAction([status, taps](const ObjectPtr&) {
+                      if (auto label = status.lock()) label->setText("已刷新 " + std::to_string(++*taps));
+                    }),
+                    UIControlEventTouchUpInside);
+  auto list = std::make_shared<UIView>(CGRect{{0, 64}, {375, 603}});
+  list->setClipsToBounds(true);
+  made.window->addSubview(list);
+  for (int i = 0; i < kRows; ++i) {
+    auto row = std::make_shared<UIView>(CGRect{{0, 44.0 * i}, {375, 44}});
+    row->setBackgroundColor(i % 2 ? UIColor(0.97, 1) : UIColor::whiteColor());
+    auto label = std::make_shared<UILabel>(CGRect{{15, 0}, {345, 44}});
+    label->setText("第 " + std::to_string(i + 1) + " 楼 回复的第一行");
+    row->addSubview(label);
+    list->addSubview(row);
+  }
+  made.window->makeKeyAndVisible();
+  return made;
+}
+
+// The display serving the screen (main() makes both).
+DisplayServer* g_display = nullptr;
+
+DisplayServer& display() {
+  return *g_display;
+}
+
+// Runs `request` on another thread while the main loop runs; answers the body's size.
+size_t exchange(const std::function<size_t(httplib::Client&)>& request) {
+  const int port = display().port();
+  auto done = std::async(std::launch::async, [&] {
+    httplib::Client client("127.0.0.1", port);
+    client.set_keep_alive(false);
+    return request(client);
+  });
+  RunLoop::main().runUntil(
+      [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30);
+  return done.get();
+}
+
+httplib::Headers headers() {
+  return {{"Cookie", "qimu_display=" + display().token()}, {"X-Qimu-Token", display().token()}};
+}
+
+const char* kTap = R"({"type":"tap","x":60,"y":42})";
+
+void BM_TapToFeedUpdate(benchmark::State& state) {
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const uint64_t version = display().version();
+    bytes += exchange([&](httplib::Client& client) -> size_t {
+      client.Post("/api/event", headers(), kTap, "application/json");
+      auto answer = client.Get("/api/changes?since=" + std::to_string(version), headers());
+      return answer ? answer->body.size() : 0;
+    });
+  }
+  state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+}
+
+void BM_TapToFullPage(benchmark::State& state) {
+  size_t bytes = 0;
+  for (auto _ : state) {
+    bytes += exchange([&](httplib::Client& client) -> size_t {
+      client.Post("/api/event", headers(), kTap, "application/json");
+      auto answer = client.Get("/", headers());
+      return answer ? answer->body.size() : 0;
+    });
+  }
+  state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK(BM_TapToFeedUpdate)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TapToFullPage)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        // "BM_TapToFeedUpdate/real_time" -> "BM_TapToFeedUpdate"
+        const std::string name = run.run_name.function_name;
+        time_[name] = run.GetAdjustedRealTime();
+        auto bytes = run.counters.find("bytes");
+        if (bytes != run.counters.end()) bytes_[name] = bytes->second.value;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void printRatios() const {
+    const auto at = [](const std::map<std::string, double>& m, const std::string& k) {
+      auto it = m.find(k);
+      return it == m.end() ? 0.0 : it->second;
+    };
+    const double feedTime = at(time_, "BM_TapToFeedUpdate"), pageTime = at(time_, "BM_TapToFullPage");
+    const double feedBytes = at(bytes_, "BM_TapToFeedUpdate"), pageBytes = at(bytes_, "BM_TapToFullPage");
+    std::printf("\nA tap on a screen of %d rows, one label changed (medians)\n", kRows);
+    std::printf("tap to next update: %.2f ms, %.0f bytes per update\n", feedTime, feedBytes);
+    std::printf("tap to a fresh page: %.2f ms, %.0f bytes\n", pageTime, pageBytes);
+    if (pageTime > 0 && pageBytes > 0) {
+      std::printf("ratios (update / fresh page): time %.3f, bytes %.5f\n", feedTime / pageTime,
+                  feedBytes / pageBytes);
+    }
+  }
+
+ private:
+  std::map<std::string, double> time_;
+  std::map<std::string, double> bytes_;
+};
+
+}  // namespace
+}  // namespace qimu
+
+int main(int argc, char** argv) {
+  qimu::AppContext context;
+  qimu::installViewDrawing();
+  const qimu::Screen screen = qimu::makeScreen();
+  qimu::DisplayServer server;
+  if (!server.start()) return 1;
+  qimu::g_display = &server;
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  std::string repetitions = "--benchmark_repetitions=12";
+  std::string minTime = "--benchmark_min_time=0.2";
+  std::string aggregates = "--benchmark_display_aggregates_only=true";
+  args.insert(args.begin() + 1,
+              {interleave.data(), repetitions.data(), minTime.data(), aggregates.data()});
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  const bool terminal = isatty(fileno(stdout)) != 0;
+  qimu::RatioReporter reporter(terminal ? benchmark::ConsoleReporter::OO_ColorTabular
+                                        : benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatios();
+  server.stop();
+  benchmark::Shutdown();
+  return 0;
+}

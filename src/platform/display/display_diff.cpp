@@ -1,0 +1,30 @@
+#include "platform/display/display_diff.h"
+
+#include <nlohmann/json.hpp>
+
+namespace qimu {
+
+std::string diffDisplayTrees(const DisplayTree* before, const DisplayTree& after) {
+  nlohmann::json ops = nlohmann::json::array();
+  for (const auto& [id, node] : after.nodes) {
+    const DisplayNode* old = before ? before->node(id) : nullptr;
+    if (old && *old == node) continue;
+    nlohmann::json op;
+    op["i"] = id;
+    if (!old || old->className != node.className) op["c"] = node.className;
+    if (!old || old->style != node.style) op["s"] = node.style;
+    if (!old || old->content != node.content) op["h"] = node.content;
+    if (node.value && (!old || old->value != node.value)) op["v"] = *node.value;
+    if (node.value && (!old || old->focused != node.focused)) op["f"] = node.focused;
+    if (!old || old->children != node.children) op["k"] = node.children;
+    ops.push_back(std::move(op));
+  }
+  if (before) {
+    for (const auto& [id, node] : before->nodes) {
+      if (!after.nodes.count(id)) ops.push_back({{"i", id}, {"d", 1}});
+    }
+  }
+  return ops.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace qimu

@@ -1,0 +1,182 @@
+#include "platform/display/display_event.h"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+namespace qimu {
+
+namespace {
+
+using nlohmann::json;
+
+// Nothing the page sends lies further out than this, in points.
+constexpr double kMaxCoordinate = 100000;
+constexpr size_t kMaxText = 64 * 1024;
+constexpr size_t kMaxAddress = 8 * 1024;
+constexpr size_t kMaxPath = 1000;
+constexpr size_t kMaxImages = 500;
+
+struct Malformed {
+  std::string why;
+};
+
+double number(const json& object, const char* key, double low, double high) {
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_number()) throw Malformed{std::string("no number ") + key};
+  const double value = it->get<double>();
+  if (!std::isfinite(value) || value < low || value > high) {
+    throw Malformed{std::string("out of range: ") + key};
+  }
+  return value;
+}
+
+double optionalNumber(const json& object, const char* key, double low, double high, double fallback) {
+  return object.contains(key) ? number(object, key, low, high) : fallback;
+}
+
+std::string text(const json& object, const char* key, size_t limit, bool required = true) {
+  auto it = object.find(key);
+  if (it == object.end()) {
+    if (required) throw Malformed{std::string("no text ") + key};
+    return {};
+  }
+  if (!it->is_string()) throw Malformed{std::string("not a text: ") + key};
+  std::string value = it->get<std::string>();
+  if (value.size() > limit) throw Malformed{std::string("too long: ") + key};
+  return value;
+}
+
+CGPoint point(const json& object, const char* x, const char* y) {
+  return CGPoint{number(object, x, -kMaxCoordinate, kMaxCoordinate),
+                 number(object, y, -kMaxCoordinate, kMaxCoordinate)};
+}
+
+uint64_t node(const json& object, const char* key) {
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_number_unsigned()) throw Malformed{std::string("no node ") + key};
+  return it->get<uint64_t>();
+}
+
+void readWeb(const json& body, DisplayEvent& event) {
+  event.target = node(body, "view");
+  event.key = text(body, "key", 64);
+  const std::string kind = text(body, "kind", 32);
+  if (kind == "tap" || kind == "longpress") {
+    event.webKind = kind == "tap" ? DisplayEvent::WebKind::Tap : DisplayEvent::WebKind::LongPress;
+    event.point = point(body, "x", "y");
+    event.href = text(body, "href", kMaxAddress, false);
+    event.image = text(body, "img", kMaxAddress, false);
+  } else if (kind == "swipe") {
+    event.webKind = DisplayEvent::WebKind::Swipe;
+    event.point = point(body, "x", "y");
+    event.to = point(body, "x2", "y2");
+    event.seconds = optionalNumber(body, "seconds", 0.01, 10, 0.15);
+  } else if (kind == "selection") {
+    event.webKind = DisplayEvent::WebKind::Selection;
+    event.text = text(body, "text", kMaxText);
+  } else if (kind == "scroll") {
+    event.webKind = DisplayEvent::WebKind::Scroll;
+    event.point = point(body, "x", "y");
+    event.contentSize = CGSize{number(body, "width", 0, 10 * kMaxCoordinate),
+                               number(body, "height", 0, 10 * kMaxCoordinate)};
+  } else if (kind == "images") {
+    event.webKind = DisplayEvent::WebKind::Images;
+    auto it = body.find("images");
+    if (it == body.end() || !it->is_array() || it->size() > kMaxImages) {
+      throw Malformed{"no list of images"};
+    }
+    for (const json& item : *it) {
+      if (!item.is_object()) throw Malformed{"an image is no object"};
+      DisplayEvent::WebImage image;
+      image.source = text(item, "src", kMaxAddress);
+      image.box = CGRect{point(item, "x", "y"), CGSize{number(item, "w", 0, 10 * kMaxCoordinate),
+                                                       number(item, "h", 0, 10 * kMaxCoordinate)}};
+      image.naturalSize = CGSize{number(item, "nw", 0, 10 * kMaxCoordinate),
+                                 number(item, "nh", 0, 10 * kMaxCoordinate)};
+      event.images.push_back(std::move(image));
+    }
+  } else {
+    throw Malformed{"unknown web kind"};
+  }
+}
+
+DisplayEvent read(const json& body) {
+  if (!body.is_object()) throw Malformed{"not an object"};
+  const std::string type = text(body, "type", 32);
+  DisplayEvent event;
+  if (type == "tap") {
+    event.type = DisplayEvent::Type::Tap;
+    event.point = point(body, "x", "y");
+    event.tapCount = static_cast<int>(optionalNumber(body, "count", 1, 5, 1));
+  } else if (type == "longpress") {
+    event.type = DisplayEvent::Type::LongPress;
+    event.point = point(body, "x", "y");
+    event.seconds = optionalNumber(body, "seconds", 0.1, 10, 0.8);
+  } else if (type == "swipe") {
+    event.type = DisplayEvent::Type::Swipe;
+    event.point = point(body, "x", "y");
+    event.to = point(body, "x2", "y2");
+    event.seconds = optionalNumber(body, "seconds", 0.01, 10, 0.15);
+  } else if (type == "drag") {
+    event.type = DisplayEvent::Type::Drag;
+    auto it = body.find("path");
+    if (it == body.end() || !it->is_array() || it->size() < 2 || it->size() > kMaxPath) {
+      throw Malformed{"no path"};
+    }
+    for (const json& p : *it) {
+      if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
+        throw Malformed{"a path point is no pair"};
+      }
+      const CGPoint at{p[0].get<double>(), p[1].get<double>()};
+      if (!std::isfinite(at.x) || !std::isfinite(at.y) || std::fabs(at.x) > kMaxCoordinate ||
+          std::fabs(at.y) > kMaxCoordinate) {
+        throw Malformed{"a path point is out of range"};
+      }
+      event.path.push_back(at);
+    }
+    event.seconds = number(body, "seconds", 0.01, 60);
+  } else if (type == "pinch") {
+    event.type = DisplayEvent::Type::Pinch;
+    event.point = point(body, "x", "y");
+    event.startSpan = number(body, "from", 1, kMaxCoordinate);
+    event.endSpan = number(body, "to", 1, kMaxCoordinate);
+    event.seconds = optionalNumber(body, "seconds", 0.01, 10, 0.3);
+  } else if (type == "text") {
+    event.type = DisplayEvent::Type::Text;
+    event.deleteCount = static_cast<long>(optionalNumber(body, "delete", 0, kMaxText, 0));
+    event.text = text(body, "text", kMaxText, false);
+  } else if (type == "return") {
+    event.type = DisplayEvent::Type::Return;
+  } else if (type == "alert") {
+    event.type = DisplayEvent::Type::Alert;
+    event.target = node(body, "alert");
+    event.button = static_cast<long>(number(body, "button", 0, 1000));
+  } else if (type == "web") {
+    event.type = DisplayEvent::Type::Web;
+    readWeb(body, event);
+  } else {
+    throw Malformed{"unknown type"};
+  }
+  return event;
+}
+
+}  // namespace
+
+std::optional<DisplayEvent> parseDisplayEvent(std::string_view body, std::string* error) {
+  const json parsed = json::parse(body, nullptr, false);
+  if (parsed.is_discarded()) {
+    if (error) *error = "not JSON";
+    return std::nullopt;
+  }
+  try {
+    return read(parsed);
+  } catch (const Malformed& malformed) {
+    if (error) *error = malformed.why;
+  } catch (const json::exception& e) {
+    if (error) *error = e.what();
+  }
+  return std::nullopt;
+}
+
+}  // namespace qimu

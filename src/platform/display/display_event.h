@@ -1,0 +1,55 @@
+#pragma once
+// What the page sends when the person does something: a gesture on the screen (in screen
+// points), typing, a tap on an alert's button, or what our script in a web view's frame
+// reported. The server reads the JSON body of each POST into a DisplayEvent and refuses
+// anything malformed: unknown types, missing or non-finite numbers, points far off any
+// screen, oversized texts and lists.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/geometry.h"
+
+namespace qimu {
+
+struct DisplayEvent {
+  enum class Type { Tap, LongPress, Swipe, Drag, Pinch, Text, Return, Alert, Web };
+  // What a web view's frame reported.
+  enum class WebKind { Tap, LongPress, Swipe, Selection, Scroll, Images };
+  struct WebImage {
+    std::string source;
+    CGRect box;
+    CGSize naturalSize;
+  };
+
+  Type type = Type::Tap;
+  // Tap, long press, pinch centre, swipe start; web: in the web view's coordinates.
+  CGPoint point;
+  // Swipe end.
+  CGPoint to;
+  std::vector<CGPoint> path;
+  double seconds = 0;
+  int tapCount = 1;
+  double startSpan = 0;
+  double endSpan = 0;
+  // Text: characters to delete before the caret, then the text to type.
+  long deleteCount = 0;
+  std::string text;
+  // Alert: the alert's node and the button's index. Web: the web view's node.
+  uint64_t target = 0;
+  long button = 0;
+  // Web: the key of the frame the message came from.
+  std::string key;
+  WebKind webKind = WebKind::Tap;
+  std::string href;
+  std::string image;
+  CGSize contentSize;
+  std::vector<WebImage> images;
+};
+
+// The event in a POST body; nothing (with *error saying why) when it is malformed.
+std::optional<DisplayEvent> parseDisplayEvent(std::string_view json, std::string* error = nullptr);
+
+}  // namespace qimu

@@ -1,0 +1,119 @@
+#include "platform/display/display_event_delivery.h"
+
+#include <memory>
+
+#include "platform/display/display_tree_builder.h"
+#include "platform/ui/touch_injector.h"
+#include "platform/ui/ui_alert_view.h"
+#include "platform/ui/ui_application.h"
+#include "platform/ui/ui_window.h"
+#include "platform/web/ui_web_view.h"
+
+namespace qimu {
+
+namespace {
+
+// Screen points (as the page measures them) in the key window's coordinates.
+std::optional<CGPoint> windowPoint(CGPoint screenPoint) {
+  auto window = UIApplication::sharedApplication()->keyWindow();
+  if (!window) return std::nullopt;
+  const CGRect frame = window->frame();
+  return CGPoint{screenPoint.x - frame.origin.x, screenPoint.y - frame.origin.y};
+}
+
+bool fail(std::string* error, std::string why) {
+  if (error) *error = std::move(why);
+  return false;
+}
+
+bool deliverToWebView(const DisplayEvent& event, UIWebView& webView, std::string* error) {
+  const auto inWindow = [&](CGPoint p) { return webView.convertPointToView(p, nullptr); };
+  switch (event.webKind) {
+    case DisplayEvent::WebKind::Tap:
+    case DisplayEvent::WebKind::LongPress: {
+      // What lies under the point, as the browser that shows the page found it.
+      webView.geometry().addHit(CGRect{{event.point.x - 1, event.point.y - 1}, {2, 2}}, event.href,
+                                event.image);
+      if (event.webKind == DisplayEvent::WebKind::Tap) {
+        TouchInjector::tap(inWindow(event.point), 1);
+        if (!event.href.empty()) webView.clickLink(event.href);
+      } else {
+        TouchInjector::longPress(inWindow(event.point), 0.8);
+      }
+      return true;
+    }
+    case DisplayEvent::WebKind::Swipe:
+      TouchInjector::swipe(inWindow(event.point), inWindow(event.to), event.seconds);
+      return true;
+    case DisplayEvent::WebKind::Selection:
+      webView.setSelectedText(event.text);
+      return true;
+    case DisplayEvent::WebKind::Scroll:
+      webView.scrollView().setContentSize(event.contentSize);
+      webView.scrollView().setContentOffset(event.point);
+      return true;
+    case DisplayEvent::WebKind::Images:
+      for (const auto& image : event.images) {
+        webView.geometry().setImageBox(image.source, image.box);
+        webView.geometry().setImageSize(image.source, image.naturalSize);
+      }
+      return true;
+  }
+  return fail(error, "unknown web event");
+}
+
+}  // namespace
+
+bool deliverDisplayEvent(const DisplayEvent& event, const DisplayTreeBuilder& nodes,
+                         std::string* error) {
+  using Type = DisplayEvent::Type;
+  if (event.type == Type::Alert) {
+    auto alert = std::dynamic_pointer_cast<UIAlertView>(nodes.objectFor(event.target));
+    if (!alert || !alert->isVisible()) return fail(error, "no such alert on screen");
+    if (!alert->tapButton(event.button)) return fail(error, "the alert has no such button");
+    return true;
+  }
+  if (event.type == Type::Web) {
+    auto webView = std::dynamic_pointer_cast<UIWebView>(nodes.objectFor(event.target));
+    if (!webView || !webView->window()) return fail(error, "no such web view on screen");
+    return deliverToWebView(event, *webView, error);
+  }
+  switch (event.type) {
+    case Type::Text:
+      for (long i = 0; i < event.deleteCount; ++i) TouchInjector::deleteBackward();
+      if (!event.text.empty()) TouchInjector::typeText(event.text);
+      return true;
+    case Type::Return:
+      TouchInjector::pressReturn();
+      return true;
+    default:
+      break;
+  }
+  auto at = windowPoint(event.point);
+  if (!at) return fail(error, "no key window");
+  switch (event.type) {
+    case Type::Tap:
+      TouchInjector::tap(*at, event.tapCount);
+      return true;
+    case Type::LongPress:
+      TouchInjector::longPress(*at, event.seconds);
+      return true;
+    case Type::Swipe:
+      TouchInjector::swipe(*at, *windowPoint(event.to), event.seconds);
+      return true;
+    case Type::Drag: {
+      std::vector<CGPoint> path;
+      for (CGPoint p : event.path) path.push_back(*windowPoint(p));
+      TouchInjector::drag(path, event.seconds);
+      return true;
+    }
+    case Type::Pinch:
+      TouchInjector::pinch(*at, event.startSpan, event.endSpan, event.seconds);
+      return true;
+    default:
+      break;
+  }
+  return fail(error, "unknown event");
+}
+
+}  // namespace qimu

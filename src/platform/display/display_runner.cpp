@@ -1,0 +1,74 @@
+#include "platform/display/display_runner.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <ostream>
+#include <vector>
+
+#include "platform/foundation/run_loop.h"
+
+extern char** environ;
+
+namespace qimu {
+
+namespace {
+
+std::atomic<int> g_stopSignal{0};
+
+void noteStopSignal(int signal) {
+  g_stopSignal.store(signal);
+}
+
+// Starts xdg-open on the address; its process id, or 0 when it cannot be started.
+pid_t openInBrowser(const std::string& address, std::ostream& err) {
+  std::string program = "xdg-open";
+  std::vector<char*> argv{program.data(), const_cast<char*>(address.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    err << "qimu: cannot start xdg-open; open the address yourself\n";
+    return 0;
+  }
+  return pid;
+}
+
+}  // namespace
+
+int runDisplayUntilStopped(const DisplayServer::Options& options, bool openBrowser,
+                           std::ostream& out, std::ostream& err) {
+  DisplayServer display(options);
+  if (!display.start()) {
+    err << "qimu: cannot serve the display on 127.0.0.1"
+        << (options.port ? ":" + std::to_string(options.port) : std::string()) << "\n";
+    return 1;
+  }
+  out << "qimu: the application is at " << display.address() << "\n"
+      << "qimu: open it in a browser on this machine; Ctrl-C stops it" << std::endl;
+  pid_t opener = openBrowser ? openInBrowser(display.address(), err) : 0;
+
+  g_stopSignal.store(0);
+  struct sigaction action {};
+  action.sa_handler = noteStopSignal;
+  sigemptyset(&action.sa_mask);
+  struct sigaction oldInt {}, oldTerm {};
+  sigaction(SIGINT, &action, &oldInt);
+  sigaction(SIGTERM, &action, &oldTerm);
+
+  RunLoop& loop = RunLoop::main();
+  auto watch = Timer::scheduled(0.05, true, [&](Timer&) {
+    if (opener > 0 && waitpid(opener, nullptr, WNOHANG) != 0) opener = 0;
+    if (g_stopSignal.load() != 0) loop.stop();
+  });
+  loop.run();
+  watch->invalidate();
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGTERM, &oldTerm, nullptr);
+  if (opener > 0) waitpid(opener, nullptr, 0);
+  display.stop();
+  out << "qimu: the display stopped" << std::endl;
+  return 0;
+}
+
+}  // namespace qimu

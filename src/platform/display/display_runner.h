@@ -1,0 +1,16 @@
+#pragma once
+// The display as a program runs it: start it, print the address to open (and hand it to the
+// person's browser with xdg-open when asked), run the main loop until the process is asked to
+// stop (SIGINT, SIGTERM), then stop it. The application is set up before and lives on after.
+#include <iosfwd>
+
+#include "platform/display/display_server.h"
+
+namespace qimu {
+
+// The program's exit status: 0 after a stop signal, 1 when the display cannot start (the
+// port is taken). Main thread.
+int runDisplayUntilStopped(const DisplayServer::Options& options, bool openInBrowser,
+                           std::ostream& out, std::ostream& err);
+
+}  // namespace qimu

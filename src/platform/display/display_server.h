@@ -1,0 +1,61 @@
+#pragma once
+// The display: serves the application's screen to a person's browser on 127.0.0.1 and feeds
+// what they do back into it.
+//
+// start() binds a port on 127.0.0.1 only, makes a fresh session token and begins following
+// the screen: on the main run loop, a few times within every 100 ms while a page is open, it
+// lays out and draws what is marked, makes the display tree and publishes what changed.
+// The server's own threads answer the page, its change feed (long polling), its pictures
+// and the web views' frames from what was published, and hand each event to the main run
+// loop, where it reaches the screens through the touch injection (DisplayAccess says who
+// may ask). The application code knows nothing of it.
+//
+// start(), stop(), refresh() and the destructor run on the main thread; the main run loop
+// must run (RunLoop::run, runUntil) for the display to follow the screen and deliver events.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/display/display_access.h"
+
+namespace qimu {
+
+class DisplayServer {
+ public:
+  struct Options {
+    // 0: a free port.
+    int port = 0;
+    // How often the screen is looked at while a page is open.
+    double refreshSeconds = 0.03;
+  };
+
+  DisplayServer();
+  explicit DisplayServer(Options options);
+  ~DisplayServer();
+  DisplayServer(const DisplayServer&) = delete;
+  DisplayServer& operator=(const DisplayServer&) = delete;
+
+  // False when the port cannot be bound or the display already runs.
+  bool start();
+  // Stops serving and following the screen; open pages are told to stop waiting.
+  void stop();
+  bool isRunning() const;
+
+  int port() const;
+  // The address to open ("http://127.0.0.1:PORT/?t=TOKEN"); "" when not running.
+  std::string address() const;
+  // The session's token; "" when not running.
+  std::string token() const;
+
+  // Looks at the screen now and publishes what changed; answers the feed's version.
+  uint64_t refresh();
+  // The feed's version (how many different trees were published).
+  uint64_t version() const;
+
+ private:
+  struct Core;
+  Options options_;
+  std::shared_ptr<Core> core_;
+};
+
+}  // namespace qimu

@@ -1,0 +1,49 @@
+#pragma once
+// What the display shows, as plain data: one node per view (and per alert on screen), each
+// with the CSS of its element, the HTML of what it shows inside (a label's text, a picture,
+// an input, a frame), an input's value and its child nodes in order. Node 0 is the screen;
+// its children are the shown windows, lowest level first, and the alerts on top.
+//
+// A tree is made on the main thread from the view tree (DisplayTreeBuilder) and read on the
+// server's threads, so it holds nothing of the views themselves.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qimu {
+
+struct DisplayNode {
+  uint64_t id = 0;
+  // The view's class ("UILabel"), for people reading the page and for tests.
+  std::string className;
+  // CSS of the node's element (position, size, transform, colours, clipping ...).
+  std::string style;
+  // HTML of the node's content box, drawn below its children ("" for none).
+  std::string content;
+  // The text of an input (text fields and text views).
+  std::optional<std::string> value;
+  // Whether the input is the first responder (the browser's focus follows).
+  bool focused = false;
+  std::vector<uint64_t> children;
+
+  bool operator==(const DisplayNode&) const = default;
+};
+
+struct DisplayTree {
+  static constexpr uint64_t kScreenId = 0;
+  // The screen in points and its scale (pixels per point).
+  double screenWidth = 0;
+  double screenHeight = 0;
+  double screenScale = 1;
+  // Every node by id, the screen (id 0) included.
+  std::unordered_map<uint64_t, DisplayNode> nodes;
+
+  const DisplayNode* node(uint64_t id) const {
+    auto it = nodes.find(id);
+    return it == nodes.end() ? nullptr : &it->second;
+  }
+};
+
+}  // namespace qimu

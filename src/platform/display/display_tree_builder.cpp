@@ -1,0 +1,309 @@
+#include "platform/display/display_tree_builder.h"
+
+#include <cmath>
+
+#include "platform/display/display_css.h"
+#include "platform/graphics/cg_context.h"
+#include "platform/graphics/ui_image_drawing.h"
+#include "platform/graphics/view_drawing.h"
+#include "platform/ui/ui_alert_view.h"
+#include "platform/ui/ui_application.h"
+#include "platform/ui/ui_image_view.h"
+#include "platform/ui/ui_label.h"
+#include "platform/ui/ui_screen.h"
+#include "platform/ui/ui_text_field.h"
+#include "platform/ui/ui_text_view.h"
+#include "platform/ui/ui_window.h"
+#include "platform/web/ui_web_view.h"
+
+namespace qimu {
+
+namespace {
+
+bool isIdentity(const CGAffineTransform& t) {
+  return t == CGAffineTransform{};
+}
+
+std::string objectFit(UIViewContentMode mode) {
+  switch (mode) {
+    case UIViewContentMode::ScaleToFill:
+    case UIViewContentMode::Redraw:
+      return "object-fit:fill;";
+    case UIViewContentMode::ScaleAspectFit:
+      return "object-fit:contain;";
+    case UIViewContentMode::ScaleAspectFill:
+      return "object-fit:cover;";
+    case UIViewContentMode::Center:
+      return "object-fit:none;";
+    case UIViewContentMode::Top:
+      return "object-fit:none;object-position:top;";
+    case UIViewContentMode::Bottom:
+      return "object-fit:none;object-position:bottom;";
+    case UIViewContentMode::Left:
+      return "object-fit:none;object-position:left;";
+    case UIViewContentMode::Right:
+      return "object-fit:none;object-position:right;";
+    case UIViewContentMode::TopLeft:
+      return "object-fit:none;object-position:left top;";
+    case UIViewContentMode::TopRight:
+      return "object-fit:none;object-position:right top;";
+    case UIViewContentMode::BottomLeft:
+      return "object-fit:none;object-position:left bottom;";
+    case UIViewContentMode::BottomRight:
+      return "object-fit:none;object-position:right bottom;";
+  }
+  return "object-fit:fill;";
+}
+
+std::string lineStyle(long lines, NSLineBreakMode mode) {
+  const bool truncates = mode == NSLineBreakMode::ByTruncatingTail ||
+                         mode == NSLineBreakMode::ByTruncatingHead ||
+                         mode == NSLineBreakMode::ByTruncatingMiddle;
+  if (lines == 1) {
+    return std::string("white-space:pre;") + (truncates ? "text-overflow:ellipsis;" : "");
+  }
+  std::string style = mode == NSLineBreakMode::ByCharWrapping ? "white-space:pre-wrap;word-break:break-all;"
+                                                              : "white-space:pre-wrap;overflow-wrap:anywhere;";
+  if (lines > 1) {
+    style += "display:-webkit-box;-webkit-box-orient:vertical;-webkit-line-clamp:" +
+             std::to_string(lines) + ";";
+  }
+  return style;
+}
+
+// The frame a text field draws around its text.
+std::string textFieldBorder(UITextBorderStyle style) {
+  switch (style) {
+    case UITextBorderStyle::Line:
+      return "border:1px solid #000;padding:0 4px;";
+    case UITextBorderStyle::Bezel:
+      return "border:2px inset #a0a0a0;padding:0 4px;";
+    case UITextBorderStyle::RoundedRect:
+      return "border:1px solid #c8c8cc;border-radius:5px;background:#fff;padding:0 7px;";
+    case UITextBorderStyle::None:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::shared_ptr<const DisplayTree> DisplayTreeBuilder::build() {
+  installViewDrawing();
+  auto tree = std::make_shared<DisplayTree>();
+  auto screen = UIScreen::mainScreen();
+  const CGRect bounds = screen->bounds();
+  tree->screenWidth = bounds.size.width;
+  tree->screenHeight = bounds.size.height;
+  tree->screenScale = screen->scale();
+  madeNow_.clear();
+  drawnNow_.clear();
+  pathsNow_.clear();
+  webViewsNow_.clear();
+
+  DisplayNode root;
+  root.id = DisplayTree::kScreenId;
+  root.className = "UIScreen";
+  for (const auto& window : UIApplication::sharedApplication()->windows()) {
+    window->layoutAndDisplayIfNeeded();
+    root.children.push_back(addView(*tree, *window, CGPointZero));
+  }
+  for (const auto& alert : UIAlertView::visibleAlerts()) {
+    root.children.push_back(addAlert(*tree, *alert));
+  }
+  tree->nodes.emplace(root.id, std::move(root));
+
+  made_.swap(madeNow_);
+  drawn_.swap(drawnNow_);
+  // Pictures of the tree before stay a little longer: a page still showing it may load them.
+  std::set<std::string> keep = pathsNow_;
+  keep.insert(pathsBefore_.begin(), pathsBefore_.end());
+  assets_.keepOnly(keep, webViewsNow_);
+  pathsBefore_.swap(pathsNow_);
+  identity_.prune();
+  return tree;
+}
+
+uint64_t DisplayTreeBuilder::addView(DisplayTree& tree, UIView& view, CGPoint parentOrigin) {
+  const uint64_t id = identity_.idFor(view);
+  DisplayNode node;
+  node.id = id;
+  node.className = view.className();
+  node.style = viewStyle(view, id, parentOrigin);
+  node.content = viewContent(view, id, node);
+  const CGPoint origin = view.bounds().origin;
+  for (const auto& subview : view.subviews()) {
+    node.children.push_back(addView(tree, *subview, origin));
+  }
+  tree.nodes.emplace(id, std::move(node));
+  return id;
+}
+
+std::string DisplayTreeBuilder::viewStyle(UIView& view, uint64_t id, CGPoint parentOrigin) {
+  const CALayer& layer = *view.layer();
+  const CGRect bounds = view.bounds();
+  const CGPoint center = view.center();
+  std::string style;
+  style.reserve(160);
+  style += "left:" + cssPx(center.x - bounds.size.width / 2 - parentOrigin.x) + ";";
+  style += "top:" + cssPx(center.y - bounds.size.height / 2 - parentOrigin.y) + ";";
+  style += "width:" + cssPx(bounds.size.width) + ";";
+  style += "height:" + cssPx(bounds.size.height) + ";";
+  const CGAffineTransform t = view.transform();
+  if (!isIdentity(t)) {
+    style += "transform:matrix(" + cssNumber(t.a) + "," + cssNumber(t.b) + "," + cssNumber(t.c) +
+             "," + cssNumber(t.d) + "," + cssNumber(t.tx) + "," + cssNumber(t.ty) + ");";
+  }
+  if (view.isHidden()) style += "display:none;";
+  if (view.alpha() < 1) style += "opacity:" + cssNumber(view.alpha()) + ";";
+  if (const auto& background = view.backgroundColor()) {
+    if (auto color = cssColor(*background)) {
+      style += "background-color:" + *color + ";";
+    } else if (const auto& pattern = background->patternImageName()) {
+      if (auto image = imageNamed(*pattern)) {
+        const std::string path = picturePath(id, *image);
+        style += "background-image:url(" + path + ");background-repeat:repeat;background-size:" +
+                 cssPx(image->size().width) + " " + cssPx(image->size().height) + ";";
+      }
+    }
+  }
+  if (layer.masksToBounds()) style += "overflow:hidden;";
+  if (layer.cornerRadius() > 0) style += "border-radius:" + cssPx(layer.cornerRadius()) + ";";
+  if (layer.borderWidth() > 0 && layer.borderColor()) {
+    if (auto color = cssColor(*layer.borderColor())) {
+      style += "outline:" + cssPx(layer.borderWidth()) + " solid " + *color +
+               ";outline-offset:-" + cssPx(layer.borderWidth()) + ";";
+    }
+  }
+  if (layer.shadowOpacity() > 0 && layer.shadowColor()) {
+    if (auto color = cssColor(layer.shadowColor()->colorWithAlphaComponent(
+            layer.shadowColor()->alpha() * layer.shadowOpacity()))) {
+      style += "box-shadow:" + cssPx(layer.shadowOffset().width) + " " +
+               cssPx(layer.shadowOffset().height) + " " + cssPx(layer.shadowRadius()) + " " +
+               *color + ";";
+    }
+  }
+  const std::string drawing = drawingPath(id, view);
+  if (!drawing.empty()) {
+    style += "background-image:url(" + drawing + ");background-size:100% 100%;";
+  }
+  return style;
+}
+
+std::string DisplayTreeBuilder::viewContent(UIView& view, uint64_t id, DisplayNode& node) {
+  if (auto* label = dynamic_cast<UILabel*>(&view)) {
+    if (!label->text() || label->text()->empty()) return {};
+    std::string style = cssFont(label->fittedFont());
+    if (auto color = cssColor(label->currentTextColor())) style += "color:" + *color + ";";
+    style += cssTextAlign(label->textAlignment());
+    style += lineStyle(label->numberOfLines(), label->lineBreakMode());
+    return "<div class=\"lbl\"><span style=\"" + style + "\">" + htmlEscape(*label->text()) +
+           "</span></div>";
+  }
+  if (auto* imageView = dynamic_cast<UIImageView*>(&view)) {
+    auto image = imageView->displayedImage();
+    if (!image) return {};
+    return "<img alt=\"\" src=\"" + picturePath(id, *image) + "\" style=\"" +
+           objectFit(view.contentMode()) + "\">";
+  }
+  if (auto* field = dynamic_cast<UITextField*>(&view)) {
+    node.value = field->text();
+    node.focused = field->isFirstResponder();
+    std::string style = cssFont(field->font());
+    if (field->textColor()) {
+      if (auto color = cssColor(*field->textColor())) style += "color:" + *color + ";";
+    }
+    style += cssTextAlign(field->textAlignment());
+    style += textFieldBorder(field->borderStyle());
+    std::string html = std::string("<input type=\"") +
+                       (field->isSecureTextEntry() ? "password" : "text") + "\"";
+    if (field->placeholder()) html += " placeholder=\"" + htmlEscape(*field->placeholder()) + "\"";
+    if (!field->isEnabled()) html += " disabled";
+    html += " autocomplete=\"off\" style=\"" + style + "\">";
+    return html;
+  }
+  if (auto* textView = dynamic_cast<UITextView*>(&view)) {
+    node.value = textView->text();
+    node.focused = textView->isFirstResponder();
+    std::string style = cssFont(textView->font());
+    if (textView->textColor()) {
+      if (auto color = cssColor(*textView->textColor())) style += "color:" + *color + ";";
+    }
+    style += cssTextAlign(textView->textAlignment());
+    const UIEdgeInsets inset = textView->textContainerInset();
+    style += "padding:" + cssPx(inset.top) + " " + cssPx(inset.right) + " " + cssPx(inset.bottom) +
+             " " + cssPx(inset.left) + ";";
+    return std::string("<textarea") + (textView->isEditable() ? "" : " readonly") + " style=\"" +
+           style + "\"></textarea>";
+  }
+  if (dynamic_cast<UIWebView*>(&view)) return webFrame(id, view);
+  return {};
+}
+
+uint64_t DisplayTreeBuilder::addAlert(DisplayTree& tree, const UIAlertView& alert) {
+  const uint64_t id = identity_.idFor(alert);
+  DisplayNode node;
+  node.id = id;
+  node.className = alert.kind();
+  node.style = "left:0;top:0;width:100%;height:100%;";
+  const bool sheet = alert.kind() == "UIActionSheet";
+  std::string html = std::string("<div class=\"") + (sheet ? "sheet" : "alert") + "\">";
+  if (alert.title()) html += "<div class=\"at\">" + htmlEscape(*alert.title()) + "</div>";
+  if (alert.message()) html += "<div class=\"am\">" + htmlEscape(*alert.message()) + "</div>";
+  html += "<div class=\"ab\">";
+  const auto& titles = alert.buttonTitles();
+  for (size_t i = 0; i < titles.size(); ++i) {
+    const long index = static_cast<long>(i);
+    std::string cls;
+    if (index == alert.cancelButtonIndex()) cls = " class=\"cancel\"";
+    if (index == alert.destructiveButtonIndex()) cls = " class=\"destructive\"";
+    html += "<button type=\"button\"" + cls + " data-alert=\"" + std::to_string(id) +
+            "\" data-button=\"" + std::to_string(i) + "\">" + htmlEscape(titles[i]) + "</button>";
+  }
+  html += "</div></div>";
+  node.content = std::move(html);
+  tree.nodes.emplace(id, std::move(node));
+  return id;
+}
+
+std::string DisplayTreeBuilder::picturePath(uint64_t id, const UIImage& image) {
+  const Data& bytes = image.data();
+  auto found = made_.find(id);
+  std::string path;
+  if (found != made_.end() && found->second.source == bytes.data() &&
+      found->second.size == bytes.size()) {
+    path = found->second.path;
+  } else {
+    path = assets_.addImage(image.mimeType(), bytes);
+  }
+  madeNow_[id] = Made{bytes.data(), bytes.size(), path};
+  pathsNow_.insert(path);
+  return path;
+}
+
+std::string DisplayTreeBuilder::drawingPath(uint64_t id, const UIView& view) {
+  auto drawing = lastDrawing(view);
+  if (!drawing) return {};
+  auto found = drawn_.find(id);
+  std::string path;
+  if (found != drawn_.end() && found->second.source == drawing.get()) {
+    path = found->second.path;
+  } else {
+    auto image = drawing->makeImage();
+    if (!image) return {};
+    path = assets_.addImage(image->mimeType(), image->data());
+  }
+  drawnNow_[id] = Made{drawing.get(), 0, path};
+  pathsNow_.insert(path);
+  return path;
+}
+
+std::string DisplayTreeBuilder::webFrame(uint64_t id, UIView& view) {
+  auto& webView = static_cast<UIWebView&>(view);
+  const DisplayAssets::WebFrame frame = assets_.setWebDocument(id, webView.snapshotHTML());
+  webViewsNow_.insert(id);
+  return "<iframe sandbox=\"allow-scripts\" title=\"web view\" data-key=\"" + frame.key +
+         "\" src=\"/web/" + std::to_string(id) + "?v=" + frame.version + "\"></iframe>";
+}
+
+}  // namespace qimu

@@ -1,0 +1,74 @@
+#pragma once
+// Makes the display's tree from what is on the screen now: the application's shown windows
+// (lowest level first) with their views, and the alerts and action sheets on screen as
+// overlays on top. Each view becomes an absolutely positioned element at its place in its
+// superview's bounds, turned by its transform, with its background colour, alpha, border,
+// corner radius, shadow and clipping; hidden views are kept but not shown. What a view shows
+// inside goes into its content box:
+// - labels: their text in their font, colour, alignment and line settings;
+// - image views: the picture on show as an <img> fitted by the content mode;
+// - views that draw themselves (drawRect:): the drawing layer's picture of their last drawing
+//   as the element's background image;
+// - text fields and text views: real inputs, holding the text;
+// - web views: a sandboxed frame showing the document the view holds now.
+// Buttons show through their title label and image views, which are views of their own.
+//
+// The builder keeps the objects' numbers and the pictures it made from one tree to the next,
+// so a picture is encoded once while it stays the same. Main thread.
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "platform/display/display_assets.h"
+#include "platform/display/display_tree.h"
+#include "platform/display/object_identity.h"
+#include "platform/ui/geometry.h"
+
+namespace qimu {
+
+class UIView;
+class UIAlertView;
+class UIImage;
+
+class DisplayTreeBuilder {
+ public:
+  explicit DisplayTreeBuilder(DisplayAssets& assets) : assets_(assets) {}
+
+  // Lays out and draws what is marked for it, then makes the tree.
+  std::shared_ptr<const DisplayTree> build();
+
+  // The object shown as node `id`, while it lives (events name their targets by node).
+  std::shared_ptr<Object> objectFor(uint64_t id) const { return identity_.objectFor(id); }
+
+ private:
+  // A picture made for a node, and what it was made from (a picture's bytes, a drawing).
+  struct Made {
+    const void* source = nullptr;
+    size_t size = 0;
+    std::string path;
+  };
+
+  uint64_t addView(DisplayTree& tree, UIView& view, CGPoint parentOrigin);
+  uint64_t addAlert(DisplayTree& tree, const UIAlertView& alert);
+  std::string viewStyle(UIView& view, uint64_t id, CGPoint parentOrigin);
+  std::string viewContent(UIView& view, uint64_t id, DisplayNode& node);
+  // The path of a node's picture, encoding it only when its source changed.
+  std::string picturePath(uint64_t id, const UIImage& image);
+  std::string drawingPath(uint64_t id, const UIView& view);
+  // The frame showing a web view's document.
+  std::string webFrame(uint64_t id, UIView& view);
+
+  DisplayAssets& assets_;
+  ObjectIdentity identity_;
+  std::unordered_map<uint64_t, Made> made_;
+  std::unordered_map<uint64_t, Made> madeNow_;
+  std::unordered_map<uint64_t, Made> drawn_;
+  std::unordered_map<uint64_t, Made> drawnNow_;
+  std::set<std::string> pathsBefore_;
+  std::set<std::string> pathsNow_;
+  std::set<uint64_t> webViewsNow_;
+};
+
+}  // namespace qimu

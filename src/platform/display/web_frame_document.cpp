@@ -1,0 +1,115 @@
+#include "platform/display/web_frame_document.h"
+
+#include <cctype>
+
+namespace qimu {
+
+namespace {
+
+// Reports what the person does in the frame to the page around it (which checks that the
+// message comes from this frame before it passes anything on).
+constexpr std::string_view kFrameScript = R"JS(
+(function () {
+  'use strict';
+  var post = function (m) { m.qimu = 1; m.key = KEY; parent.postMessage(m, '*'); };
+  var under = function (t) {
+    var el = t && t.nodeType === 1 ? t : (t && t.parentElement);
+    var a = el && el.closest ? el.closest('a[href]') : null;
+    var img = el && el.closest ? el.closest('img') : null;
+    return { href: a ? a.getAttribute('href') : '', img: img ? (img.getAttribute('src') || '') : '' };
+  };
+  var later = function (fn, ms) { var t = 0; return function () { clearTimeout(t); t = setTimeout(fn, ms); }; };
+  var down = null, timer = 0, held = false;
+  addEventListener('pointerdown', function (e) {
+    down = { x: e.clientX, y: e.clientY, t: Date.now(), target: e.target };
+    held = false; clearTimeout(timer);
+    timer = setTimeout(function () {
+      if (!down) return;
+      held = true;
+      var u = under(down.target);
+      post({ kind: 'longpress', x: down.x, y: down.y, href: u.href, img: u.img });
+    }, 600);
+  }, true);
+  addEventListener('pointermove', function (e) {
+    if (down && Math.hypot(e.clientX - down.x, e.clientY - down.y) > 10) clearTimeout(timer);
+  }, true);
+  addEventListener('pointerup', function (e) {
+    clearTimeout(timer);
+    if (!down) return;
+    var d = down; down = null;
+    if (held) return;
+    var ms = Date.now() - d.t;
+    if (Math.hypot(e.clientX - d.x, e.clientY - d.y) > 30 && ms < 800) {
+      post({ kind: 'swipe', x: d.x, y: d.y, x2: e.clientX, y2: e.clientY, seconds: ms / 1000 });
+      d.swiped = true;
+    }
+  }, true);
+  addEventListener('click', function (e) {
+    e.preventDefault();
+    if (held) { held = false; return; }
+    var u = under(e.target);
+    post({ kind: 'tap', x: e.clientX, y: e.clientY, href: u.href, img: u.img });
+  }, true);
+  addEventListener('submit', function (e) { e.preventDefault(); }, true);
+  document.addEventListener('selectionchange', later(function () {
+    post({ kind: 'selection', text: String(getSelection()) });
+  }, 150));
+  var scrolled = function () {
+    var d = document.documentElement;
+    post({ kind: 'scroll', x: scrollX, y: scrollY, width: d.scrollWidth, height: d.scrollHeight });
+  };
+  addEventListener('scroll', later(scrolled, 100));
+  addEventListener('load', function () {
+    var list = [];
+    var imgs = document.images;
+    for (var i = 0; i < imgs.length && list.length < 500; i++) {
+      var r = imgs[i].getBoundingClientRect();
+      list.push({ src: imgs[i].getAttribute('src') || '', x: r.left + scrollX, y: r.top + scrollY,
+                  w: r.width, h: r.height, nw: imgs[i].naturalWidth, nh: imgs[i].naturalHeight });
+    }
+    post({ kind: 'images', images: list });
+    scrolled();
+  });
+})();
+)JS";
+
+size_t afterDoctype(std::string_view html) {
+  size_t i = 0;
+  while (i < html.size() && std::isspace(static_cast<unsigned char>(html[i]))) ++i;
+  constexpr std::string_view kDoctype = "<!doctype";
+  if (html.size() - i < kDoctype.size()) return 0;
+  for (size_t k = 0; k < kDoctype.size(); ++k) {
+    if (std::tolower(static_cast<unsigned char>(html[i + k])) != kDoctype[k]) return 0;
+  }
+  const size_t end = html.find('>', i);
+  return end == std::string_view::npos ? 0 : end + 1;
+}
+
+}  // namespace
+
+std::string webFrameDocument(std::string_view snapshot, std::string_view nonce, std::string_view key) {
+  const size_t at = afterDoctype(snapshot);
+  std::string out;
+  out.reserve(snapshot.size() + kFrameScript.size() + 64);
+  out.append(snapshot.substr(0, at));
+  out += "<script nonce=\"";
+  out += nonce;
+  out += "\">var KEY = '";
+  // The key is hex: nothing in it needs escaping.
+  for (char c : key) {
+    if (std::isxdigit(static_cast<unsigned char>(c))) out += c;
+  }
+  out += "';";
+  out += kFrameScript;
+  out += "</script>";
+  out.append(snapshot.substr(at));
+  return out;
+}
+
+std::string webFramePolicy(std::string_view nonce) {
+  return "sandbox allow-scripts; default-src 'none'; script-src 'nonce-" + std::string(nonce) +
+         "'; style-src * 'unsafe-inline' data:; img-src * data: blob:; font-src * data:; "
+         "media-src * data:; connect-src 'none'; form-action 'none'; frame-ancestors 'self'";
+}
+
+}  // namespace qimu

@@ -1,0 +1,60 @@
+// What the display writes into pages and frames: texts from the app stay text, our script
+// goes where the browser runs it, and the frame's key cannot break out of it.
+#include <gtest/gtest.h>
+
+#include "platform/display/display_css.h"
+#include "platform/display/display_page.h"
+#include "platform/display/display_tree.h"
+#include "platform/display/web_frame_document.h"
+
+namespace qimu {
+namespace {
+
+TEST(DisplayPageTest, TextsFromTheAppStayText) {
+  DisplayTree tree;
+  tree.screenWidth = 320;
+  tree.screenHeight = 480;
+  DisplayNode screen;
+  screen.children = {7};
+  DisplayNode label;
+  label.id = 7;
+  label.className = "UILabel\"><script>";
+  label.style = "left:0;\"><script>";
+  label.content = "<div class=\"lbl\"><span>" + htmlEscape("</div><script>alert(1)</script>") +
+                  "</span></div>";
+  tree.nodes.emplace(0, screen);
+  tree.nodes.emplace(7, label);
+  const std::string page = renderDisplayPage(tree, 3, "tok\"en", "n0nce");
+  EXPECT_EQ(page.find("<script>"), std::string::npos);
+  EXPECT_NE(page.find("&lt;/div&gt;&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+  EXPECT_NE(page.find("data-class=\"UILabel&quot;&gt;&lt;script&gt;\""), std::string::npos);
+  EXPECT_NE(page.find("content=\"tok&quot;en\""), std::string::npos);
+  EXPECT_NE(page.find("<script nonce=\"n0nce\">"), std::string::npos);
+  EXPECT_NE(page.find("width:320px;height:480px"), std::string::npos);
+  EXPECT_NE(page.find("data-version=\"3\""), std::string::npos);
+}
+
+TEST(DisplayPageTest, TheFrameScriptComesAfterTheDoctypeAndItsKeyIsOnlyHex) {
+  const std::string framed =
+      webFrameDocument("  <!DOCTYPE html>\n<html><body>x</body></html>", "abc", "12ef';alert(1)//");
+  EXPECT_EQ(framed.rfind("  <!DOCTYPE html><script nonce=\"abc\">var KEY = '12efae1';", 0), 0u);
+  EXPECT_NE(framed.find("</script>\n<html><body>x</body></html>"), std::string::npos);
+  // A document without a doctype gets the script first.
+  EXPECT_EQ(webFrameDocument("<p>x</p>", "n", "00").rfind("<script nonce=\"n\">", 0), 0u);
+  EXPECT_NE(webFramePolicy("n").find("script-src 'nonce-n';"), std::string::npos);
+}
+
+TEST(DisplayPageTest, CssNumbersAndColours) {
+  EXPECT_EQ(cssNumber(12), "12");
+  EXPECT_EQ(cssNumber(-0.0001), "0");
+  EXPECT_EQ(cssNumber(0.5), "0.5");
+  EXPECT_EQ(cssNumber(-3.25), "-3.25");
+  EXPECT_EQ(cssNumber(1.0 / 3), "0.333");
+  EXPECT_EQ(cssColor(UIColor(1, 0, 0, 0.5)), "rgba(255,0,0,0.5)");
+  EXPECT_EQ(cssColor(UIColor(0.5, 1)), "rgba(128,128,128,1)");
+  EXPECT_FALSE(cssColor(UIColor()));
+  EXPECT_FALSE(cssColor(UIColor::colorWithPatternImage("bg.png")));
+}
+
+}  // namespace
+}  // namespace qimu

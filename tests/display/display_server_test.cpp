@@ -1,0 +1,275 @@
+// The display over HTTP, as a browser meets it: the page holds the screen's views at their
+// frames, events reach the screen, the feed sends only what changed, and nothing gets in
+// without the right Host and token.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "display/display_http_client.h"
+#include "display/display_test_screen.h"
+#include "platform/display/display_server.h"
+#include "platform/foundation/run_loop.h"
+#include "platform/ui/ui_alert_view.h"
+
+namespace qimu::testing {
+namespace {
+
+class DisplayServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    screen = makeDisplayTestScreen();
+    // The web view's page arrives on a later turn of the loop.
+    RunLoop::main().runUntil([&] { return !screen.web->isLoading(); }, 5);
+    ASSERT_TRUE(server.start());
+    client = std::make_unique<DisplayClient>(server);
+  }
+
+  // The text between `before` and the next `after` in `text`; "" when there is none.
+  static std::string between(const std::string& text, const std::string& before,
+                             const std::string& after) {
+    const size_t start = text.find(before);
+    if (start == std::string::npos) return {};
+    const size_t end = text.find(after, start + before.size());
+    if (end == std::string::npos) return {};
+    return text.substr(start + before.size(), end - start - before.size());
+  }
+  // The style of the first element of the class.
+  static std::string elementOf(const std::string& page, const std::string& className) {
+    return between(page, "data-class=\"" + className + "\" style=\"", "\"");
+  }
+
+  bool runUntil(const std::function<bool()>& predicate) {
+    return RunLoop::main().runUntil(predicate, 5);
+  }
+
+  DisplayTestScreen screen;
+  DisplayServer server;
+  std::unique_ptr<DisplayClient> client;
+};
+
+TEST_F(DisplayServerTest, FirstVisitMovesTheTokenIntoACookieAndThePageHoldsTheViewsAtTheirFrames) {
+  const Answer first = client->get("/?t=" + client->token(), {{"Cookie", ""}});
+  EXPECT_EQ(first.status, 303);
+  EXPECT_EQ(first.header("Location"), "/");
+  EXPECT_NE(first.header("Set-Cookie").find("qimu_display=" + client->token()), std::string::npos);
+  EXPECT_NE(first.header("Set-Cookie").find("HttpOnly"), std::string::npos);
+  EXPECT_NE(first.header("Set-Cookie").find("SameSite=Strict"), std::string::npos);
+
+  const Answer page = client->get("/");
+  ASSERT_EQ(page.status, 200);
+  EXPECT_NE(page.header("Content-Security-Policy").find("script-src 'nonce-"), std::string::npos);
+  // The phone-sized screen of the default device.
+  EXPECT_NE(page.body.find("width:375px;height:667px"), std::string::npos);
+
+  // Each view at its frame, with its looks.
+  EXPECT_NE(elementOf(page.body, "UILabel").find("left:20px;top:40px;width:200px;height:30px;"),
+            std::string::npos);
+  EXPECT_NE(page.body.find(">帖子列表</span>"), std::string::npos);
+  const std::string button = elementOf(page.body, "UIButton");
+  EXPECT_NE(button.find("left:20px;top:80px;width:120px;height:44px;"), std::string::npos);
+  EXPECT_NE(button.find("border-radius:8px;"), std::string::npos);
+  EXPECT_NE(button.find("outline:1px solid rgba(0,0,0,1)"), std::string::npos);
+  EXPECT_NE(page.body.find(">刷新</span>"), std::string::npos);
+  // The list's rows in the list's coordinates; the list clips them.
+  EXPECT_NE(elementOf(page.body, "UIView").find("overflow:hidden;"), std::string::npos);
+  EXPECT_NE(page.body.find("left:15px;top:132px;width:345px;height:44px;"), std::string::npos);
+  EXPECT_NE(page.body.find(">第 4 楼</span>"), std::string::npos);
+  // The text field is a real input.
+  EXPECT_NE(page.body.find("<input value=\"\" data-sent=\"\" data-model=\"\" type=\"text\" placeholder=\"标题\""),
+            std::string::npos);
+
+  // The picture and the drawing are served as pictures.
+  const std::string picture = between(page.body, "<img alt=\"\" src=\"", "\"");
+  ASSERT_EQ(picture.rfind("/img/", 0), 0u);
+  const Answer png = client->get(picture);
+  EXPECT_EQ(png.status, 200);
+  EXPECT_EQ(png.header("Content-Type"), "image/png");
+  EXPECT_EQ(png.body.substr(1, 3), "PNG");
+  const std::string square = elementOf(page.body, "SquareView");
+  EXPECT_NE(square.find("opacity:0.5;"), std::string::npos);
+  const std::string drawing = between(square, "background-image:url(", ")");
+  ASSERT_EQ(drawing.rfind("/img/", 0), 0u);
+  EXPECT_EQ(client->get(drawing).body.substr(1, 3), "PNG");
+
+  // The web view is a sandboxed frame of its document, with our script and nothing else.
+  const std::string frame =
+      between(page.body, "<iframe sandbox=\"allow-scripts\" title=\"web view\" data-key=\"", "?v=");
+  const std::string framePath = frame.substr(frame.find("src=\"") + 5);
+  ASSERT_EQ(framePath.rfind("/web/", 0), 0u) << frame;
+  const Answer document = client->get(framePath);
+  ASSERT_EQ(document.status, 200);
+  EXPECT_NE(document.body.find("下一页</a>"), std::string::npos);
+  EXPECT_NE(document.body.find("parent.postMessage"), std::string::npos);
+  const std::string policy = document.header("Content-Security-Policy");
+  EXPECT_EQ(policy.rfind("sandbox allow-scripts;", 0), 0u);
+  EXPECT_NE(policy.find("connect-src 'none'"), std::string::npos);
+}
+
+TEST_F(DisplayServerTest, APostedTapReachesTheButtonsAction) {
+  const Answer answer = client->event(R"({"type":"tap","x":80,"y":102})");
+  EXPECT_EQ(answer.status, 202);
+  EXPECT_TRUE(runUntil([&] { return screen.recorder->taps == 1; }));
+  // A tap beside the button does not reach it.
+  client->event(R"({"type":"tap","x":300,"y":40})");
+  RunLoop::main().runUntil([] { return false; }, 0.1);
+  EXPECT_EQ(screen.recorder->taps, 1);
+}
+
+TEST_F(DisplayServerTest, TypedTextReachesTheTextFieldsDelegate) {
+  client->event(R"({"type":"tap","x":100,"y":150})");
+  ASSERT_TRUE(runUntil([&] { return screen.field->isFirstResponder(); }));
+  client->event(R"({"type":"text","text":"你好"})");
+  ASSERT_TRUE(runUntil([&] { return screen.field->text() == "你好"; }));
+  // The browser's input lost its last character and gained two others.
+  client->event(R"({"type":"text","delete":1,"text":"们!"})");
+  ASSERT_TRUE(runUntil([&] { return screen.field->text() == "你们!"; }));
+  client->event(R"({"type":"return"})");
+  ASSERT_TRUE(runUntil([&] { return screen.recorder->log.back() == "return 你们!"; }));
+  // Typing reaches the delegate key by key, as the keyboard's keys do.
+  EXPECT_EQ(screen.recorder->log,
+            (std::vector<std::string>{"replace 0,0 你", "replace 1,0 好", "replace 1,1 ",
+                                      "replace 1,0 们", "replace 2,0 !", "return 你们!"}));
+}
+
+TEST_F(DisplayServerTest, AWrongHostTokenOrMethodIsRefusedAndChangesNothing) {
+  const uint64_t version = server.version();
+  const std::string port = std::to_string(server.port());
+  const std::string tap = R"({"type":"tap","x":80,"y":102})";
+  struct Case {
+    const char* what;
+    std::string method;
+    std::string path;
+    httplib::Headers headers;
+  };
+  const std::string cookie = client->cookie();
+  const std::vector<Case> cases = {
+      {"another host name (DNS rebinding)", "POST", "/api/event", {{"Host", "evil.example:" + port}}},
+      {"another port", "GET", "/", {{"Host", "127.0.0.1:1"}}},
+      {"no cookie", "GET", "/", {{"Cookie", ""}}},
+      {"a wrong cookie", "GET", "/api/changes?since=0", {{"Cookie", "qimu_display=0123"}}},
+      {"a wrong token in the address", "GET", "/?t=" + std::string(64, 'a'), {{"Cookie", ""}}},
+      {"a POST without the token header", "POST", "/api/event", {{"X-Qimu-Token", ""}}},
+      {"a POST with a wrong token header", "POST", "/api/event", {{"X-Qimu-Token", "abc"}}},
+      {"a POST from another origin", "POST", "/api/event", {{"Origin", "http://evil.example"}}},
+      {"a POST from a sandboxed frame", "POST", "/api/event", {{"Origin", "null"}}},
+      {"a picture without the cookie", "GET", "/img/00", {{"Cookie", ""}}},
+      {"a frame without the cookie", "GET", "/web/1", {{"Cookie", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Answer answer;
+    if (c.method == "GET") {
+      answer = client->get(c.path, c.headers);
+    } else {
+      answer = client->post(c.path, tap, c.headers);
+    }
+    EXPECT_EQ(answer.status, 403);
+  }
+  // A state change by GET, or by another method, is refused too.
+  EXPECT_EQ(client->run([&](httplib::Client& http) {
+    return http.Put("/api/event", {{"Cookie", cookie}, {"X-Qimu-Token", client->token()}}, tap,
+                    "application/json");
+  }).status, 403);
+  EXPECT_EQ(client->get("/api/event").status, 404);
+  RunLoop::main().runUntil([] { return false; }, 0.1);
+  EXPECT_EQ(screen.recorder->taps, 0);
+  EXPECT_EQ(server.version(), version);
+}
+
+TEST_F(DisplayServerTest, MalformedEventsAreRefused) {
+  for (const char* body : {"", "[1]", "{\"type\":\"tap\"}", "{\"type\":\"tap\",\"x\":1e999,\"y\":1}",
+                           "{\"type\":\"tap\",\"x\":\"1\",\"y\":1}", "{\"type\":\"fly\"}",
+                           "{\"type\":\"web\",\"view\":1,\"key\":\"00\",\"kind\":\"eval\"}",
+                           "{\"type\":\"alert\",\"alert\":-1,\"button\":0}"}) {
+    SCOPED_TRACE(body);
+    EXPECT_EQ(client->event(body).status, 400);
+  }
+}
+
+TEST_F(DisplayServerTest, TheFeedSendsOnlyWhatChanged) {
+  const uint64_t version = server.refresh();
+  auto waiting = client->start([&](httplib::Client& http) {
+    return http.Get("/api/changes?since=" + std::to_string(version), {{"Cookie", client->cookie()}});
+  });
+  screen.rows[2]->setText("第 3 楼 (已读)");
+  RunLoop::main().runUntil(
+      [&] { return waiting.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 5);
+  const Answer answer = waiting.get();
+  ASSERT_EQ(answer.status, 200);
+  const auto changes = nlohmann::json::parse(answer.body);
+  EXPECT_EQ(changes["v"], version + 1);
+  ASSERT_EQ(changes["ops"].size(), 1u);
+  const auto& op = changes["ops"][0];
+  EXPECT_EQ(op.size(), 2u);  // the node and its content
+  EXPECT_NE(op["h"].get<std::string>().find("第 3 楼 (已读)"), std::string::npos);
+  EXPECT_LT(answer.body.size(), 300u);
+
+  // A view that goes away is named as gone; a page too far behind is told to reload.
+  screen.rows[3]->removeFromSuperview();
+  const uint64_t now = server.refresh();
+  const auto removed = nlohmann::json::parse(client->get("/api/changes?since=" + std::to_string(now - 1)).body);
+  bool gone = false;
+  for (const auto& change : removed["ops"]) gone = gone || change.contains("d");
+  EXPECT_TRUE(gone);
+  EXPECT_TRUE(nlohmann::json::parse(client->get("/api/changes?since=99999").body)["reload"]);
+}
+
+TEST_F(DisplayServerTest, AlertsShowAsOverlaysAndTheirButtonsAnswerThem) {
+  struct Delegate : UIAlertViewDelegate {
+    long tapped = -1;
+    void alertView(UIAlertView&, long index) override { tapped = index; }
+  };
+  auto delegate = std::make_shared<Delegate>();
+  auto alert = UIAlertView::create("提示", "确定要删除吗?", delegate, "取消", {"删除"});
+  alert->show();
+  server.refresh();
+  const Answer page = client->get("/");
+  const std::string button =
+      between(page.body, "<button type=\"button\" data-alert=\"", "\" data-button=\"1\">删除</button>");
+  ASSERT_FALSE(button.empty());
+  EXPECT_NE(page.body.find("<div class=\"am\">确定要删除吗?</div>"), std::string::npos);
+  client->event(R"({"type":"alert","alert":)" + button + R"(,"button":1})");
+  EXPECT_TRUE(runUntil([&] { return delegate->tapped == 1; }));
+  EXPECT_FALSE(alert->isVisible());
+}
+
+TEST_F(DisplayServerTest, WhatAWebViewsFrameReportsReachesTheWebView) {
+  server.refresh();
+  const std::string page = client->get("/").body;
+  const size_t at = page.find("\" data-class=\"UIWebView\"");
+  ASSERT_NE(at, std::string::npos);
+  const size_t open = page.rfind('"', at - 1) + 1;
+  const std::string view = page.substr(open, at - open);
+  const std::string key = between(page, "data-key=\"", "\"");
+  ASSERT_EQ(key.size(), 32u);
+  // The frame's document carries the same key for its messages.
+  EXPECT_NE(client->get("/web/" + view).body.find("var KEY = '" + key + "';"), std::string::npos);
+  const auto web = [&](const std::string& fields, const std::string& withKey) {
+    return client->event(R"({"type":"web","view":)" + view + R"(,"key":")" + withKey + R"(",)" +
+                         fields + "}");
+  };
+
+  // A message without the frame's key (a page that navigated the frame away) is refused.
+  const std::string link = R"("kind":"tap","x":30,"y":40,"href":"http://bbs.example.com/thread-2.html","img":"")";
+  EXPECT_EQ(web(link, std::string(32, '0')).status, 403);
+  RunLoop::main().runUntil([] { return false; }, 0.1);
+  EXPECT_TRUE(screen.recorder->log.empty());
+
+  EXPECT_EQ(web(link, key).status, 202);
+  ASSERT_TRUE(runUntil([&] { return !screen.recorder->log.empty(); }));
+  EXPECT_EQ(screen.recorder->log.back(), "link http://bbs.example.com/thread-2.html");
+  auto hit = screen.web->geometry().hitAt(CGPoint{30, 40});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->href, "http://bbs.example.com/thread-2.html");
+
+  web(R"("kind":"selection","text":"正文")", key);
+  EXPECT_TRUE(runUntil([&] { return screen.web->selectedText() == "正文"; }));
+  web(R"("kind":"scroll","x":0,"y":120,"width":375,"height":900)", key);
+  EXPECT_TRUE(runUntil([&] { return screen.web->scrollView().contentOffset().y == 120; }));
+  web(R"("kind":"images","images":[{"src":"a.png","x":1,"y":2,"w":30,"h":40,"nw":60,"nh":80}])", key);
+  EXPECT_TRUE(runUntil([&] { return screen.web->geometry().imageSize("a.png").has_value(); }));
+  EXPECT_EQ(screen.web->geometry().imageBox("a.png")->size.height, 40);
+}
+
+}  // namespace
+}  // namespace qimu::testing

@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""The display in headless Chromium: open the page of a small screen, click its button, type
+into its text field, follow a link inside its web view, check that the screen saw each, and
+save a screenshot. Exits 77 (skipped) when Chromium or its driver is not installed."""
+import argparse
+import os
+import queue
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+SKIP = 77
+
+
+def skip(why):
+    print(f"SKIPPED: the browser test did not run: {why}", flush=True)
+    sys.exit(SKIP)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--screen", required=True)
+    parser.add_argument("--screenshot", required=True)
+    args = parser.parse_args()
+
+    chromium = shutil.which("chromium") or shutil.which("chromium-headless-shell")
+    driver_path = shutil.which("chromedriver")
+    if not chromium or not driver_path:
+        skip("Chromium or chromedriver is not installed (scripts/install-deps installs them)")
+    try:
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.by import By
+        from selenium.webdriver.common.keys import Keys
+    except ImportError:
+        skip("python3-selenium is not installed (scripts/install-deps installs it)")
+
+    home = tempfile.mkdtemp(prefix="qimu-display-browser-")
+    env = dict(os.environ, QIMU_HOME=home)
+    screen = subprocess.Popen([args.screen], stdout=subprocess.PIPE, text=True, env=env)
+    lines = queue.Queue()
+
+    def read():
+        for line in screen.stdout:
+            lines.put(line.rstrip("\n"))
+        lines.put(None)
+
+    threading.Thread(target=read, daemon=True).start()
+    seen = []
+
+    def wait_for(prefix, timeout=20):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            for line in seen:
+                if line.startswith(prefix):
+                    return line
+            try:
+                line = lines.get(timeout=max(0.05, deadline - time.time()))
+            except queue.Empty:
+                break
+            if line is None:
+                raise AssertionError(f"the screen program ended before it printed {prefix!r}")
+            seen.append(line)
+        raise AssertionError(f"the screen program never printed {prefix!r}; it printed {seen}")
+
+    driver = None
+    failed = False
+    try:
+        address = wait_for("qimu: the application is at ").rsplit(" ", 1)[1]
+        options = webdriver.ChromeOptions()
+        options.binary_location = chromium
+        for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                     "--window-size=520,900", f"--user-data-dir={home}/chromium"):
+            options.add_argument(flag)
+        driver = webdriver.Chrome(service=Service(driver_path), options=options)
+        driver.set_page_load_timeout(30)
+        driver.get(address)
+
+        def status_text():
+            return driver.execute_script(
+                "var l = document.querySelectorAll('.v[data-class=\"UILabel\"]');"
+                "for (var i = 0; i < l.length; i++) if (/^(tap|replace|return|link|ready)/.test(l[i].textContent)) return l[i].textContent;"
+                "return '';")
+
+        def page_shows(text, timeout=10):
+            deadline = time.time() + timeout
+            while time.time() < deadline:
+                if status_text() == text:
+                    return
+                time.sleep(0.05)
+            raise AssertionError(f"the page shows {status_text()!r}, not {text!r}")
+
+        page_shows("ready")
+        # 1. The button: a click on the screen where it is.
+        button = driver.find_element(By.CSS_SELECTOR, '.v[data-class="UIButton"]')
+        ActionChains(driver).move_to_element(button).click().perform()
+        wait_for("saw tap 1")
+        page_shows("tap 1")
+        print("ok: the button's action ran and the page followed", flush=True)
+
+        # 2. The text field: a click gives it the focus; typing reaches its delegate.
+        field = driver.find_element(By.CSS_SELECTOR, '.v[data-class="UITextField"] input')
+        ActionChains(driver).move_to_element(field).click().perform()
+        field.send_keys("qimu 你好")
+        field.send_keys(Keys.ENTER)
+        wait_for("saw return qimu 你好")
+        page_shows("return qimu 你好")
+        print("ok: the typed text reached the text field's delegate", flush=True)
+
+        # 3. A link inside the web view's frame.
+        frame = driver.find_element(By.CSS_SELECTOR, '.v[data-class="UIWebView"] iframe')
+        driver.switch_to.frame(frame)
+        driver.find_element(By.ID, "next").click()
+        driver.switch_to.default_content()
+        wait_for("saw link http://bbs.example.com/thread-2.html")
+        page_shows("link http://bbs.example.com/thread-2.html")
+        print("ok: the link click reached the web view's delegate", flush=True)
+
+        os.makedirs(os.path.dirname(args.screenshot) or ".", exist_ok=True)
+        if not driver.save_screenshot(args.screenshot):
+            raise AssertionError("no screenshot was saved")
+        print(f"screenshot: {args.screenshot}", flush=True)
+    except Exception as error:  # every failed step fails the test
+        failed = True
+        print(f"FAILED: {error}", flush=True)
+        if driver is not None:
+            try:
+                for entry in driver.get_log("browser"):
+                    print(f"browser: {entry}", flush=True)
+            except Exception:
+                pass
+    finally:
+        if driver is not None:
+            driver.quit()
+        screen.terminate()
+        try:
+            code = screen.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            screen.kill()
+            code = "killed"
+        if code != 0:
+            failed = True
+            print(f"FAILED: the screen program ended with {code}", flush=True)
+        shutil.rmtree(home, ignore_errors=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
