@@ -180,6 +180,32 @@ TEST_F(GestureInjectionTest, SingleTapFiresOnlyOnceTheDoubleTapHasFailed) {
                                                 "cancelled x1 tap2"}));
 }
 
+// A delegate deciding on a swipe sees where it began, not where the finger is by then.
+TEST_F(GestureInjectionTest, ASwipeReportsWhereItBegan) {
+  struct Asking : UIGestureRecognizerDelegate {
+    std::vector<CGPoint> asked;
+    const UIView* in = nullptr;
+    bool gestureRecognizerShouldBegin(UIGestureRecognizer& r) override {
+      asked.push_back(r.locationInView(in));
+      return true;
+    }
+  };
+  auto delegate = std::make_shared<Asking>();
+  delegate->in = pad.get();
+  auto swipe = actions.watch(std::make_shared<UISwipeGestureRecognizer>(), "swipe");
+  swipe->setDelegate(delegate);
+  pad->addGestureRecognizer(swipe);
+  CGPoint atAction;
+  swipe->addTarget(TargetAction([&](const ObjectPtr&) { atAction = swipe->locationInView(nullptr); }));
+
+  TouchInjector::swipe({40, 250}, {240, 255});
+  TouchInjector::runUntilIdle();
+  EXPECT_EQ(actions.entries, (std::vector<std::string>{"swipe ended"}));
+  ASSERT_EQ(delegate->asked.size(), 1u);
+  EXPECT_EQ(delegate->asked[0], (CGPoint{40, 150})) << "in the pad, which starts at y 100";
+  EXPECT_EQ(atAction, (CGPoint{40, 250})) << "in the window";
+}
+
 TEST_F(GestureInjectionTest, RecogniserAndDelegateRulesDecideWhoGetsTheTouches) {
   struct Row {
     const char* name;

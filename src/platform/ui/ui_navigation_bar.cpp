@@ -69,43 +69,46 @@ void UINavigationBar::setBackgroundImage(std::optional<UIImage> image, UIBarMetr
 CGSize UINavigationBar::sizeThatFits(CGSize size) const { return {size.width, kHeight}; }
 
 void UINavigationBar::layoutSubviews() {
+  // Adding a subview asks for another layout pass; a view already shown here stays where it
+  // is in the view tree, so a pass that finds the same items settles.
+  std::vector<UIViewPtr> shown;
+  const auto show = [&](const UIViewPtr& view, CGPoint origin) {
+    CGRect f = view->frame();
+    f.origin = origin;
+    view->setFrame(f);
+    if (view->superview() != this) addSubview(view);
+    shown.push_back(view);
+  };
+  if (auto item = topItem()) {
+    const CGRect b = bounds();
+    double left = kEdgeMargin;
+    for (const auto& button : item->leftBarButtonItems()) {
+      const auto& view = button ? button->customView() : nullptr;
+      if (!view) continue;
+      const CGSize size = view->frame().size;
+      show(view, {left, (b.size.height - size.height) / 2});
+      left += size.width + kItemSpacing;
+    }
+    double right = b.size.width - kEdgeMargin;
+    for (const auto& button : item->rightBarButtonItems()) {
+      const auto& view = button ? button->customView() : nullptr;
+      if (!view) continue;
+      const CGSize size = view->frame().size;
+      right -= size.width;
+      show(view, {right, (b.size.height - size.height) / 2});
+      right -= kItemSpacing;
+    }
+    if (const auto& titleView = item->titleView()) {
+      const CGSize size = titleView->frame().size;
+      show(titleView, {(b.size.width - size.width) / 2, (b.size.height - size.height) / 2});
+    }
+  }
   for (const auto& view : shownViews_) {
-    if (view->superview() == this) view->removeFromSuperview();
+    if (view->superview() == this && std::find(shown.begin(), shown.end(), view) == shown.end()) {
+      view->removeFromSuperview();
+    }
   }
-  shownViews_.clear();
-  auto item = topItem();
-  if (!item) return;
-  const CGRect b = bounds();
-  double left = kEdgeMargin;
-  for (const auto& button : item->leftBarButtonItems()) {
-    const auto& view = button ? button->customView() : nullptr;
-    if (!view) continue;
-    CGRect f = view->frame();
-    f.origin = {left, (b.size.height - f.size.height) / 2};
-    view->setFrame(f);
-    addSubview(view);
-    shownViews_.push_back(view);
-    left += f.size.width + kItemSpacing;
-  }
-  double right = b.size.width - kEdgeMargin;
-  for (const auto& button : item->rightBarButtonItems()) {
-    const auto& view = button ? button->customView() : nullptr;
-    if (!view) continue;
-    CGRect f = view->frame();
-    right -= f.size.width;
-    f.origin = {right, (b.size.height - f.size.height) / 2};
-    view->setFrame(f);
-    addSubview(view);
-    shownViews_.push_back(view);
-    right -= kItemSpacing;
-  }
-  if (const auto& titleView = item->titleView()) {
-    CGRect f = titleView->frame();
-    f.origin = {(b.size.width - f.size.width) / 2, (b.size.height - f.size.height) / 2};
-    titleView->setFrame(f);
-    addSubview(titleView);
-    shownViews_.push_back(titleView);
-  }
+  shownViews_ = std::move(shown);
 }
 
 void UINavigationBar::dumpAttributes(std::vector<std::string>& out) const {

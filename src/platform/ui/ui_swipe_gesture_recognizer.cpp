@@ -3,10 +3,21 @@
 #include <cmath>
 
 #include "platform/foundation/clock.h"
+#include "platform/ui/ui_view.h"
+#include "platform/ui/ui_window.h"
 
 namespace qimu {
 
-CGPoint UISwipeGestureRecognizer::centroid() const { return locationInView(nullptr); }
+CGPoint UISwipeGestureRecognizer::centroid() const {
+  return UIGestureRecognizer::locationInView(nullptr);
+}
+
+CGPoint UISwipeGestureRecognizer::locationInView(const UIView* view) const {
+  if (!started_) return UIGestureRecognizer::locationInView(view);
+  auto window = startWindow_.lock();
+  if (!view || !window) return start_;
+  return view->convertPointFromView(start_, window.get());
+}
 
 void UISwipeGestureRecognizer::touchesBegan(const std::vector<UITouchPtr>& touches,
                                             UIEvent* event) {
@@ -20,6 +31,7 @@ void UISwipeGestureRecognizer::touchesBegan(const std::vector<UITouchPtr>& touch
     started_ = true;
     startTime_ = Clock::current().now();
     start_ = centroid();
+    startWindow_ = touches.empty() ? nullptr : touches.front()->window();
   }
 }
 
@@ -68,6 +80,7 @@ void UISwipeGestureRecognizer::touchesCancelled(const std::vector<UITouchPtr>& t
 void UISwipeGestureRecognizer::reset() {
   UIGestureRecognizer::reset();
   started_ = false;
+  startWindow_.reset();
 }
 
 }  // namespace qimu

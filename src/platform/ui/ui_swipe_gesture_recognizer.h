@@ -27,6 +27,10 @@ class UISwipeGestureRecognizer : public UIGestureRecognizer {
   static constexpr double kMinimumDistance = 50;
   static constexpr double kMaximumDuration = 0.5;
 
+  // Where the swipe began (the touches' centroid when they were all down), in `view`'s
+  // coordinates (the window's when null); before that, the touches' centroid.
+  CGPoint locationInView(const UIView* view) const override;
+
   void touchesBegan(const std::vector<UITouchPtr>& touches, UIEvent* event) override;
   void touchesMoved(const std::vector<UITouchPtr>& touches, UIEvent* event) override;
   void touchesEnded(const std::vector<UITouchPtr>& touches, UIEvent* event) override;
@@ -42,6 +46,7 @@ class UISwipeGestureRecognizer : public UIGestureRecognizer {
   bool started_ = false;
   double startTime_ = 0;
   CGPoint start_;
+  std::weak_ptr<UIWindow> startWindow_;
 };
 
 }  // namespace qimu
