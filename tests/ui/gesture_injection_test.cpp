@@ -202,7 +202,8 @@ TEST_F(GestureInjectionTest, ASwipeReportsWhereItBegan) {
   TouchInjector::runUntilIdle();
   EXPECT_EQ(actions.entries, (std::vector<std::string>{"swipe ended"}));
   ASSERT_EQ(delegate->asked.size(), 1u);
-  EXPECT_EQ(delegate->asked[0], (CGPoint{40, 150})) << "in the pad, which starts at y 100";
+  EXPECT_EQ(delegate->asked[0], pad->convertPointFromView({40, 250}, window.get()))
+      << "in the pad's coordinates";
   EXPECT_EQ(atAction, (CGPoint{40, 250})) << "in the window";
 }
 
