@@ -8,6 +8,9 @@
 #include "platform/ui/touch_delivery.h"
 #include "platform/ui/touch_injector.h"
 #include "platform/ui/ui_button.h"
+#include "platform/ui/ui_segmented_control.h"
+#include "platform/ui/ui_slider.h"
+#include "platform/ui/ui_switch.h"
 #include "platform/ui/ui_long_press_gesture_recognizer.h"
 #include "platform/ui/ui_pan_gesture_recognizer.h"
 #include "platform/ui/ui_pinch_gesture_recognizer.h"
@@ -151,6 +154,30 @@ TEST_F(GestureInjectionTest, EachGestureReachesItsRecogniser) {
   }
 }
 
+// A delegate that lets a swipe begin only near the left edge, as a back swipe does.
+struct EdgeDelegate : UIGestureRecognizerDelegate {
+  UIView* view = nullptr;
+  bool gestureRecognizerShouldBegin(UIGestureRecognizer& r) override {
+    return r.locationInView(view).x <= 100;
+  }
+};
+
+TEST_F(GestureInjectionTest, ASwipeIsWhereItBegan) {
+  auto swipe = actions.watch(std::make_shared<UISwipeGestureRecognizer>(), "swipe");
+  auto edge = std::make_shared<EdgeDelegate>();
+  edge->view = screen->view().get();
+  swipe->setDelegate(edge);
+  screen->view()->addGestureRecognizer(swipe);
+  for (double x : {100.0, 101.0}) {
+    SCOPED_TRACE(x);
+    actions.entries.clear();
+    TouchInjector::swipe({x, 50}, {x + 200, 50});
+    TouchInjector::runUntilIdle();
+    EXPECT_EQ(actions.entries, x <= 100 ? std::vector<std::string>{"swipe ended"}
+                                        : std::vector<std::string>{});
+  }
+}
+
 TEST_F(GestureInjectionTest, SingleTapFiresOnlyOnceTheDoubleTapHasFailed) {
   auto single = actions.watch(std::make_shared<UITapGestureRecognizer>(), "single");
   auto dbl = actions.watch(std::make_shared<UITapGestureRecognizer>(), "double");
@@ -178,33 +205,6 @@ TEST_F(GestureInjectionTest, SingleTapFiresOnlyOnceTheDoubleTapHasFailed) {
   EXPECT_EQ(actions.entries, std::vector<std::string>{"double ended"});
   EXPECT_EQ(pad->log, (std::vector<std::string>{"began x1 tap1", "ended x1 tap1", "began x1 tap2",
                                                 "cancelled x1 tap2"}));
-}
-
-// A delegate deciding on a swipe sees where it began, not where the finger is by then.
-TEST_F(GestureInjectionTest, ASwipeReportsWhereItBegan) {
-  struct Asking : UIGestureRecognizerDelegate {
-    std::vector<CGPoint> asked;
-    const UIView* in = nullptr;
-    bool gestureRecognizerShouldBegin(UIGestureRecognizer& r) override {
-      asked.push_back(r.locationInView(in));
-      return true;
-    }
-  };
-  auto delegate = std::make_shared<Asking>();
-  delegate->in = pad.get();
-  auto swipe = actions.watch(std::make_shared<UISwipeGestureRecognizer>(), "swipe");
-  swipe->setDelegate(delegate);
-  pad->addGestureRecognizer(swipe);
-  CGPoint atAction;
-  swipe->addTarget(TargetAction([&](const ObjectPtr&) { atAction = swipe->locationInView(nullptr); }));
-
-  TouchInjector::swipe({40, 250}, {240, 255});
-  TouchInjector::runUntilIdle();
-  EXPECT_EQ(actions.entries, (std::vector<std::string>{"swipe ended"}));
-  ASSERT_EQ(delegate->asked.size(), 1u);
-  EXPECT_EQ(delegate->asked[0], pad->convertPointFromView({40, 250}, window.get()))
-      << "in the pad's coordinates";
-  EXPECT_EQ(atAction, (CGPoint{40, 250})) << "in the window";
 }
 
 TEST_F(GestureInjectionTest, RecogniserAndDelegateRulesDecideWhoGetsTheTouches) {
@@ -314,6 +314,36 @@ TEST_F(GestureInjectionTest, ButtonKeepsItsTapFromTheViewsRecogniser) {
   TouchInjector::runUntilIdle();
   EXPECT_EQ(actions.entries, std::vector<std::string>{"pad double ended"});
   EXPECT_EQ(events, (std::vector<std::string>{"down", "up inside", "down", "cancel"}));
+}
+
+// Controls inside a view that pans take their own touches and send value changed.
+TEST_F(GestureInjectionTest, ControlsChangeTheirValuesUnderInjectedTouches) {
+  auto pan = actions.watch(std::make_shared<UIPanGestureRecognizer>(), "pad pan");
+  pad->addGestureRecognizer(pan);
+  auto toggle = std::make_shared<UISwitch>(CGRectMake(10, 10, 51, 31));
+  auto slider = std::make_shared<UISlider>(CGRectMake(10, 60, 200, 30));
+  auto segments = std::make_shared<UISegmentedControl>(std::vector<std::string>{"a", "b", "c"});
+  segments->setFrame(CGRectMake(10, 110, 300, 30));
+  std::vector<std::string> changes;
+  auto record = [&changes](std::string what) {
+    return TargetAction([&changes, what](const ObjectPtr&) { changes.push_back(what); });
+  };
+  toggle->addTarget(record("switch"), UIControlEventValueChanged);
+  slider->addTarget(record("slider"), UIControlEventValueChanged);
+  segments->addTarget(record("segments"), UIControlEventValueChanged);
+  for (UIViewPtr v : std::vector<UIViewPtr>{toggle, slider, segments}) pad->addSubview(v);
+
+  TouchInjector::tap({35, 125});  // the switch
+  TouchInjector::drag({{10, 175}, {110, 175}}, 0.2);  // the slider's thumb to the middle
+  TouchInjector::tap({260, 225});  // the third segment
+  TouchInjector::runUntilIdle();
+  EXPECT_TRUE(toggle->isOn());
+  EXPECT_DOUBLE_EQ(slider->value(), 0.5);
+  EXPECT_EQ(segments->selectedSegmentIndex(), 2);
+  ASSERT_FALSE(changes.empty());
+  EXPECT_EQ(changes.front(), "switch");
+  EXPECT_EQ(changes.back(), "segments");
+  EXPECT_TRUE(actions.entries.empty()) << "the pad's pan never began";
 }
 
 TEST_F(GestureInjectionTest, PanAndPinchReportTheirMovement) {

@@ -176,6 +176,28 @@ TEST_F(TextEntryTest, TextViewEditsWhenEditable) {
                                                      "change 3 \"\t\"", "end"}));
 }
 
+TEST_F(TextEntryTest, TextViewScrollsTextTallerThanItself) {
+  auto view = add(std::make_shared<UITextView>(CGRectMake(0, 0, 200, 100)));
+  view->setText("短");
+  EXPECT_EQ(view->contentSize().width, 200);
+  EXPECT_LE(view->contentSize().height, 100);
+
+  std::string lines;
+  for (int i = 0; i < 30; ++i) lines += "第" + std::to_string(i) + "行\n";
+  view->setText(lines);
+  const double tall = view->contentSize().height;
+  EXPECT_EQ(tall, view->sizeThatFits({200, 0}).height);
+  EXPECT_GT(tall, 300);
+  view->setContentOffset({0, tall - 100});
+  EXPECT_EQ(view->bounds().origin.y, tall - 100);
+
+  // A narrower view wraps the text again and its content follows.
+  view->setFrame(CGRectMake(0, 0, 20, 100));
+  view->layoutIfNeeded();
+  EXPECT_EQ(view->contentSize().width, 20);
+  EXPECT_GT(view->contentSize().height, tall);
+}
+
 TEST_F(TextEntryTest, SearchBarPassesItsPartsOnToItsDelegate) {
   struct Delegate : UISearchBarDelegate {
     std::vector<std::string> log;

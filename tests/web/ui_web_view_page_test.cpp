@@ -79,14 +79,22 @@ TEST_F(UIWebViewPageTest, TheWebViewIsAViewWhosePageScrollerFollowsItsSize) {
   host->addSubview(web);
   EXPECT_EQ(web->superview(), host.get());
   EXPECT_EQ(web->className(), "UIWebView");
-  EXPECT_EQ(web->scrollView().boundsSize(), CGSizeMake(320, 480));
+  // The page scroller is the first subview, holding the page's shadow image views.
+  ASSERT_FALSE(web->subviews().empty());
+  EXPECT_EQ(web->subviews().front().get(), &web->scrollView());
+  size_t shadows = 0;
+  for (const auto& sub : web->scrollView().subviews()) {
+    if (dynamic_cast<UIImageView*>(sub.get()) && !sub->isHidden()) ++shadows;
+  }
+  EXPECT_EQ(shadows, 4u);
+  EXPECT_EQ(web->scrollView().bounds().size, CGSizeMake(320, 480));
   web->setFrame(CGRectMake(0, 44, 320, 392));
-  EXPECT_EQ(web->scrollView().boundsSize(), CGSizeMake(320, 392));
+  EXPECT_EQ(web->scrollView().bounds().size, CGSizeMake(320, 392));
   host->setFrame(CGRectMake(0, 0, 480, 320));  // no autoresizing: the page keeps its size
-  EXPECT_EQ(web->scrollView().boundsSize(), CGSizeMake(320, 392));
+  EXPECT_EQ(web->scrollView().bounds().size, CGSizeMake(320, 392));
   web->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
   host->setFrame(CGRectMake(0, 0, 320, 480));
-  EXPECT_EQ(web->scrollView().boundsSize(), CGSizeMake(160, 552));
+  EXPECT_EQ(web->scrollView().bounds().size, CGSizeMake(160, 552));
 
   web->loadHTMLString("<p>x</p>", URL::parse("http://bbs.example.com/t.html"));
   settle();

@@ -31,7 +31,7 @@ class WebScriptTest : public ::testing::Test {
     doc = WebDocument::parseString(kPage, *URL::parse("http://bbs.example.com/10010001_1.html"));
     env.document = doc.get();
     env.geometry = &geometry;
-    env.scroll = &scroll;
+    env.scroll = scroll.get();
     env.userAgent = "agent/1";
     env.navigate = [this](const NSMutableURLRequest& r, UIWebViewNavigationType t) {
       opened.emplace_back(r, t);
@@ -45,7 +45,7 @@ class WebScriptTest : public ::testing::Test {
 
   std::shared_ptr<WebDocument> doc;
   WebGeometry geometry;
-  WebScrollState scroll;
+  std::shared_ptr<UIScrollView> scroll = std::make_shared<UIScrollView>();
   WebScriptEnvironment env;
   std::vector<std::pair<NSMutableURLRequest, UIWebViewNavigationType>> opened;
 };
@@ -91,9 +91,9 @@ TEST_F(WebScriptTest, ReadsTitleSelectionMetricsAndAgent) {
   EXPECT_EQ(run("document.title"), "A thread title");
   env.selectedText = "选中的字";
   EXPECT_EQ(run("window.getSelection().toString()"), "选中的字");
-  scroll.setBoundsSize({320, 480});
-  scroll.setContentSize({320, 2000});
-  scroll.setContentOffset({0, 120.7});
+  scroll->setFrame(CGRectMake(0, 0, 320, 480));
+  scroll->setContentSize({320, 2000});
+  scroll->setContentOffset({0, 120.7});
   EXPECT_EQ(run("window.innerHeight"), "480");
   EXPECT_EQ(run("window.pageYOffset"), "120");
   EXPECT_EQ(run("document.documentElement.scrollHeight"), "2000");

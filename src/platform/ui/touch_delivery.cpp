@@ -7,8 +7,10 @@
 
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/clock.h"
+#include "platform/foundation/run_loop.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_event.h"
+#include "platform/ui/ui_scroll_view.h"
 #include "platform/ui/ui_view.h"
 #include "platform/ui/ui_window.h"
 
@@ -27,6 +29,8 @@ struct TrackedTouch {
   std::vector<std::weak_ptr<UIGestureRecognizer>> recognizers;
   // A recogniser took the touch from its view.
   bool cancelledInView = false;
+  // The view has heard the touch begin (false while a scroll view delays it).
+  bool viewBegan = true;
 };
 
 struct TouchDeliveryState {
@@ -111,6 +115,21 @@ void sendToView(UIView& view, const std::vector<UITouchPtr>& touches, UITouchPha
   }
 }
 
+// The view of a delayed touch hears it begin (as the touch is now).
+void deliverDelayedBegin(const UITouchPtr& touch) {
+  TouchDeliveryState& s = state();
+  TrackedTouch* t = tracked(s, touch.get());
+  UIViewPtr view = touch->view();
+  if (!t || t->viewBegan || t->cancelledInView || !view) return;
+  t->viewBegan = true;
+  UIEvent event(UIEventType::Touches, Clock::current().now());
+  for (const auto& other : s.touches) event.addTouch(other.touch);
+  const UITouchPhase phase = touch->phase();
+  touch->setPhase(UITouchPhase::Began);
+  view->touchesBegan({touch}, &event);
+  touch->setPhase(phase);
+}
+
 void beginTouch(TouchDeliveryState& s, UIWindow& window, const UITouchPtr& touch, UIEvent& event) {
   const double now = Clock::current().now();
   const CGPoint p = touch->windowLocation();
@@ -122,14 +141,30 @@ void beginTouch(TouchDeliveryState& s, UIWindow& window, const UITouchPtr& touch
   touch->setWindow(std::static_pointer_cast<UIWindow>(window.sharedView()));
   UIView* hit = window.hitTest(p, &event);
   touch->setView(hit ? hit->sharedView() : nullptr);
-  TrackedTouch t{touch, p, {}, false};
+  TrackedTouch t{touch, p, {}, false, true};
   if (hit) {
     for (auto& r : recognizersFor(hit, *touch)) {
       t.recognizers.push_back(r);
       if (std::find(s.active.begin(), s.active.end(), r) == s.active.end()) s.active.push_back(r);
     }
   }
+  // Inside the content of a scroll view that delays content touches, the view hears the
+  // touch later, if the scroll view has not taken it by then.
+  for (UIView* v = hit ? hit->superview() : nullptr; v; v = v->superview()) {
+    auto* scrollView = dynamic_cast<UIScrollView*>(v);
+    if (scrollView && scrollView->delaysContentTouches()) {
+      t.viewBegan = false;
+      break;
+    }
+  }
+  const bool delayed = !t.viewBegan;
   s.touches.push_back(std::move(t));
+  if (delayed) {
+    std::weak_ptr<UITouch> weak = touch;
+    RunLoop::main().performAfter(TouchDelivery::kContentTouchDelay, &s, [weak] {
+      if (auto held = weak.lock()) deliverDelayedBegin(held);
+    });
+  }
 }
 
 }  // namespace
@@ -177,6 +212,11 @@ void TouchDelivery::deliver(UIWindow& window, const std::vector<UITouchPtr>& tou
     TrackedTouch* t = tracked(s, touch.get());
     UIViewPtr view = touch->view();
     if (!t || t->cancelledInView || !view) continue;
+    if (!t->viewBegan) {
+      // Held back: a tap that ends meanwhile still reaches the view, begin and end.
+      if (phase != UITouchPhase::Ended) continue;
+      deliverDelayedBegin(touch);
+    }
     auto it = std::find_if(byView.begin(), byView.end(),
                            [&](const auto& entry) { return entry.first == view; });
     if (it == byView.end()) {
@@ -270,6 +310,8 @@ void TouchDelivery::recognizerDidRecognize(UIGestureRecognizer& recognizer) {
                                      [&](const auto& w) { return w.lock().get() == &recognizer; });
     if (!watched || t.cancelledInView) continue;
     t.cancelledInView = true;
+    // A view that never heard the touch begin hears nothing of it.
+    if (!t.viewBegan) continue;
     const UITouchPtr& touch = t.touch;
     if (UIViewPtr view = touch->view()) {
       const UITouchPhase phase = touch->phase();

@@ -8,6 +8,10 @@
 // that recognised cancelled the touch in its view. When the last touch is gone, the
 // recognisers that finished are reset.
 //
+// A touch that begins inside the content of a scroll view that delays content touches
+// reaches its view only after kContentTouchDelay seconds (or, for a quick tap, just before
+// it ends), so that a drag the scroll view takes never reaches the content at all.
+//
 // The gesture rules between recognisers (waiting for failures, preventing each other) are
 // the recognisers' own (ui_gesture_recognizer.h); they find each other here. State belongs
 // to the application context. Main thread.
@@ -24,6 +28,8 @@ class UIWindow;
 class TouchDelivery {
  public:
   TouchDelivery() = delete;
+
+  static constexpr double kContentTouchDelay = 0.15;
 
   // Delivers `touches`, all in `phase`, as one event of `window`. Touches that begin must
   // be new and located (in the window's coordinates); the others must have begun here.

@@ -12,8 +12,8 @@
 #include "platform/foundation/ustring.h"
 #include "platform/ui/touch_delivery.h"
 #include "platform/ui/ui_application.h"
+#include "platform/ui/ui_key_input.h"
 #include "platform/ui/ui_text_field.h"
-#include "platform/ui/ui_text_view.h"
 #include "platform/ui/ui_touch.h"
 #include "platform/ui/ui_window.h"
 
@@ -172,25 +172,23 @@ void injectDrag(UIWindow* window, const std::vector<CGPoint>& path, double secon
   occupyUntil(start + seconds);
 }
 
-// The first responder that takes typing: the key window's, when it is a text input.
-template <class Fn>
-void withTextInput(const char* what, Fn fn) {
+// The key window's first responder when it takes typing.
+std::shared_ptr<UIResponder> typingResponder(const char* what) {
   auto window = UIApplication::sharedApplication()->keyWindow();
   auto responder = window ? window->firstResponder() : nullptr;
-  if (auto* field = dynamic_cast<UITextField*>(responder.get())) {
-    fn(field, nullptr);
-  } else if (auto* textView = dynamic_cast<UITextView*>(responder.get())) {
-    fn(nullptr, textView);
-  } else {
-    qlog(std::string(what) + " with no text input as first responder: dropped");
-  }
+  if (dynamic_cast<UIKeyInput*>(responder.get())) return responder;
+  qlog(std::string(what) + " with no text input as first responder: dropped");
+  return nullptr;
 }
 
+// The return key: a text field's own return, a line break for anything else.
 void returnKey() {
-  withTextInput("Return pressed", [](UITextField* field, UITextView* textView) {
-    if (field) field->pressReturnKey();
-    if (textView) textView->pressReturnKey();
-  });
+  auto responder = typingResponder("Return pressed");
+  if (auto* field = dynamic_cast<UITextField*>(responder.get())) {
+    field->pressReturnKey();
+  } else if (auto* input = dynamic_cast<UIKeyInput*>(responder.get())) {
+    input->insertText("\n");
+  }
 }
 
 // The text's characters (code points; a surrogate pair stays whole).
@@ -291,10 +289,8 @@ void TouchInjector::typeText(const std::string& utf8) {
         returnKey();
         continue;
       }
-      withTextInput("Typing", [&](UITextField* field, UITextView* textView) {
-        if (field) field->insertText(key);
-        if (textView) textView->insertText(key);
-      });
+      auto responder = typingResponder("Typing");
+      if (auto* input = dynamic_cast<UIKeyInput*>(responder.get())) input->insertText(key);
     }
   });
 }
@@ -303,10 +299,8 @@ void TouchInjector::pressReturn() { scheduleKeys(returnKey); }
 
 void TouchInjector::deleteBackward() {
   scheduleKeys([] {
-    withTextInput("Delete pressed", [](UITextField* field, UITextView* textView) {
-      if (field) field->deleteBackward();
-      if (textView) textView->deleteBackward();
-    });
+    auto responder = typingResponder("Delete pressed");
+    if (auto* input = dynamic_cast<UIKeyInput*>(responder.get())) input->deleteBackward();
   });
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/ui_application.h"
 
+#include "platform/ui/keyboard_host.h"
+
 #include <algorithm>
 
 #include "platform/foundation/app_context.h"
@@ -82,6 +84,7 @@ void UIApplication::windowDidHide(const std::shared_ptr<UIWindow>& window) {
       next->becomeKeyWindow();
       NotificationCenter::defaultCenter().post(UIWindowDidBecomeKeyNotification, Value(next));
     }
+    KeyboardHost::setNeedsUpdate();
   }
 }
 
@@ -95,6 +98,7 @@ void UIApplication::makeKey(const std::shared_ptr<UIWindow>& window) {
   keyWindow_ = window;
   window->becomeKeyWindow();
   NotificationCenter::defaultCenter().post(UIWindowDidBecomeKeyNotification, Value(window));
+  KeyboardHost::setNeedsUpdate();
 }
 
 // ---- Status bar ----

@@ -30,6 +30,11 @@ struct DeviceProfile {
   // The main screen's current mode, in pixels with the screen upright; none when the screen
   // has no current mode.
   std::optional<CGSize> currentModePixelSize = CGSize{750, 1334};
+  // The system keyboard's height in points, upright and turned, and how long it takes to
+  // come up or go down.
+  double keyboardHeight = 216;
+  double keyboardLandscapeHeight = 162;
+  double keyboardAnimationDuration = 0.25;
 
   bool operator==(const DeviceProfile&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "platform/ui/ui_responder.h"
 
 #include "platform/foundation/log.h"
+#include "platform/ui/keyboard_host.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_window.h"
 
@@ -31,6 +32,10 @@ bool UIResponder::isFirstResponder() const {
 
 UIWindow* UIResponder::responderWindow() const {
   return UIApplication::sharedApplication()->keyWindow().get();
+}
+
+void UIResponder::reloadInputViews() {
+  if (isFirstResponder()) KeyboardHost::setNeedsUpdate(true);
 }
 
 bool UIResponder::respondsToAction(std::string_view action) const {

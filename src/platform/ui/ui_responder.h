@@ -20,6 +20,7 @@
 
 namespace qimu {
 
+class UIView;
 class UIWindow;
 
 class UIResponder : public Object {
@@ -44,6 +45,17 @@ class UIResponder : public Object {
   // The window whose first responder this responder would be: a view's own window, a
   // controller's view's window, the key window for anything else.
   virtual UIWindow* responderWindow() const;
+  // Told when its window dropped it as first responder without asking it (a forced
+  // endEditing:, its view leaving the window).
+  virtual void firstResponderTaken() {}
+
+  // ---- Input views ----
+  // What comes up while this is the first responder: its own input view in place of the
+  // system keyboard, and a view on top of either. None by default.
+  virtual std::shared_ptr<UIView> inputView() const { return nullptr; }
+  virtual std::shared_ptr<UIView> inputAccessoryView() const { return nullptr; }
+  // The first responder's input views changed: the keyboard shows them now.
+  void reloadInputViews();
 
   // ---- Actions ----
   // Whether this responder implements the action (a registered handler by default).

@@ -7,6 +7,8 @@
 #include "platform/foundation/clock.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/ui/ui_pan_gesture_recognizer.h"
+#include "platform/ui/ui_pinch_gesture_recognizer.h"
 #include "platform/ui/ui_window.h"
 
 namespace qimu {
@@ -36,7 +38,88 @@ void collectScrollViews(UIView& view, std::vector<UIScrollView*>& out) {
 
 }  // namespace
 
-UIScrollView::UIScrollView(const CGRect& frame) : UIView(frame) { setClipsToBounds(true); }
+namespace {
+
+// The pan's and the pinch's actions: they drive the scroll view they are attached to (none
+// while it is being destroyed).
+void panned(const ObjectPtr& sender) {
+  auto* pan = static_cast<UIPanGestureRecognizer*>(sender.get());
+  auto* view = dynamic_cast<UIScrollView*>(pan->view());
+  if (!view) return;
+  const CGPoint at = pan->locationInView(nullptr);
+  switch (pan->state()) {
+    case UIGestureRecognizerState::Began: {
+      // The content follows the finger from where it came down.
+      const CGPoint moved = pan->translationInView(nullptr);
+      view->dragBegan({at.x - moved.x, at.y - moved.y});
+      view->dragMoved(at);
+      break;
+    }
+    case UIGestureRecognizerState::Changed:
+      view->dragMoved(at);
+      break;
+    case UIGestureRecognizerState::Ended:
+      view->dragEnded(pan->velocityInView(nullptr));
+      break;
+    case UIGestureRecognizerState::Cancelled:
+      view->dragCancelled();
+      break;
+    default:
+      break;
+  }
+}
+
+void pinched(const ObjectPtr& sender) {
+  auto* pinch = static_cast<UIPinchGestureRecognizer*>(sender.get());
+  auto* view = dynamic_cast<UIScrollView*>(pinch->view());
+  if (!view) return;
+  const CGPoint centre = pinch->locationInView(view);
+  switch (pinch->state()) {
+    case UIGestureRecognizerState::Began:
+      view->pinchBegan(centre);
+      view->pinchChanged(pinch->scale(), centre);
+      break;
+    case UIGestureRecognizerState::Changed:
+      view->pinchChanged(pinch->scale(), centre);
+      break;
+    case UIGestureRecognizerState::Ended:
+    case UIGestureRecognizerState::Cancelled:
+      view->pinchEnded();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+UIScrollView::UIScrollView(const CGRect& frame)
+    : UIView(frame),
+      pan_(std::make_shared<UIPanGestureRecognizer>()),
+      pinch_(std::make_shared<UIPinchGestureRecognizer>()) {
+  setClipsToBounds(true);
+  pan_->addTarget(TargetAction(panned));
+  pinch_->addTarget(TargetAction(pinched));
+  addGestureRecognizer(pan_);
+  addGestureRecognizer(pinch_);
+}
+
+bool UIScrollView::gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer) {
+  if (&recognizer == pan_.get()) {
+    if (!scrollEnabled_) return false;
+    const CGPoint moved = pan_->translationInView(this);
+    const bool sideways = std::fabs(moved.x) > std::fabs(moved.y);
+    if (sideways ? !canScrollHorizontally() : !canScrollVertically()) return false;
+    const auto& touches = pan_->touches();
+    if (!canCancelContentTouches_ && !touches.empty() && touches.front()->view().get() != this)
+      return false;
+  } else if (&recognizer == pinch_.get()) {
+    auto d = delegate();
+    if (!d || !d->viewForZoomingInScrollView(*this)) return false;
+    if (maximumZoomScale_ <= minimumZoomScale_) return false;
+  }
+  return UIView::gestureRecognizerShouldBegin(recognizer);
+}
 
 UIScrollView::~UIScrollView() {
   if (frameTimer_) frameTimer_->invalidate();
@@ -133,7 +216,7 @@ void UIScrollView::startMotion(Motion motion) {
   if (weak.expired()) {
     qlog("UIScrollView: not held by a shared_ptr; the motion ends at once");
     motion_->duration = 0;
-    frame();
+    tick();
     return;
   }
   frameTimer_ = Timer::scheduled(kFrameInterval, true, [weak](Timer& timer) {
@@ -142,7 +225,7 @@ void UIScrollView::startMotion(Motion motion) {
       timer.invalidate();
       return;
     }
-    static_cast<UIScrollView*>(self.get())->frame();
+    static_cast<UIScrollView*>(self.get())->tick();
   });
 }
 
@@ -157,7 +240,7 @@ void UIScrollView::stopMotion() {
   motion_.reset();
 }
 
-void UIScrollView::frame() {
+void UIScrollView::tick() {
   if (!motion_) return;
   auto keepAlive = weak_from_this().lock();
   const Motion m = *motion_;

@@ -13,8 +13,14 @@
 // whatever motion runs, without its end call.
 //
 // A finger reaches the view through the drag and pinch drivers (dragBegan / dragMoved /
-// dragEnded, pinchBegan / pinchChanged / pinchEnded), which the gesture recognisers call:
-// they give the delegate the calls of a real drag or pinch, in the platform's order. The
+// dragEnded, pinchBegan / pinchChanged / pinchEnded), which its own pan and pinch
+// recognisers call: they give the delegate the calls of a real drag or pinch, in the
+// platform's order. The pan begins only while scrolling is enabled, when the finger goes the
+// way the content can move (a sideways drag on a list that only scrolls up and down is left
+// to the views around it) and, without canCancelContentTouches, when the finger came down on
+// the scroll view itself; the pinch only when there is a view to zoom and room to zoom it.
+// With delaysContentTouches the content hears a touch only once it has been down a short
+// while without the scroll view taking it (touch_delivery.h). The
 // content follows the finger one to one, also past the limits, so a drag reaches exact
 // offsets.
 //
@@ -31,6 +37,8 @@
 namespace qimu {
 
 class Timer;
+class UIPanGestureRecognizer;
+class UIPinchGestureRecognizer;
 class UIScrollView;
 
 // Held weakly. Every call is optional; the defaults do nothing.
@@ -231,6 +239,11 @@ class UIScrollView : public UIView {
   void pinchChanged(double scale, CGPoint centre);
   void pinchEnded();
 
+  // ---- The recognisers that drive the finger (attached to the view itself) ----
+  const std::shared_ptr<UIPanGestureRecognizer>& panGestureRecognizer() const { return pan_; }
+  const std::shared_ptr<UIPinchGestureRecognizer>& pinchGestureRecognizer() const { return pinch_; }
+  bool gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer) override;
+
   // ---- Status bar ----
   // The status bar's tap: scrolls the one visible scroll view of `window` whose scrollsToTop
   // is on (none when there are several) to its top, when its delegate agrees. True when one
@@ -265,7 +278,7 @@ class UIScrollView : public UIView {
   bool canScrollVertically() const;
   void tellDidScroll();
   void startMotion(Motion motion);
-  void frame();
+  void tick();  // one frame of the running motion
   void finishMotion();
   UIViewPtr zoomingView();
   // Applies a zoom scale to the zooming view and the content size, keeping the content
@@ -308,6 +321,8 @@ class UIScrollView : public UIView {
   double pinchStartScale_ = 1;
   std::weak_ptr<UIView> pinchView_;
 
+  std::shared_ptr<UIPanGestureRecognizer> pan_;
+  std::shared_ptr<UIPinchGestureRecognizer> pinch_;
   std::optional<Motion> motion_;
   std::shared_ptr<Timer> frameTimer_;
 };

@@ -23,6 +23,7 @@ class UISearchBar::FieldDelegate : public UITextFieldDelegate {
     return !d || d->searchBarShouldBeginEditing(*bar);
   }
   void textFieldDidBeginEditing(UITextField&) override {
+    if (auto c = bar ? bar->controller() : nullptr) c->searchBarTextDidBeginEditing(*bar);
     if (auto d = bar ? bar->delegate() : nullptr) d->searchBarTextDidBeginEditing(*bar);
   }
   bool textFieldShouldEndEditing(UITextField&) override {
@@ -56,6 +57,7 @@ UISearchBar::UISearchBar(const CGRect& frame) : UIView(frame) {
                       auto bar = d ? d->bar : nullptr;
                       if (!bar) return;
                       if (auto delegate = bar->delegate()) delegate->searchBar(*bar, bar->text());
+                      if (auto c = bar->controller()) c->searchBar(*bar, bar->text());
                     }),
                     UIControlEventEditingChanged);
   addSubview(field_);
@@ -86,6 +88,7 @@ void UISearchBar::setText(std::optional<std::string> text) {
   field_->setText(value);
   auto self = weak_from_this().lock();
   if (auto d = delegate()) d->searchBar(*this, field_->text());
+  if (auto c = controller()) c->searchBar(*this, field_->text());
 }
 
 void UISearchBar::setPrompt(std::optional<std::string> prompt) {
@@ -148,6 +151,7 @@ Dictionary UISearchBar::scopeBarButtonTitleTextAttributesForState(UIControlState
 void UISearchBar::cancelTapped() {
   auto self = weak_from_this().lock();
   if (auto d = delegate()) d->searchBarCancelButtonClicked(*this);
+  if (auto c = controller()) c->searchBarCancelButtonClicked(*this);
 }
 
 void UISearchBar::scopeChanged() {
@@ -156,6 +160,7 @@ void UISearchBar::scopeChanged() {
   auto self = weak_from_this().lock();
   selectedScope_ = index;
   if (auto d = delegate()) d->searchBar(*this, index);
+  if (auto c = controller()) c->searchBar(*this, index);
 }
 
 CGSize UISearchBar::sizeThatFits(CGSize size) const {

@@ -69,6 +69,12 @@ class UISearchBar : public UIView {
 
   std::shared_ptr<UISearchBarDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<UISearchBarDelegate> d) { delegate_ = std::move(d); }
+  // The search display controller's link to its bar (held weakly): it hears that editing
+  // began (before the delegate), each change of the text, the cancel button and scope
+  // changes (after the delegate). Its answers to the should-questions are not asked.
+  void setSearchController(std::weak_ptr<UISearchBarDelegate> controller) {
+    controller_ = std::move(controller);
+  }
 
   // ---- Text ----
   const std::string& text() const { return field_->text(); }
@@ -132,7 +138,10 @@ class UISearchBar : public UIView {
   void cancelTapped();
   void scopeChanged();
 
+  std::shared_ptr<UISearchBarDelegate> controller() const { return controller_.lock(); }
+
   std::weak_ptr<UISearchBarDelegate> delegate_;
+  std::weak_ptr<UISearchBarDelegate> controller_;
   std::shared_ptr<FieldDelegate> fieldDelegate_;
   std::shared_ptr<UITextField> field_;
   std::shared_ptr<UIButton> cancel_;

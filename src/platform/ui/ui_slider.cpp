@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/ui/ui_pan_gesture_recognizer.h"
+#include "platform/ui/ui_swipe_gesture_recognizer.h"
+
 namespace qimu {
 
 void UISlider::setValue(double value, bool animated) {
@@ -56,6 +59,13 @@ bool UISlider::track(UITouch& touch) {
   const double old = value_;
   setValue(valueForPoint(touch.locationInView(this)));
   return value_ != old;
+}
+
+bool UISlider::gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer) {
+  const bool dragging = dynamic_cast<UIPanGestureRecognizer*>(&recognizer) ||
+                        dynamic_cast<UISwipeGestureRecognizer*>(&recognizer);
+  if (dragging && recognizer.view() != this) return false;
+  return UIControl::gestureRecognizerShouldBegin(recognizer);
 }
 
 bool UISlider::beginTrackingWithTouch(UITouch& touch, UIEvent* event) {

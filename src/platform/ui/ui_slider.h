@@ -42,6 +42,9 @@ class UISlider : public UIControl {
 
   CGSize sizeThatFits(CGSize size) const override { return {size.width, 23}; }
   bool beginTrackingWithTouch(UITouch& touch, UIEvent* event) override;
+  // A drag on the slider moves its thumb: pan and swipe recognisers of the views around it
+  // do not begin.
+  bool gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer) override;
   bool continueTrackingWithTouch(UITouch& touch, UIEvent* event) override;
   void endTrackingWithTouch(UITouch* touch, UIEvent* event) override;
   void dumpAttributes(std::vector<std::string>& out) const override;

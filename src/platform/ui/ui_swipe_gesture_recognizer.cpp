@@ -14,7 +14,7 @@ CGPoint UISwipeGestureRecognizer::centroid() const {
 
 CGPoint UISwipeGestureRecognizer::locationInView(const UIView* view) const {
   if (!started_) return UIGestureRecognizer::locationInView(view);
-  auto window = startWindow_.lock();
+  auto window = window_.lock();
   if (!view || !window) return start_;
   return view->convertPointFromView(start_, window.get());
 }
@@ -29,9 +29,9 @@ void UISwipeGestureRecognizer::touchesBegan(const std::vector<UITouchPtr>& touch
   }
   if (numberOfTouches() == touchesRequired_) {
     started_ = true;
+    window_ = touches.front()->window();
     startTime_ = Clock::current().now();
     start_ = centroid();
-    startWindow_ = touches.empty() ? nullptr : touches.front()->window();
   }
 }
 
@@ -80,7 +80,6 @@ void UISwipeGestureRecognizer::touchesCancelled(const std::vector<UITouchPtr>& t
 void UISwipeGestureRecognizer::reset() {
   UIGestureRecognizer::reset();
   started_ = false;
-  startWindow_.reset();
 }
 
 }  // namespace qimu

@@ -2,7 +2,8 @@
 // Recognises a swipe: `numberOfTouchesRequired` fingers moving quickly, mostly straight, in
 // one of the permitted directions: at least kMinimumDistance points along it, no further
 // across it than half the distance along, within kMaximumDuration seconds of coming down.
-// Slower, shorter or crooked movements, and ones in other directions, fail it.
+// Slower, shorter or crooked movements, and ones in other directions, fail it. Its location
+// is where the swipe began.
 #include "platform/ui/ui_gesture_recognizer.h"
 
 namespace qimu {
@@ -27,8 +28,6 @@ class UISwipeGestureRecognizer : public UIGestureRecognizer {
   static constexpr double kMinimumDistance = 50;
   static constexpr double kMaximumDuration = 0.5;
 
-  // Where the swipe began (the touches' centroid when they were all down), in `view`'s
-  // coordinates (the window's when null); before that, the touches' centroid.
   CGPoint locationInView(const UIView* view) const override;
 
   void touchesBegan(const std::vector<UITouchPtr>& touches, UIEvent* event) override;
@@ -46,7 +45,7 @@ class UISwipeGestureRecognizer : public UIGestureRecognizer {
   bool started_ = false;
   double startTime_ = 0;
   CGPoint start_;
-  std::weak_ptr<UIWindow> startWindow_;
+  std::weak_ptr<UIWindow> window_;
 };
 
 }  // namespace qimu

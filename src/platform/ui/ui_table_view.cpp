@@ -5,6 +5,8 @@
 #include "platform/foundation/log.h"
 #include "platform/ui/target_action.h"
 
+#include "platform/ui/ui_swipe_gesture_recognizer.h"
+
 namespace qimu {
 namespace {
 
@@ -70,6 +72,16 @@ UITableView::UITableView(const CGRect& frame, UITableViewStyle style)
   setAlwaysBounceVertical(true);
   setBackgroundColor(style == UITableViewStyle::Plain ? UIColor::whiteColor()
                                                       : UIColor(0.94, 0.94, 0.96, 1.0));
+  swipe_ = std::make_shared<UISwipeGestureRecognizer>();
+  swipe_->setDirection(UISwipeGestureRecognizerDirectionLeft);
+  swipe_->addTarget(TargetAction([](const ObjectPtr& sender) {
+    auto* swipe = static_cast<UISwipeGestureRecognizer*>(sender.get());
+    auto* table = dynamic_cast<UITableView*>(swipe->view());
+    if (!table) return;
+    if (auto row = table->indexPathForRowAtPoint(swipe->locationInView(table)))
+      table->swipeToDeleteRowAtIndexPath(*row);
+  }));
+  addGestureRecognizer(swipe_);
 }
 
 UITableView::~UITableView() = default;

@@ -34,6 +34,8 @@
 
 namespace qimu {
 
+class UISwipeGestureRecognizer;
+
 class UITableView;
 
 enum class UITableViewStyle : int { Plain = 0, Grouped = 1 };
@@ -315,7 +317,11 @@ class UITableView : public UIScrollView {
   // What a swipe across the row does: the row shows its delete button when the data source
   // takes commitEditingStyle, may edit the row and its editing style is Delete
   // (will-begin-editing first). False when it cannot.
+  // A leftward swipe across a row (the table's swipeGestureRecognizer) does this.
   bool swipeToDeleteRowAtIndexPath(const NSIndexPath& indexPath);
+  const std::shared_ptr<UISwipeGestureRecognizer>& swipeGestureRecognizer() const {
+    return swipe_;
+  }
   // The row whose delete button shows; nullopt when none.
   std::optional<NSIndexPath> indexPathForDeleteConfirmation() const { return swipeRow_; }
   // Hides the delete button (did-end-editing for a swipe).
@@ -422,6 +428,7 @@ class UITableView : public UIScrollView {
   std::optional<NSIndexPath> touchedRow_;
   bool editing_ = false;
   std::optional<NSIndexPath> swipeRow_;
+  std::shared_ptr<UISwipeGestureRecognizer> swipe_;
   // The delete button was shown by the editing control, not by a swipe.
   bool swipeFromEditing_ = false;
 

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/ustring.h"
+#include "platform/ui/keyboard_host.h"
 #include "platform/ui/text_measuring.h"
 
 namespace qimu {
@@ -125,6 +126,8 @@ bool UITextField::becomeFirstResponder() {
   if (editing_ && isFirstResponder()) return true;
   if (!canBecomeFirstResponder() || !window()) return false;
   auto self = weak_from_this().lock();
+  // The keyboard comes up after the delegate heard that editing began.
+  ScopedKeyboardUpdate keyboardAfterwards;
   if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
   if (!UIControl::becomeFirstResponder()) return false;
   editing_ = true;
@@ -142,13 +145,14 @@ bool UITextField::becomeFirstResponder() {
 bool UITextField::resignFirstResponder() {
   if (!editing_) return UIControl::resignFirstResponder();
   auto self = weak_from_this().lock();
+  ScopedKeyboardUpdate keyboardAfterwards;
   if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) return false;
   if (!UIControl::resignFirstResponder()) return false;
-  endEditing();
+  finishEditing();
   return true;
 }
 
-void UITextField::endEditing() {
+void UITextField::finishEditing() {
   if (!editing_) return;
   auto self = weak_from_this().lock();
   editing_ = false;
@@ -165,9 +169,11 @@ void UITextField::touchesEnded(const std::vector<UITouchPtr>& touches, UIEvent* 
   if (tapped && !editing_) becomeFirstResponder();
 }
 
+void UITextField::firstResponderTaken() { finishEditing(); }
+
 void UITextField::didMoveToWindow() {
   // Taken out of its window while editing: the window has dropped it as first responder.
-  if (editing_ && !isFirstResponder()) endEditing();
+  if (editing_ && !isFirstResponder()) finishEditing();
 }
 
 bool UITextField::replace(NSRange range, const std::string& replacement) {

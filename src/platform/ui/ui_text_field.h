@@ -16,6 +16,7 @@
 #include "platform/ui/text_style.h"
 #include "platform/ui/ui_control.h"
 #include "platform/ui/ui_font.h"
+#include "platform/ui/ui_key_input.h"
 #include "platform/ui/ui_text_input_traits.h"
 
 namespace qimu {
@@ -63,7 +64,7 @@ class UITextFieldDelegate {
   }
 };
 
-class UITextField : public UIControl {
+class UITextField : public UIControl, public UIKeyInput {
  public:
   UITextField() : UITextField(CGRectZero) {}
   explicit UITextField(const CGRect& frame);
@@ -105,9 +106,10 @@ class UITextField : public UIControl {
   double minimumFontSize() const { return minimumFontSize_; }
   void setMinimumFontSize(double size) { minimumFontSize_ = size; }
   // The views shown above the keyboard and in its place while editing.
-  const UIViewPtr& inputAccessoryView() const { return inputAccessoryView_; }
+  // A change shows while editing after reloadInputViews.
+  UIViewPtr inputAccessoryView() const override { return inputAccessoryView_; }
   void setInputAccessoryView(UIViewPtr view) { inputAccessoryView_ = std::move(view); }
-  const UIViewPtr& inputView() const { return inputView_; }
+  UIViewPtr inputView() const override { return inputView_; }
   void setInputView(UIViewPtr view) { inputView_ = std::move(view); }
 
   // ---- Keyboard ----
@@ -133,12 +135,14 @@ class UITextField : public UIControl {
   bool canBecomeFirstResponder() const override;
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
+  void firstResponderTaken() override;
 
   // Typing (the keyboard's keys). False, with nothing changed, when the field is not editing
   // or the delegate refuses the change.
-  bool insertText(const std::string& text);
+  bool hasText() const override { return !text_.empty(); }
+  bool insertText(const std::string& text) override;
   // Deletes the selection, or the character before the caret.
-  bool deleteBackward();
+  bool deleteBackward() override;
   // The return key: textFieldShouldReturn; when it agrees and the field has targets for
   // "did end on exit", those are sent and the field resigns. False when not editing.
   bool pressReturnKey();
@@ -162,7 +166,7 @@ class UITextField : public UIControl {
  private:
   // Replaces `range` with `replacement` once the delegate allows; false when refused.
   bool replace(NSRange range, const std::string& replacement);
-  void endEditing();
+  void finishEditing();
   void textDidChange();
   bool shows(UITextFieldViewMode mode) const;
 

@@ -4,23 +4,24 @@
 
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/ustring.h"
+#include "platform/ui/keyboard_host.h"
 #include "platform/ui/text_measuring.h"
 
 namespace qimu {
 
-UITextView::UITextView(const CGRect& frame) : UIView(frame) {
+UITextView::UITextView(const CGRect& frame) : UIScrollView(frame) {
   setBackgroundColor(UIColor::whiteColor());
 }
 
 void UITextView::setText(std::optional<std::string> text) {
   text_ = std::move(text).value_or("");
   selection_ = {utf16Length(text_), 0};
-  setNeedsDisplay();
+  textDidChange();
 }
 
 void UITextView::setFont(UIFont font) {
   font_ = std::move(font);
-  setNeedsDisplay();
+  textDidChange();
 }
 
 void UITextView::setTextColor(std::optional<UIColor> color) {
@@ -40,7 +41,7 @@ void UITextView::setEditable(bool editable) {
 
 void UITextView::setTextContainerInset(UIEdgeInsets inset) {
   inset_ = inset;
-  setNeedsDisplay();
+  textDidChange();
 }
 
 void UITextView::setSelectedRange(NSRange range) {
@@ -56,8 +57,10 @@ bool UITextView::becomeFirstResponder() {
   if (editing_ && isFirstResponder()) return true;
   if (!canBecomeFirstResponder() || !window()) return false;
   auto self = weak_from_this().lock();
+  // The keyboard comes up after the delegate heard that editing began.
+  ScopedKeyboardUpdate keyboardAfterwards;
   if (auto d = delegate(); d && !d->textViewShouldBeginEditing(*this)) return false;
-  if (!UIView::becomeFirstResponder()) return false;
+  if (!UIScrollView::becomeFirstResponder()) return false;
   editing_ = true;
   if (auto d = delegate()) d->textViewDidBeginEditing(*this);
   NotificationCenter::defaultCenter().post(UITextViewTextDidBeginEditingNotification, Value(self));
@@ -65,20 +68,31 @@ bool UITextView::becomeFirstResponder() {
 }
 
 bool UITextView::resignFirstResponder() {
-  if (!editing_) return UIView::resignFirstResponder();
+  if (!editing_) return UIScrollView::resignFirstResponder();
   auto self = weak_from_this().lock();
+  ScopedKeyboardUpdate keyboardAfterwards;
   if (auto d = delegate(); d && editable_ && !d->textViewShouldEndEditing(*this)) return false;
-  if (!UIView::resignFirstResponder()) return false;
-  endEditing();
+  if (!UIScrollView::resignFirstResponder()) return false;
+  finishEditing();
   return true;
 }
 
-void UITextView::endEditing() {
+void UITextView::finishEditing() {
   if (!editing_) return;
   auto self = weak_from_this().lock();
   editing_ = false;
   if (auto d = delegate()) d->textViewDidEndEditing(*this);
   NotificationCenter::defaultCenter().post(UITextViewTextDidEndEditingNotification, Value(self));
+}
+
+void UITextView::textDidChange() {
+  setNeedsDisplay();
+  setContentSize(sizeThatFits({bounds().size.width, 0}));
+}
+
+void UITextView::layoutSubviews() {
+  UIScrollView::layoutSubviews();
+  setContentSize(sizeThatFits({bounds().size.width, 0}));
 }
 
 void UITextView::touchesEnded(const std::vector<UITouchPtr>& touches, UIEvent* event) {
@@ -87,11 +101,13 @@ void UITextView::touchesEnded(const std::vector<UITouchPtr>& touches, UIEvent* e
     becomeFirstResponder();
     return;
   }
-  UIView::touchesEnded(touches, event);
+  UIScrollView::touchesEnded(touches, event);
 }
 
+void UITextView::firstResponderTaken() { finishEditing(); }
+
 void UITextView::didMoveToWindow() {
-  if (editing_ && !isFirstResponder()) endEditing();
+  if (editing_ && !isFirstResponder()) finishEditing();
 }
 
 bool UITextView::replace(NSRange range, const std::string& replacement) {
@@ -101,7 +117,7 @@ bool UITextView::replace(NSRange range, const std::string& replacement) {
   text_ = stringByReplacingCharactersInRange(text_, range, replacement);
   const size_t length = utf16Length(text_);
   selection_ = {std::min(std::min(range.location, length) + utf16Length(replacement), length), 0};
-  setNeedsDisplay();
+  textDidChange();
   if (auto d = delegate()) d->textViewDidChange(*this);
   NotificationCenter::defaultCenter().post(UITextViewTextDidChangeNotification, Value(self));
   return true;

@@ -3,7 +3,8 @@
 // is the first responder, asking and telling its delegate as a text field does; typed text
 // replaces the selection once `textView:shouldChangeTextInRange:replacementText:` allows it,
 // then the delegate hears textViewDidChange and UITextViewTextDidChangeNotification is
-// posted. The return key types a line break.
+// posted. The return key types a line break. It is a scroll view whose content size is the
+// text's size at its width.
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,8 +12,9 @@
 #include "platform/foundation/ns_range.h"
 #include "platform/ui/text_style.h"
 #include "platform/ui/ui_font.h"
+#include "platform/ui/ui_key_input.h"
 #include "platform/ui/ui_text_input_traits.h"
-#include "platform/ui/ui_view.h"
+#include "platform/ui/ui_scroll_view.h"
 
 namespace qimu {
 
@@ -50,7 +52,7 @@ class UITextViewDelegate {
   virtual void textViewDidChangeSelection(UITextView& textView) { (void)textView; }
 };
 
-class UITextView : public UIView {
+class UITextView : public UIScrollView, public UIKeyInput {
  public:
   UITextView() : UITextView(CGRectZero) {}
   explicit UITextView(const CGRect& frame);
@@ -72,9 +74,10 @@ class UITextView : public UIView {
   void setSelectable(bool selectable) { selectable_ = selectable; }
   UIEdgeInsets textContainerInset() const { return inset_; }
   void setTextContainerInset(UIEdgeInsets inset);
-  const UIViewPtr& inputAccessoryView() const { return inputAccessoryView_; }
+  // A change shows while editing after reloadInputViews.
+  UIViewPtr inputAccessoryView() const override { return inputAccessoryView_; }
   void setInputAccessoryView(UIViewPtr view) { inputAccessoryView_ = std::move(view); }
-  const UIViewPtr& inputView() const { return inputView_; }
+  UIViewPtr inputView() const override { return inputView_; }
   void setInputView(UIViewPtr view) { inputView_ = std::move(view); }
 
   UITextInputTraits& traits() { return traits_; }
@@ -96,23 +99,28 @@ class UITextView : public UIView {
   bool canBecomeFirstResponder() const override { return editable_; }
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
+  void firstResponderTaken() override;
 
   // Typing. False, with nothing changed, when not editing or refused by the delegate.
-  bool insertText(const std::string& text);
-  bool deleteBackward();
+  bool hasText() const override { return !text_.empty(); }
+  bool insertText(const std::string& text) override;
+  bool deleteBackward() override;
   // The return key: a line break.
   bool pressReturnKey() { return insertText("\n"); }
 
   // The text's height at the view's width (plus the container inset).
   CGSize sizeThatFits(CGSize size) const override;
   void didMoveToWindow() override;
+  void layoutSubviews() override;
   // A tap on an editable view (a touch lifted inside it) starts editing.
   void touchesEnded(const std::vector<UITouchPtr>& touches, UIEvent* event) override;
   void dumpAttributes(std::vector<std::string>& out) const override;
 
  private:
   bool replace(NSRange range, const std::string& replacement);
-  void endEditing();
+  // The content size follows the text at the view's width.
+  void textDidChange();
+  void finishEditing();
 
   std::string text_;
   UIFont font_ = UIFont::systemFontOfSize(12);

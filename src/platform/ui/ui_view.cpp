@@ -5,6 +5,7 @@
 
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/log.h"
+#include "platform/ui/keyboard_host.h"
 #include "platform/ui/ui_gesture_recognizer.h"
 #include "platform/ui/ui_view_controller.h"
 #include "platform/ui/ui_window.h"
@@ -405,6 +406,21 @@ void UIView::removeGestureRecognizer(const UIGestureRecognizer* recognizer) {
   auto held = *it;
   gestureRecognizers_.erase(it);
   held->attachToView(nullptr);
+}
+
+bool UIView::endEditing(bool force) {
+  UIWindow* w = window();
+  if (!w) return false;
+  auto current = w->firstResponder();
+  auto* view = dynamic_cast<UIView*>(current.get());
+  if (!view || !view->isDescendantOfView(this)) return false;
+  // The keyboard goes once the responder has finished.
+  ScopedKeyboardUpdate keyboardAfterwards;
+  if (current->resignFirstResponder()) return true;
+  if (!force) return false;
+  w->clearFirstResponder(*current);
+  current->firstResponderTaken();
+  return true;
 }
 
 bool UIView::gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer) {

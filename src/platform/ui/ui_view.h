@@ -209,6 +209,9 @@ class UIView : public UIResponder {
   UIWindow* responderWindow() const override { return window(); }
   // The controller whose root view this is; null for other views.
   UIViewController* viewController() const { return viewController_; }
+  // `endEditing:`: the window's first responder resigns when it is this view or below it;
+  // `force` makes it resign even when it refuses. True when it resigned.
+  bool endEditing(bool force);
 
   // ---- Animations (ui_view_animation.cpp) ----
   // Changes of views made inside `animations` take effect at once; their layers run the

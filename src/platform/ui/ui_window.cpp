@@ -1,6 +1,7 @@
 #include "platform/ui/ui_window.h"
 
 #include "platform/foundation/run_loop.h"
+#include "platform/ui/keyboard_host.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_screen.h"
 #include "platform/ui/ui_view_controller.h"
@@ -99,6 +100,7 @@ bool UIWindow::makeFirstResponder(UIResponder& responder) {
   if (current && !current->resignFirstResponder()) return false;
   firstResponder_ = responder.weak_from_this();
   firstResponderPtr_ = &responder;
+  KeyboardHost::setNeedsUpdate();
   return true;
 }
 
@@ -106,14 +108,16 @@ void UIWindow::clearFirstResponder(const UIResponder& responder) {
   if (firstResponderPtr_ != &responder) return;
   firstResponder_.reset();
   firstResponderPtr_ = nullptr;
+  KeyboardHost::setNeedsUpdate();
 }
 
 void UIWindow::forgetFirstResponderWithin(const UIView& view) {
   auto current = firstResponder();
   auto* currentView = dynamic_cast<UIView*>(current.get());
   if (!currentView || !currentView->isDescendantOfView(&view)) return;
-  current->resignFirstResponder();
+  const bool resigned = current->resignFirstResponder();
   clearFirstResponder(*current);
+  if (!resigned) current->firstResponderTaken();
 }
 
 void UIWindow::scheduleUpdatePass() {

@@ -106,7 +106,29 @@ std::shared_ptr<UIWebView> UIWebView::initWithFrame(CGRect frame) {
 }
 
 UIWebView::UIWebView(const CGRect& frame) : UIView(frame), document_(WebDocument::blank()) {
-  scroll_.setBoundsSize(bounds().size);
+  const CGRect b = bounds();
+  scroll_ = std::make_shared<UIScrollView>(b);
+  scroll_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+  scroll_->setBackgroundColor(UIColor::clearColor());
+  // The gradient shadows above, below and beside the page, seen when it is pulled past an end.
+  const CGRect shadows[] = {
+      CGRectMake(0, -kPageShadowSize, b.size.width, kPageShadowSize),
+      CGRectMake(0, b.size.height, b.size.width, kPageShadowSize),
+      CGRectMake(-kPageShadowSize, 0, kPageShadowSize, b.size.height),
+      CGRectMake(b.size.width, 0, kPageShadowSize, b.size.height),
+  };
+  const UIViewAutoresizing masks[] = {
+      UIViewAutoresizingFlexibleWidth,
+      UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin,
+      UIViewAutoresizingFlexibleHeight,
+      UIViewAutoresizingFlexibleHeight | UIViewAutoresizingFlexibleLeftMargin,
+  };
+  for (size_t i = 0; i < 4; ++i) {
+    auto shadow = std::make_shared<UIImageView>(shadows[i]);
+    shadow->setAutoresizingMask(masks[i]);
+    scroll_->addSubview(shadow);
+  }
+  addSubview(scroll_);
 }
 
 UIWebView::~UIWebView() {
@@ -116,11 +138,6 @@ UIWebView::~UIWebView() {
 
 std::weak_ptr<UIWebView> UIWebView::weakSelf() {
   return std::static_pointer_cast<UIWebView>(shared_from_this());
-}
-
-void UIWebView::boundsSizeDidChange(CGSize oldSize) {
-  UIView::boundsSizeDidChange(oldSize);
-  scroll_.setBoundsSize(bounds().size);
 }
 
 void UIWebView::dumpAttributes(std::vector<std::string>& out) const {
@@ -396,7 +413,7 @@ void UIWebView::mainArrived(uint64_t generation, std::optional<Error> error, Dat
   selectedText_.clear();
   selectionMarkup_.clear();
   selectionImages_.clear();
-  scroll_.setContentOffset({0, 0});
+  scroll_->setContentOffset({0, 0});
   commitHistory();
   startSubresources(generation);
 }
@@ -489,7 +506,7 @@ std::string UIWebView::stringByEvaluatingJavaScriptFromString(std::string_view s
   WebScriptEnvironment env;
   env.document = document_.get();
   env.geometry = &geometry_;
-  env.scroll = &scroll_;
+  env.scroll = scroll_.get();
   env.selectedText = selectedText_;
   env.userAgent = registeredUserAgent();
   std::vector<std::pair<NSMutableURLRequest, UIWebViewNavigationType>> opened;

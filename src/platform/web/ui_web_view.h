@@ -4,7 +4,9 @@
 // pages from strings, files and the network (through the HTTP client), asks its delegate
 // before every load, tells it when loads start, finish and fail, keeps a back/forward list,
 // and answers the script statements of WebScript against its document. What depends on
-// layout comes from its geometry source; its page scroller is a WebScrollState for now.
+// layout comes from its geometry source. Its first subview is the page scroller, a scroll
+// view the size of the web view, holding the page's shadow image views at its edges (what
+// callers hide to take away the gradient shown past the page's ends).
 //
 // Loads never end inside the call that starts them: start, finish and failure reach the
 // delegate on later turns of the main run loop. A page's own loads (pictures, scripts, style
@@ -23,11 +25,12 @@
 #include "platform/foundation/value.h"
 #include "platform/net/ns_mutable_url_request.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/ui_image_view.h"
+#include "platform/ui/ui_scroll_view.h"
 #include "platform/ui/ui_view.h"
 #include "platform/web/ui_web_view_navigation_type.h"
 #include "platform/web/web_document.h"
 #include "platform/web/web_geometry.h"
-#include "platform/web/web_scroll_state.h"
 
 namespace qimu {
 
@@ -118,7 +121,9 @@ class UIWebView : public UIView {
   // Layout answers (tests and the display set them).
   WebGeometry& geometry() { return geometry_; }
   // The page scroller.
-  WebScrollState& scrollView() { return scroll_; }
+  UIScrollView& scrollView() { return *scroll_; }
+  // The depth of the shadow image views at the page scroller's edges.
+  static constexpr double kPageShadowSize = 10;
 
   // What a person does on the page: a tap on a link (navigation type LinkClicked), a page
   // opening a window (Other), both with the address as the page writes it.
@@ -176,8 +181,6 @@ class UIWebView : public UIView {
   enum class HistoryMode { Push, Replace, Move };
 
   std::weak_ptr<UIWebView> weakSelf();
-  // The page scroller follows the view's size.
-  void boundsSizeDidChange(CGSize oldSize) override;
   // A navigation of the main frame: asks the delegate, then loads.
   void navigate(NSMutableURLRequest request, UIWebViewNavigationType type, HistoryMode mode,
                 std::optional<std::string> html, size_t historyIndex = 0);
@@ -197,7 +200,7 @@ class UIWebView : public UIView {
   std::weak_ptr<UIWebViewDelegate> delegate_;
   std::shared_ptr<WebDocument> document_;
   WebGeometry geometry_;
-  WebScrollState scroll_;
+  std::shared_ptr<UIScrollView> scroll_;
   std::string selectedText_;
   std::string selectionMarkup_;
   std::vector<std::string> selectionImages_;

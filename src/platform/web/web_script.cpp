@@ -541,12 +541,12 @@ class Evaluator {
   }
 
   JSValue windowMember(const ObjectRef& o, const std::string& p) {
-    WebScrollState* scroll = env_.scroll;
+    UIScrollView* scroll = env_.scroll;
     if (p == "document") return JSValue::ofObject(make(JSObject::Document));
     if (p == "navigator") return JSValue::ofObject(make(JSObject::Navigator));
     if (p == "window" || p == "self") return JSValue::ofObject(o);
-    if (p == "innerWidth") return JSValue::ofNumber(scroll ? std::floor(scroll->boundsSize().width) : 0);
-    if (p == "innerHeight") return JSValue::ofNumber(scroll ? std::floor(scroll->boundsSize().height) : 0);
+    if (p == "innerWidth") return JSValue::ofNumber(scroll ? std::floor(scroll->bounds().size.width) : 0);
+    if (p == "innerHeight") return JSValue::ofNumber(scroll ? std::floor(scroll->bounds().size.height) : 0);
     if (p == "pageXOffset" || p == "scrollX") {
       return JSValue::ofNumber(scroll ? std::floor(scroll->contentOffset().x) : 0);
     }
@@ -606,7 +606,7 @@ class Evaluator {
       // The page's size: what the page scroller holds, at least the visible size.
       if (!env_.scroll) return JSValue::ofNumber(0);
       const bool height = p == "scrollHeight";
-      const CGSize content = env_.scroll->contentSize(), bounds = env_.scroll->boundsSize();
+      const CGSize content = env_.scroll->contentSize(), bounds = env_.scroll->bounds().size;
       return JSValue::ofNumber(std::floor(height ? std::max(content.height, bounds.height)
                                                  : std::max(content.width, bounds.width)));
     }

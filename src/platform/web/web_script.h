@@ -18,7 +18,7 @@
 #include "platform/web/ui_web_view_navigation_type.h"
 #include "platform/web/web_document.h"
 #include "platform/web/web_geometry.h"
-#include "platform/web/web_scroll_state.h"
+#include "platform/ui/ui_scroll_view.h"
 
 namespace qimu {
 
@@ -26,7 +26,7 @@ namespace qimu {
 struct WebScriptEnvironment {
   WebDocument* document = nullptr;
   const WebGeometry* geometry = nullptr;
-  WebScrollState* scroll = nullptr;
+  UIScrollView* scroll = nullptr;
   std::string selectedText;
   std::string userAgent;
   // The page opens an address (window.open, a link's click, a submitted form).

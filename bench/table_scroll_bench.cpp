@@ -1,0 +1,131 @@
+// A table of 1,000 and of 10,000 rows scrolled from top to bottom a quarter of a row at a
+// time, the two sizes interleaved. Each run reports the cells the data source had to make
+// (what fits on the screen plus one, whatever the rows) and the time per row passed; after
+// the runs, the ratio of the medians of the time per row (1 when a full scroll is linear in
+// the rows passed).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui_table_view.h"
+
+namespace qimu {
+namespace {
+
+constexpr int64_t kFewRows = 1000;
+constexpr int64_t kManyRows = 10000;
+constexpr double kRowHeight = 44;
+constexpr double kStep = kRowHeight / 4;
+
+class Rows : public UITableViewDataSource {
+ public:
+  explicit Rows(long count) : count_(count) {}
+  long tableViewNumberOfRowsInSection(UITableView&, long) override { return count_; }
+  UITableViewCellPtr tableViewCellForRowAtIndexPath(UITableView& table,
+                                                    const NSIndexPath& indexPath) override {
+    UITableViewCellPtr cell = table.dequeueReusableCellWithIdentifier("row");
+    if (!cell) {
+      cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "row");
+      ++created;
+    }
+    cell->textLabel()->setText("row " + std::to_string(indexPath.row()));
+    return cell;
+  }
+  long created = 0;
+
+ private:
+  long count_;
+};
+
+void BM_ScrollTopToBottom(benchmark::State& state) {
+  const long count = static_cast<long>(state.range(0));
+  auto rows = std::make_shared<Rows>(count);
+  auto table = std::make_shared<UITableView>(CGRectMake(0, 0, 320, 480));
+  table->setRowHeight(kRowHeight);
+  table->setDataSource(rows);
+  table->layoutIfNeeded();
+  const double bottom = table->maximumContentOffset().y;
+  for (auto _ : state) {
+    for (double y = 0; y <= bottom; y += kStep) table->setContentOffset({0, y});
+    table->setContentOffset({0, 0});
+    benchmark::DoNotOptimize(table->visibleCells().size());
+  }
+  const double onScreen = std::ceil(480 / kRowHeight);
+  state.counters["cells"] = static_cast<double>(rows->created);
+  state.counters["cells_allowed"] = onScreen + 1;
+  state.counters["per_row"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * count),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  if (rows->created > onScreen + 1) {
+    state.SkipWithError("the table made more cells than fit on the screen plus one");
+  }
+}
+
+BENCHMARK(BM_ScrollTopToBottom)->ArgName("rows")->Arg(kFewRows)->Arg(kManyRows)
+    ->Unit(benchmark::kMillisecond);
+
+// The console report, keeping the median CPU time of each size.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        medians_[run.run_name.str()] = run.GetAdjustedCPUTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void printRatios() const {
+    const double few = median(kFewRows), many = median(kManyRows);
+    if (few <= 0 || many <= 0) return;
+    const double fewPerRow = few / kFewRows, manyPerRow = many / kManyRows;
+    std::printf("\nFull scroll, median CPU time: %lld rows %.3f ms (%.2f us a row), "
+                "%lld rows %.3f ms (%.2f us a row)\n",
+                static_cast<long long>(kFewRows), few, fewPerRow * 1000,
+                static_cast<long long>(kManyRows), many, manyPerRow * 1000);
+    std::printf("Ratio of medians, %lld / %lld rows: %.2f (linear: %.0f); per row: %.2f "
+                "(linear: 1)\n",
+                static_cast<long long>(kManyRows), static_cast<long long>(kFewRows), many / few,
+                static_cast<double>(kManyRows) / kFewRows, manyPerRow / fewPerRow);
+  }
+
+ private:
+  double median(int64_t rows) const {
+    auto it = medians_.find("BM_ScrollTopToBottom/rows:" + std::to_string(rows));
+    return it == medians_.end() ? 0 : it->second;
+  }
+  std::map<std::string, double> medians_;
+};
+
+}  // namespace
+}  // namespace qimu
+
+int main(int argc, char** argv) {
+  // Interleaved repetitions and their aggregates unless the command line says otherwise
+  // (later flags win).
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  std::string repetitions = "--benchmark_repetitions=20";
+  std::string aggregates = "--benchmark_display_aggregates_only=true";
+  args.insert(args.begin() + 1, {interleave.data(), repetitions.data(), aggregates.data()});
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+
+  const bool terminal = isatty(fileno(stdout)) != 0;
+  qimu::RatioReporter reporter(terminal ? benchmark::ConsoleReporter::OO_ColorTabular
+                                        : benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatios();
+  benchmark::Shutdown();
+  return 0;
+}

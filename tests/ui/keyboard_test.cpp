@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/foundation/notification_center.h"
+#include "platform/ui/keyboard_host.h"
+#include "platform/ui/ns_value.h"
+#include "platform/ui/touch_injector.h"
+#include "platform/ui/ui_text_field.h"
+#include "platform/ui/ui_text_view.h"
+#include "ui_test_support.h"
+
+namespace qimu {
+namespace {
+
+using testing::UITest;
+
+// Finds the keyboard the way code written for the platform does: a view whose description
+// begins with "<UIKeyboard", directly in a window that is not a plain window or as the first
+// view of a "<UIPeripheralHostView"; `window` gets its window.
+UIView* findKeyboard(std::shared_ptr<UIWindow>& window) {
+  auto starts = [](const UIView& v, const char* prefix) {
+    return v.description().rfind(prefix, 0) == 0;
+  };
+  UIView* found = nullptr;
+  for (const auto& w : UIApplication::sharedApplication()->windows()) {
+    if (w->className() == "UIWindow") continue;
+    for (const auto& s : w->subviews()) {
+      UIView* v = s.get();
+      if (starts(*v, "<UIPeripheralHostView") && !v->subviews().empty())
+        v = v->subviews().front().get();
+      if (starts(*v, "<UIKeyboard")) {
+        found = v;
+        window = w;
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+struct LoggingFieldDelegate : UITextFieldDelegate {
+  explicit LoggingFieldDelegate(std::vector<std::string>& log) : log(log) {}
+  std::vector<std::string>& log;
+  bool allowEnd = true;
+  void textFieldDidBeginEditing(UITextField&) override { log.push_back("didBeginEditing"); }
+  bool textFieldShouldEndEditing(UITextField&) override { return allowEnd; }
+  void textFieldDidEndEditing(UITextField&) override { log.push_back("didEndEditing"); }
+};
+
+class KeyboardTest : public UITest {
+ protected:
+  KeyboardTest() {
+    screen = std::make_shared<UIViewController>();
+    window = showWindow(screen);
+    const char* names[] = {UIKeyboardWillChangeFrameNotification, UIKeyboardWillShowNotification,
+                           UIKeyboardDidChangeFrameNotification,  UIKeyboardDidShowNotification,
+                           UIKeyboardWillHideNotification,        UIKeyboardDidHideNotification};
+    for (const char* name : names) {
+      tokens.push_back(NotificationCenter::defaultCenter().addObserver(
+          name, nullptr, [this](const Notification& n) {
+            const Dictionary& info = n.userInfo;
+            const auto end = NSValue::rectIn(info.get(UIKeyboardFrameEndUserInfoKey));
+            const auto begin = NSValue::rectIn(info.get(UIKeyboardFrameBeginUserInfoKey));
+            std::string shortName = n.name.substr(10);  // after "UIKeyboard"
+            shortName = shortName.substr(0, shortName.size() - 12);  // before "Notification"
+            log.push_back(shortName + " " + NSStringFromCGRect(begin.value_or(CGRectNull)) +
+                          " -> " + NSStringFromCGRect(end.value_or(CGRectNull)) + " " +
+                          std::to_string(info.get(UIKeyboardAnimationDurationUserInfoKey).doubleValue()).substr(0, 4));
+          }));
+    }
+  }
+  ~KeyboardTest() override {
+    for (const auto& t : tokens) NotificationCenter::defaultCenter().removeObserver(t);
+  }
+  template <class T>
+  std::shared_ptr<T> add(std::shared_ptr<T> view) {
+    screen->view()->addSubview(view);
+    return view;
+  }
+  UIViewControllerPtr screen;
+  std::shared_ptr<UIWindow> window;
+  std::vector<ObserverToken> tokens;
+  std::vector<std::string> log;
+};
+
+TEST_F(KeyboardTest, FirstResponderChangesMoveTheKeyboardWithItsAccessoryAndInputViews) {
+  auto delegate = std::make_shared<LoggingFieldDelegate>(log);
+  auto withBar = add(std::make_shared<UITextField>(CGRectMake(10, 80, 200, 30)));
+  withBar->setDelegate(delegate);
+  auto bar = std::make_shared<UIView>(CGRectMake(0, 0, 100, 44));
+  withBar->setInputAccessoryView(bar);
+  auto plain = add(std::make_shared<UITextField>(CGRectMake(10, 120, 200, 30)));
+  auto smilies = add(std::make_shared<UITextView>(CGRectMake(10, 160, 200, 100)));
+  auto panel = std::make_shared<UIView>(CGRectMake(0, 0, 320, 180));
+  smilies->setInputView(panel);
+
+  struct Row {
+    const char* step;
+    std::function<void()> act;
+    std::vector<std::string> now;    // posted at once
+    std::vector<std::string> after;  // posted when the keyboard's animation is over
+    CGRect frame;
+  };
+  // Screen 375 x 667; keyboard 216, its bar 44, the smiley panel 180; 0.25 s moves.
+  const std::vector<Row> rows = {
+      {"the field with a bar", [&] { withBar->becomeFirstResponder(); },
+       {"didBeginEditing", "WillChangeFrame {{0, 667}, {375, 260}} -> {{0, 407}, {375, 260}} 0.25",
+        "WillShow {{0, 667}, {375, 260}} -> {{0, 407}, {375, 260}} 0.25"},
+       {"DidChangeFrame {{0, 667}, {375, 260}} -> {{0, 407}, {375, 260}} 0.25",
+        "DidShow {{0, 667}, {375, 260}} -> {{0, 407}, {375, 260}} 0.25"},
+       CGRectMake(0, 407, 375, 260)},
+      {"the same field again", [&] { withBar->becomeFirstResponder(); }, {}, {},
+       CGRectMake(0, 407, 375, 260)},
+      {"a field without one", [&] { plain->becomeFirstResponder(); },
+       {"didEndEditing", "WillChangeFrame {{0, 407}, {375, 260}} -> {{0, 451}, {375, 216}} 0.25",
+        "WillShow {{0, 407}, {375, 260}} -> {{0, 451}, {375, 216}} 0.25"},
+       {"DidChangeFrame {{0, 407}, {375, 260}} -> {{0, 451}, {375, 216}} 0.25",
+        "DidShow {{0, 407}, {375, 260}} -> {{0, 451}, {375, 216}} 0.25"},
+       CGRectMake(0, 451, 375, 216)},
+      {"a text view with its own input view", [&] { smilies->becomeFirstResponder(); },
+       {"WillChangeFrame {{0, 451}, {375, 216}} -> {{0, 487}, {375, 180}} 0.25",
+        "WillShow {{0, 451}, {375, 216}} -> {{0, 487}, {375, 180}} 0.25"},
+       {"DidChangeFrame {{0, 451}, {375, 216}} -> {{0, 487}, {375, 180}} 0.25",
+        "DidShow {{0, 451}, {375, 216}} -> {{0, 487}, {375, 180}} 0.25"},
+       CGRectMake(0, 487, 375, 180)},
+      {"back to the keys", [&] {
+         smilies->setInputView(nullptr);
+         smilies->reloadInputViews();
+       },
+       {"WillChangeFrame {{0, 487}, {375, 180}} -> {{0, 451}, {375, 216}} 0.25",
+        "WillShow {{0, 487}, {375, 180}} -> {{0, 451}, {375, 216}} 0.25"},
+       {"DidChangeFrame {{0, 487}, {375, 180}} -> {{0, 451}, {375, 216}} 0.25",
+        "DidShow {{0, 487}, {375, 180}} -> {{0, 451}, {375, 216}} 0.25"},
+       CGRectMake(0, 451, 375, 216)},
+      {"resigning", [&] { smilies->resignFirstResponder(); },
+       {"WillChangeFrame {{0, 451}, {375, 216}} -> {{0, 667}, {375, 216}} 0.25",
+        "WillHide {{0, 451}, {375, 216}} -> {{0, 667}, {375, 216}} 0.25"},
+       {"DidChangeFrame {{0, 451}, {375, 216}} -> {{0, 667}, {375, 216}} 0.25",
+        "DidHide {{0, 451}, {375, 216}} -> {{0, 667}, {375, 216}} 0.25"},
+       CGRectMake(0, 667, 375, 216)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.step);
+    log.clear();
+    row.act();
+    EXPECT_EQ(log, row.now);
+    log.clear();
+    clock.advance(0.24);
+    EXPECT_TRUE(log.empty());
+    clock.advance(0.02);
+    EXPECT_EQ(log, row.after);
+    EXPECT_EQ(KeyboardHost::frame(), row.frame);
+  }
+}
+
+TEST_F(KeyboardTest, TheKeyboardIsFoundWhereCodeLooksForIt) {
+  auto field = add(std::make_shared<UITextField>(CGRectMake(10, 80, 200, 30)));
+  auto bar = std::make_shared<UIView>(CGRectMake(0, 0, 100, 44));
+  field->setInputAccessoryView(bar);
+  std::shared_ptr<UIWindow> found;
+  EXPECT_EQ(findKeyboard(found), nullptr);
+
+  // A tap brings the keyboard; the bar sits on top of the keys.
+  TouchInjector::tap({50, 95});
+  TouchInjector::runUntilIdle();
+  ASSERT_TRUE(field->isFirstResponder());
+  UIView* keys = findKeyboard(found);
+  ASSERT_NE(keys, nullptr);
+  EXPECT_EQ(found, KeyboardHost::window());
+  EXPECT_EQ(keys, KeyboardHost::inputView().get());
+  EXPECT_EQ(bar->superview(), keys->superview());
+  EXPECT_EQ(bar->convertRectToView(bar->bounds(), nullptr), CGRectMake(0, 407, 375, 44));
+  EXPECT_EQ(keys->convertRectToView(keys->bounds(), nullptr), CGRectMake(0, 451, 375, 216));
+  EXPECT_TRUE(window->isKeyWindow());
+  // A tap on the bar reaches it through the keyboard's window; one beside the keyboard
+  // reaches the screen below.
+  EXPECT_EQ(found->hitTest({20, 420}, nullptr), bar.get());
+  EXPECT_EQ(found->hitTest({20, 100}, nullptr), nullptr);
+
+  // While it hides it is still there; then it is gone with its window.
+  window->endEditing(true);
+  EXPECT_FALSE(KeyboardHost::isVisible());
+  EXPECT_NE(findKeyboard(found), nullptr);
+  clock.advance(1);
+  EXPECT_EQ(findKeyboard(found), nullptr);
+  EXPECT_EQ(KeyboardHost::window(), nullptr);
+  EXPECT_EQ(bar->superview(), nullptr);
+
+  // A custom input view is no "UIKeyboard".
+  auto panel = std::make_shared<UIView>(CGRectMake(0, 0, 320, 180));
+  field->setInputView(panel);
+  field->becomeFirstResponder();
+  EXPECT_EQ(findKeyboard(found), nullptr);
+  EXPECT_EQ(KeyboardHost::inputView(), panel);
+}
+
+TEST_F(KeyboardTest, EndEditingResignsTheTextInputBelowTheView) {
+  std::vector<std::string> calls;
+  auto delegate = std::make_shared<LoggingFieldDelegate>(calls);
+  delegate->allowEnd = false;
+  auto box = add(std::make_shared<UIView>(CGRectMake(0, 0, 300, 300)));
+  auto field = std::make_shared<UITextField>(CGRectMake(10, 10, 200, 30));
+  field->setDelegate(delegate);
+  box->addSubview(field);
+  auto other = add(std::make_shared<UIView>(CGRectMake(0, 300, 300, 300)));
+
+  ASSERT_TRUE(field->becomeFirstResponder());
+  EXPECT_FALSE(other->endEditing(true)) << "not below that view";
+  EXPECT_FALSE(box->endEditing(false)) << "the delegate refuses";
+  EXPECT_TRUE(field->isFirstResponder());
+  EXPECT_TRUE(KeyboardHost::isVisible());
+  EXPECT_TRUE(box->endEditing(true)) << "forced";
+  EXPECT_FALSE(field->isFirstResponder());
+  EXPECT_FALSE(field->isEditing());
+  EXPECT_FALSE(KeyboardHost::isVisible());
+  EXPECT_EQ(calls, (std::vector<std::string>{"didBeginEditing", "didEndEditing"}));
+}
+
+}  // namespace
+}  // namespace qimu
