@@ -91,12 +91,13 @@ void BaseModalViewController::autoRemoveObservers() {
 bool BaseModalViewController::isHandleCustomTopView() {
   if (!Utility::IOSVersion70Late()) return false;
   if (navigationController()) return false;
-  const bool modal = Utility::IOSVersion80Late()
-                         ? presentingViewController() != nullptr
-                         : presentingViewController() != nullptr || presentedViewController() != nullptr;
+  const bool modal = Utility::IOSVersion80Late() ? presentingViewController() != nullptr
+                                                 : presentingViewController() != nullptr ||
+                                                       presentedViewController() != nullptr;
   if (!modal) return false;
   const UIModalPresentationStyle style = modalPresentationStyle();
-  return style != UIModalPresentationStyle::PageSheet && style != UIModalPresentationStyle::FormSheet;
+  return style != UIModalPresentationStyle::PageSheet &&
+         style != UIModalPresentationStyle::FormSheet;
 }
 
 // ---- Status bar ----
@@ -327,7 +328,9 @@ void BaseModalViewController::resetView(const UIViewPtr& view, double yoffset, d
 
 // ---- Rotation ----
 
-bool BaseModalViewController::shouldAutorotate() const { return Utility::isiPad(); }
+bool BaseModalViewController::shouldAutorotate() const {
+  return Utility::isiPad();
+}
 
 UIInterfaceOrientationMask BaseModalViewController::supportedInterfaceOrientations() const {
   return Utility::isiPad() ? UIInterfaceOrientationMaskAll : UIInterfaceOrientationMaskPortrait;
