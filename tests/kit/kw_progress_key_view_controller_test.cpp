@@ -122,7 +122,8 @@ TEST_F(KWProgressKeyViewControllerTest, ATextFieldBeginningToEditBringsTheKeyboa
   field->resignFirstResponder();
   clock.advance(1);
   RunLoop::main().runPending();
-  EXPECT_EQ(editor->calls, (CallLog{"willHide", "knWillHide", "knWillChange", "knDidChange"}));
+  EXPECT_EQ(editor->calls, (CallLog{"willHide", "knWillChange", "knWillHide", "knDidChange"}))
+      << "the frame change is posted before the hide";
 }
 
 TEST_F(KWProgressKeyViewControllerTest, AFirstPlacementStartsBelowTheScreenWithTheDefaultTime) {
