@@ -16,6 +16,10 @@ BaseModalViewController::~BaseModalViewController() {
   NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this));
   if (statusBarBackgroundView_) statusBarBackgroundView_->removeFromSuperview();
   statusBarBackgroundView_.reset();
+  if (swipGesuter_) {
+    if (UIView* view = swipGesuter_->view()) view->removeGestureRecognizer(swipGesuter_.get());
+    swipGesuter_.reset();
+  }
 }
 
 // ---- Life cycle ----
@@ -30,6 +34,22 @@ void BaseModalViewController::viewDidLoad() {
       handleCustomTopViewAtViewDidLoad();
       handledCustomTopView_ = true;
     }
+  }
+  if (navigationController()) {
+    auto swipe = std::make_shared<UISwipeGestureRecognizer>();
+    std::weak_ptr<Object> weak = weak_from_this();
+    swipe->addTarget(TargetAction(weak, "swipBack:", [weak](const ObjectPtr& sender) {
+      if (auto self = std::static_pointer_cast<BaseModalViewController>(weak.lock())) {
+        self->swipBack(sender);
+      }
+    }));
+    swipe->setDirection(UISwipeGestureRecognizerDirectionRight);
+    if (auto self = std::static_pointer_cast<BaseModalViewController>(weak.lock())) {
+      swipe->setDelegate(std::shared_ptr<UIGestureRecognizerDelegate>(
+          self, static_cast<UIGestureRecognizerDelegate*>(this)));
+    }
+    swipGesuter_ = swipe;
+    view()->addGestureRecognizer(swipe);
   }
 }
 
@@ -71,12 +91,13 @@ void BaseModalViewController::autoRemoveObservers() {
 bool BaseModalViewController::isHandleCustomTopView() {
   if (!Utility::IOSVersion70Late()) return false;
   if (navigationController()) return false;
-  const bool modal = Utility::IOSVersion80Late()
-                         ? presentingViewController() != nullptr
-                         : presentingViewController() != nullptr || presentedViewController() != nullptr;
+  const bool modal = Utility::IOSVersion80Late() ? presentingViewController() != nullptr
+                                                 : presentingViewController() != nullptr ||
+                                                       presentedViewController() != nullptr;
   if (!modal) return false;
   const UIModalPresentationStyle style = modalPresentationStyle();
-  return style != UIModalPresentationStyle::PageSheet && style != UIModalPresentationStyle::FormSheet;
+  return style != UIModalPresentationStyle::PageSheet &&
+         style != UIModalPresentationStyle::FormSheet;
 }
 
 // ---- Status bar ----
@@ -178,6 +199,16 @@ void BaseModalViewController::backAction(const ObjectPtr& /*sender*/) {
     return;
   }
   kwDismissModalViewControllerAnimated(true);
+}
+
+void BaseModalViewController::swipBack(const ObjectPtr& /*recognizer*/) {
+  if (navDelegate()) {
+    popViewControllerAnimated(true);
+    return;
+  }
+  if (UINavigationController* navigation = navigationController()) {
+    navigation->popViewControllerAnimated(true);
+  }
 }
 
 void BaseModalViewController::popViewControllerAnimated(bool animated) {
@@ -297,7 +328,9 @@ void BaseModalViewController::resetView(const UIViewPtr& view, double yoffset, d
 
 // ---- Rotation ----
 
-bool BaseModalViewController::shouldAutorotate() const { return Utility::isiPad(); }
+bool BaseModalViewController::shouldAutorotate() const {
+  return Utility::isiPad();
+}
 
 UIInterfaceOrientationMask BaseModalViewController::supportedInterfaceOrientations() const {
   return Utility::isiPad() ? UIInterfaceOrientationMaskAll : UIInterfaceOrientationMaskPortrait;
@@ -323,6 +356,19 @@ void BaseModalViewController::viewWillTransitionToSize(
           self->viewDidTransitionToSize();
         }
       });
+}
+
+// ---- Back swipe ----
+
+bool BaseModalViewController::gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer) {
+  if (&recognizer != swipGesuter_.get()) return false;
+  return recognizer.locationInView(viewIfLoaded().get()).x <= kSwipeEdgeWidth;
+}
+
+bool BaseModalViewController::shouldRecognizeSimultaneouslyWithGestureRecognizer(
+    UIGestureRecognizer& recognizer, UIGestureRecognizer& other) {
+  (void)other;
+  return &recognizer != swipGesuter_.get();
 }
 
 }  // namespace qimu

@@ -29,6 +29,8 @@
 #include "platform/foundation/value.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/ui_color.h"
+#include "platform/ui/ui_gesture_recognizer.h"
+#include "platform/ui/ui_swipe_gesture_recognizer.h"
 #include "platform/ui/ui_view_controller.h"
 
 namespace qimu {
@@ -64,7 +66,8 @@ class NavigationPopedViewControllerDelegate {
 };
 
 class BaseModalViewController : public UIViewController,
-                                public BaseModalViewControllerDelegate {
+                                public BaseModalViewControllerDelegate,
+                                public UIGestureRecognizerDelegate {
  public:
   BaseModalViewController() = default;
   // `initWithNibName:bundle:`.
@@ -94,6 +97,11 @@ class BaseModalViewController : public UIViewController,
   void setNotCallDidLoaded(bool value) { notCallDidLoaded_ = value; }
   bool handledCustomTopView() const { return handledCustomTopView_; }
   void setHandledCustomTopView(bool value) { handledCustomTopView_ = value; }
+  // The back swipe; made when the view loads inside a navigation controller, else none.
+  const std::shared_ptr<UISwipeGestureRecognizer>& swipGesuter() const { return swipGesuter_; }
+  void setSwipGesuter(std::shared_ptr<UISwipeGestureRecognizer> recognizer) {
+    swipGesuter_ = std::move(recognizer);
+  }
 
   // ---- Hooks ----
   virtual void addObservers() {}
@@ -144,6 +152,9 @@ class BaseModalViewController : public UIViewController,
   // ---- Navigation and modal presentation ----
   // The back button's action (sender ignored).
   virtual void backAction(const ObjectPtr& sender);
+  // The back swipe's action: pops the navigation controller, animated; through
+  // popViewControllerAnimated (so navDelegate hears it) when a navDelegate is set.
+  void swipBack(const ObjectPtr& recognizer);
   // Only inside a navigation controller: tells navDelegate before and after popping.
   void popViewControllerAnimated(bool animated);
   void popViewControllerAnimated(bool animated, bool status);
@@ -194,6 +205,14 @@ class BaseModalViewController : public UIViewController,
   void viewWillTransitionToSize(CGSize size,
                                 UIViewControllerTransitionCoordinator& coordinator) override;
 
+  // ---- Back swipe ----
+  // Only the back swipe, and only when it begins within kSwipeEdgeWidth of the view's left
+  // edge.
+  bool gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer) override;
+  // Other recognisers may go on with the screen's own, but the back swipe goes alone.
+  bool shouldRecognizeSimultaneouslyWithGestureRecognizer(UIGestureRecognizer& recognizer,
+                                                          UIGestureRecognizer& other) override;
+
   static constexpr double kSwipeEdgeWidth = 100;
   static constexpr double kResetViewAnimationDuration = 0.35;
 
@@ -203,6 +222,7 @@ class BaseModalViewController : public UIViewController,
   bool isAddNotes_ = false;
   bool isHideStatusBar_ = false;
   UIViewPtr statusBarBackgroundView_;
+  std::shared_ptr<UISwipeGestureRecognizer> swipGesuter_;
   bool notCallDidLoaded_ = false;
   bool handledCustomTopView_ = false;
   std::recursive_mutex lock_;

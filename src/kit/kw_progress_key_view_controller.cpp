@@ -1,39 +1,17 @@
 #include "kit/kw_progress_key_view_controller.h"
 
-#include <cstdlib>
 #include <string_view>
 
 #include "common/app/utility.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/ui/keyboard_host.h"
+#include "platform/ui/ns_value.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_screen.h"
 #include "platform/ui/ui_window.h"
 
 namespace qimu {
 namespace {
-
-// The platform's keyboard notifications and the keys of their user information.
-constexpr char kWillShow[] = "UIKeyboardWillShowNotification";
-constexpr char kWillHide[] = "UIKeyboardWillHideNotification";
-constexpr char kWillChangeFrame[] = "UIKeyboardWillChangeFrameNotification";
-constexpr char kDidChangeFrame[] = "UIKeyboardDidChangeFrameNotification";
-constexpr char kFrameEndKey[] = "UIKeyboardFrameEndUserInfoKey";
-constexpr char kDurationKey[] = "UIKeyboardAnimationDurationUserInfoKey";
-
-// The rectangle of a "{{x, y}, {w, h}}" text; nothing when it does not hold four numbers.
-std::optional<CGRect> rectFromString(const std::string& text) {
-  double numbers[4];
-  const char* p = text.c_str();
-  for (double& n : numbers) {
-    while (*p && !(*p == '-' || *p == '+' || *p == '.' || (*p >= '0' && *p <= '9'))) ++p;
-    if (!*p) return std::nullopt;
-    char* end = nullptr;
-    n = std::strtod(p, &end);
-    if (end == p) return std::nullopt;
-    p = end;
-  }
-  return CGRectMake(numbers[0], numbers[1], numbers[2], numbers[3]);
-}
 
 bool beginsWith(const std::string& text, std::string_view prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
@@ -71,18 +49,21 @@ void KWProgressKeyViewController::initkeyboardNotification() {
   addNot_ = true;
   NotificationCenter& center = NotificationCenter::defaultCenter();
   std::weak_ptr<Object> weak = weak_from_this();
-  auto observe = [&](const char* name, void (KWProgressKeyViewController::*handler)(const Notification&)) {
+  auto observe = [&](const char* name,
+                     void (KWProgressKeyViewController::*handler)(const Notification&)) {
     center.addObserver(this, name, nullptr, [weak, handler](const Notification& n) {
       if (auto self = std::static_pointer_cast<KWProgressKeyViewController>(weak.lock())) {
         ((*self).*handler)(n);
       }
     });
   };
-  observe(kWillShow, &KWProgressKeyViewController::keyboardWillShow);
-  observe(kWillHide, &KWProgressKeyViewController::keyboardWillHide);
+  observe(UIKeyboardWillShowNotification, &KWProgressKeyViewController::keyboardWillShow);
+  observe(UIKeyboardWillHideNotification, &KWProgressKeyViewController::keyboardWillHide);
   if (Utility::IOSVersion50Late()) {
-    observe(kWillChangeFrame, &KWProgressKeyViewController::keyboardWillChangeFrame);
-    observe(kDidChangeFrame, &KWProgressKeyViewController::keyboardDidChangeFrame);
+    observe(UIKeyboardWillChangeFrameNotification,
+            &KWProgressKeyViewController::keyboardWillChangeFrame);
+    observe(UIKeyboardDidChangeFrameNotification,
+            &KWProgressKeyViewController::keyboardDidChangeFrame);
   }
 }
 
@@ -90,16 +71,18 @@ void KWProgressKeyViewController::removekeyboardNotification() {
   if (!addNot_) return;
   addNot_ = false;
   NotificationCenter& center = NotificationCenter::defaultCenter();
-  for (const char* name : {kWillShow, kWillHide, kWillChangeFrame, kDidChangeFrame}) {
+  for (const char* name :
+       {UIKeyboardWillShowNotification, UIKeyboardWillHideNotification,
+        UIKeyboardWillChangeFrameNotification, UIKeyboardDidChangeFrameNotification}) {
     center.removeObserver(this, name);
   }
 }
 
 void KWProgressKeyViewController::readKeyboardNotification(const Notification& notification) {
-  const Value& frame = notification.userInfo[kFrameEndKey];
-  std::optional<CGRect> end = frame.string() ? rectFromString(*frame.string()) : std::nullopt;
-  mKeyboardBounds_ = end.value_or(CGRectZero);
-  mKeyBoardAnimationTimer_ = notification.userInfo[kDurationKey].doubleValue();
+  const Value& frame = notification.userInfo[UIKeyboardFrameEndUserInfoKey];
+  mKeyboardBounds_ = NSValue::rectIn(frame).value_or(CGRectZero);
+  mKeyBoardAnimationTimer_ =
+      notification.userInfo[UIKeyboardAnimationDurationUserInfoKey].doubleValue();
 }
 
 void KWProgressKeyViewController::performOnce(const char* selector, double seconds,
@@ -194,8 +177,7 @@ void KWProgressKeyViewController::placeTopView(const UIViewPtr& topView,
   }
   UIView::beginAnimations(animationID);
   UIView::setAnimationDuration(mKeyBoardAnimationTimer_);
-  topView->setFrame(
-      CGRectMake(0, screenView->bounds().size.height - keyboardHeight - t, w, t));
+  topView->setFrame(CGRectMake(0, screenView->bounds().size.height - keyboardHeight - t, w, t));
   screenView->bringSubviewToFront(topView.get());
   UIView::commitAnimations();
 }

@@ -4,6 +4,7 @@
 
 #include "kit_test_support.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/ui/touch_injector.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_tab_bar_controller.h"
 
@@ -154,6 +155,45 @@ TEST_F(BaseModalViewControllerTest, BackActionFollowsItsRules) {
     clock.advance(1);
     EXPECT_EQ(presenter->presentedViewController(), nullptr);
   }
+}
+
+TEST_F(BaseModalViewControllerTest, ARightSwipeFromTheLeftEdgeGoesBack) {
+  struct Row {
+    const char* name;
+    double startX;
+    bool withDelegate;
+    bool pops;
+    CallLog delegateCalls;
+  };
+  const std::vector<Row> rows = {
+      {"at the edge strip's last point", 100, false, true, {}},
+      {"one point further in", 101, false, false, {}},
+      {"with a pop delegate", 20, true, true, {"will@2", "did@1"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto a = make("A");
+    auto nav = std::make_shared<UINavigationController>(a);
+    auto window = showWindow(nav);
+    auto b = make("B");
+    nav->pushViewController(b, false);
+    ASSERT_TRUE(b->swipGesuter());
+    auto delegate = std::make_shared<RecordingPopDelegate>(nav.get());
+    if (row.withDelegate) b->setNavDelegate(delegate);
+
+    TouchInjector::swipe({row.startX, 300}, {row.startX + 150, 300});
+    TouchInjector::runUntilIdle();
+    clock.advance(UINavigationController::kTransitionDuration);
+    EXPECT_EQ(nav->viewControllers().size(), row.pops ? 1u : 2u);
+    EXPECT_EQ(delegate->calls, row.delegateCalls);
+  }
+
+  auto alone = make("alone");
+  showWindow(alone);
+  EXPECT_FALSE(alone->swipGesuter()) << "loaded outside a navigation controller";
+  auto other = std::make_shared<UISwipeGestureRecognizer>();
+  EXPECT_FALSE(alone->gestureRecognizerShouldBegin(*other)) << "only the back swipe";
+  EXPECT_TRUE(alone->shouldRecognizeSimultaneouslyWithGestureRecognizer(*other, *other));
 }
 
 TEST_F(BaseModalViewControllerTest, PopWithStatusPassesTheStatusAndNeedsANavigationController) {

@@ -4,6 +4,9 @@
 
 #include "kit_test_support.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/ui/keyboard_host.h"
+#include "platform/ui/ns_value.h"
+#include "platform/ui/ui_text_field.h"
 #include "platform/ui/ui_navigation_controller.h"
 
 namespace qimu {
@@ -48,7 +51,7 @@ class KWProgressKeyViewControllerTest : public testing::UITest {
  protected:
   void post(const char* name, const CGRect& end, double duration) {
     NotificationCenter::defaultCenter().post(
-        name, Value(), Dictionary{{"UIKeyboardFrameEndUserInfoKey", Value(NSStringFromCGRect(end))},
+        name, Value(), Dictionary{{"UIKeyboardFrameEndUserInfoKey", Value(NSValue::valueWithCGRect(end))},
                                   {"UIKeyboardAnimationDurationUserInfoKey", Value(duration)}});
   }
   void postHide() { NotificationCenter::defaultCenter().post("UIKeyboardWillHideNotification"); }
@@ -101,6 +104,26 @@ TEST_F(KWProgressKeyViewControllerTest, TheAccessoryBarRisesAboveTheKeyboardAndL
   EXPECT_FALSE(editor->bar->superview());
   RunLoop::main().runPending();
   EXPECT_EQ(editor->calls, (CallLog{"willHide", "willHide", "knWillHide"}));
+}
+
+TEST_F(KWProgressKeyViewControllerTest, ATextFieldBeginningToEditBringsTheKeyboardsFrame) {
+  showWindow(editor);
+  auto field = std::make_shared<UITextField>(CGRectMake(10, 100, 200, 30));
+  editor->view()->addSubview(field);
+  ASSERT_TRUE(field->becomeFirstResponder());
+  const CGRect up = KeyboardHost::frame();
+  EXPECT_GT(up.size.height, 0);
+  EXPECT_EQ(editor->mKeyboardBounds(), up);
+  RunLoop::main().runPending();
+  EXPECT_EQ(editor->calls, (CallLog{"knWillChange", "willShow", "knWillShow"}));
+  EXPECT_EQ(editor->bar->superview(), editor->view().get());
+
+  editor->calls.clear();
+  field->resignFirstResponder();
+  clock.advance(1);
+  RunLoop::main().runPending();
+  EXPECT_EQ(editor->calls, (CallLog{"willHide", "knWillChange", "knWillHide", "knDidChange"}))
+      << "the frame change is posted before the hide";
 }
 
 TEST_F(KWProgressKeyViewControllerTest, AFirstPlacementStartsBelowTheScreenWithTheDefaultTime) {

@@ -7,11 +7,13 @@
 #include "kit/navigtion_title_button.h"
 #include "kit_test_support.h"
 #include "platform/foundation/app_home.h"
+#include "platform/foundation/run_loop.h"
 #include "platform/graphics/cg_context.h"
 #include "platform/graphics/ui_image_drawing.h"
 #include "platform/graphics/view_drawing.h"
 #include "platform/graphics/view_rendering.h"
 #include "platform/ui/ui_navigation_controller.h"
+#include "platform/ui/ui_window.h"
 
 namespace qimu {
 namespace {
@@ -108,19 +110,28 @@ TEST_F(NavigationBarViewsTest, APictureBarBuildsABackButtonOfAtMost160Points) {
   auto back = std::make_shared<UINavigationItem>(std::string(60, 'x'));
   auto top = std::make_shared<UINavigationItem>(std::string("主题"));
   bar->setItems({back, top});
-  bar->layoutSubviews();
+  // The bar is laid out by its window's passes, which must come to rest.
+  auto window = std::make_shared<UIWindow>();
+  window->setRootViewController(std::make_shared<UIViewController>());
+  window->makeKeyAndVisible();
+  window->rootViewController()->view()->addSubview(bar);
+  EXPECT_LT(RunLoop::main().runPending(), 10u);
   EXPECT_FALSE(top->leftBarButtonItem()) << "no picture: the platform's bar";
 
   bar->setImage(imageNamed("nav_img_bk.png"));
-  bar->layoutSubviews();
+  bar->setNeedsLayout();
+  EXPECT_LT(RunLoop::main().runPending(), 10u);
+  EXPECT_FALSE(bar->needsLayout());
   ASSERT_TRUE(top->leftBarButtonItem());
   auto button = std::dynamic_pointer_cast<UIButton>(top->leftBarButtonItem()->customView());
   ASSERT_TRUE(button);
+  EXPECT_EQ(button->superview(), bar.get());
   EXPECT_EQ(button->frame().size.width, 160);
   EXPECT_EQ(button->currentTitle(), std::string(60, 'x'));
   EXPECT_EQ(button->titleLabel()->lineBreakMode(), NSLineBreakMode::ByTruncatingTail);
   auto kept = top->leftBarButtonItem();
-  bar->layoutSubviews();
+  bar->setNeedsLayout();
+  EXPECT_LT(RunLoop::main().runPending(), 10u);
   EXPECT_EQ(top->leftBarButtonItem(), kept) << "built once";
 }
 

@@ -4,8 +4,10 @@
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/run_loop.h"
 #include "platform/ui/ui_alert_controller.h"
 #include "platform/ui/ui_alert_view.h"
+#include "platform/ui/ui_bar_button_item.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_screen.h"
 #include "platform/ui/ui_tab_bar_controller.h"
@@ -74,6 +76,36 @@ TEST_F(ViewControllerTest, PushAndPopFollowThePlatformOrder) {
   EXPECT_EQ(b->navigationController(), nullptr);
   EXPECT_EQ(nav->navigationBar()->items().size(), 1u);
   EXPECT_EQ(nav->popViewControllerAnimated(true), nullptr) << "the root stays";
+}
+
+TEST_F(ViewControllerTest, TheNavigationBarSettlesAfterShowingItsItemsViews) {
+  auto a = make("A");
+  auto nav = std::make_shared<UINavigationController>(a);
+  auto left = std::make_shared<UIView>(CGRectMake(0, 0, 40, 30));
+  auto right = std::make_shared<UIView>(CGRectMake(0, 0, 50, 30));
+  auto title = std::make_shared<UIView>(CGRectMake(0, 0, 100, 30));
+  a->navigationItem()->setLeftBarButtonItem(UIBarButtonItem::initWithCustomView(left));
+  a->navigationItem()->setRightBarButtonItem(UIBarButtonItem::initWithCustomView(right));
+  a->navigationItem()->setTitleView(title);
+  showWindow(nav);
+  // A bar that took its views out and put them back on every pass asked for another pass
+  // each time, and the main loop never went idle.
+  EXPECT_LT(RunLoop::main().runPending(), 10u);
+  auto bar = nav->navigationBar();
+  EXPECT_FALSE(bar->needsLayout());
+  for (const auto& view : {left, right, title}) EXPECT_EQ(view->superview(), bar.get());
+  EXPECT_EQ(left->frame().origin.x, 5);
+  EXPECT_EQ(title->frame().origin.x, (bar->bounds().size.width - 100) / 2);
+
+  // The next screen's item shows its own title view and none of the first screen's views.
+  auto b = make("B");
+  auto otherTitle = std::make_shared<UIView>(CGRectMake(0, 0, 80, 30));
+  b->navigationItem()->setTitleView(otherTitle);
+  nav->pushViewController(b, false);
+  EXPECT_LT(RunLoop::main().runPending(), 10u);
+  EXPECT_FALSE(bar->needsLayout());
+  EXPECT_EQ(otherTitle->superview(), bar.get());
+  for (const auto& view : {left, right, title}) EXPECT_EQ(view->superview(), nullptr);
 }
 
 TEST_F(ViewControllerTest, ANewTransitionFinishesTheRunningOne) {
