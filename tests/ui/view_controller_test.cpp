@@ -94,7 +94,7 @@ TEST_F(ViewControllerTest, TheNavigationBarSettlesAfterShowingItsItemsViews) {
   auto bar = nav->navigationBar();
   EXPECT_FALSE(bar->needsLayout());
   for (const auto& view : {left, right, title}) EXPECT_EQ(view->superview(), bar.get());
-  EXPECT_EQ(left->frame().origin.x, 5);
+  EXPECT_EQ(left->frame().origin.x, 8);  // the bar's edge margin
   EXPECT_EQ(title->frame().origin.x, (bar->bounds().size.width - 100) / 2);
 
   // The next screen's item shows its own title view and none of the first screen's views.
