@@ -6,6 +6,7 @@
 #include "platform/display/display_page.h"
 #include "platform/display/display_tree.h"
 #include "platform/display/web_frame_document.h"
+#include "platform/foundation/html_escape.h"
 
 namespace qimu {
 namespace {
@@ -20,7 +21,7 @@ TEST(DisplayPageTest, TextsFromTheAppStayText) {
   label.id = 7;
   label.className = "UILabel\"><script>";
   label.style = "left:0;\"><script>";
-  label.content = "<div class=\"lbl\"><span>" + htmlEscape("</div><script>alert(1)</script>") +
+  label.content = "<div class=\"lbl\"><span>" + escapeHTML("</div><script>alert(1)</script>") +
                   "</span></div>";
   tree.nodes.emplace(0, screen);
   tree.nodes.emplace(7, label);

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/html_escape.h"  // escapeHTML
+
 namespace qimu {
 
 // The visible text of `html`: tags and comments dropped, the contents of script and style
@@ -11,9 +13,5 @@ namespace qimu {
 // and hexadecimal), and every run of white space made one space. A "<" that starts no tag
 // is kept as text.
 std::string htmlToText(std::string_view html);
-
-// The text escaped for HTML text and attribute values: "&", "<", ">", '"' and "'" become
-// character references.
-std::string escapeHTML(std::string_view text);
 
 }  // namespace qimu

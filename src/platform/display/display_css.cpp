@@ -4,6 +4,7 @@
 #include <cmath>
 #include <charconv>
 
+#include "platform/foundation/html_escape.h"
 #include "platform/graphics/text_layout.h"
 
 namespace qimu {
@@ -49,7 +50,7 @@ std::string cssFont(const UIFont& font) {
       if (!families.empty()) families += ",";
       families += family == "sans-serif" || family == "serif" || family == "monospace"
                       ? family
-                      : "'" + htmlEscape(family) + "'";
+                      : "'" + escapeHTML(family) + "'";
     }
     start = comma + 1;
   }
@@ -70,33 +71,6 @@ std::string cssTextAlign(NSTextAlignment alignment) {
       break;
   }
   return "text-align:left;";
-}
-
-std::string htmlEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 }  // namespace qimu

@@ -21,7 +21,5 @@ std::optional<std::string> cssColor(const UIColor& color);
 std::string cssFont(const UIFont& font);
 // "text-align:center;" and the like.
 std::string cssTextAlign(NSTextAlignment alignment);
-// Text made safe inside an element or a quoted attribute.
-std::string htmlEscape(std::string_view text);
 
 }  // namespace qimu

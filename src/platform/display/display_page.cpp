@@ -1,6 +1,7 @@
 #include "platform/display/display_page.h"
 
 #include "platform/display/display_css.h"
+#include "platform/foundation/html_escape.h"
 
 namespace qimu {
 
@@ -239,12 +240,12 @@ constexpr std::string_view kScript = R"JS(
 
 void renderNode(const DisplayTree& tree, const DisplayNode& node, std::string& out) {
   out += "<div class=\"v\" data-id=\"" + std::to_string(node.id) + "\" data-class=\"" +
-         htmlEscape(node.className) + "\" style=\"" + htmlEscape(node.style) + "\">";
+         escapeHTML(node.className) + "\" style=\"" + escapeHTML(node.style) + "\">";
   if (!node.content.empty()) {
     std::string content = node.content;
     if (node.value) {
       // The input's text: an attribute of an input, the body of a text area.
-      const std::string value = htmlEscape(*node.value);
+      const std::string value = escapeHTML(*node.value);
       if (content.rfind("<input", 0) == 0) {
         content.insert(6, " value=\"" + value + "\" data-sent=\"" + value + "\" data-model=\"" +
                               value + "\"");
@@ -273,7 +274,7 @@ std::string renderDisplayPage(const DisplayTree& tree, uint64_t version, std::st
   std::string out;
   out.reserve(4096 + tree.nodes.size() * 200);
   out += "<!DOCTYPE html>\n<html lang=\"zh-Hans\"><head><meta charset=\"utf-8\">";
-  out += "<meta name=\"qimu-token\" content=\"" + htmlEscape(token) + "\">";
+  out += "<meta name=\"qimu-token\" content=\"" + escapeHTML(token) + "\">";
   out += "<title>qimu</title><style>";
   out += kStyle;
   out += "</style></head><body><div id=\"gone\">The display has stopped; reopen its address.</div>";

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/display/display_css.h"
+#include "platform/foundation/html_escape.h"
 #include "platform/graphics/cg_context.h"
 #include "platform/graphics/ui_image_drawing.h"
 #include "platform/graphics/view_drawing.h"
@@ -197,7 +198,7 @@ std::string DisplayTreeBuilder::viewContent(UIView& view, uint64_t id, DisplayNo
     if (auto color = cssColor(label->currentTextColor())) style += "color:" + *color + ";";
     style += cssTextAlign(label->textAlignment());
     style += lineStyle(label->numberOfLines(), label->lineBreakMode());
-    return "<div class=\"lbl\"><span style=\"" + style + "\">" + htmlEscape(*label->text()) +
+    return "<div class=\"lbl\"><span style=\"" + style + "\">" + escapeHTML(*label->text()) +
            "</span></div>";
   }
   if (auto* imageView = dynamic_cast<UIImageView*>(&view)) {
@@ -217,7 +218,7 @@ std::string DisplayTreeBuilder::viewContent(UIView& view, uint64_t id, DisplayNo
     style += textFieldBorder(field->borderStyle());
     std::string html = std::string("<input type=\"") +
                        (field->isSecureTextEntry() ? "password" : "text") + "\"";
-    if (field->placeholder()) html += " placeholder=\"" + htmlEscape(*field->placeholder()) + "\"";
+    if (field->placeholder()) html += " placeholder=\"" + escapeHTML(*field->placeholder()) + "\"";
     if (!field->isEnabled()) html += " disabled";
     html += " autocomplete=\"off\" style=\"" + style + "\">";
     return html;
@@ -248,8 +249,8 @@ uint64_t DisplayTreeBuilder::addAlert(DisplayTree& tree, const UIAlertView& aler
   node.style = "left:0;top:0;width:100%;height:100%;";
   const bool sheet = alert.kind() == "UIActionSheet";
   std::string html = std::string("<div class=\"") + (sheet ? "sheet" : "alert") + "\">";
-  if (alert.title()) html += "<div class=\"at\">" + htmlEscape(*alert.title()) + "</div>";
-  if (alert.message()) html += "<div class=\"am\">" + htmlEscape(*alert.message()) + "</div>";
+  if (alert.title()) html += "<div class=\"at\">" + escapeHTML(*alert.title()) + "</div>";
+  if (alert.message()) html += "<div class=\"am\">" + escapeHTML(*alert.message()) + "</div>";
   html += "<div class=\"ab\">";
   const auto& titles = alert.buttonTitles();
   for (size_t i = 0; i < titles.size(); ++i) {
@@ -258,7 +259,7 @@ uint64_t DisplayTreeBuilder::addAlert(DisplayTree& tree, const UIAlertView& aler
     if (index == alert.cancelButtonIndex()) cls = " class=\"cancel\"";
     if (index == alert.destructiveButtonIndex()) cls = " class=\"destructive\"";
     html += "<button type=\"button\"" + cls + " data-alert=\"" + std::to_string(id) +
-            "\" data-button=\"" + std::to_string(i) + "\">" + htmlEscape(titles[i]) + "</button>";
+            "\" data-button=\"" + std::to_string(i) + "\">" + escapeHTML(titles[i]) + "</button>";
   }
   html += "</div></div>";
   node.content = std::move(html);
