@@ -5,7 +5,6 @@
 // medians.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <future>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "interleaved_benchmarks.h"
 #include "platform/display/display_server.h"
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/run_loop.h"
@@ -164,19 +164,8 @@ int main(int argc, char** argv) {
   qimu::DisplayServer server;
   if (!server.start()) return 1;
   qimu::g_display = &server;
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  std::string repetitions = "--benchmark_repetitions=12";
-  std::string minTime = "--benchmark_min_time=0.2";
-  std::string aggregates = "--benchmark_display_aggregates_only=true";
-  args.insert(args.begin() + 1,
-              {interleave.data(), repetitions.data(), minTime.data(), aggregates.data()});
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  const bool terminal = isatty(fileno(stdout)) != 0;
-  qimu::RatioReporter reporter(terminal ? benchmark::ConsoleReporter::OO_ColorTabular
-                                        : benchmark::ConsoleReporter::OO_Tabular);
+  if (!qimu::initializeInterleavedBenchmarks(argc, argv, 12, "0.2")) return 1;
+  qimu::RatioReporter reporter(qimu::consoleOutputOptions());
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatios();
   server.stop();

@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <iterator>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "interleaved_benchmarks.h"
 #include "common/text/icu_regex.h"
 #include "platform/foundation/ustring.h"
 
@@ -129,19 +129,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace qimu
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  std::string repetitions = "--benchmark_repetitions=30";
-  std::string minTime = "--benchmark_min_time=0.05";
-  std::string aggregates = "--benchmark_display_aggregates_only=true";
-  args.insert(args.begin() + 1,
-              {interleave.data(), repetitions.data(), minTime.data(), aggregates.data()});
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  const bool terminal = isatty(fileno(stdout)) != 0;
-  qimu::RatioReporter reporter(terminal ? benchmark::ConsoleReporter::OO_ColorTabular
-                                        : benchmark::ConsoleReporter::OO_Tabular);
+  if (!qimu::initializeInterleavedBenchmarks(argc, argv, 30, "0.05")) return 1;
+  qimu::RatioReporter reporter(qimu::consoleOutputOptions());
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatios();
   benchmark::Shutdown();

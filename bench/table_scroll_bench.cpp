@@ -4,7 +4,6 @@
 // the runs, the ratio of the medians of the time per row (1 when a full scroll is linear in
 // the rows passed).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "interleaved_benchmarks.h"
 #include "platform/ui/ui_table_view.h"
 
 namespace qimu {
@@ -110,20 +110,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace qimu
 
 int main(int argc, char** argv) {
-  // Interleaved repetitions and their aggregates unless the command line says otherwise
-  // (later flags win).
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  std::string repetitions = "--benchmark_repetitions=20";
-  std::string aggregates = "--benchmark_display_aggregates_only=true";
-  args.insert(args.begin() + 1, {interleave.data(), repetitions.data(), aggregates.data()});
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!qimu::initializeInterleavedBenchmarks(argc, argv, 20)) return 1;
 
-  const bool terminal = isatty(fileno(stdout)) != 0;
-  qimu::RatioReporter reporter(terminal ? benchmark::ConsoleReporter::OO_ColorTabular
-                                        : benchmark::ConsoleReporter::OO_Tabular);
+  qimu::RatioReporter reporter(qimu::consoleOutputOptions());
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatios();
   benchmark::Shutdown();

@@ -11,7 +11,6 @@
 // terminal.
 #include <benchmark/benchmark.h>
 #include <libxml/HTMLparser.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -22,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "interleaved_benchmarks.h"
 #include "engine/app/settings.h"
 #include "engine/parse/video_site_config.h"
 #include "platform/foundation/app_home.h"
@@ -266,24 +266,11 @@ int main(int argc, char** argv) {
   qimu::setVideoSiteConfig(sites);
   qimu::Settings::defaultSetting()->setLoadImage(true);
 
-  // Interleaved repetitions and their aggregates unless the command line says otherwise
-  // (later flags win).
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
   // Many short repetitions: the pipeline and the raw parse take turns often, so a change of
   // the machine's load meets both alike.
-  std::string repetitions = "--benchmark_repetitions=40";
-  std::string minTime = "--benchmark_min_time=0.05";
-  std::string aggregates = "--benchmark_display_aggregates_only=true";
-  args.insert(args.begin() + 1,
-              {interleave.data(), repetitions.data(), minTime.data(), aggregates.data()});
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!qimu::initializeInterleavedBenchmarks(argc, argv, 40, "0.05")) return 1;
 
-  const bool terminal = isatty(fileno(stdout)) != 0;
-  qimu::RatioReporter reporter(terminal ? benchmark::ConsoleReporter::OO_ColorTabular
-                                        : benchmark::ConsoleReporter::OO_Tabular);
+  qimu::RatioReporter reporter(qimu::consoleOutputOptions());
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatios();
   benchmark::Shutdown();
