@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstdint>
 
-#include "common/text/nsstring_filter.h"
 #include "common/app/utility.h"
+#include "common/text/nsstring_filter.h"
 #include "engine/login/bbs_simulate.h"
 #include "engine/login/bbs_user.h"
 #include "engine/net/kw_mutable_url_request.h"

@@ -136,7 +136,8 @@ BBSHtmlParser::OptString BaiduSearchTopicParser::getErrorInfo() {
   std::optional<HTMLNode> page = body();
   if (!page || !page->isHaveChild()) return std::nullopt;
   if (elementChildCount(*page) != 1) return std::nullopt;
-  if (!page->findFirstChildWithAttribute("class", "wrongC", ValueMatch::Partial, "div")) return std::nullopt;
+  if (!page->findFirstChildWithAttribute("class", "wrongC", ValueMatch::Partial, "div"))
+    return std::nullopt;
   std::shared_ptr<HTMLParser> document = mHTMLParser();
   std::optional<HTMLNode> head = document ? document->head() : std::nullopt;
   std::optional<HTMLNode> titleNode =

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "common/text/icu_regex.h"
 #include "common/collections/nsdictionary_ex.h"
+#include "common/text/icu_regex.h"
 #include "engine/parse/bbs_content_rewriter.h"
 #include "engine/parse/html_tree.h"
 #include "engine/parse/video_lookup.h"

@@ -545,8 +545,8 @@ std::optional<HTMLNode> HTMLNode::findChildFromFirstLevelTag(std::string_view ta
   return std::nullopt;
 }
 
-std::optional<std::vector<HTMLNode>> HTMLNode::findChildFromFirstLevelTags(
-    std::string_view tag, NameMatch match) const {
+std::optional<std::vector<HTMLNode>> HTMLNode::findChildFromFirstLevelTags(std::string_view tag,
+                                                                           NameMatch match) const {
   const auto all = children();
   if (all.empty()) return std::nullopt;
   std::vector<HTMLNode> out;
@@ -576,8 +576,7 @@ std::vector<HTMLNode> HTMLNode::findChildrenTags(std::string_view tag,
 }
 
 std::vector<HTMLNode> HTMLNode::findChildrenTags(std::string_view tag, std::string_view name,
-                                                 std::string_view value,
-                                                 ValueMatch match) const {
+                                                 std::string_view value, ValueMatch match) const {
   std::vector<HTMLNode> out;
   for (const HTMLNode& n : findChildTags(tag)) {
     if (n.isHaveAttribute(name, value, match)) out.push_back(n);
@@ -871,7 +870,8 @@ void HTMLNode::removeChildWithTag(std::string_view tag, std::string_view name) c
 
 void HTMLNode::removeChildWithTag(std::string_view tag, std::string_view name,
                                   std::string_view value) const {
-  if (auto n = findFirstChildWithAttribute(name, value, ValueMatch::Exact, tag)) htmlTreeDetach(tree_, n->node_);
+  if (auto n = findFirstChildWithAttribute(name, value, ValueMatch::Exact, tag))
+    htmlTreeDetach(tree_, n->node_);
 }
 
 void HTMLNode::removeChildWithTag(std::string_view tag, std::string_view name,

@@ -137,8 +137,7 @@ class HTMLNode {
   std::vector<HTMLNode> findChildrenOfClass(std::string_view className) const;
 
   // Direct children only. Without children: nullopt (also for the list forms).
-  std::optional<HTMLNode> findChildFromFirstLevelTag(std::string_view tag,
-                                                     NameMatch match) const;
+  std::optional<HTMLNode> findChildFromFirstLevelTag(std::string_view tag, NameMatch match) const;
   std::optional<std::vector<HTMLNode>> findChildFromFirstLevelTags(std::string_view tag,
                                                                    NameMatch match) const;
   // The LAST direct child passing isHaveAttribute(name, value, match).
@@ -154,9 +153,8 @@ class HTMLNode {
 
   // The first descendant carrying the attribute value, whatever its tag; that node when its
   // tag is `tag`, else nullopt (no later node is looked at).
-  std::optional<HTMLNode> findFirstChildWithAttribute(std::string_view name,
-                                                      std::string_view value, ValueMatch match,
-                                                      std::string_view tag) const;
+  std::optional<HTMLNode> findFirstChildWithAttribute(std::string_view name, std::string_view value,
+                                                      ValueMatch match, std::string_view tag) const;
   // The same with an exact value (findChildWithAttribute:matchingName:andNodeTag:).
   std::optional<HTMLNode> findChildWithAttribute(std::string_view name, std::string_view value,
                                                  std::string_view tag) const;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
 #include <cctype>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -144,7 +144,8 @@ void sanitizeAttributes(const HTMLNode& node, bool elementAllowed) {
   const std::string name = asciiLowercase(reinterpret_cast<const char*>(element->name));
   std::vector<xmlAttrPtr> doomed;
   for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
-    const std::string attributeName = asciiLowercase(reinterpret_cast<const char*>(attribute->name));
+    const std::string attributeName =
+        asciiLowercase(reinterpret_cast<const char*>(attribute->name));
     const std::string value = attributeValue(attribute);
     bool keep = false;
     if (!elementAllowed || attribute->ns) {

@@ -61,7 +61,8 @@ std::string DisplayAccess::tokenFromCookie(std::string_view header) {
     header = semicolon == std::string_view::npos ? std::string_view() : header.substr(semicolon + 1);
     const size_t eq = pair.find('=');
     if (eq == std::string_view::npos) continue;
-    if (trimAscii(pair.substr(0, eq), " \t") == name) return std::string(trimAscii(pair.substr(eq + 1), " \t"));
+    if (trimAscii(pair.substr(0, eq), " \t") == name)
+      return std::string(trimAscii(pair.substr(eq + 1), " \t"));
   }
   return {};
 }

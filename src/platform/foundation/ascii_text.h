@@ -17,7 +17,6 @@ std::string asciiLowercase(std::string_view text);
 bool asciiEqualsIgnoringCase(std::string_view a, std::string_view b);
 
 // `text` without the leading and trailing characters that are in `characters`.
-std::string_view trimAscii(std::string_view text,
-                           std::string_view characters = kAsciiWhitespace);
+std::string_view trimAscii(std::string_view text, std::string_view characters = kAsciiWhitespace);
 
 }  // namespace qimu

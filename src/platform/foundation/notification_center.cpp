@@ -1,10 +1,9 @@
 #include "platform/foundation/notification_center.h"
 
-#include "platform/foundation/app_context.h"
-
 #include <atomic>
 #include <exception>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/observer_list.h"
 

@@ -1,5 +1,3 @@
-#include "platform/foundation/app_context.h"
-#include "platform/foundation/ascii_text.h"
 #include "platform/net/curl_transport.h"
 
 #include <curl/curl.h>
@@ -14,6 +12,9 @@
 #include <map>
 #include <mutex>
 #include <thread>
+
+#include "platform/foundation/app_context.h"
+#include "platform/foundation/ascii_text.h"
 
 namespace qimu {
 
@@ -81,7 +82,8 @@ size_t writeHeader(char* ptr, size_t size, size_t n, void* user) {
   } else if (!text.empty()) {
     size_t colon = text.find(':');
     if (colon != std::string::npos) {
-      t->response.headers.emplace_back(std::string(trimAscii(text.substr(0, colon))), std::string(trimAscii(text.substr(colon + 1))));
+      t->response.headers.emplace_back(std::string(trimAscii(text.substr(0, colon))),
+                                       std::string(trimAscii(text.substr(colon + 1))));
     }
   }
   return size * n;
@@ -110,8 +112,8 @@ std::vector<std::string> parseConnectToList(const std::string& text) {
   size_t pos = 0;
   while (pos <= text.size()) {
     size_t comma = text.find(',', pos);
-    std::string entry =
-        std::string(trimAscii(text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos)));
+    std::string entry = std::string(
+        trimAscii(text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos)));
     if (!entry.empty()) out.push_back(entry);
     if (comma == std::string::npos) break;
     pos = comma + 1;

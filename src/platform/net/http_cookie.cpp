@@ -72,7 +72,8 @@ std::optional<HttpCookie> parseSetCookie(std::string_view line, const URL& url) 
     std::string attr = std::string(line.substr(0, semi));
     size_t aeq = attr.find('=');
     std::string key = asciiLowercase(trimAscii(attr.substr(0, aeq)));
-    std::string val = aeq == std::string::npos ? std::string() : std::string(trimAscii(attr.substr(aeq + 1)));
+    std::string val =
+        aeq == std::string::npos ? std::string() : std::string(trimAscii(attr.substr(aeq + 1)));
     if (key == "expires") {
       if (!hasMaxAge) {
         if (auto d = parseHTTPDate(val)) props.set(kHTTPCookieExpires, *d);

@@ -4,10 +4,9 @@
 #include <cctype>
 #include <string>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/ascii_text.h"
 #include "platform/net/cookie_domain.h"
-
-#include "platform/foundation/app_context.h"
 
 namespace qimu {
 namespace {

@@ -311,11 +311,13 @@ void HttpRequest::begin(bool synchronous) {
     complete(body.error(), false);
     return;
   }
+  std::string method = requestMethod();
+  std::string contentType = postContentType();
   {
     std::lock_guard lock(mutex_);
-    hop_.method = requestMethod();
+    hop_.method = std::move(method);
     hop_.body = std::move(*body);
-    hop_.contentType = postContentType();
+    hop_.contentType = std::move(contentType);
   }
   if (tryCache(CacheUse::BeforeLoad)) return;
   launchHop();
@@ -526,8 +528,8 @@ bool HttpRequest::tryCache(CacheUse when) {
   bool use = false;
   if (afterFailure) {
     // After a failed load (or a 304 answer to a conditional request).
-    use = when == CacheUse::NotModified ||
-          hasAnyOf(policy, CachePolicy::FallbackToCacheIfLoadFails);
+    use =
+        when == CacheUse::NotModified || hasAnyOf(policy, CachePolicy::FallbackToCacheIfLoadFails);
   } else if (hasAnyOf(policy, CachePolicy::OnlyLoadIfNotCached | CachePolicy::DontLoad)) {
     use = true;
   } else if (hasAnyOf(policy, CachePolicy::AskServerIfModifiedWhenStale) &&

@@ -68,7 +68,9 @@ enum class CachePolicy : int {
 constexpr CachePolicy operator|(CachePolicy a, CachePolicy b) {
   return static_cast<CachePolicy>(static_cast<int>(a) | static_cast<int>(b));
 }
-constexpr CachePolicy& operator|=(CachePolicy& a, CachePolicy b) { return a = a | b; }
+constexpr CachePolicy& operator|=(CachePolicy& a, CachePolicy b) {
+  return a = a | b;
+}
 // Whether `policy` has any of the flags in `flags`.
 constexpr bool hasAnyOf(CachePolicy policy, CachePolicy flags) {
   return (static_cast<int>(policy) & static_cast<int>(flags)) != 0;

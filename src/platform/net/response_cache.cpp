@@ -4,7 +4,6 @@
 #include <cctype>
 
 #include "platform/foundation/app_context.h"
-
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/ascii_text.h"
 #include "platform/foundation/digest.h"

@@ -1,9 +1,9 @@
 #include "platform/services/share_sdk.h"
 
-#include "platform/foundation/app_context.h"
 #include <algorithm>
 #include <map>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/ascii_text.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"

@@ -70,7 +70,8 @@ void walkElements(const xmlNode* top, Visit&& visit) {
 // The charset a page names in its first bytes (<meta charset> or http-equiv content).
 std::string sniffCharset(const Data& bytes) {
   const size_t n = std::min<size_t>(bytes.size(), 2048);
-  std::string head = asciiLowercase(std::string_view(reinterpret_cast<const char*>(bytes.data()), n));
+  std::string head =
+      asciiLowercase(std::string_view(reinterpret_cast<const char*>(bytes.data()), n));
   size_t at = 0;
   while ((at = head.find("charset", at)) != std::string::npos) {
     size_t p = at + 7;

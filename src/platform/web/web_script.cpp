@@ -1,7 +1,7 @@
 #include "platform/web/web_script.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
