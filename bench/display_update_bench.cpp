@@ -1,8 +1,8 @@
-// The display on a screen of 1,000 list rows (every row a view with its label, all in the
-// tree): a tap posted to the display, until the page has its next update, which holds only the
-// one label the tap changed; interleaved with the same tap followed by a fresh page, which
-// holds everything. Real time per tap and bytes per update; after the run, the ratios of the
-// medians.
+// The display on a screen holding a table of 1,000 rows (the platform's table view, its cells
+// made by a data source and reused as it scrolls): a tap posted to the display, until the page
+// has its next update, which holds only the one label the tap changed; interleaved with the
+// same tap followed by a fresh page, which holds everything. Real time per tap and bytes per
+// update; after the run, the ratios of the medians.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -20,6 +20,7 @@
 #include "platform/graphics/view_drawing.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_label.h"
+#include "platform/ui/ui_table_view.h"
 #include "platform/ui/ui_window.h"
 
 namespace qimu {
@@ -27,9 +28,25 @@ namespace {
 
 constexpr int kRows = 1000;
 
+// The rows of the list, each a reused cell with its text.
+class Rows : public UITableViewDataSource {
+ public:
+  long tableViewNumberOfRowsInSection(UITableView&, long) override { return kRows; }
+  UITableViewCellPtr tableViewCellForRowAtIndexPath(UITableView& table,
+                                                    const NSIndexPath& indexPath) override {
+    UITableViewCellPtr cell = table.dequeueReusableCellWithIdentifier("row");
+    if (!cell) cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Subtitle, "row");
+    cell->textLabel()->setText("第 " + std::to_string(indexPath.row() + 1) + " 楼 回复的第一行");
+    cell->detailTextLabel()->setText("作者 " + std::to_string(indexPath.row() % 37));
+    return cell;
+  }
+};
+
 struct Screen {
   std::shared_ptr<UIWindow> window;
   std::shared_ptr<UILabel> status;
+  std::shared_ptr<Rows> rows = std::make_shared<Rows>();
+  std::shared_ptr<UITableView> table;
 };
 
 Screen makeScreen() {
@@ -49,18 +66,12 @@ Screen makeScreen() {
                       if (auto label = status.lock()) label->setText("已刷新 " + std::to_string(++*taps));
                     }),
                     UIControlEventTouchUpInside);
-  auto list = std::make_shared<UIView>(CGRect{{0, 64}, {375, 603}});
-  list->setClipsToBounds(true);
-  made.window->addSubview(list);
-  for (int i = 0; i < kRows; ++i) {
-    auto row = std::make_shared<UIView>(CGRect{{0, 44.0 * i}, {375, 44}});
-    row->setBackgroundColor(i % 2 ? UIColor(0.97, 1) : UIColor::whiteColor());
-    auto label = std::make_shared<UILabel>(CGRect{{15, 0}, {345, 44}});
-    label->setText("第 " + std::to_string(i + 1) + " 楼 回复的第一行");
-    row->addSubview(label);
-    list->addSubview(row);
-  }
+  made.table = std::make_shared<UITableView>(CGRect{{0, 64}, {375, 603}});
+  made.table->setRowHeight(44);
+  made.table->setDataSource(made.rows);
+  made.window->addSubview(made.table);
   made.window->makeKeyAndVisible();
+  made.table->layoutIfNeeded();
   return made;
 }
 
@@ -140,7 +151,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     };
     const double feedTime = at(time_, "BM_TapToFeedUpdate"), pageTime = at(time_, "BM_TapToFullPage");
     const double feedBytes = at(bytes_, "BM_TapToFeedUpdate"), pageBytes = at(bytes_, "BM_TapToFullPage");
-    std::printf("\nA tap on a screen of %d rows, one label changed (medians)\n", kRows);
+    std::printf("\nA tap on a screen with a table of %d rows, one label changed (medians)\n", kRows);
     std::printf("tap to next update: %.2f ms, %.0f bytes per update\n", feedTime, feedBytes);
     std::printf("tap to a fresh page: %.2f ms, %.0f bytes\n", pageTime, pageBytes);
     if (pageTime > 0 && pageBytes > 0) {
