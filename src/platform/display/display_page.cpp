@@ -214,9 +214,10 @@ constexpr std::string_view kScript = R"JS(
     send({ type: 'alert', alert: +b.dataset.alert, button: +b.dataset.button });
   });
 
-  // Typing: what changed in the input since the app last set it, as deletions and text.
+  // Typing: what changed in the input since the app last set it, as deletions and text. (A
+  // file chooser's input is no typing: its file goes to the app below.)
   var typed = function (t) {
-    if (!t.matches || !t.matches('input,textarea')) return;
+    if (!t.matches || !t.matches('input:not([type=file]),textarea')) return;
     var old = t.dataset.sent || '', now = t.value, p = 0;
     while (p < old.length && p < now.length && old[p] === now[p]) p++;
     var removed = Array.from(old.slice(p)).length;
@@ -228,7 +229,7 @@ constexpr std::string_view kScript = R"JS(
   screen.addEventListener('input', function (e) { if (!e.isComposing) typed(e.target); });
   screen.addEventListener('compositionend', function (e) { typed(e.target); });
   screen.addEventListener('keydown', function (e) {
-    if (e.key === 'Enter' && e.target.matches && e.target.matches('input') && !e.isComposing) {
+    if (e.key === 'Enter' && e.target.matches && e.target.matches('input:not([type=file])') && !e.isComposing) {
       e.preventDefault();
       send({ type: 'return' });
     }
