@@ -1,5 +1,6 @@
 #include "kit/adjust_bright_cell.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/app/settings.h"
@@ -53,7 +54,8 @@ void AdjustBrightCell::onBirightChanged(const ObjectPtr& /*sender*/) {
   const double value = slider_->value();
   if (!std::isfinite(value)) return;
   Settings& settings = *Settings::defaultSetting();
-  settings.setBrightness(static_cast<int64_t>(std::trunc(value)));
+  // Out-of-range values are the settings' to refuse; they only must fit the integer.
+  settings.setBrightness(static_cast<int64_t>(std::trunc(std::clamp(value, -1e15, 1e15))));
   if (title_) title_->setTextColor(settings.frontColor());
 }
 
