@@ -8,11 +8,32 @@
 #include "display/display_http_client.h"
 #include "display/display_test_screen.h"
 #include "platform/display/display_server.h"
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/file_manager.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/net/image_codec.h"
+#include "platform/ui/file_choosing.h"
 #include "platform/ui/ui_alert_view.h"
+#include "platform/ui/ui_navigation_bar.h"
+#include "platform/ui/ui_scroll_view.h"
+#include "platform/ui/ui_switch.h"
 
 namespace qimu::testing {
 namespace {
+
+// Takes picture files only, as the image picker does.
+class PictureChooser : public UIView, public FileChoosing {
+ public:
+  using UIView::UIView;
+  std::string className() const override { return "PictureChooser"; }
+  std::string acceptedFileTypes() const override { return "image/*"; }
+  Result<void> chooseFile(const std::string& path) override {
+    if (!UIImage::fromFile(path)) return Error::withDescription("test", 1, "not a picture");
+    chosen.push_back(path);
+    return {};
+  }
+  std::vector<std::string> chosen;
+};
 
 class DisplayServerTest : public ::testing::Test {
  protected:
@@ -42,6 +63,8 @@ class DisplayServerTest : public ::testing::Test {
     return RunLoop::main().runUntil(predicate, 5);
   }
 
+  // Files the page hands over are kept under the home.
+  ScopedTestHome home;
   DisplayTestScreen screen;
   DisplayServer server;
   std::unique_ptr<DisplayClient> client;
@@ -269,6 +292,123 @@ TEST_F(DisplayServerTest, WhatAWebViewsFrameReportsReachesTheWebView) {
   web(R"("kind":"images","images":[{"src":"a.png","x":1,"y":2,"w":30,"h":40,"nw":60,"nh":80}])", key);
   EXPECT_TRUE(runUntil([&] { return screen.web->geometry().imageSize("a.png").has_value(); }));
   EXPECT_EQ(screen.web->geometry().imageBox("a.png")->size.height, 40);
+}
+
+TEST_F(DisplayServerTest, TheWheelScrollsTheScrollViewUnderIt) {
+  // A list that scrolls, over the plain one.
+  auto scroller = std::make_shared<UIScrollView>(CGRect{{0, 256}, {375, 200}});
+  scroller->setContentSize(CGSize{375, 1000});
+  screen.window->addSubview(scroller);
+  auto inner = std::make_shared<UIView>(CGRect{{0, 0}, {375, 1000}});
+  scroller->addSubview(inner);
+
+  EXPECT_EQ(client->event(R"({"type":"scroll","x":100,"y":300,"dx":0,"dy":120})").status, 202);
+  EXPECT_TRUE(runUntil([&] { return scroller->contentOffset().y == 120; }));
+  // Past the end it stops at the limit.
+  client->event(R"({"type":"scroll","x":100,"y":300,"dx":0,"dy":5000})");
+  EXPECT_TRUE(runUntil([&] { return scroller->contentOffset().y == 800; }));
+  // Over something that does not scroll, the wheel moves nothing.
+  client->event(R"({"type":"scroll","x":80,"y":102,"dx":0,"dy":-300})");
+  RunLoop::main().runUntil([] { return false; }, 0.1);
+  EXPECT_EQ(scroller->contentOffset().y, 800);
+  EXPECT_EQ(client->event(R"({"type":"scroll","x":100,"y":300,"dx":0})").status, 400);
+}
+
+TEST_F(DisplayServerTest, ControlsAndBarsShowAsPicturesOfTheirOwnDrawing) {
+  auto toggle = std::make_shared<UISwitch>(CGRect{{300, 40}, {51, 31}});
+  screen.window->addSubview(toggle);
+  auto bar = std::make_shared<UINavigationBar>(CGRect{{0, 0}, {375, 20}});
+  bar->setBarTintColor(UIColor(0.2, 0.4, 0.8, 1));
+  screen.window->addSubview(bar);
+  const auto pictureOf = [&](const std::string& className) {
+    server.refresh();
+    return between(elementOf(client->get("/").body, className), "background-image:url(", ")");
+  };
+
+  const std::string off = pictureOf("UISwitch");
+  ASSERT_EQ(off.rfind("/img/", 0), 0u);
+  const Answer png = client->get(off);
+  EXPECT_EQ(png.header("Content-Type"), "image/png");
+  EXPECT_EQ(png.body.substr(1, 3), "PNG");
+  EXPECT_EQ(pictureOf("UISwitch"), off) << "the same drawing, the same picture";
+  toggle->setOn(true, false);
+  const std::string on = pictureOf("UISwitch");
+  EXPECT_NE(on, off);
+  EXPECT_EQ(client->get(on).status, 200);
+
+  // The bar's own colour is in its picture.
+  const std::string barPicture = pictureOf("UINavigationBar");
+  ASSERT_EQ(barPicture.rfind("/img/", 0), 0u);
+  const std::string bytes = client->get(barPicture).body;
+  auto image = UIImage::fromData(Data(bytes.begin(), bytes.end()));
+  ASSERT_TRUE(image);
+  auto pixels = decodeImage(*image);
+  ASSERT_TRUE(pixels);
+  const size_t middle = (static_cast<size_t>(pixels->height / 2) * pixels->width + pixels->width / 2) * 4;
+  EXPECT_NEAR(pixels->rgba[middle + 2], 0.8 * 255, 2);
+}
+
+TEST_F(DisplayServerTest, AnEditedWebPageReachesItsFrame) {
+  const auto frameOf = [&] {
+    server.refresh();
+    const std::string page = client->get("/").body;
+    const std::string frame =
+        between(page, "<iframe sandbox=\"allow-scripts\" title=\"web view\" data-key=\"", "\"></iframe>");
+    return frame.substr(frame.find("src=\"") + 5);
+  };
+  const std::string before = frameOf();
+  EXPECT_EQ(frameOf(), before) << "an unchanged page keeps its frame";
+  screen.web->stringByEvaluatingJavaScriptFromString(
+      "document.getElementById('next').innerHTML='末页';");
+  const std::string after = frameOf();
+  ASSERT_NE(after, before);
+  EXPECT_NE(client->get(after).body.find("末页</a>"), std::string::npos);
+}
+
+TEST_F(DisplayServerTest, AFileChosenInThePageReachesTheViewThatAsksForIt) {
+  auto chooser = std::make_shared<PictureChooser>(CGRect{{0, 256}, {375, 200}});
+  screen.window->addSubview(chooser);
+  server.refresh();
+  const std::string page = client->get("/").body;
+  const size_t at = page.find("\" data-class=\"PictureChooser\"");
+  ASSERT_NE(at, std::string::npos);
+  const size_t open = page.rfind('"', at - 1) + 1;
+  const std::string view = page.substr(open, at - open);
+  EXPECT_NE(page.find("<input type=\"file\" accept=\"image/*\">", at), std::string::npos);
+
+  const auto upload = [&](const std::string& to, const std::string& bytes, httplib::Headers headers) {
+    if (!headers.count("Cookie")) headers.emplace("Cookie", client->cookie());
+    if (!headers.count("X-Qimu-Token")) headers.emplace("X-Qimu-Token", client->token());
+    return client->run([&](httplib::Client& http) {
+      return http.Post("/api/file?view=" + to, headers, bytes, "image/png");
+    });
+  };
+  const Data png = *encodePNG(Bitmap{2, 2, std::vector<uint8_t>(16, 200)});
+  const std::string picture(png.begin(), png.end());
+
+  const Answer taken = upload(view, picture, {});
+  EXPECT_EQ(taken.status, 200) << taken.body;
+  ASSERT_EQ(chooser->chosen.size(), 1u);
+  const std::string& path = chooser->chosen[0];
+  EXPECT_EQ(path.rfind(AppHome::temporaryPath() + "/display-files/", 0), 0u) << path;
+  EXPECT_EQ(path.substr(path.size() - 4), ".png");
+  EXPECT_EQ(FileManager::defaultManager().contentsAtPath(path).value_or(Data()), png);
+
+  // What the view refuses comes back with its reason, and its copy is not kept.
+  const Answer refused = upload(view, "not a picture at all", {});
+  EXPECT_EQ(refused.status, 422);
+  EXPECT_NE(refused.body.find("not a picture"), std::string::npos);
+  EXPECT_EQ(chooser->chosen.size(), 1u);
+  EXPECT_EQ(FileManager::defaultManager().contentsOfDirectoryAtPath(AppHome::temporaryPath() + "/display-files")
+                .value_or(std::vector<std::string>{})
+                .size(),
+            1u);
+
+  // Only a view that takes files, only with the token.
+  EXPECT_EQ(upload("999999", picture, {}).status, 404);
+  EXPECT_EQ(upload(view, picture, {{"X-Qimu-Token", "abc"}}).status, 403);
+  EXPECT_EQ(upload("x", picture, {}).status, 400);
+  EXPECT_EQ(chooser->chosen.size(), 1u);
 }
 
 }  // namespace

@@ -3,9 +3,14 @@
 #include <memory>
 
 #include "platform/display/display_tree_builder.h"
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/digest.h"
+#include "platform/foundation/file_manager.h"
+#include "platform/ui/file_choosing.h"
 #include "platform/ui/touch_injector.h"
 #include "platform/ui/ui_alert_view.h"
 #include "platform/ui/ui_application.h"
+#include "platform/ui/ui_scroll_view.h"
 #include "platform/ui/ui_window.h"
 #include "platform/web/ui_web_view.h"
 
@@ -24,6 +29,21 @@ std::optional<CGPoint> windowPoint(CGPoint screenPoint) {
 bool fail(std::string* error, std::string why) {
   if (error) *error = std::move(why);
   return false;
+}
+
+// The innermost scroll view under the point (in the key window) that can move by `delta`.
+UIScrollView* scrollViewUnder(CGPoint at, CGPoint delta) {
+  auto window = UIApplication::sharedApplication()->keyWindow();
+  UIView* view = window ? window->hitTest(at, nullptr) : nullptr;
+  for (; view; view = view->superview()) {
+    auto* scrollView = dynamic_cast<UIScrollView*>(view);
+    if (!scrollView || !scrollView->isScrollEnabled()) continue;
+    const CGPoint from = scrollView->contentOffset();
+    if (!(scrollView->clampedContentOffset({from.x + delta.x, from.y + delta.y}) == from)) {
+      return scrollView;
+    }
+  }
+  return nullptr;
 }
 
 bool deliverToWebView(const DisplayEvent& event, UIWebView& webView, std::string* error) {
@@ -46,11 +66,12 @@ bool deliverToWebView(const DisplayEvent& event, UIWebView& webView, std::string
       TouchInjector::swipe(inWindow(event.point), inWindow(event.to), event.seconds);
       return true;
     case DisplayEvent::WebKind::Selection:
-      webView.setSelectedText(event.text);
+      TouchInjector::select(&webView, event.text);
       return true;
     case DisplayEvent::WebKind::Scroll:
+      // The page's size as the browser laid it out, then the person's scroll.
       webView.scrollView().setContentSize(event.contentSize);
-      webView.scrollView().setContentOffset(event.point);
+      TouchInjector::scrollTo(&webView.scrollView(), event.point);
       return true;
     case DisplayEvent::WebKind::Images:
       for (const auto& image : event.images) {
@@ -62,7 +83,40 @@ bool deliverToWebView(const DisplayEvent& event, UIWebView& webView, std::string
   return fail(error, "unknown web event");
 }
 
+std::string extensionFor(std::string_view mimeType) {
+  if (mimeType == "image/png") return ".png";
+  if (mimeType == "image/jpeg") return ".jpg";
+  if (mimeType == "image/gif") return ".gif";
+  if (mimeType == "image/webp") return ".webp";
+  if (mimeType == "image/bmp") return ".bmp";
+  return "";
+}
+
 }  // namespace
+
+DisplayFileOutcome deliverDisplayFile(uint64_t view, std::string_view bytes,
+                                      std::string_view mimeType, const DisplayTreeBuilder& nodes) {
+  using Status = DisplayFileOutcome::Status;
+  auto object = nodes.objectFor(view);
+  auto* shown = dynamic_cast<UIView*>(object.get());
+  auto* chooser = dynamic_cast<FileChoosing*>(object.get());
+  if (!chooser || !shown || !shown->window()) return {Status::NoView, "no view taking a file there"};
+  const FileManager& files = FileManager::defaultManager();
+  const std::string folder = AppHome::temporaryPath() + "/display-files";
+  if (auto made = files.createDirectoryAtPath(folder); !made) {
+    return {Status::Refused, made.error().localizedDescription()};
+  }
+  const std::string path = folder + "/" + sha1Hex(bytes) + extensionFor(mimeType);
+  if (auto written = files.writeFileAtomically(path, Data(bytes.begin(), bytes.end())); !written) {
+    return {Status::Refused, written.error().localizedDescription()};
+  }
+  auto taken = chooser->chooseFile(path);
+  if (!taken) {
+    (void)files.removeItemAtPath(path);
+    return {Status::Refused, taken.error().localizedDescription()};
+  }
+  return {};
+}
 
 bool deliverDisplayEvent(const DisplayEvent& event, const DisplayTreeBuilder& nodes,
                          std::string* error) {
@@ -109,6 +163,12 @@ bool deliverDisplayEvent(const DisplayEvent& event, const DisplayTreeBuilder& no
     }
     case Type::Pinch:
       TouchInjector::pinch(*at, event.startSpan, event.endSpan, event.seconds);
+      return true;
+    case Type::Scroll:
+      // A wheel over nothing that scrolls that way moves nothing, as in a browser.
+      if (auto* scrollView = scrollViewUnder(*at, event.delta)) {
+        TouchInjector::scrollBy(scrollView, event.delta);
+      }
       return true;
     default:
       break;
