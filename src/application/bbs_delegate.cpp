@@ -16,6 +16,7 @@
 #include "kit/nl_base_alert.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/run_loop.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/graphics/ui_image_drawing.h"
 #include "platform/services/analytics_service.h"
@@ -347,6 +348,14 @@ void BBSDelegate::netWorkChangedVialidWifi(bool viaWifi, bool viaWWAN) {
 void BBSDelegate::popAppStatusBarMessage(const Notification& notification) {
   const std::string* text = notification.object.string();
   if (!text || text->empty()) return;
+  if (!isMainThread()) {
+    // A login thread may post a message; the strip is shown on the main thread.
+    std::weak_ptr<BBSDelegate> weak = self();
+    dispatchMain([weak, message = *text] {
+      if (auto d = weak.lock()) d->popAppMessageStatusBar(message);
+    });
+    return;
+  }
   popAppMessageStatusBar(*text);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "application/app_delegate.h"
 #include "application/main_interface_file.h"
 #include "application_test_support.h"
@@ -11,6 +13,7 @@
 #include "kit/kw_bbs_tab_bar_controller.h"
 #include "kit/kw_navigation_controller.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/run_loop.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/services/analytics_service.h"
 #include "platform/services/share_sdk.h"
@@ -206,6 +209,16 @@ TEST_F(LaunchTest, TheMessageStripShowsNonEmptyTextsForTwoSeconds) {
   EXPECT_FALSE(strip->overlay()) << "hidden after its two seconds and the fade";
   delegate->popAppMessageStatusBar(std::string("第二条"));
   EXPECT_EQ(delegate->messageView(), strip) << "the strip is made once";
+
+  // A message posted on a login thread is shown on the main thread.
+  process.clock()->advance(2.5);
+  std::thread([] {
+    NotificationCenter::defaultCenter().post(kAppStatusBarMessageNotification, Value("后台消息"));
+  }).join();
+  EXPECT_FALSE(strip->overlay());
+  RunLoop::main().runPending();
+  EXPECT_EQ(strip->messageLabel()->text(), "后台消息");
+  EXPECT_TRUE(strip->overlay());
 }
 
 TEST_F(LaunchTest, TheWindowFollowsTheNightTheme) {
