@@ -4,7 +4,6 @@
 #include <httplib.h>
 
 #include <deque>
-#include <regex>
 #include <set>
 
 #include "engine/model/bbs_item.h"
@@ -44,6 +43,28 @@ class DemoBoardTest : public sample::SampleSiteTest {
 
 Data bytes(const std::string& text) { return Data(text.begin(), text.end()); }
 
+// The values of the page's href and src attributes, in order.
+std::vector<std::string> linksOf(const std::string& page) {
+  std::vector<std::string> links;
+  for (std::string_view attribute : {"href=\"", "src=\""}) {
+    for (size_t at = page.find(attribute); at != std::string::npos;
+         at = page.find(attribute, at + 1)) {
+      const size_t start = at + attribute.size();
+      const size_t end = page.find('"', start);
+      if (end != std::string::npos) links.push_back(page.substr(start, end - start));
+    }
+  }
+  return links;
+}
+
+// A page of the demo board itself: a thread page or a member page.
+bool isDemoPage(const URL& url) {
+  const std::string& path = url.path();
+  const bool thread = path.rfind("/1011", 0) == 0 && path.ends_with(".html");
+  const bool member = path.rfind("/space/6", 0) == 0 && path.size() == 10;
+  return url.host() == "bbs.example.com" && (thread || member);
+}
+
 TEST_F(DemoBoardTest, ListRowsAgreeWithTheirThreadsAndNoneIsBlank) {
   size_t rows = 0;
   for (int page = 1; page <= 2; ++page) {
@@ -79,18 +100,15 @@ TEST_F(DemoBoardTest, ListRowsAgreeWithTheirThreadsAndNoneIsBlank) {
 // Every address on the demo board's pages answers 200, following the board's own pages (its
 // lists, threads and members); the front page they link to is checked, not followed.
 TEST_F(DemoBoardTest, EveryLinkOnItsPagesAnswers) {
-  const std::regex link(R"re((?:href|src)="([^"]*)")re");
   std::deque<std::pair<URL, std::string>> pages;
   const URL listURL = *URL::parse("http://bbs.example.com/ajax/page/subList");
   pages.emplace_back(listURL, listPage(1));
   pages.emplace_back(listURL, listPage(2));
   std::set<std::string> checked;
-  const std::regex ownPage(R"(^/(1011\d{4}(_\d+)?\.html|space/6\d\d)$)");
   while (!pages.empty()) {
     auto [base, body] = pages.front();
     pages.pop_front();
-    for (std::sregex_iterator it(body.begin(), body.end(), link), end; it != end; ++it) {
-      const std::string reference = (*it)[1];
+    for (const std::string& reference : linksOf(body)) {
       auto target = URL::parse(reference, base);
       ASSERT_TRUE(target) << reference;
       const std::string address = target->absoluteString();
@@ -98,8 +116,7 @@ TEST_F(DemoBoardTest, EveryLinkOnItsPagesAnswers) {
       auto answer = get(*target);
       ASSERT_TRUE(answer) << address;
       EXPECT_EQ(answer->status, 200) << address << " on " << base.absoluteString();
-      if (answer->status == 200 && target->host() == "bbs.example.com" &&
-          std::regex_match(target->path(), ownPage)) {
+      if (answer->status == 200 && isDemoPage(*target)) {
         pages.emplace_back(*target, answer->body);
       }
     }
