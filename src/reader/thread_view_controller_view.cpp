@@ -2,6 +2,7 @@
 // buttons) and the loading cover built in loadView.
 #include "common/app/utility.h"
 #include "engine/app/settings.h"
+#include "platform/foundation/log.h"
 #include "platform/graphics/ui_image_drawing.h"
 #include "platform/ui/interface_files.h"
 #include "platform/ui/ui_screen.h"

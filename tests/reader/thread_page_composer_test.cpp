@@ -14,6 +14,8 @@
 #include "engine/model/bbs_item.h"
 #include "engine/model/bbs_post.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/net/fake_transport.h"
+#include "platform/net/test_context.h"
 #include "platform/web/ui_web_view.h"
 
 namespace qimu {
@@ -51,7 +53,11 @@ class ThreadPageComposerTest : public ::testing::Test {
     Result<std::string> html = composer().templateHtml(theme, header);
     ASSERT_TRUE(html) << html.error().localizedDescription();
     web->loadHTMLString(*html, URL::parse("http://bbs.example.com/abcd/10010001.html"));
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !web->isLoading(); }, 10));
+    for (int i = 0; i < 20 && web->isLoading(); ++i) {
+      RunLoop::main().runPending();
+      context.clock()->advance(0.05);
+    }
+    ASSERT_FALSE(web->isLoading());
     RunLoop::main().runPending();
   }
   void write(int section, const std::string& html) {
@@ -73,6 +79,8 @@ class ThreadPageComposerTest : public ::testing::Test {
     return all.empty() ? "<none>" : all.front();
   }
 
+  // The review switch asks its configuration server once: a fake network keeps it local.
+  TestContext context;
   ThreadPageHooks hooks;
   std::shared_ptr<UIWebView> web;
 };
@@ -127,7 +135,9 @@ TEST_F(ThreadPageComposerTest, TheHeaderShowsCountsPagesTitleAndTheButton) {
     write(kThreadPageHeaderSection,
           composer().headerHtml("标题", c.access, c.reply, c.current, c.total, false, true));
     EXPECT_EQ(count("//div[@id='titlewrap']//span[@class='tb']"), *c.counts ? 1u : 0u);
-    if (*c.counts) EXPECT_EQ(value("//div[@id='titlewrap']//span[@class='tb']"), c.counts);
+    if (*c.counts) {
+      EXPECT_EQ(value("//div[@id='titlewrap']//span[@class='tb']"), c.counts);
+    }
     EXPECT_EQ(value("//div[@id='titlewrap']//span[@class='tp']"),
               "\u00a0\u00a0" + std::string(c.pages));
   }
@@ -272,7 +282,9 @@ TEST_F(ThreadPageComposerTest, ReplyLinesFollowThePermissions) {
     std::vector<std::string> links = values("//div[@class='reply']/a/@href");
     ASSERT_EQ(links.size(), c.links.size());
     for (size_t i = 0; i < links.size(); ++i) EXPECT_EQ(links[i], c.links[i] + *first->postID());
-    if (c.links.empty()) EXPECT_EQ(count("//div[@id='nativead_gdt']/following-sibling::br"), 1u);
+    if (c.links.empty()) {
+      EXPECT_EQ(count("//div[@id='nativead_gdt']/following-sibling::br"), 1u);
+    }
   }
 }
 

@@ -211,14 +211,18 @@ TEST_F(ThreadReaderBrowserTest, AThreadIsReadToItsLastPageAndBackInBothViewsAndT
   EXPECT_EQ(reader->viewType(), kThreadViewSiteOnlyAuthor);
   auto onlyAuthor = snapshot("only-author");
   expectPostsInOrder(onlyAuthor, "only the starter's posts");
-  if (onlyAuthor) EXPECT_EQ(onlyAuthor->valuesForXPath("//a[@id='authorbnt']"),
-                            std::vector<std::string>{"全文模式"});
+  if (onlyAuthor) {
+    EXPECT_EQ(onlyAuthor->valuesForXPath("//a[@id='authorbnt']"),
+              std::vector<std::string>{"全文模式"});
+  }
 
   Settings::defaultSetting()->setNight(true);
   RunLoop::main().runUntil([&] { return false; }, 0.3);
   auto night = snapshot("night");
   expectPostsInOrder(night, "night");
-  if (night) EXPECT_EQ(night->valuesForXPath("//body/@class"), std::vector<std::string>{"night"});
+  if (night) {
+    EXPECT_EQ(night->valuesForXPath("//body/@class"), std::vector<std::string>{"night"});
+  }
 
   if (!chromium) {
     GTEST_SKIP() << "Chromium is not installed at " << kChromium

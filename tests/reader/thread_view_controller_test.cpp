@@ -14,7 +14,7 @@
 #include "engine/parse/bbs_content_parser.h"
 #include "engine/store/favories.h"
 #include "engine/store/history.h"
-#include "kit/kw_mutable_url_request.h"
+#include "engine/net/kw_mutable_url_request.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/fake_transport.h"
@@ -181,9 +181,12 @@ class ThreadViewControllerTest : public ::testing::Test {
     auto all = values(xpath);
     return all.empty() ? "<none>" : all.front();
   }
+  // The thread's pages requested, in order.
   std::vector<std::string> requested() {
     std::vector<std::string> urls;
-    for (const auto& request : fake()->requests()) urls.push_back(request.url.absoluteString());
+    for (const auto& request : fake()->requests()) {
+      if (request.url.host() == "bbs.example.com") urls.push_back(request.url.absoluteString());
+    }
     return urls;
   }
 
@@ -198,9 +201,10 @@ TEST_F(ThreadViewControllerTest, AThreadOpensRendersAndWritesItsReadingStateBack
   open(item);
 
   ASSERT_EQ(requested(), std::vector<std::string>{kThread});
-  const TransportRequest sent = fake()->requests().front();
-  EXPECT_EQ(headerValue(sent.headers, "Accept-Encoding"), "sdch");
-  EXPECT_EQ(headerValue(sent.headers, "User-Agent"), KWMutableURLRequest::PCUserAgent());
+  auto sent = fake()->lastRequestTo(kThread);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(headerValue(sent->headers, "Accept-Encoding"), "sdch");
+  EXPECT_EQ(headerValue(sent->headers, "User-Agent"), KWMutableURLRequest::PCUserAgent());
 
   EXPECT_EQ(reader->htmlType(), kThreadHtmlThread);
   EXPECT_EQ(reader->loadStatus(), kThreadLoadDone);
@@ -209,7 +213,7 @@ TEST_F(ThreadViewControllerTest, AThreadOpensRendersAndWritesItsReadingStateBack
   EXPECT_EQ(value("//span[@class='tp']"), "\u00a0\u00a0第1页 | 共3页 ");
   EXPECT_EQ(values("//div[@class='postcontent']/p"),
             (std::vector<std::string>{"山路 正文", "第1页回复1", "第1页回复2", "第1页回复3"}));
-  EXPECT_EQ(values("//div[@class='lk']//span[1]/@class"),
+  EXPECT_EQ(values("//div[@class='lk']//span[@class!='posttime']/@class"),
             (std::vector<std::string>{"louzhu", "louzhu", "author", "louzhu"}));
   EXPECT_EQ(reader->coverView()->superview(), nullptr) << "the cover is hidden";
   EXPECT_EQ(value("//body/@class"), "day0");
@@ -315,6 +319,11 @@ TEST_F(ThreadViewControllerTest, FailuresShowTheErrorPageUnderTheLoadingHeader) 
 
 TEST_F(ThreadViewControllerTest, PagingGoesWhereTheLinksReachAndNoFurther) {
   open(threadItem());
+  // The last page takes a second to come.
+  FakeResponse slow = FakeResponse::text("page-3-slow");
+  slow.delay = 1;
+  scriptedPages()["page-3-slow"] = ScriptedPage{.current = 3};
+  fake()->respond("GET", pageURL(3), slow);
   struct Case {
     int64_t page;
     bool goes;
@@ -322,8 +331,10 @@ TEST_F(ThreadViewControllerTest, PagingGoesWhereTheLinksReachAndNoFurther) {
   for (const Case& c : cases) {
     EXPECT_EQ(reader->goToPage(c.page), c.goes) << "page " << c.page;
   }
+  settle(0.2);
+  EXPECT_TRUE(reader->isDownloading());
   EXPECT_FALSE(reader->goToPage(2)) << "a request is running";
-  settle(1);
+  settle(1.5);
   EXPECT_EQ(requested().back(), pageURL(3));
   EXPECT_EQ(reader->loadingPage(), 3);
 
