@@ -1,16 +1,20 @@
-// The display on a screen of 1,000 list rows (every row a view with its label, all in the
-// tree): a tap posted to the display, until the page has its next update, which holds only the
-// one label the tap changed; interleaved with the same tap followed by a fresh page, which
-// holds everything. Real time per tap and bytes per update; after the run, the ratios of the
-// medians.
+// The display on a screen holding a table of 1,000 rows (the platform's table view, its cells
+// made by a data source and reused as it scrolls): a tap posted to the display, until the page
+// has its next update, which holds only the one label the tap changed (and, of that, the part
+// after the button's action: the injected finger stays down a moment first); interleaved with
+// the same tap followed by a fresh page once the action ran, which holds everything. Real time
+// per tap and bytes per update; after the run, the ratios of the medians.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <future>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "interleaved_benchmarks.h"
@@ -20,6 +24,7 @@
 #include "platform/graphics/view_drawing.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_label.h"
+#include "platform/ui/ui_table_view.h"
 #include "platform/ui/ui_window.h"
 
 namespace qimu {
@@ -27,9 +32,34 @@ namespace {
 
 constexpr int kRows = 1000;
 
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The button's taps, and when the last one reached its action (the injected finger is down a
+// moment before it lifts there).
+std::atomic<long> g_taps{0};
+std::atomic<double> g_actionAt{0};
+
+// The rows of the list, each a reused cell with its text.
+class Rows : public UITableViewDataSource {
+ public:
+  long tableViewNumberOfRowsInSection(UITableView&, long) override { return kRows; }
+  UITableViewCellPtr tableViewCellForRowAtIndexPath(UITableView& table,
+                                                    const NSIndexPath& indexPath) override {
+    UITableViewCellPtr cell = table.dequeueReusableCellWithIdentifier("row");
+    if (!cell) cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Subtitle, "row");
+    cell->textLabel()->setText("第 " + std::to_string(indexPath.row() + 1) + " 楼 回复的第一行");
+    cell->detailTextLabel()->setText("作者 " + std::to_string(indexPath.row() % 37));
+    return cell;
+  }
+};
+
 struct Screen {
   std::shared_ptr<UIWindow> window;
   std::shared_ptr<UILabel> status;
+  std::shared_ptr<Rows> rows = std::make_shared<Rows>();
+  std::shared_ptr<UITableView> table;
 };
 
 Screen makeScreen() {
@@ -44,23 +74,18 @@ Screen makeScreen() {
   made.window->addSubview(made.status);
   // Each tap changes the one label.
   std::weak_ptr<UILabel> status = made.status;
-  auto taps = std::make_shared<long>(0);
-  button->addTarget(TargetAction([status, taps](const ObjectPtr&) {
-                      if (auto label = status.lock()) label->setText("已刷新 " + std::to_string(++*taps));
+  button->addTarget(TargetAction([status](const ObjectPtr&) {
+                      g_actionAt = steadySeconds();
+                      const long tap = ++g_taps;
+                      if (auto label = status.lock()) label->setText("已刷新 " + std::to_string(tap));
                     }),
                     UIControlEventTouchUpInside);
-  auto list = std::make_shared<UIView>(CGRect{{0, 64}, {375, 603}});
-  list->setClipsToBounds(true);
-  made.window->addSubview(list);
-  for (int i = 0; i < kRows; ++i) {
-    auto row = std::make_shared<UIView>(CGRect{{0, 44.0 * i}, {375, 44}});
-    row->setBackgroundColor(i % 2 ? UIColor(0.97, 1) : UIColor::whiteColor());
-    auto label = std::make_shared<UILabel>(CGRect{{15, 0}, {345, 44}});
-    label->setText("第 " + std::to_string(i + 1) + " 楼 回复的第一行");
-    row->addSubview(label);
-    list->addSubview(row);
-  }
+  made.table = std::make_shared<UITableView>(CGRect{{0, 64}, {375, 603}});
+  made.table->setRowHeight(44);
+  made.table->setDataSource(made.rows);
+  made.window->addSubview(made.table);
   made.window->makeKeyAndVisible();
+  made.table->layoutIfNeeded();
   return made;
 }
 
@@ -92,22 +117,30 @@ const char* kTap = R"({"type":"tap","x":60,"y":42})";
 
 void BM_TapToFeedUpdate(benchmark::State& state) {
   size_t bytes = 0;
+  double afterAction = 0;
   for (auto _ : state) {
     const uint64_t version = display().version();
     bytes += exchange([&](httplib::Client& client) -> size_t {
       client.Post("/api/event", headers(), kTap, "application/json");
       auto answer = client.Get("/api/changes?since=" + std::to_string(version), headers());
+      afterAction += steadySeconds() - g_actionAt.load();
       return answer ? answer->body.size() : 0;
     });
   }
   state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+  // From the action (the finger lifted) to the page holding the update, in milliseconds.
+  state.counters["after_action_ms"] =
+      benchmark::Counter(afterAction * 1000, benchmark::Counter::kAvgIterations);
 }
 
 void BM_TapToFullPage(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
+    const long before = g_taps.load();
     bytes += exchange([&](httplib::Client& client) -> size_t {
       client.Post("/api/event", headers(), kTap, "application/json");
+      // The page once the tap has reached the button, as the update holds it.
+      while (g_taps.load() == before) std::this_thread::sleep_for(std::chrono::microseconds(200));
       auto answer = client.Get("/", headers());
       return answer ? answer->body.size() : 0;
     });
@@ -129,6 +162,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         time_[name] = run.GetAdjustedRealTime();
         auto bytes = run.counters.find("bytes");
         if (bytes != run.counters.end()) bytes_[name] = bytes->second.value;
+        auto after = run.counters.find("after_action_ms");
+        if (after != run.counters.end()) afterAction_ = after->second.value;
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -140,8 +175,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     };
     const double feedTime = at(time_, "BM_TapToFeedUpdate"), pageTime = at(time_, "BM_TapToFullPage");
     const double feedBytes = at(bytes_, "BM_TapToFeedUpdate"), pageBytes = at(bytes_, "BM_TapToFullPage");
-    std::printf("\nA tap on a screen of %d rows, one label changed (medians)\n", kRows);
-    std::printf("tap to next update: %.2f ms, %.0f bytes per update\n", feedTime, feedBytes);
+    std::printf("\nA tap on a screen with a table of %d rows, one label changed (medians)\n", kRows);
+    std::printf("tap to next update: %.2f ms (%.2f ms after the button's action), %.0f bytes per update\n",
+                feedTime, afterAction_, feedBytes);
     std::printf("tap to a fresh page: %.2f ms, %.0f bytes\n", pageTime, pageBytes);
     if (pageTime > 0 && pageBytes > 0) {
       std::printf("ratios (update / fresh page): time %.3f, bytes %.5f\n", feedTime / pageTime,
@@ -152,6 +188,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, double> time_;
   std::map<std::string, double> bytes_;
+  double afterAction_ = 0;
 };
 
 }  // namespace

@@ -9,7 +9,11 @@
 #include "display/display_test_screen.h"
 #include "platform/display/display_server.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/net/image_codec.h"
 #include "platform/ui/ui_alert_view.h"
+#include "platform/ui/ui_navigation_bar.h"
+#include "platform/ui/ui_scroll_view.h"
+#include "platform/ui/ui_switch.h"
 
 namespace qimu::testing {
 namespace {
@@ -269,6 +273,77 @@ TEST_F(DisplayServerTest, WhatAWebViewsFrameReportsReachesTheWebView) {
   web(R"("kind":"images","images":[{"src":"a.png","x":1,"y":2,"w":30,"h":40,"nw":60,"nh":80}])", key);
   EXPECT_TRUE(runUntil([&] { return screen.web->geometry().imageSize("a.png").has_value(); }));
   EXPECT_EQ(screen.web->geometry().imageBox("a.png")->size.height, 40);
+}
+
+TEST_F(DisplayServerTest, TheWheelScrollsTheScrollViewUnderIt) {
+  // A list that scrolls, over the plain one.
+  auto scroller = std::make_shared<UIScrollView>(CGRect{{0, 256}, {375, 200}});
+  scroller->setContentSize(CGSize{375, 1000});
+  screen.window->addSubview(scroller);
+  auto inner = std::make_shared<UIView>(CGRect{{0, 0}, {375, 1000}});
+  scroller->addSubview(inner);
+
+  EXPECT_EQ(client->event(R"({"type":"scroll","x":100,"y":300,"dx":0,"dy":120})").status, 202);
+  EXPECT_TRUE(runUntil([&] { return scroller->contentOffset().y == 120; }));
+  // Past the end it stops at the limit.
+  client->event(R"({"type":"scroll","x":100,"y":300,"dx":0,"dy":5000})");
+  EXPECT_TRUE(runUntil([&] { return scroller->contentOffset().y == 800; }));
+  // Over something that does not scroll, the wheel moves nothing.
+  client->event(R"({"type":"scroll","x":80,"y":102,"dx":0,"dy":-300})");
+  RunLoop::main().runUntil([] { return false; }, 0.1);
+  EXPECT_EQ(scroller->contentOffset().y, 800);
+  EXPECT_EQ(client->event(R"({"type":"scroll","x":100,"y":300,"dx":0})").status, 400);
+}
+
+TEST_F(DisplayServerTest, ControlsAndBarsShowAsPicturesOfTheirOwnDrawing) {
+  auto toggle = std::make_shared<UISwitch>(CGRect{{300, 40}, {51, 31}});
+  screen.window->addSubview(toggle);
+  auto bar = std::make_shared<UINavigationBar>(CGRect{{0, 0}, {375, 20}});
+  bar->setBarTintColor(UIColor(0.2, 0.4, 0.8, 1));
+  screen.window->addSubview(bar);
+  const auto pictureOf = [&](const std::string& className) {
+    server.refresh();
+    return between(elementOf(client->get("/").body, className), "background-image:url(", ")");
+  };
+
+  const std::string off = pictureOf("UISwitch");
+  ASSERT_EQ(off.rfind("/img/", 0), 0u);
+  const Answer png = client->get(off);
+  EXPECT_EQ(png.header("Content-Type"), "image/png");
+  EXPECT_EQ(png.body.substr(1, 3), "PNG");
+  EXPECT_EQ(pictureOf("UISwitch"), off) << "the same drawing, the same picture";
+  toggle->setOn(true, false);
+  const std::string on = pictureOf("UISwitch");
+  EXPECT_NE(on, off);
+  EXPECT_EQ(client->get(on).status, 200);
+
+  // The bar's own colour is in its picture.
+  const std::string barPicture = pictureOf("UINavigationBar");
+  ASSERT_EQ(barPicture.rfind("/img/", 0), 0u);
+  const std::string bytes = client->get(barPicture).body;
+  auto image = UIImage::fromData(Data(bytes.begin(), bytes.end()));
+  ASSERT_TRUE(image);
+  auto pixels = decodeImage(*image);
+  ASSERT_TRUE(pixels);
+  const size_t middle = (static_cast<size_t>(pixels->height / 2) * pixels->width + pixels->width / 2) * 4;
+  EXPECT_NEAR(pixels->rgba[middle + 2], 0.8 * 255, 2);
+}
+
+TEST_F(DisplayServerTest, AnEditedWebPageReachesItsFrame) {
+  const auto frameOf = [&] {
+    server.refresh();
+    const std::string page = client->get("/").body;
+    const std::string frame =
+        between(page, "<iframe sandbox=\"allow-scripts\" title=\"web view\" data-key=\"", "\"></iframe>");
+    return frame.substr(frame.find("src=\"") + 5);
+  };
+  const std::string before = frameOf();
+  EXPECT_EQ(frameOf(), before) << "an unchanged page keeps its frame";
+  screen.web->stringByEvaluatingJavaScriptFromString(
+      "document.getElementById('next').innerHTML='末页';");
+  const std::string after = frameOf();
+  ASSERT_NE(after, before);
+  EXPECT_NE(client->get(after).body.find("末页</a>"), std::string::npos);
 }
 
 }  // namespace

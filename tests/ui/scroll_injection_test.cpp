@@ -214,5 +214,38 @@ TEST_F(ScrollInjectionTest, TableRowsAreSwipedToDeleteAndTappedToSelect) {
   EXPECT_EQ(rows->selected, std::vector<long>{0});
 }
 
+TEST_F(ScrollInjectionTest, AWheelScrollMovesTheContentAsADragThatEndsAtRest) {
+  auto list = addScrollView(CGRectMake(0, 0, 320, 400), {320, 1000});
+  auto log = std::make_shared<ScrollLog>();
+  list->setDelegate(log);
+
+  // Moves queued one after another add up; nothing happens until the loop runs them.
+  TouchInjector::scrollBy(list.get(), {0, 120});
+  TouchInjector::scrollBy(list.get(), {0, 120});
+  EXPECT_EQ(list->contentOffset(), (CGPoint{0, 0}));
+  TouchInjector::runUntilIdle();
+  EXPECT_EQ(list->contentOffset(), (CGPoint{0, 240}));
+  EXPECT_EQ(log->calls, (std::vector<std::string>{"willBeginDragging", "didScroll",
+                                                  "willEndDragging", "didEndDragging",
+                                                  "willBeginDragging", "didScroll",
+                                                  "willEndDragging", "didEndDragging"}));
+  EXPECT_FALSE(list->isDragging());
+  EXPECT_FALSE(list->isDecelerating());
+
+  // Past the end the content stops at the limit; a move to where it is tells nobody.
+  log->calls.clear();
+  TouchInjector::scrollTo(list.get(), {0, 5000});
+  TouchInjector::scrollBy(list.get(), {0, 10});
+  TouchInjector::runUntilIdle();
+  EXPECT_EQ(list->contentOffset(), (CGPoint{0, 600}));
+  EXPECT_EQ(log->calls.size(), 4u);
+
+  // Scrolling disabled: the wheel moves nothing.
+  list->setScrollEnabled(false);
+  TouchInjector::scrollTo(list.get(), {0, 0});
+  TouchInjector::runUntilIdle();
+  EXPECT_EQ(list->contentOffset(), (CGPoint{0, 600}));
+}
+
 }  // namespace
 }  // namespace qimu

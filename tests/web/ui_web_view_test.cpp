@@ -9,6 +9,7 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/net/curl_transport.h"
 #include "platform/net/http_cookie_storage.h"
+#include "platform/ui/touch_injector.h"
 #include "platform/web/ui_web_view.h"
 #include "sample-site/hosts.h"
 #include "sample-site/sample_site_fixture.h"
@@ -325,6 +326,60 @@ TEST_F(UIWebViewTest, SnapshotIsSelfContainedWithTheBaseKept) {
   EXPECT_EQ(snap->countForXPath("//link"), 0u);
   EXPECT_EQ(snap->valuesForXPath("//p"), std::vector<std::string>{"中文"});
   EXPECT_EQ(snap->valuesForXPath("//body/@class"), std::vector<std::string>{"night"});
+}
+
+TEST_F(UIWebViewTest, ContentVersionGrowsWheneverTheSnapshotMayChange) {
+  site.route("GET", std::string(sample::hosts::kBoard), "/v.html", [](const auto&) {
+    sample::Response r;
+    r.contentType = "text/html; charset=UTF-8";
+    r.body = "<html><head><link rel='stylesheet' href='/v.css'></head><body><p id='a'>x</p></body></html>";
+    return r;
+  });
+  site.route("GET", std::string(sample::hosts::kBoard), "/v.css", [](const auto&) {
+    sample::Response r;
+    r.contentType = "text/css";
+    r.body = "p{margin:0}";
+    return r;
+  });
+  uint64_t last = web->contentVersion();
+  const auto grew = [&] {
+    const uint64_t now = web->contentVersion();
+    const bool more = now > last;
+    last = now;
+    return more;
+  };
+  web->loadRequest(get(sample::hosts::kBoard, "/v.html"));
+  settle();
+  EXPECT_TRUE(grew()) << "a new document and its style sheet";
+
+  // Reading the page changes nothing.
+  web->snapshotHTML();
+  web->stringByEvaluatingJavaScriptFromString("document.title");
+  web->document()->valuesForXPath("//p");
+  EXPECT_FALSE(grew());
+
+  web->stringByEvaluatingJavaScriptFromString("document.getElementById('a').innerHTML='y';");
+  EXPECT_TRUE(grew()) << "an edit by script";
+
+  // A new page starts its own edits from zero; the version still never goes back.
+  web->document()->setAttribute(web->document()->body(), "class", "night");
+  web->document()->setAttribute(web->document()->body(), "class", "day");
+  grew();
+  web->loadHTMLString("<html><body>z</body></html>", std::nullopt);
+  settle();
+  EXPECT_TRUE(grew());
+}
+
+TEST_F(UIWebViewTest, APersonsSelectionComesThroughTheTouchInjection) {
+  web->loadHTMLString("<html><body><p>正文一段</p></body></html>", std::nullopt);
+  settle();
+  TouchInjector::select(web.get(), "正文");
+  EXPECT_EQ(web->selectedText(), "") << "on the main loop, not inside the call";
+  TouchInjector::runUntilIdle();
+  EXPECT_EQ(web->selectedText(), "正文");
+  TouchInjector::select(web.get(), "");
+  TouchInjector::runUntilIdle();
+  EXPECT_EQ(web->selectedText(), "");
 }
 
 }  // namespace

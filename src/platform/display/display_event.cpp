@@ -142,6 +142,10 @@ DisplayEvent read(const json& body) {
     event.startSpan = number(body, "from", 1, kMaxCoordinate);
     event.endSpan = number(body, "to", 1, kMaxCoordinate);
     event.seconds = optionalNumber(body, "seconds", 0.01, 10, 0.3);
+  } else if (type == "scroll") {
+    event.type = DisplayEvent::Type::Scroll;
+    event.point = point(body, "x", "y");
+    event.delta = point(body, "dx", "dy");
   } else if (type == "text") {
     event.type = DisplayEvent::Type::Text;
     event.deleteCount = static_cast<long>(optionalNumber(body, "delete", 0, kMaxText, 0));

@@ -1,6 +1,6 @@
 #pragma once
 // What the page sends when the person does something: a gesture on the screen (in screen
-// points), typing, a tap on an alert's button, or what our script in a web view's frame
+// points), a turn of the wheel, typing, a tap on an alert's button, or what our script in a web view's frame
 // reported. The server reads the JSON body of each POST into a DisplayEvent and refuses
 // anything malformed: unknown types, missing or non-finite numbers, points far off any
 // screen, oversized texts and lists.
@@ -15,7 +15,7 @@
 namespace qimu {
 
 struct DisplayEvent {
-  enum class Type { Tap, LongPress, Swipe, Drag, Pinch, Text, Return, Alert, Web };
+  enum class Type { Tap, LongPress, Swipe, Drag, Pinch, Scroll, Text, Return, Alert, Web };
   // What a web view's frame reported.
   enum class WebKind { Tap, LongPress, Swipe, Selection, Scroll, Images };
   struct WebImage {
@@ -25,10 +25,13 @@ struct DisplayEvent {
   };
 
   Type type = Type::Tap;
-  // Tap, long press, pinch centre, swipe start; web: in the web view's coordinates.
+  // Tap, long press, pinch centre, swipe start, the wheel's place; web: in the web view's
+  // coordinates.
   CGPoint point;
   // Swipe end.
   CGPoint to;
+  // Scroll: how far the wheel moves the content, in points.
+  CGPoint delta;
   std::vector<CGPoint> path;
   double seconds = 0;
   int tapCount = 1;

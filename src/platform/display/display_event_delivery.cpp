@@ -6,6 +6,7 @@
 #include "platform/ui/touch_injector.h"
 #include "platform/ui/ui_alert_view.h"
 #include "platform/ui/ui_application.h"
+#include "platform/ui/ui_scroll_view.h"
 #include "platform/ui/ui_window.h"
 #include "platform/web/ui_web_view.h"
 
@@ -24,6 +25,21 @@ std::optional<CGPoint> windowPoint(CGPoint screenPoint) {
 bool fail(std::string* error, std::string why) {
   if (error) *error = std::move(why);
   return false;
+}
+
+// The innermost scroll view under the point (in the key window) that can move by `delta`.
+UIScrollView* scrollViewUnder(CGPoint at, CGPoint delta) {
+  auto window = UIApplication::sharedApplication()->keyWindow();
+  UIView* view = window ? window->hitTest(at, nullptr) : nullptr;
+  for (; view; view = view->superview()) {
+    auto* scrollView = dynamic_cast<UIScrollView*>(view);
+    if (!scrollView || !scrollView->isScrollEnabled()) continue;
+    const CGPoint from = scrollView->contentOffset();
+    if (!(scrollView->clampedContentOffset({from.x + delta.x, from.y + delta.y}) == from)) {
+      return scrollView;
+    }
+  }
+  return nullptr;
 }
 
 bool deliverToWebView(const DisplayEvent& event, UIWebView& webView, std::string* error) {
@@ -46,11 +62,12 @@ bool deliverToWebView(const DisplayEvent& event, UIWebView& webView, std::string
       TouchInjector::swipe(inWindow(event.point), inWindow(event.to), event.seconds);
       return true;
     case DisplayEvent::WebKind::Selection:
-      webView.setSelectedText(event.text);
+      TouchInjector::select(&webView, event.text);
       return true;
     case DisplayEvent::WebKind::Scroll:
+      // The page's size as the browser laid it out, then the person's scroll.
       webView.scrollView().setContentSize(event.contentSize);
-      webView.scrollView().setContentOffset(event.point);
+      TouchInjector::scrollTo(&webView.scrollView(), event.point);
       return true;
     case DisplayEvent::WebKind::Images:
       for (const auto& image : event.images) {
@@ -109,6 +126,12 @@ bool deliverDisplayEvent(const DisplayEvent& event, const DisplayTreeBuilder& no
     }
     case Type::Pinch:
       TouchInjector::pinch(*at, event.startSpan, event.endSpan, event.seconds);
+      return true;
+    case Type::Scroll:
+      // A wheel over nothing that scrolls that way moves nothing, as in a browser.
+      if (auto* scrollView = scrollViewUnder(*at, event.delta)) {
+        TouchInjector::scrollBy(scrollView, event.delta);
+      }
       return true;
     default:
       break;

@@ -186,11 +186,24 @@ constexpr std::string_view kScript = R"JS(
   };
   screen.addEventListener('pointerup', lift);
   screen.addEventListener('pointercancel', function () { if (down) clearTimeout(down.timer); down = null; });
+  // The wheel scrolls what lies under it; its turns are gathered and sent at most every 50 ms.
+  var wheel = null;
+  var flushWheel = function () {
+    var w = wheel; wheel = null;
+    if (w && (w.dx || w.dy)) send({ type: 'scroll', x: w.x, y: w.y, dx: w.dx, dy: w.dy });
+  };
   screen.addEventListener('wheel', function (e) {
-    if (!e.ctrlKey) return;
     e.preventDefault();
     var p = at(e);
-    send({ type: 'pinch', x: p.x, y: p.y, from: 100, to: Math.max(1, 100 - e.deltaY), seconds: 0.2 });
+    if (e.ctrlKey) {
+      send({ type: 'pinch', x: p.x, y: p.y, from: 100, to: Math.max(1, 100 - e.deltaY), seconds: 0.2 });
+      return;
+    }
+    var unit = e.deltaMode === 1 ? 16 : e.deltaMode === 2 ? screen.clientHeight : 1;
+    if (wheel && Math.hypot(p.x - wheel.x, p.y - wheel.y) > 20) flushWheel();
+    if (!wheel) { wheel = { x: p.x, y: p.y, dx: 0, dy: 0 }; setTimeout(flushWheel, 50); }
+    wheel.dx += e.deltaX * unit;
+    wheel.dy += e.deltaY * unit;
   }, { passive: false });
   screen.addEventListener('click', function (e) {
     var b = e.target.closest && e.target.closest('button[data-alert]');

@@ -6,14 +6,25 @@
 #include "platform/foundation/html_escape.h"
 #include "platform/graphics/cg_context.h"
 #include "platform/graphics/ui_image_drawing.h"
+#include "platform/graphics/view_content_drawing.h"
 #include "platform/graphics/view_drawing.h"
+#include "platform/ui/ui_activity_indicator_view.h"
 #include "platform/ui/ui_alert_view.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_image_view.h"
 #include "platform/ui/ui_label.h"
+#include "platform/ui/ui_navigation_bar.h"
+#include "platform/ui/ui_page_control.h"
+#include "platform/ui/ui_progress_view.h"
 #include "platform/ui/ui_screen.h"
+#include "platform/ui/ui_search_bar.h"
+#include "platform/ui/ui_segmented_control.h"
+#include "platform/ui/ui_slider.h"
+#include "platform/ui/ui_switch.h"
+#include "platform/ui/ui_tab_bar.h"
 #include "platform/ui/ui_text_field.h"
 #include "platform/ui/ui_text_view.h"
+#include "platform/ui/ui_toolbar.h"
 #include "platform/ui/ui_window.h"
 #include "platform/web/ui_web_view.h"
 
@@ -87,6 +98,16 @@ std::string textFieldBorder(UITextBorderStyle style) {
   return {};
 }
 
+// Views whose look the platform draws rather than shows through subviews.
+bool isDrawnControl(const UIView& view) {
+  return dynamic_cast<const UISwitch*>(&view) || dynamic_cast<const UISegmentedControl*>(&view) ||
+         dynamic_cast<const UIPageControl*>(&view) || dynamic_cast<const UIProgressView*>(&view) ||
+         dynamic_cast<const UIActivityIndicatorView*>(&view) ||
+         dynamic_cast<const UISlider*>(&view) || dynamic_cast<const UINavigationBar*>(&view) ||
+         dynamic_cast<const UIToolbar*>(&view) || dynamic_cast<const UITabBar*>(&view) ||
+         dynamic_cast<const UISearchBar*>(&view);
+}
+
 }  // namespace
 
 std::shared_ptr<const DisplayTree> DisplayTreeBuilder::build() {
@@ -99,8 +120,10 @@ std::shared_ptr<const DisplayTree> DisplayTreeBuilder::build() {
   tree->screenScale = screen->scale();
   madeNow_.clear();
   drawnNow_.clear();
+  paintedNow_.clear();
   pathsNow_.clear();
   webViewsNow_.clear();
+  webVersionsNow_.clear();
 
   DisplayNode root;
   root.id = DisplayTree::kScreenId;
@@ -116,6 +139,8 @@ std::shared_ptr<const DisplayTree> DisplayTreeBuilder::build() {
 
   made_.swap(madeNow_);
   drawn_.swap(drawnNow_);
+  painted_.swap(paintedNow_);
+  webVersions_.swap(webVersionsNow_);
   // Pictures of the tree before stay a little longer: a page still showing it may load them.
   std::set<std::string> keep = pathsNow_;
   keep.insert(pathsBefore_.begin(), pathsBefore_.end());
@@ -184,9 +209,17 @@ std::string DisplayTreeBuilder::viewStyle(UIView& view, uint64_t id, CGPoint par
                *color + ";";
     }
   }
-  const std::string drawing = drawingPath(id, view);
-  if (!drawing.empty()) {
-    style += "background-image:url(" + drawing + ");background-size:100% 100%;";
+  // Its own drawing lies above what the platform draws of it.
+  std::vector<std::string> layers;
+  if (std::string drawing = drawingPath(id, view); !drawing.empty()) layers.push_back(drawing);
+  if (std::string control = controlPath(id, view); !control.empty()) layers.push_back(control);
+  if (!layers.empty()) {
+    std::string images, sizes;
+    for (const std::string& path : layers) {
+      images += (images.empty() ? "url(" : ",url(") + path + ")";
+      sizes += sizes.empty() ? "100% 100%" : ",100% 100%";
+    }
+    style += "background-image:" + images + ";background-size:" + sizes + ";";
   }
   return style;
 }
@@ -299,12 +332,42 @@ std::string DisplayTreeBuilder::drawingPath(uint64_t id, const UIView& view) {
   return path;
 }
 
+std::string DisplayTreeBuilder::controlPath(uint64_t id, UIView& view) {
+  if (!isDrawnControl(view) || view.isHidden()) return {};
+  const CGRect bounds = view.bounds();
+  if (bounds.size.width <= 0 || bounds.size.height <= 0) return {};
+  CGContext context(bounds.size, UIScreen::mainScreen()->scale());
+  context.translateCTM(-bounds.origin.x, -bounds.origin.y);
+  drawViewContent(view, context);
+  Bitmap pixels = context.bitmap();
+  std::string path;
+  auto found = painted_.find(id);
+  if (found != painted_.end() && found->second.pixels.width == pixels.width &&
+      found->second.pixels.height == pixels.height && found->second.pixels.rgba == pixels.rgba) {
+    path = found->second.path;
+  } else {
+    auto image = context.makeImage();
+    if (!image) return {};
+    path = assets_.addImage(image->mimeType(), image->data());
+  }
+  paintedNow_[id] = Painted{std::move(pixels), path};
+  pathsNow_.insert(path);
+  return path;
+}
+
 std::string DisplayTreeBuilder::webFrame(uint64_t id, UIView& view) {
   auto& webView = static_cast<UIWebView&>(view);
-  const DisplayAssets::WebFrame frame = assets_.setWebDocument(id, webView.snapshotHTML());
+  // A snapshot is a fresh serialisation of the whole page: taken again only when the page
+  // changed since the last one.
+  const uint64_t version = webView.contentVersion();
+  std::optional<DisplayAssets::WebFrame> frame;
+  auto seen = webVersions_.find(id);
+  if (seen != webVersions_.end() && seen->second == version) frame = assets_.webFrame(id);
+  if (!frame) frame = assets_.setWebDocument(id, webView.snapshotHTML());
+  webVersionsNow_[id] = version;
   webViewsNow_.insert(id);
-  return "<iframe sandbox=\"allow-scripts\" title=\"web view\" data-key=\"" + frame.key +
-         "\" src=\"/web/" + std::to_string(id) + "?v=" + frame.version + "\"></iframe>";
+  return "<iframe sandbox=\"allow-scripts\" title=\"web view\" data-key=\"" + frame->key +
+         "\" src=\"/web/" + std::to_string(id) + "?v=" + frame->version + "\"></iframe>";
 }
 
 }  // namespace qimu

@@ -9,6 +9,9 @@
 // - image views: the picture on show as an <img> fitted by the content mode;
 // - views that draw themselves (drawRect:): the drawing layer's picture of their last drawing
 //   as the element's background image;
+// - controls and bars the platform draws (switches, segmented controls, page controls,
+//   progress views, activity indicators, sliders, navigation bars, toolbars, tab bars, search
+//   bars): a picture of that drawing below it;
 // - text fields and text views: real inputs, holding the text;
 // - web views: a sandboxed frame showing the document the view holds now.
 // Buttons show through their title label and image views, which are views of their own.
@@ -24,6 +27,7 @@
 #include "platform/display/display_assets.h"
 #include "platform/display/display_tree.h"
 #include "platform/display/object_identity.h"
+#include "platform/net/image_codec.h"
 #include "platform/ui/geometry.h"
 
 namespace qimu {
@@ -57,6 +61,9 @@ class DisplayTreeBuilder {
   // The path of a node's picture, encoding it only when its source changed.
   std::string picturePath(uint64_t id, const UIImage& image);
   std::string drawingPath(uint64_t id, const UIView& view);
+  // The picture of what the platform draws of a control or bar, encoding it only when its
+  // pixels changed; "" for other views.
+  std::string controlPath(uint64_t id, UIView& view);
   // The frame showing a web view's document.
   std::string webFrame(uint64_t id, UIView& view);
 
@@ -66,9 +73,19 @@ class DisplayTreeBuilder {
   std::unordered_map<uint64_t, Made> madeNow_;
   std::unordered_map<uint64_t, Made> drawn_;
   std::unordered_map<uint64_t, Made> drawnNow_;
+  // The pixels of each control's last picture, and its path.
+  struct Painted {
+    Bitmap pixels;
+    std::string path;
+  };
+  std::unordered_map<uint64_t, Painted> painted_;
+  std::unordered_map<uint64_t, Painted> paintedNow_;
   std::set<std::string> pathsBefore_;
   std::set<std::string> pathsNow_;
   std::set<uint64_t> webViewsNow_;
+  // The content version of each web view's last snapshot.
+  std::unordered_map<uint64_t, uint64_t> webVersions_;
+  std::unordered_map<uint64_t, uint64_t> webVersionsNow_;
 };
 
 }  // namespace qimu

@@ -12,7 +12,9 @@
 #include "platform/foundation/ustring.h"
 #include "platform/ui/touch_delivery.h"
 #include "platform/ui/ui_application.h"
+#include "platform/ui/selectable_content.h"
 #include "platform/ui/ui_key_input.h"
+#include "platform/ui/ui_scroll_view.h"
 #include "platform/ui/ui_text_field.h"
 #include "platform/ui/ui_touch.h"
 #include "platform/ui/ui_window.h"
@@ -210,6 +212,30 @@ void scheduleKeys(std::function<void()> keys) {
   occupyUntil(at);
 }
 
+// Moves a scroll view's content as a drag that ends at rest would, to the offset `target`
+// answers when the move comes (so that moves queued one after another add up).
+void scheduleScroll(UIScrollView* scrollView, std::function<CGPoint(const UIScrollView&)> target) {
+  if (!scrollView) return;
+  std::weak_ptr<UIScrollView> weak =
+      std::static_pointer_cast<UIScrollView>(scrollView->sharedView());
+  const double at = startTime();
+  scheduleAt(at, [weak, target = std::move(target)] {
+    auto view = weak.lock();
+    if (!view || !view->isScrollEnabled()) return;
+    const CGPoint from = view->contentOffset();
+    const CGPoint to = view->clampedContentOffset(target(*view));
+    if (to == from) return;
+    // The finger moves against the content.
+    view->dragBegan({0, 0});
+    view->dragMoved({from.x - to.x, from.y - to.y});
+    view->dragEnded({0, 0});
+  });
+  // A wheel turns in small steps close together: scrolls follow each other without the pause
+  // between gestures.
+  InjectorState& s = injector();
+  s.freeAt = std::max(s.freeAt, at);
+}
+
 }  // namespace
 
 void TouchInjector::tap(CGPoint windowPoint, int tapCount) { tap(nullptr, windowPoint, tapCount); }
@@ -280,6 +306,31 @@ void TouchInjector::pinch(UIWindow* window, CGPoint centre, double startSpan, do
   }
   fingers->up(start + seconds, at(endSpan));
   occupyUntil(start + seconds);
+}
+
+void TouchInjector::scrollTo(UIScrollView* scrollView, CGPoint offset) {
+  scheduleScroll(scrollView, [offset](const UIScrollView&) { return offset; });
+}
+
+void TouchInjector::scrollBy(UIScrollView* scrollView, CGPoint delta) {
+  scheduleScroll(scrollView, [delta](const UIScrollView& view) {
+    const CGPoint at = view.contentOffset();
+    return CGPoint{at.x + delta.x, at.y + delta.y};
+  });
+}
+
+void TouchInjector::select(UIView* view, const std::string& text) {
+  if (!dynamic_cast<SelectableContent*>(view)) {
+    qlog("Selection in a view whose content cannot be selected: dropped");
+    return;
+  }
+  std::weak_ptr<UIView> weak = view->sharedView();
+  scheduleKeys([weak, text] {
+    auto target = weak.lock();
+    if (auto* selectable = dynamic_cast<SelectableContent*>(target.get())) {
+      selectable->selectContent(text);
+    }
+  });
 }
 
 void TouchInjector::typeText(const std::string& utf8) {

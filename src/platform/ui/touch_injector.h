@@ -1,6 +1,7 @@
 #pragma once
 // The one way into the screens for tests and for the display: a person's taps, presses,
-// swipes, drags, pinches and typing, turned into what the platform delivers.
+// swipes, drags, pinches, scrolling, selection and typing, turned into what the platform
+// delivers.
 //
 // Touch calls take points in the key window's coordinates; each touch lands on the topmost
 // shown window that takes it there (the keyboard's window lies above the application's),
@@ -19,6 +20,8 @@
 
 namespace qimu {
 
+class UIScrollView;
+class UIView;
 class UIWindow;
 
 class TouchInjector {
@@ -45,6 +48,17 @@ class TouchInjector {
   static void pinch(CGPoint centre, double startSpan, double endSpan, double seconds);
   static void pinch(UIWindow* window, CGPoint centre, double startSpan, double endSpan,
                     double seconds);
+
+  // The content of a scroll view moved as a person's wheel or scroll bar moves it: to
+  // `offset` (brought within the limits), or by `delta` from where it is when the move comes.
+  // The delegate hears a drag without deceleration: will-begin-dragging, did-scroll,
+  // will-end- and did-end-dragging. Nothing happens while scrolling is disabled.
+  static void scrollTo(UIScrollView* scrollView, CGPoint offset);
+  static void scrollBy(UIScrollView* scrollView, CGPoint delta);
+
+  // The text a person selected in a view whose content can be selected (selectable_content.h;
+  // a web view's page), "" when they cleared the selection.
+  static void select(UIView* view, const std::string& text);
 
   // Typed into the first responder one character at a time (a line break presses return).
   static void typeText(const std::string& utf8);

@@ -407,6 +407,8 @@ void UIWebView::mainArrived(uint64_t generation, std::optional<Error> error, Dat
   const URL documentURL =
       loadingHTML_ && loadingRequest_->URLValue().absoluteString() == "about:blank" ? URL()
                                                                                      : finalURL;
+  // Counted on from the last document's edits, so the version never goes back.
+  contentChanges_ += document_->changeCount() + 1;
   document_ = WebDocument::parse(body, charsetOf(contentType), documentURL);
   geometry_.clear();
   resources_.clear();
@@ -459,7 +461,10 @@ void UIWebView::startSubresources(uint64_t generation) {
                                       std::string contentType, URL at) {
             auto self = weak.lock();
             if (!self || self->stale(generation)) return;
-            if (!error) self->resources_.push_back({at, mimeOf(contentType, at), std::move(body)});
+            if (!error) {
+              self->resources_.push_back({at, mimeOf(contentType, at), std::move(body)});
+              ++self->contentChanges_;
+            }
             // A picture or script that fails is no failure of the page.
             self->partEnded(generation, isFrame, isFrame ? std::move(error) : std::nullopt);
           });

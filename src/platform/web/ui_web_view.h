@@ -26,6 +26,7 @@
 #include "platform/net/ns_mutable_url_request.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/ui_image_view.h"
+#include "platform/ui/selectable_content.h"
 #include "platform/ui/ui_scroll_view.h"
 #include "platform/ui/ui_view.h"
 #include "platform/web/ui_web_view_navigation_type.h"
@@ -80,7 +81,7 @@ struct WebResource {
   Data data;
 };
 
-class UIWebView : public UIView {
+class UIWebView : public UIView, public SelectableContent {
  public:
   // Held by a std::shared_ptr (loads reach back to the view through it).
   explicit UIWebView(const CGRect& frame = CGRectZero);
@@ -134,6 +135,8 @@ class UIWebView : public UIView {
   // The selected text (what "window.getSelection().toString()" answers).
   const std::string& selectedText() const { return selectedText_; }
   void setSelectedText(std::string text);
+  // A person's selection on the page (the touch injection's): the selected text.
+  void selectContent(const std::string& text) override { setSelectedText(text); }
   // Selects the elements an XPath expression names: their text becomes the selected text and
   // their markup (pictures included) the selection that copy() archives.
   void selectElements(std::string_view xpath);
@@ -169,6 +172,10 @@ class UIWebView : public UIView {
   std::string snapshotHTML() const;
   // Writes snapshotHTML() to the file (atomically), or answers why it cannot.
   Result<void> snapshot(const std::string& path) const;
+  // Grows whenever what snapshotHTML() shows may have changed (a new document, a style sheet
+  // or script arriving, an edit of the document), so that a caller re-takes the snapshot
+  // only then.
+  uint64_t contentVersion() const { return contentChanges_ + document_->changeCount(); }
 
   // The agent the web views send: the registered "UserAgent", else the built-in one.
   static std::string registeredUserAgent();
@@ -221,6 +228,8 @@ class UIWebView : public UIView {
   std::vector<HistoryEntry> history_;
   size_t historyIndex_ = 0;
   std::vector<WebResource> resources_;
+  // Changes of what the snapshot shows besides the edits of the document now on show.
+  uint64_t contentChanges_ = 0;
 
   bool scalesPageToFit_ = false;
   bool keyboardRequiresAction_ = true;

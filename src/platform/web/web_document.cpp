@@ -502,6 +502,7 @@ WebElement WebDocument::createElement(std::string_view tag) {
 
 void WebDocument::appendChild(WebElement parent, WebElement child) {
   if (!parent || !child || parent == child) return;
+  ++changes_;
   // An element cannot go inside itself.
   for (xmlNodePtr p = NODE(parent); p; p = p->parent) {
     if (p == NODE(child)) return;
@@ -512,6 +513,7 @@ void WebDocument::appendChild(WebElement parent, WebElement child) {
 
 void WebDocument::prependChild(WebElement parent, WebElement child) {
   if (!parent || !child) return;
+  ++changes_;
   xmlNodePtr first = NODE(parent)->children;
   if (!first) {
     appendChild(parent, child);
@@ -526,6 +528,7 @@ void WebDocument::prependChild(WebElement parent, WebElement child) {
 
 void WebDocument::insertBefore(WebElement element, WebElement reference) {
   if (!element || !reference || element == reference || !NODE(reference)->parent) return;
+  ++changes_;
   for (xmlNodePtr p = NODE(reference); p; p = p->parent) {
     if (p == NODE(element)) return;
   }
@@ -535,6 +538,7 @@ void WebDocument::insertBefore(WebElement element, WebElement reference) {
 
 void WebDocument::remove(WebElement element) {
   if (!element || NODE(element) == xmlDocGetRootElement(impl_->doc)) return;
+  ++changes_;
   xmlUnlinkNode(NODE(element));
   impl_->graveyard.push_back(NODE(element));
 }
@@ -551,12 +555,14 @@ std::optional<std::string> WebDocument::attribute(WebElement element, std::strin
 
 void WebDocument::setAttribute(WebElement element, std::string_view name, std::string_view value) {
   if (!element) return;
+  ++changes_;
   std::string k1, k2;
   xmlSetProp(NODE(element), X(lower(name), k1), X(value, k2));
 }
 
 void WebDocument::removeAttribute(WebElement element, std::string_view name) {
   if (!element) return;
+  ++changes_;
   std::string keep;
   xmlAttrPtr attr = xmlHasProp(NODE(element), X(lower(name), keep));
   if (attr) xmlRemoveProp(attr);
@@ -614,6 +620,7 @@ std::string WebDocument::textContent(WebElement element) const {
 
 void WebDocument::setInnerHTML(WebElement element, std::string_view html) {
   if (!element) return;
+  ++changes_;
   initLibxml();
   Quiet quiet;
   // Old children leave the tree; their handles stay valid until the next collection.
@@ -644,6 +651,7 @@ void WebDocument::setInnerHTML(WebElement element, std::string_view html) {
 
 void WebDocument::setTextContent(WebElement element, std::string_view text) {
   if (!element) return;
+  ++changes_;
   while (xmlNodePtr c = NODE(element)->children) {
     xmlUnlinkNode(c);
     impl_->graveyard.push_back(c);

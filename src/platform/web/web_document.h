@@ -6,6 +6,7 @@
 // Elements are reached through WebElement handles. A handle stays valid until the end of the
 // script evaluation that made it: nodes taken out of the tree are freed only when
 // collectGarbage() runs (the web view calls it after each evaluation).
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -123,12 +124,17 @@ class WebDocument {
   // Frees the nodes taken out of the tree since the last collection.
   void collectGarbage();
 
+  // Grows with every edit (nodes moved, taken out, attributes or contents set), so that a
+  // reader can tell whether the document changed since it last looked.
+  uint64_t changeCount() const { return changes_; }
+
  private:
   struct Impl;
   WebDocument(std::unique_ptr<Impl> impl, URL documentURL, std::string charset);
   std::unique_ptr<Impl> impl_;
   URL documentURL_;
   std::string charset_;
+  uint64_t changes_ = 0;
 };
 
 }  // namespace qimu
