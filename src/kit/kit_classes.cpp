@@ -2,6 +2,7 @@
 
 #include "kit/ag_message_view.h"
 #include "kit/base_modal_view_controller.h"
+#include "kit/channel_scroll_view.h"
 #include "kit/custom_navigation_bar.h"
 #include "kit/download_view_controller.h"
 #include "kit/kw_bbs_tab_bar_controller.h"
@@ -48,6 +49,8 @@ void registerKitClasses() {
   registry.registerClass<NavigationView>("NavigationView", "UIView");
   registry.registerClass<CustomNavigationBar>("CustomNavigationBar", "UINavigationBar");
   registry.registerClass<AGMessageView>("AGMessageView", "UIView");
+  registry.registerClass<ChannelView>("ChannelView", "UIView");
+  registry.registerClass<ChannelScrollView>("ChannelScrollView", "UIScrollView");
 
   InterfaceFiles& files = InterfaceFiles::shared();
   files.registerFile("AGMessageView", [] {

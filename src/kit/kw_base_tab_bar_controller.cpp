@@ -1,7 +1,7 @@
 #include "kit/kw_base_tab_bar_controller.h"
 
 #include "common/app/utility.h"
-#include "kit/empty_image.h"
+#include "platform/ui/text_attributes.h"
 
 namespace qimu {
 
@@ -43,17 +43,27 @@ void KWBaseTabBarController::updateBackground() {
   std::shared_ptr<Settings> settings = Settings::defaultSetting();
   const std::shared_ptr<UITabBar>& bar = tabBar();
   const auto items = bar->items();
+  const bool night = settings->night();
+  TextAttributes normal;
+  normal.textColor = night ? UIColor::colorWithWhite(148 / 255.0, 1)
+                           : UIColor(174 / 255.0, 180 / 255.0, 191 / 255.0, 1);
+  TextAttributes selectedTitle;
+  selectedTitle.textColor = night ? UIColor(0, 64 / 255.0, 132 / 255.0, 1)
+                                  : UIColor(0, 123 / 255.0, 1, 1);
   for (size_t i = 0; i < items.size(); ++i) {
     const long index = static_cast<long>(i);
+    items[i]->setTitleTextAttributes(normal, UIControlStateNormal);
+    items[i]->setTitleTextAttributes(selectedTitle, UIControlStateSelected);
     std::optional<UIImage> selected = tabBarItem(items[i], index, true);
     std::optional<UIImage> unselected = tabBarItem(items[i], index, false);
     items[i]->setFinishedSelectedImage(std::move(selected), std::move(unselected));
   }
-  bar->setSelectionIndicatorImage(emptyImage());
-  bar->setBackgroundImage(emptyImage());
+  bar->setSelectionIndicatorImage(UIImage::emptyImage());
+  bar->setBackgroundImage(UIImage::emptyImage());
   bar->setBackgroundColor(settings->backgroundColor());
   if (lineView_) lineView_->setBackgroundColor(settings->borderColor());
-  if (Utility::IOSVersion60Late()) bar->setShadowImage(emptyImage());
+  // Every tab bar, through the appearance proxy.
+  if (Utility::IOSVersion60Late()) UITabBar::appearance().setShadowImage(UIImage::emptyImage());
 }
 
 void KWBaseTabBarController::observeValueForKeyPath(const std::string& keyPath,

@@ -1,7 +1,7 @@
 #include "kit/kw_navigation_controller.h"
 
 #include "common/app/utility.h"
-#include "kit/empty_image.h"
+#include "platform/ui/text_attributes.h"
 
 namespace qimu {
 
@@ -51,15 +51,25 @@ void KWNavigationController::updateBackground() {
     bar->setTranslucent(false);
     bar->setBarTintColor(settings->backgroundColor());
   } else {
-    bar->setBackgroundImage(emptyImage(), UIBarMetrics::Default);
+    bar->setBackgroundImage(UIImage::emptyImage(), UIBarMetrics::Default);
   }
+  bar->setTitleTextAttributes(titleTextAttributes());
   // A titled top item is titled again, so that the bar shows its title in the new style.
   if (std::shared_ptr<UINavigationItem> top = bar->topItem(); top && top->title()) {
     std::optional<std::string> title = top->title();
     top->setTitle(std::nullopt);
     top->setTitle(title);
   }
-  bar->setShadowImage(emptyImage());
+  bar->setShadowImage(UIImage::emptyImage());
+}
+
+TextAttributes KWNavigationController::titleTextAttributes() {
+  TextAttributes attributes;
+  attributes.textColor = Settings::defaultSetting()->frontColor();
+  attributes.textShadowColor = UIColor::clearColor();
+  attributes.font = UIFont::systemFontOfSize(17);
+  attributes.textShadowOffset = CGSize{0, 0};
+  return attributes;
 }
 
 void KWNavigationController::observeValueForKeyPath(const std::string& keyPath,

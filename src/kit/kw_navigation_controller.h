@@ -8,6 +8,7 @@
 
 #include "engine/app/settings.h"
 #include "kit/kw_modal_navigation_controller.h"
+#include "platform/ui/text_attributes.h"
 
 namespace qimu {
 
@@ -30,6 +31,9 @@ class KWNavigationController : public KWModalNavigationController {
   virtual void updateBackground();
   void observeValueForKeyPath(const std::string& keyPath, const Settings& object);
   UIStatusBarStyle preferredStatusBarStyle() const override;
+  // The themed bars' title style: the settings' frontColor in the system font of 17 points,
+  // no shadow.
+  static TextAttributes titleTextAttributes();
 
   static constexpr double kHairlineThickness = 0.6;
 

@@ -8,8 +8,11 @@
 #include "display/display_http_client.h"
 #include "display/display_test_screen.h"
 #include "platform/display/display_server.h"
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/file_manager.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/image_codec.h"
+#include "platform/ui/file_choosing.h"
 #include "platform/ui/ui_alert_view.h"
 #include "platform/ui/ui_navigation_bar.h"
 #include "platform/ui/ui_scroll_view.h"
@@ -17,6 +20,20 @@
 
 namespace qimu::testing {
 namespace {
+
+// Takes picture files only, as the image picker does.
+class PictureChooser : public UIView, public FileChoosing {
+ public:
+  using UIView::UIView;
+  std::string className() const override { return "PictureChooser"; }
+  std::string acceptedFileTypes() const override { return "image/*"; }
+  Result<void> chooseFile(const std::string& path) override {
+    if (!UIImage::fromFile(path)) return Error::withDescription("test", 1, "not a picture");
+    chosen.push_back(path);
+    return {};
+  }
+  std::vector<std::string> chosen;
+};
 
 class DisplayServerTest : public ::testing::Test {
  protected:
@@ -46,6 +63,8 @@ class DisplayServerTest : public ::testing::Test {
     return RunLoop::main().runUntil(predicate, 5);
   }
 
+  // Files the page hands over are kept under the home.
+  ScopedTestHome home;
   DisplayTestScreen screen;
   DisplayServer server;
   std::unique_ptr<DisplayClient> client;
@@ -344,6 +363,52 @@ TEST_F(DisplayServerTest, AnEditedWebPageReachesItsFrame) {
   const std::string after = frameOf();
   ASSERT_NE(after, before);
   EXPECT_NE(client->get(after).body.find("末页</a>"), std::string::npos);
+}
+
+TEST_F(DisplayServerTest, AFileChosenInThePageReachesTheViewThatAsksForIt) {
+  auto chooser = std::make_shared<PictureChooser>(CGRect{{0, 256}, {375, 200}});
+  screen.window->addSubview(chooser);
+  server.refresh();
+  const std::string page = client->get("/").body;
+  const size_t at = page.find("\" data-class=\"PictureChooser\"");
+  ASSERT_NE(at, std::string::npos);
+  const size_t open = page.rfind('"', at - 1) + 1;
+  const std::string view = page.substr(open, at - open);
+  EXPECT_NE(page.find("<input type=\"file\" accept=\"image/*\">", at), std::string::npos);
+
+  const auto upload = [&](const std::string& to, const std::string& bytes, httplib::Headers headers) {
+    if (!headers.count("Cookie")) headers.emplace("Cookie", client->cookie());
+    if (!headers.count("X-Qimu-Token")) headers.emplace("X-Qimu-Token", client->token());
+    return client->run([&](httplib::Client& http) {
+      return http.Post("/api/file?view=" + to, headers, bytes, "image/png");
+    });
+  };
+  const Data png = *encodePNG(Bitmap{2, 2, std::vector<uint8_t>(16, 200)});
+  const std::string picture(png.begin(), png.end());
+
+  const Answer taken = upload(view, picture, {});
+  EXPECT_EQ(taken.status, 200) << taken.body;
+  ASSERT_EQ(chooser->chosen.size(), 1u);
+  const std::string& path = chooser->chosen[0];
+  EXPECT_EQ(path.rfind(AppHome::temporaryPath() + "/display-files/", 0), 0u) << path;
+  EXPECT_EQ(path.substr(path.size() - 4), ".png");
+  EXPECT_EQ(FileManager::defaultManager().contentsAtPath(path).value_or(Data()), png);
+
+  // What the view refuses comes back with its reason, and its copy is not kept.
+  const Answer refused = upload(view, "not a picture at all", {});
+  EXPECT_EQ(refused.status, 422);
+  EXPECT_NE(refused.body.find("not a picture"), std::string::npos);
+  EXPECT_EQ(chooser->chosen.size(), 1u);
+  EXPECT_EQ(FileManager::defaultManager().contentsOfDirectoryAtPath(AppHome::temporaryPath() + "/display-files")
+                .value_or(std::vector<std::string>{})
+                .size(),
+            1u);
+
+  // Only a view that takes files, only with the token.
+  EXPECT_EQ(upload("999999", picture, {}).status, 404);
+  EXPECT_EQ(upload(view, picture, {{"X-Qimu-Token", "abc"}}).status, 403);
+  EXPECT_EQ(upload("x", picture, {}).status, 400);
+  EXPECT_EQ(chooser->chosen.size(), 1u);
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """The display in headless Chromium: open the page of a small screen, click its button, type
-into its text field, follow a link inside its web view, check that the screen saw each, and
-save a screenshot. Exits 77 (skipped) when Chromium or its driver is not installed."""
+into its text field, follow a link inside its web view, turn the wheel over its list, choose
+a picture (and then a file that is none) in the browser's file chooser, check that the screen
+saw each, and save a screenshot. Exits 77 (skipped) when Chromium or its driver is not installed."""
 import argparse
 import os
 import queue
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import zlib
 
 SKIP = 77
 
@@ -18,6 +21,16 @@ SKIP = 77
 def skip(why):
     print(f"SKIPPED: the browser test did not run: {why}", flush=True)
     sys.exit(SKIP)
+
+
+def png(width, height):
+    """A grey picture of the given size in pixels."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+    rows = b"".join(b"\0" + b"\x80\x80\x80" * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def main():
@@ -34,6 +47,7 @@ def main():
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
         from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
         from selenium.webdriver.common.by import By
         from selenium.webdriver.common.keys import Keys
     except ImportError:
@@ -83,7 +97,7 @@ def main():
         def status_text():
             return driver.execute_script(
                 "var l = document.querySelectorAll('.v[data-class=\"UILabel\"]');"
-                "for (var i = 0; i < l.length; i++) if (/^(tap|replace|return|link|ready)/.test(l[i].textContent)) return l[i].textContent;"
+                "for (var i = 0; i < l.length; i++) if (/^(tap|replace|return|link|scrolled|file|ready)/.test(l[i].textContent)) return l[i].textContent;"
                 "return '';")
 
         def page_shows(text, timeout=10):
@@ -119,6 +133,45 @@ def main():
         wait_for("saw link http://bbs.example.com/thread-2.html")
         page_shows("link http://bbs.example.com/thread-2.html")
         print("ok: the link click reached the web view's delegate", flush=True)
+
+        # 4. The wheel over the list: its scroll view is dragged by as much, and says where to.
+        rows = driver.find_element(
+            By.XPATH, '//div[@data-class="UIScrollView"][.//span[contains(., "第 1 楼")]]')
+        ActionChains(driver).scroll_from_origin(ScrollOrigin.from_element(rows), 0, 100).perform()
+        offset = int(wait_for("saw scrolled ").rsplit(" ", 1)[1])
+        if not 0 < offset <= 232:
+            raise AssertionError(f"the wheel left the list at {offset}")
+        page_shows(f"scrolled {offset}")
+        print(f"ok: the wheel scrolled the list to {offset}", flush=True)
+
+        # 5. The browser's file chooser over the view that takes a picture: a picture is taken;
+        # a file that is none is refused, and the page says why.
+        picture = os.path.join(home, "grey.png")
+        with open(picture, "wb") as out:
+            out.write(png(3, 2))
+        chooser = '.v[data-class="PictureTaker"] input[type="file"]'
+        driver.find_element(By.CSS_SELECTOR, chooser).send_keys(picture)
+        wait_for("saw file 3x2")
+        page_shows("file 3x2")
+        text = os.path.join(home, "words.txt")
+        with open(text, "w") as out:
+            out.write("no picture here")
+        driver.find_element(By.CSS_SELECTOR, chooser).send_keys(text)
+        deadline = time.time() + 10
+        while "not a picture" not in driver.find_element(By.ID, "note").text:
+            if time.time() > deadline:
+                raise AssertionError("the page never said why the file was refused")
+            time.sleep(0.05)
+        if status_text() != "file 3x2":
+            raise AssertionError(f"a refused file reached the screen: {status_text()!r}")
+        while not lines.empty():
+            line = lines.get()
+            if line is not None:
+                seen.append(line)
+        typed = [line for line in seen[seen.index("saw return qimu 你好"):] if line.startswith("saw replace")]
+        if typed:
+            raise AssertionError(f"choosing files typed into the text field: {typed}")
+        print("ok: the chosen picture reached its view and a text file was refused", flush=True)
 
         os.makedirs(os.path.dirname(args.screenshot) or ".", exist_ok=True)
         if not driver.save_screenshot(args.screenshot):

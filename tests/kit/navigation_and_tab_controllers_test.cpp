@@ -10,6 +10,7 @@
 #include "kit_test_support.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/class_registry.h"
+#include "platform/ui/ui_bar_button_item.h"
 
 namespace qimu {
 namespace {
@@ -81,7 +82,106 @@ TEST_F(NavigationAndTabControllersTest, NightModeReThemesTheContainersInPlace) {
   EXPECT_EQ(tabs->tabBar()->backgroundColor(), settings->backgroundColor());
   EXPECT_EQ(tabs->lineView()->backgroundColor(), settings->borderColor());
   EXPECT_EQ(nav->preferredStatusBarStyle(), UIStatusBarStyle::LightContent);
+}
 
+TEST_F(NavigationAndTabControllersTest, TabTitlesAndTheBarTitleTakeTheThemesTextStyle) {
+  auto tabs = std::make_shared<KWBBSTabBarController>();
+  tabs->setViewControllers({titled("溪鸣热帖"), titled("设置")});
+  auto nav = std::make_shared<KWNavigationController>(tabs);
+  showWindow(nav);
+  std::shared_ptr<Settings> settings = Settings::defaultSetting();
+  auto titleColour = [](const std::shared_ptr<UITabBarItem>& item, UIControlState state) {
+    std::optional<TextAttributes> attributes = item->titleTextAttributesForState(state);
+    return attributes ? attributes->textColor : std::nullopt;
+  };
+  for (const auto& item : tabs->tabBar()->items()) {
+    EXPECT_EQ(titleColour(item, UIControlStateNormal), UIColor(174 / 255.0, 180 / 255.0, 191 / 255.0, 1));
+    EXPECT_EQ(titleColour(item, UIControlStateSelected), UIColor(0, 123 / 255.0, 1, 1));
+  }
+  std::optional<TextAttributes> title = nav->navigationBar()->titleTextAttributes();
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->textColor, settings->frontColor());
+  EXPECT_EQ(title->textShadowColor, UIColor::clearColor());
+  EXPECT_EQ(title->font, UIFont::systemFontOfSize(17));
+  EXPECT_EQ(title->textShadowOffset, (CGSize{0, 0}));
+  ASSERT_TRUE(UITabBar::appearance().shadowImage());
+  EXPECT_EQ(*UITabBar::appearance().shadowImage(), UIImage::emptyImage())
+      << "no tab bar shows the platform's shadow";
+  EXPECT_EQ(nav->navigationBar()->shadowImage(), UIImage::emptyImage());
+
+  settings->setNight(true);
+  const auto items = tabs->tabBar()->items();
+  EXPECT_EQ(titleColour(items[1], UIControlStateNormal), UIColor::colorWithWhite(148 / 255.0, 1));
+  EXPECT_EQ(titleColour(items[1], UIControlStateSelected), UIColor(0, 64 / 255.0, 132 / 255.0, 1));
+  EXPECT_EQ(nav->navigationBar()->titleTextAttributes()->textColor, settings->frontColor());
+}
+
+TEST_F(NavigationAndTabControllersTest, TheComposerRestylesBeforeSystemSevenAndRestores) {
+  TextAttributes appStyle;
+  appStyle.textColor = UIColor(0.2, 0.3, 0.4, 1);
+  UIBarButtonItem::Appearance& buttons = UIBarButtonItem::appearance();
+  buttons.setTitleTextAttributes(appStyle, UIControlStateNormal);
+  ScopedDeviceProfile six(DeviceProfile{.systemVersion = "6.1"});
+  auto root = std::make_shared<UIViewController>();
+  showWindow(root);
+  {
+    auto composer = KWMFMailComposeViewController::create();
+    composer->setSubject("转发帖子");
+    root->presentViewController(composer, false);
+    clock.advance(1);
+    ASSERT_TRUE(composer->isPresented());
+    EXPECT_TRUE(composer->getAttr());
+    const std::shared_ptr<UINavigationBar>& bar = composer->navigationBar();
+    EXPECT_EQ(bar->superview(), composer->view().get());
+    EXPECT_EQ(bar->tintColor(), UIColor::colorWithWhite(248 / 255.0, 1));
+    ASSERT_TRUE(bar->backgroundImageForBarMetrics(UIBarMetrics::Default));
+    EXPECT_EQ(imageName(bar->backgroundImageForBarMetrics(UIBarMetrics::Default)),
+              "nav_img_bk.png");
+    EXPECT_EQ(bar->shadowImage(), UIImage::emptyImage());
+    EXPECT_EQ(bar->titleTextAttributes(), KWNavigationController::titleTextAttributes());
+    EXPECT_EQ(bar->topItem()->title(), "转发帖子");
+
+    const auto normal = buttons.titleTextAttributesForState(UIControlStateNormal);
+    const auto highlighted = buttons.titleTextAttributesForState(UIControlStateHighlighted);
+    ASSERT_TRUE(normal && highlighted);
+    EXPECT_EQ(normal->textColor, UIColor::blackColor());
+    EXPECT_EQ(normal->font, UIFont::systemFontOfSize(14));
+    EXPECT_EQ(normal->textShadowColor, UIColor::clearColor());
+    EXPECT_EQ(highlighted->textColor, UIColor::colorWithWhite(0.5, 1));
+    EXPECT_EQ(composer->oldBarBtnTextAttr(), appStyle);
+    EXPECT_EQ(composer->oldBarBtnTextAttr1(), std::nullopt);
+
+    root->dismissViewControllerAnimated(false);
+    clock.advance(1);
+    EXPECT_FALSE(composer->getAttr());
+    EXPECT_EQ(buttons.titleTextAttributesForState(UIControlStateNormal), appStyle)
+        << "the application's own style is back";
+    EXPECT_EQ(buttons.titleTextAttributesForState(UIControlStateHighlighted), std::nullopt);
+  }
+}
+
+TEST_F(NavigationAndTabControllersTest, FromSystemSevenTheComposerKeepsTheGlobalStyle) {
+  TextAttributes appStyle;
+  appStyle.textColor = UIColor(0.2, 0.3, 0.4, 1);
+  UIBarButtonItem::Appearance& buttons = UIBarButtonItem::appearance();
+  buttons.setTitleTextAttributes(appStyle, UIControlStateNormal);
+  auto root = std::make_shared<UIViewController>();
+  showWindow(root);
+  auto composer = KWMFMailComposeViewController::create();
+  root->presentViewController(composer, false);
+  clock.advance(1);
+  EXPECT_FALSE(composer->getAttr());
+  EXPECT_EQ(buttons.titleTextAttributesForState(UIControlStateNormal), appStyle);
+  EXPECT_FALSE(composer->navigationBar()->backgroundImageForBarMetrics(UIBarMetrics::Default));
+}
+
+TEST_F(NavigationAndTabControllersTest, BeforeSystemSixTheTabBarsKeepTheirShadow) {
+  ScopedDeviceProfile five(DeviceProfile{.systemVersion = "5.1.1"});
+  auto tabs = std::make_shared<KWBBSTabBarController>();
+  tabs->setViewControllers({titled("设置")});
+  tabs->view();
+  EXPECT_FALSE(UITabBar::appearance().shadowImage());
+  EXPECT_EQ(tabs->tabBar()->backgroundImage(), UIImage::emptyImage());
 }
 
 TEST_F(NavigationAndTabControllersTest, ObservationEndsWithTheControllers) {

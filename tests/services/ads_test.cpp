@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/json.h"
 #include "platform/services/ad_source.h"
+#include "platform/services/file_ad_source.h"
 #include "platform/services/gdt_native_ad.h"
 #include "platform/services/im_native.h"
 #include "platform/services/mg_banner_view.h"
@@ -392,6 +394,80 @@ TEST_F(AdsTest, SplashCoversTheWindowUntilDismissed) {
   splash->requestSplash();
   RunLoop::main().runPending();
   EXPECT_EQ(delegate->events, (std::vector<std::string>{"present", "dismiss", "fail 4"}));
+}
+
+TEST_F(AdsTest, AConfiguredFileAnswersLoadsInTurnAndRecordsClicks) {
+  const std::string path = home_.path() + "/ads.json";
+  const auto text = jsonString(Value(Dictionary{
+      {"MediationNative", Array{mediationItem("a"), mediationItem("b"), mediationItem("c")}},
+      {"GDTNative",
+       Array{Dictionary{{"title", "g"}, {"desc", "d"}, {"img", "http://127.0.0.1/g.png"}}}},
+  }));
+  ASSERT_TRUE(text);
+  ASSERT_TRUE(FileManager::defaultManager().writeFileAtomically(path, Data(text->begin(), text->end())));
+  ScopedEnvironment ads("QIMU_ADS", path.c_str());
+  auto source = AdSources::current();
+  ASSERT_TRUE(source->enabled());
+  const auto titles = [&](AdNetwork network, int count) {
+    std::vector<std::string> out;
+    AdRequest request;
+    request.network = network;
+    request.count = count;
+    if (auto answer = source->answer(request)) {
+      for (const Value& item : *answer->items) out.push_back(item["title"].stringValue());
+    }
+    return out;
+  };
+  // In turn, so that reloads rotate the ads; a kind the file does not list is never answered.
+  EXPECT_EQ(titles(AdNetwork::MediationNative, 2), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(titles(AdNetwork::MediationNative, 2), (std::vector<std::string>{"c", "a"}));
+  EXPECT_EQ(titles(AdNetwork::GDTNative, 5), std::vector<std::string>{"g"});
+  EXPECT_TRUE(titles(AdNetwork::MediationBanner, 1).empty());
+
+  // A native ad of the second network loads from it and its click is recorded.
+  auto delegate = std::make_shared<NativeRecorder>();
+  auto ad = std::make_shared<GDTNativeAd>("1234567890", "1234567890123456");
+  ad->setDelegate(delegate);
+  ad->loadAd(1);
+  RunLoop::main().runPending();
+  ASSERT_TRUE(delegate->gdtItems);
+  ASSERT_EQ(delegate->gdtItems->size(), 1u);
+  ad->clickAd((*delegate->gdtItems)[0]);
+  auto clicks = outboxLines("ad");
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0]["network"].stringValue(), "GDTNative");
+  EXPECT_EQ(clicks[0]["item"]["title"].stringValue(), "g");
+}
+
+TEST_F(AdsTest, AnAdFileThatCannotBeUsedLeavesAdsOff) {
+  const std::string folder = home_.path();
+  const auto write = [&](const std::string& name, const std::string& text) {
+    const std::string path = folder + "/" + name;
+    EXPECT_TRUE(FileManager::defaultManager().writeFileAtomically(path, Data(text.begin(), text.end())));
+    return path;
+  };
+  struct Case {
+    std::string path;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {folder + "/missing.json", "missing.json"},
+      {write("text.json", "ads please"), "text.json"},
+      {write("list.json", "[]"), "not a JSON object"},
+      {write("kind.json", R"({"Popup":[{"title":"a"}]})"), "unknown kind of ad \"Popup\""},
+      {write("items.json", R"({"GDTNative":{"title":"a"}})"), "\"GDTNative\" is not a list"},
+      {write("item.json", R"({"GDTNative":["a"]})"), "is not an object"},
+      {write("empty.json", R"({"GDTNative":[]})"), "no ads in it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto source = FileAdSource::fromFile(c.path);
+    ASSERT_FALSE(source);
+    EXPECT_NE(source.error().localizedDescription().find(c.why), std::string::npos)
+        << source.error().localizedDescription();
+    ScopedEnvironment ads("QIMU_ADS", c.path.c_str());
+    EXPECT_FALSE(AdSources::sourceFromEnvironment()->enabled());
+  }
 }
 
 }  // namespace

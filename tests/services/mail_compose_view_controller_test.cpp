@@ -29,6 +29,17 @@ class MailComposeTest : public ::testing::Test {
   ScopedTestHome home_;
 };
 
+TEST_F(MailComposeTest, TheBarAtTheTopIsTitledByTheSubject) {
+  auto composer = MFMailComposeViewController::create();
+  composer->setSubject("标题");
+  const std::shared_ptr<UINavigationBar>& bar = composer->navigationBar();
+  EXPECT_EQ(bar->topItem()->title(), "标题");
+  composer->setSubject("");
+  EXPECT_EQ(bar->topItem()->title(), std::nullopt);
+  EXPECT_EQ(bar->superview(), composer->view().get());
+  EXPECT_EQ(bar->frame(), CGRectMake(0, 0, composer->view()->bounds().size.width, 44));
+}
+
 TEST_F(MailComposeTest, PresentedComposerIsRecordedSentOnFinishAndDismissedByItsDelegate) {
   auto presenter = std::make_shared<Presenter>();
   auto composer = MFMailComposeViewController::create();

@@ -4,8 +4,10 @@
 #include "platform/net/image_codec.h"
 #include "platform/services/mail_compose_view_controller.h"
 #include "platform/services/message_compose_view_controller.h"
+#include "platform/services/image_picker_view.h"
 #include "platform/services/store_product_view_controller.h"
 #include "platform/services/ui_image_picker_controller.h"
+#include "platform/ui/touch_injector.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_device.h"
 #include "platform/ui/ui_window.h"
@@ -175,6 +177,35 @@ TEST_F(ModalControllersTest, AFileThatIsNotAPictureIsRefused) {
   EXPECT_TRUE(picker->choose(pictureFile()));
   EXPECT_FALSE(picker->choose(pictureFile())) << "one answer only";
   EXPECT_EQ(screen_->answers, std::vector<std::string>{"picked"});
+}
+
+TEST_F(ModalControllersTest, ThePickersScreenTakesAChosenFileOrItsCancelButton) {
+  auto picker = std::make_shared<UIImagePickerController>();
+  picker->setDelegate(screen_);
+  screen_->presentViewController(picker, false);
+  auto view = std::dynamic_pointer_cast<ImagePickerView>(picker->view());
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->titleLabel()->text(), "照片");
+  FileChoosing& chooser = *view;
+  EXPECT_EQ(chooser.acceptedFileTypes(), "image/*");
+  EXPECT_FALSE(chooser.chooseFile(home_.path() + "/missing.png"));
+  EXPECT_TRUE(screen_->answers.empty()) << "a refused file leaves the picker open";
+  EXPECT_TRUE(chooser.chooseFile(pictureFile()));
+  EXPECT_EQ(screen_->answers, std::vector<std::string>{"picked"});
+  EXPECT_EQ(screen_->presentedViewController(), nullptr);
+
+  auto second = std::make_shared<UIImagePickerController>();
+  second->setSourceType(UIImagePickerControllerSourceType::SavedPhotosAlbum);
+  second->setDelegate(screen_);
+  screen_->presentViewController(second, false);
+  auto secondView = std::dynamic_pointer_cast<ImagePickerView>(second->view());
+  ASSERT_TRUE(secondView);
+  EXPECT_EQ(secondView->titleLabel()->text(), "相机胶卷");
+  const UIButton& cancel = *secondView->cancelButton();
+  TouchInjector::tap(cancel.convertPointToView(
+      CGPoint{cancel.bounds().size.width / 2, cancel.bounds().size.height / 2}, nullptr));
+  TouchInjector::runUntilIdle();
+  EXPECT_EQ(screen_->answers, (std::vector<std::string>{"picked", "pick cancelled"}));
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include "platform/services/share_sdk.h"
 
 #include "platform/services/ss_share_sheet.h"
+#include "platform/services/ss_share_sheet_view.h"
+#include "platform/ui/touch_injector.h"
+#include "platform/ui/ui_window.h"
 #include "platform/ui/ui_pasteboard.h"
 #include "services_test_support.h"
 
@@ -229,6 +232,52 @@ TEST_F(ShareSDKTest, ClosingOrReplacingASheetCancelsIt) {
   EXPECT_EQ(results_, (std::vector<Result>{{ShareType::Any, SSResponseState::Cancel, "", true},
                                            {ShareType::Any, SSResponseState::Cancel, "", true}}));
   EXPECT_FALSE(second->choose(ShareType::Copy));
+}
+
+TEST_F(ShareSDKTest, TheSheetOnScreenIsTappedToPickOrToClose) {
+  connectAll();
+  auto window = std::make_shared<UIWindow>();
+  window->makeKeyAndVisible();
+  const auto tapCentre = [](const UIView& view) {
+    TouchInjector::tap(view.convertPointToView(
+        CGPoint{view.bounds().size.width / 2, view.bounds().size.height / 2}, nullptr));
+    TouchInjector::runUntilIdle();
+  };
+
+  auto sheet = open();
+  std::weak_ptr<SSShareSheetView> view = sheet->view();
+  ASSERT_TRUE(view.lock());
+  EXPECT_EQ(view.lock()->window(), window.get());
+  // A button per offered platform, under its name; none for the others.
+  ASSERT_TRUE(view.lock()->buttonFor(ShareType::Copy));
+  EXPECT_EQ(view.lock()->buttonFor(ShareType::Copy)->titleLabel()->text(), "复制");
+  EXPECT_EQ(view.lock()->buttonFor(ShareType::SinaWeibo)->titleLabel()->text(), "新浪微博");
+  EXPECT_FALSE(view.lock()->buttonFor(ShareType::QQ));
+
+  tapCentre(*view.lock()->buttonFor(ShareType::Copy));
+  EXPECT_EQ(results_, (std::vector<Result>{{ShareType::Copy, SSResponseState::Begin, "", false},
+                                           {ShareType::Copy, SSResponseState::Success, "", true}}));
+  EXPECT_EQ(UIPasteboard::generalPasteboard().string(), "a thread");
+  RunLoop::main().runPending();
+  EXPECT_TRUE(!view.lock() || !view.lock()->window()) << "the sheet left the screen";
+
+  // The cancel button, and a tap on the backdrop, close the sheet without a pick.
+  for (int backdrop = 0; backdrop < 2; ++backdrop) {
+    results_.clear();
+    auto next = open();
+    auto nextView = next->view();
+    ASSERT_TRUE(nextView);
+    if (backdrop) {
+      TouchInjector::tap(CGPoint{20, 40});
+      TouchInjector::runUntilIdle();
+    } else {
+      tapCentre(*nextView->cancelButton());
+    }
+    EXPECT_EQ(results_, (std::vector<Result>{{ShareType::Any, SSResponseState::Cancel, "", true}}));
+    EXPECT_FALSE(next->isShowing());
+    nextView.reset();
+    RunLoop::main().runPending();
+  }
 }
 
 }  // namespace

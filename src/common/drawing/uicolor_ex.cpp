@@ -101,9 +101,9 @@ std::optional<std::string> hexStringFromColor(const UIColor& /*self*/, const UIC
 
 bool isNull(const UIColor& self) {
   if (!self.hasColorReference()) return true;
-  const auto& c = self.components();
-  if (c.size() == 3) return c[0] == 0 && c[1] == 0 && c[2] == 0;
-  if (c.size() == 4) return c[0] == 0 && c[1] == 0 && c[2] == 0 && c[3] == 0;
+  for (double component : self.components()) {
+    if (component != 0) return false;
+  }
   return true;
 }
 
@@ -170,7 +170,7 @@ UIColor orangeExColor() {
   return UIColor(1, 0.4, 0, 1);
 }
 UIColor darkGreenExColor() {
-  return UIColor(1, 0.4, 0, 1);
+  return UIColor(0, 0.4, 0, 1);
 }
 UIColor tealExColor() {
   return UIColor(0, 0.6, 0.6, 1);

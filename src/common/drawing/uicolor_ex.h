@@ -29,8 +29,8 @@ std::optional<std::string> htmlHexString(const UIColor& self);
 // "#RRGGBB" (upper case) from the first three components of `color` (the receiver is not
 // used), each clamped to 0...255 after scaling. Nothing when `color` has fewer than three.
 std::optional<std::string> hexStringFromColor(const UIColor& self, const UIColor& color);
-// YES without a colour reference; with three or four components, whether all are 0; YES for
-// any other number of components.
+// YES without a colour reference or when every component (alpha included) is 0: opaque
+// black and any grey with alpha are not null.
 bool isNull(const UIColor& self);
 
 // Both set the context's fill and stroke colour to the receiver; nothing when the context is

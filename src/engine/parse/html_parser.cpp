@@ -2,10 +2,13 @@
 
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <strings.h>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -27,6 +30,88 @@ void initLibxml() {
   std::call_once(once, [] { xmlInitParser(); });
 }
 
+// Whether the bytes are well-formed UTF-8: no stray or missing continuation byte, no overlong
+// form, no surrogate, nothing above U+10FFFF.
+bool wellFormedUTF8(const char* text, size_t length) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* const end = p + length;
+  while (p < end) {
+    // Eight ASCII bytes at a time.
+    if (end - p >= 8) {
+      uint64_t eight;
+      std::memcpy(&eight, p, sizeof eight);
+      if ((eight & 0x8080808080808080ull) == 0) {
+        p += 8;
+        continue;
+      }
+    }
+    const unsigned char c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    size_t extra;
+    unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (static_cast<size_t>(end - p) <= extra) return false;
+    if (p[1] < low || p[1] > high) return false;
+    for (size_t i = 2; i <= extra; ++i) {
+      if ((p[i] & 0xC0) != 0x80) return false;
+    }
+    p += extra + 1;
+  }
+  return true;
+}
+
+// Well-formed UTF-8 read as it is: the parser's input holds the one copy libxml2 makes of
+// the bytes, with no converted copy beside it (htmlReadMemory with "UTF-8" keeps both).
+// The document is the one htmlReadMemory makes of the same bytes.
+htmlDocPtr readUTF8(const char* bytes, int length, int options) {
+  htmlParserCtxtPtr context = htmlNewParserCtxt();
+  if (!context) return nullptr;
+  htmlCtxtUseOptions(context, options);
+  xmlParserInputBufferPtr buffer =
+      xmlParserInputBufferCreateMem(bytes, length, XML_CHAR_ENCODING_NONE);
+  xmlParserInputPtr input =
+      buffer ? xmlNewIOInputStream(context, buffer, XML_CHAR_ENCODING_NONE) : nullptr;
+  if (!input) {
+    if (buffer) xmlFreeParserInputBuffer(buffer);
+    htmlFreeParserCtxt(context);
+    return nullptr;
+  }
+  // As htmlReadMemory names them; a declared charset then changes nothing.
+  input->filename = reinterpret_cast<char*>(xmlStrdup(BAD_CAST ""));
+  input->encoding = xmlStrdup(BAD_CAST "UTF-8");
+  if (inputPush(context, input) < 0) {
+    xmlFreeInputStream(input);
+    htmlFreeParserCtxt(context);
+    return nullptr;
+  }
+  context->charset = XML_CHAR_ENCODING_UTF8;
+  htmlParseDocument(context);
+  htmlDocPtr doc = context->myDoc;
+  context->myDoc = nullptr;
+  if (context->dictNames && doc && doc->dict == context->dict) context->dict = nullptr;
+  htmlFreeParserCtxt(context);
+  return doc;
+}
+
+bool namesUTF8(const char* encoding) {
+  return strcasecmp(encoding, "UTF-8") == 0 || strcasecmp(encoding, "UTF8") == 0;
+}
+
 // The parsed page; no tree when the bytes hold no document, an error when there are none.
 Result<std::shared_ptr<HTMLTree>> parse(const HTMLParser::Bytes& data, const std::string& charset) {
   if (!data || data->empty()) return Error(kHTMLParserErrorDomain, kHTMLParserErrorNoData);
@@ -38,8 +123,10 @@ Result<std::shared_ptr<HTMLTree>> parse(const HTMLParser::Bytes& data, const std
   if (length == 0 || length > static_cast<size_t>(INT32_MAX)) return std::shared_ptr<HTMLTree>();
   const char* encoding = charset.empty() ? HTMLParser::defaultEnc() : charset.c_str();
   QuietLibxml quiet;
-  htmlDocPtr doc =
-      htmlReadMemory(bytes, static_cast<int>(length), "", encoding, kParseOptions);
+  htmlDocPtr doc = namesUTF8(encoding) && wellFormedUTF8(bytes, length)
+                       ? readUTF8(bytes, static_cast<int>(length), kParseOptions)
+                       : htmlReadMemory(bytes, static_cast<int>(length), "", encoding,
+                                        kParseOptions);
   if (!doc) {
     // Once more with the parser's default options (reports kept quiet).
     doc = htmlReadMemory(bytes, static_cast<int>(length), "", encoding,

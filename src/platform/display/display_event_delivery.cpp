@@ -3,6 +3,10 @@
 #include <memory>
 
 #include "platform/display/display_tree_builder.h"
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/digest.h"
+#include "platform/foundation/file_manager.h"
+#include "platform/ui/file_choosing.h"
 #include "platform/ui/touch_injector.h"
 #include "platform/ui/ui_alert_view.h"
 #include "platform/ui/ui_application.h"
@@ -79,7 +83,40 @@ bool deliverToWebView(const DisplayEvent& event, UIWebView& webView, std::string
   return fail(error, "unknown web event");
 }
 
+std::string extensionFor(std::string_view mimeType) {
+  if (mimeType == "image/png") return ".png";
+  if (mimeType == "image/jpeg") return ".jpg";
+  if (mimeType == "image/gif") return ".gif";
+  if (mimeType == "image/webp") return ".webp";
+  if (mimeType == "image/bmp") return ".bmp";
+  return "";
+}
+
 }  // namespace
+
+DisplayFileOutcome deliverDisplayFile(uint64_t view, std::string_view bytes,
+                                      std::string_view mimeType, const DisplayTreeBuilder& nodes) {
+  using Status = DisplayFileOutcome::Status;
+  auto object = nodes.objectFor(view);
+  auto* shown = dynamic_cast<UIView*>(object.get());
+  auto* chooser = dynamic_cast<FileChoosing*>(object.get());
+  if (!chooser || !shown || !shown->window()) return {Status::NoView, "no view taking a file there"};
+  const FileManager& files = FileManager::defaultManager();
+  const std::string folder = AppHome::temporaryPath() + "/display-files";
+  if (auto made = files.createDirectoryAtPath(folder); !made) {
+    return {Status::Refused, made.error().localizedDescription()};
+  }
+  const std::string path = folder + "/" + sha1Hex(bytes) + extensionFor(mimeType);
+  if (auto written = files.writeFileAtomically(path, Data(bytes.begin(), bytes.end())); !written) {
+    return {Status::Refused, written.error().localizedDescription()};
+  }
+  auto taken = chooser->chooseFile(path);
+  if (!taken) {
+    (void)files.removeItemAtPath(path);
+    return {Status::Refused, taken.error().localizedDescription()};
+  }
+  return {};
+}
 
 bool deliverDisplayEvent(const DisplayEvent& event, const DisplayTreeBuilder& nodes,
                          std::string* error) {

@@ -1,9 +1,12 @@
 #pragma once
-// Hands an event from the page to the application, on the main thread: gestures and typing
-// go through the platform's touch injection (as tests drive the screens), alert buttons to
+// Hands an event from the page to the application, on the main thread: gestures, the wheel,
+// selection and typing go through the platform's touch injection (as tests drive the
+// screens), a chosen file to the view that asked for it, alert buttons to
 // the alert on screen, and what a web view's frame reported to that web view (its geometry,
 // selection and scroll position, and link taps as the web view's own link clicks).
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/display/display_event.h"
 
@@ -15,5 +18,17 @@ class DisplayTreeBuilder;
 // web view gone) or is refused by it.
 bool deliverDisplayEvent(const DisplayEvent& event, const DisplayTreeBuilder& nodes,
                          std::string* error = nullptr);
+
+// A file the person chose in the file chooser over the view shown as node `view`: kept under
+// the home's temporary folder ("display-files", named by its digest) and handed to the view
+// (file_choosing.h). NoView when no view taking files is on screen there; Refused with the
+// view's reason (the kept copy is removed again).
+struct DisplayFileOutcome {
+  enum class Status { Taken, NoView, Refused };
+  Status status = Status::Taken;
+  std::string why;
+};
+DisplayFileOutcome deliverDisplayFile(uint64_t view, std::string_view bytes,
+                                      std::string_view mimeType, const DisplayTreeBuilder& nodes);
 
 }  // namespace qimu

@@ -29,6 +29,9 @@ body{display:flex;align-items:center;justify-content:center;min-height:100vh;fon
 .ab button{display:block;width:100%;border:0;border-top:1px solid #d0d0d4;background:none;font:inherit;color:#007aff;padding:11px;cursor:pointer}
 .ab .cancel{font-weight:bold}
 .ab .destructive{color:#ff3b30}
+.c>label.file{position:absolute;left:50%;top:50%;transform:translate(-50%,-50%);pointer-events:auto;padding:10px 20px;border-radius:8px;background:#007aff;color:#fff;font-size:17px;white-space:nowrap;cursor:pointer}
+.c>label.file>input{position:absolute;left:0;top:0;width:100%;height:100%;margin:0;opacity:0;cursor:pointer}
+#note{position:fixed;left:0;right:0;bottom:0;padding:8px;background:#333;color:#fff;text-align:center;display:none}
 #gone{position:fixed;left:0;right:0;top:0;padding:8px;background:#b00020;color:#fff;text-align:center;display:none}
 )CSS";
 
@@ -148,7 +151,7 @@ constexpr std::string_view kScript = R"JS(
 
   var down = null, lastTap = null;
   screen.addEventListener('pointerdown', function (e) {
-    if (e.button !== 0 || onAlert(e.target)) return;
+    if (e.button !== 0 || onAlert(e.target) || (e.target.closest && e.target.closest('label.file'))) return;
     var p = at(e);
     down = { start: p, t: Date.now(), path: [[p.x, p.y]], held: false };
     down.timer = setTimeout(function () {
@@ -211,9 +214,10 @@ constexpr std::string_view kScript = R"JS(
     send({ type: 'alert', alert: +b.dataset.alert, button: +b.dataset.button });
   });
 
-  // Typing: what changed in the input since the app last set it, as deletions and text.
+  // Typing: what changed in the input since the app last set it, as deletions and text. (A
+  // file chooser's input is no typing: its file goes to the app below.)
   var typed = function (t) {
-    if (!t.matches || !t.matches('input,textarea')) return;
+    if (!t.matches || !t.matches('input:not([type=file]),textarea')) return;
     var old = t.dataset.sent || '', now = t.value, p = 0;
     while (p < old.length && p < now.length && old[p] === now[p]) p++;
     var removed = Array.from(old.slice(p)).length;
@@ -225,10 +229,36 @@ constexpr std::string_view kScript = R"JS(
   screen.addEventListener('input', function (e) { if (!e.isComposing) typed(e.target); });
   screen.addEventListener('compositionend', function (e) { typed(e.target); });
   screen.addEventListener('keydown', function (e) {
-    if (e.key === 'Enter' && e.target.matches && e.target.matches('input') && !e.isComposing) {
+    if (e.key === 'Enter' && e.target.matches && e.target.matches('input:not([type=file])') && !e.isComposing) {
       e.preventDefault();
       send({ type: 'return' });
     }
+  });
+
+  // A file chosen in a view that takes one: its bytes go to the app, which may refuse them.
+  var noteTimer = 0;
+  var note = function (text) {
+    var n = document.getElementById('note');
+    n.textContent = text;
+    n.style.display = 'block';
+    clearTimeout(noteTimer);
+    noteTimer = setTimeout(function () { n.style.display = 'none'; }, 4000);
+  };
+  screen.addEventListener('change', function (e) {
+    var input = e.target;
+    if (!input.matches || !input.matches('label.file>input') || !input.files.length) return;
+    var file = input.files[0], view = input.closest('.v').dataset.id;
+    input.value = '';
+    queue = queue.then(function () {
+      return fetch('/api/file?view=' + view, {
+        method: 'POST', credentials: 'same-origin', cache: 'no-store',
+        headers: { 'Content-Type': file.type || 'application/octet-stream', 'X-Qimu-Token': token },
+        body: file
+      }).then(function (r) {
+        if (r.status === 403) { failed(); return; }
+        if (!r.ok) return r.json().then(function (d) { note(d.error || 'The file was not taken.'); });
+      }, function () { note('The file could not be sent.'); });
+    });
   });
 
   // What our script in a web view's frame reports, from our frames only.
@@ -290,7 +320,7 @@ std::string renderDisplayPage(const DisplayTree& tree, uint64_t version, std::st
   out += "<meta name=\"qimu-token\" content=\"" + escapeHTML(token) + "\">";
   out += "<title>qimu</title><style>";
   out += kStyle;
-  out += "</style></head><body><div id=\"gone\">The display has stopped; reopen its address.</div>";
+  out += "</style></head><body><div id=\"gone\">The display has stopped; reopen its address.</div><div id=\"note\"></div>";
   out += "<div id=\"phone\"><div id=\"screen\" data-version=\"" + std::to_string(version) +
          "\" data-scale=\"" + cssNumber(tree.screenScale) + "\" style=\"width:" +
          cssPx(tree.screenWidth) + ";height:" + cssPx(tree.screenHeight) + "\">";

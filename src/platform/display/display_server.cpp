@@ -1,6 +1,8 @@
 #include "platform/display/display_server.h"
 
 #include <httplib.h>
+
+#include <nlohmann/json.hpp>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pthread.h>
@@ -9,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -33,6 +36,7 @@ namespace {
 constexpr double kLongPollSeconds = 25;
 // The screen is looked at while a page asked for something this recently.
 constexpr double kPageActiveSeconds = 60;
+constexpr size_t kMaxPayload = 32 * 1024 * 1024;
 
 double steadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -93,6 +97,8 @@ bool DisplayServer::start() {
   auto core = std::make_shared<Core>(0);
   httplib::Server& server = core->server;
   server.set_keep_alive_timeout(1);
+  // The largest file a person may hand the application through the page.
+  server.set_payload_max_length(kMaxPayload);
   server.set_tcp_nodelay(true);
   server.set_socket_options([](socket_t sock) {
     int yes = 1;
@@ -234,6 +240,55 @@ bool DisplayServer::start() {
     });
     res.status = 202;
     res.set_content("{\"ok\":true}", "application/json");
+  });
+
+  // A file the person chose over a view that takes one: answered once the view took it or
+  // said why not.
+  server.Post("/api/file", [c, weak](const httplib::Request& req, httplib::Response& res) {
+    noStore(res);
+    uint64_t view = 0;
+    try {
+      view = std::stoull(req.get_param_value("view"));
+    } catch (...) {
+      res.status = 400;
+      res.set_content("{\"error\":\"no view\"}", "application/json");
+      return;
+    }
+    if (req.body.empty()) {
+      res.status = 400;
+      res.set_content("{\"error\":\"an empty file\"}", "application/json");
+      return;
+    }
+    auto outcome = std::make_shared<std::promise<DisplayFileOutcome>>();
+    auto answered = outcome->get_future();
+    c->loop->dispatch([weak, view, bytes = req.body, type = req.get_header_value("Content-Type"),
+                       outcome] {
+      auto core = weak.lock();
+      if (!core) {
+        outcome->set_value({DisplayFileOutcome::Status::NoView, "the display has stopped"});
+        return;
+      }
+      outcome->set_value(deliverDisplayFile(view, bytes, type, *core->builder));
+      core->refresh();
+    });
+    if (answered.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      res.status = 503;
+      res.set_content("{\"error\":\"the application did not answer\"}", "application/json");
+      return;
+    }
+    const DisplayFileOutcome result = answered.get();
+    switch (result.status) {
+      case DisplayFileOutcome::Status::Taken:
+        res.set_content("{\"ok\":true}", "application/json");
+        return;
+      case DisplayFileOutcome::Status::NoView:
+        res.status = 404;
+        break;
+      case DisplayFileOutcome::Status::Refused:
+        res.status = 422;
+        break;
+    }
+    res.set_content(nlohmann::json{{"error", result.why}}.dump(), "application/json");
   });
 
   core->thread = std::thread([c] {

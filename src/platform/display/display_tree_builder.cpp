@@ -8,6 +8,7 @@
 #include "platform/graphics/ui_image_drawing.h"
 #include "platform/graphics/view_content_drawing.h"
 #include "platform/graphics/view_drawing.h"
+#include "platform/ui/file_choosing.h"
 #include "platform/ui/ui_activity_indicator_view.h"
 #include "platform/ui/ui_alert_view.h"
 #include "platform/ui/ui_application.h"
@@ -271,6 +272,10 @@ std::string DisplayTreeBuilder::viewContent(UIView& view, uint64_t id, DisplayNo
            style + "\"></textarea>";
   }
   if (dynamic_cast<UIWebView*>(&view)) return webFrame(id, view);
+  if (auto* chooser = dynamic_cast<FileChoosing*>(&view)) {
+    return "<label class=\"file\"><input type=\"file\" accept=\"" +
+           escapeHTML(chooser->acceptedFileTypes()) + "\"><span>选择文件…</span></label>";
+  }
   return {};
 }
 

@@ -13,7 +13,8 @@
 //   progress views, activity indicators, sliders, navigation bars, toolbars, tab bars, search
 //   bars): a picture of that drawing below it;
 // - text fields and text views: real inputs, holding the text;
-// - web views: a sandboxed frame showing the document the view holds now.
+// - web views: a sandboxed frame showing the document the view holds now;
+// - views that take a file of the person's (file_choosing.h): the browser's file chooser.
 // Buttons show through their title label and image views, which are views of their own.
 //
 // The builder keeps the objects' numbers and the pictures it made from one tree to the next,

@@ -1,8 +1,11 @@
 #include "platform/services/ad_source.h"
 
 #include "platform/foundation/app_context.h"
+#include "platform/foundation/environment.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/threading.h"
+#include "platform/services/file_ad_source.h"
 
 namespace qimu {
 
@@ -38,10 +41,11 @@ std::vector<std::pair<AdNetwork, Dictionary>> ScriptedAdSource::clicks() const {
 
 namespace {
 
-// The installed source, one per application context; off until one is installed.
+// The installed source, one per application context; the configured one (else off) until
+// another is installed.
 struct AdSourceState {
   std::mutex mutex;
-  std::shared_ptr<AdSource> source = std::make_shared<OffAdSource>();
+  std::shared_ptr<AdSource> source = AdSources::sourceFromEnvironment();
 };
 
 std::mutex& sourceMutex() { return AppContext::current().state<AdSourceState>().mutex; }
@@ -58,6 +62,17 @@ std::shared_ptr<AdSource> AdSources::current() {
 void AdSources::setCurrent(std::shared_ptr<AdSource> source) {
   std::lock_guard lock(sourceMutex());
   sourceSlot() = source ? std::move(source) : std::make_shared<OffAdSource>();
+}
+
+std::shared_ptr<AdSource> AdSources::sourceFromEnvironment() {
+  const std::string path = environmentValue("QIMU_ADS");
+  if (path.empty()) return std::make_shared<OffAdSource>();
+  auto source = FileAdSource::fromFile(path);
+  if (!source) {
+    qlog(source.error().localizedDescription() + "; ads stay off");
+    return std::make_shared<OffAdSource>();
+  }
+  return *source;
 }
 
 bool AdSources::load(const AdRequest& request, const void* target,

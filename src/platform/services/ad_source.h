@@ -4,7 +4,8 @@
 // source answers with ad items or an error code, or not at all.
 //
 // Off by default (OffAdSource): no request leaves and no load is ever answered, so no ad
-// shows. Tests install a ScriptedAdSource. Thread-safe.
+// shows. A person running the application may configure ads from a file (QIMU_ADS,
+// FileAdSource). Tests install a ScriptedAdSource. Thread-safe.
 #include <deque>
 #include <functional>
 #include <map>
@@ -88,6 +89,9 @@ class AdSources {
   static std::shared_ptr<AdSource> current();
   // Null: back to the default (off).
   static void setCurrent(std::shared_ptr<AdSource> source);
+  // The source a process starts with: the file named by QIMU_ADS (file_ad_source.h), else
+  // off. A file that cannot be used is logged, and ads stay off.
+  static std::shared_ptr<AdSource> sourceFromEnvironment();
   // Asks the current source and runs `deliver` with its answer as the answer says: after its
   // delay on the main loop, or on a background thread. `target` identifies the asker for
   // cancelPending. Returns false when the source made no request.

@@ -6,6 +6,7 @@
 #include "platform/services/outbox.h"
 #include "platform/services/platform_services.h"
 #include "platform/services/service_states.h"
+#include "platform/ui/ui_navigation_item.h"
 
 namespace qimu {
 namespace {
@@ -48,6 +49,33 @@ void MFMailComposeViewController::setCanSendMail(bool canSend) {
   MailState& s = state();
   std::lock_guard lock(s.mutex);
   s.canSend = canSend;
+}
+
+const std::shared_ptr<UINavigationBar>& MFMailComposeViewController::navigationBar() {
+  if (!navigationBar_) {
+    navigationBar_ = std::make_shared<UINavigationBar>();
+    navigationBar_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    auto item = std::make_shared<UINavigationItem>();
+    if (!message_.subject.empty()) item->setTitle(message_.subject);
+    navigationBar_->pushNavigationItem(item, false);
+  }
+  return navigationBar_;
+}
+
+void MFMailComposeViewController::setSubject(std::string subject) {
+  message_.subject = std::move(subject);
+  if (!navigationBar_) return;
+  if (std::shared_ptr<UINavigationItem> item = navigationBar_->topItem()) {
+    item->setTitle(message_.subject.empty() ? std::nullopt
+                                            : std::optional<std::string>(message_.subject));
+  }
+}
+
+void MFMailComposeViewController::loadView() {
+  UIViewController::loadView();
+  const std::shared_ptr<UINavigationBar>& bar = navigationBar();
+  bar->setFrame(CGRectMake(0, 0, view()->bounds().size.width, UINavigationBar::kHeight));
+  view()->addSubview(bar);
 }
 
 void MFMailComposeViewController::presentModally(const ObjectPtr& presentingController,

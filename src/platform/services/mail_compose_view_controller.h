@@ -15,6 +15,7 @@
 #include "platform/foundation/data.h"
 #include "platform/foundation/error.h"
 #include "platform/foundation/object.h"
+#include "platform/ui/ui_navigation_bar.h"
 #include "platform/ui/ui_view_controller.h"
 
 namespace qimu {
@@ -84,7 +85,8 @@ class MFMailComposeViewController : public UIViewController {
   void setBccRecipients(std::vector<std::string> recipients) {
     message_.bccRecipients = std::move(recipients);
   }
-  void setSubject(std::string subject) { message_.subject = std::move(subject); }
+  // Also the title of the bar's item.
+  void setSubject(std::string subject);
   void setMessageBody(std::string body, bool isHTML) {
     message_.body = std::move(body);
     message_.isHTML = isHTML;
@@ -93,6 +95,10 @@ class MFMailComposeViewController : public UIViewController {
     message_.attachments.push_back({std::move(data), std::move(mimeType), std::move(fileName)});
   }
   const MailMessage& message() const { return message_; }
+
+  // The composer's own bar along the top of its view (the system composer is a navigation
+  // controller), with one item titled by the subject; made on first use.
+  const std::shared_ptr<UINavigationBar>& navigationBar();
 
   // The presenting controller's modal presentation of this composer: puts it on screen
   // (nothing when it already is) and records who presented it and whether animated. A
@@ -117,6 +123,8 @@ class MFMailComposeViewController : public UIViewController {
   static std::vector<MailMessage> sentMails();
 
  protected:
+  // The platform's view with the bar at its top.
+  void loadView() override;
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
 
@@ -126,6 +134,7 @@ class MFMailComposeViewController : public UIViewController {
 
   std::weak_ptr<MFMailComposeViewControllerDelegate> delegate_;
   MailMessage message_;
+  std::shared_ptr<UINavigationBar> navigationBar_;
   std::weak_ptr<Object> presenter_;
   bool presentedAnimated_ = false;
 };

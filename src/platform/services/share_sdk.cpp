@@ -145,6 +145,7 @@ std::shared_ptr<SSShareSheet> ShareSDK::showShareActionSheet(SSPublishContent co
   }
   // One sheet at a time: an older one still open is closed as cancelled.
   if (replaced && replaced->isShowing()) replaced->cancel();
+  sheet->show();
   return sheet;
 }
 

@@ -4,7 +4,10 @@
 
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/run_loop.h"
 #include "platform/services/outbox.h"
+#include "platform/services/ss_share_sheet_view.h"
+#include "platform/ui/window_overlay_view.h"
 #include "platform/ui/ui_pasteboard.h"
 
 namespace qimu {
@@ -58,9 +61,23 @@ SSShareSheet::SSShareSheet(SSPublishContent content, std::vector<ShareType> plat
                            SSShareResultHandler result)
     : content_(std::move(content)), platforms_(std::move(platforms)), result_(std::move(result)) {}
 
+void SSShareSheet::show() {
+  if (!showing_ || overlay_) return;
+  overlay_ = WindowOverlayView::overlayOnKeyWindow();
+  if (!overlay_) return;
+  view_ = std::make_shared<SSShareSheetView>(
+      overlay_->bounds(), std::static_pointer_cast<SSShareSheet>(shared_from_this()), platforms_);
+  overlay_->addContentView(view_);
+}
+
 void SSShareSheet::close() {
   if (!showing_) return;
   showing_ = false;
+  if (overlay_) {
+    overlay_->removeFromSuperview();
+    // Its button may still be handling the tap that closed the sheet: let go on the next turn.
+    RunLoop::main().dispatch([overlay = std::move(overlay_), view = std::move(view_)] {});
+  }
   ShareSDK::sheetClosed(this);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The social sharing service's share sheet on screen: it lists its platforms until the
-// person picks one or closes it. Picking a platform begins its share: the mail and text-message
+// The social sharing service's share sheet on screen: it lists its platforms (its view, over
+// the key window) until the person picks one or closes it. Picking a platform begins its share: the mail and text-message
 // units open the system's composers with their unit (the share's result follows the
 // composer's), the copy unit puts the text and link on the pasteboard, and a connected
 // platform's share is recorded in the outbox. Main thread.
@@ -16,6 +16,9 @@
 
 namespace qimu {
 
+class SSShareSheetView;
+class WindowOverlayView;
+
 class SSShareSheet : public Object,
                      public MFMailComposeViewControllerDelegate,
                      public MFMessageComposeViewControllerDelegate {
@@ -23,6 +26,12 @@ class SSShareSheet : public Object,
   SSShareSheet(SSPublishContent content, std::vector<ShareType> platforms,
                SSShareResultHandler result);
   std::string className() const override { return "SSShareSheet"; }
+
+  // Puts the sheet's view (ss_share_sheet_view.h) over the key window; without a key window
+  // the sheet is answered only through choose() and cancel().
+  void show();
+  // The sheet's view while it shows.
+  std::shared_ptr<SSShareSheetView> view() const { return view_; }
 
   const SSPublishContent& content() const { return content_; }
   const std::vector<ShareType>& platforms() const { return platforms_; }
@@ -57,6 +66,8 @@ class SSShareSheet : public Object,
   bool showing_ = true;
   std::shared_ptr<MFMailComposeViewController> mail_;
   std::shared_ptr<MFMessageComposeViewController> message_;
+  std::shared_ptr<WindowOverlayView> overlay_;
+  std::shared_ptr<SSShareSheetView> view_;
 };
 
 }  // namespace qimu

@@ -1,10 +1,12 @@
 #include "platform/services/ui_image_picker_controller.h"
 
-#include "platform/foundation/app_context.h"
 #include <mutex>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/services/image_picker_view.h"
+#include "platform/ui/ui_screen.h"
 
 namespace qimu {
 
@@ -72,6 +74,12 @@ void UIImagePickerController::cancel() {
   answered_ = true;
   auto keep = shared_from_this();
   if (auto d = delegate()) d->imagePickerControllerDidCancel(*this);
+}
+
+void UIImagePickerController::loadView() {
+  setView(std::make_shared<ImagePickerView>(
+      UIScreen::mainScreen()->bounds(),
+      std::static_pointer_cast<UIImagePickerController>(shared_from_this())));
 }
 
 void UIImagePickerController::viewDidAppear(bool animated) {

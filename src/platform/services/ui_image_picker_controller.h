@@ -72,6 +72,9 @@ class UIImagePickerController : public UIViewController {
   static void scriptPick(std::optional<std::string> path);
 
  protected:
+  // Its screen: the source's bar with a cancel button, taking the person's file
+  // (image_picker_view.h).
+  void loadView() override;
   void viewDidAppear(bool animated) override;
 
  private:

@@ -126,9 +126,13 @@ TEST(UIColorExTest, IsNullByComponents) {
       {UIColor(0.2, 0, 0, 0), false},
       {UIColor::withComponents({0, 0, 0}), true},
       {UIColor::withComponents({0, 0.1, 0}), false},
-      {UIColor::withComponents({0.4}), true},  // any other count
-      {UIColor(1.0, 1.0), true},               // grey: two components
-      {UIColor::withComponents({0.1, 0.2, 0.3, 0.4, 0.5}), true},
+      {UIColor::withComponents({0.4}), false},
+      {UIColor::withComponents({0}), true},
+      {UIColor(1.0, 1.0), false},  // opaque white as a grey
+      {UIColor(0.0, 0.0), true},   // transparent black as a grey
+      {UIColor(0.0, 1.0), false},  // opaque black as a grey
+      {UIColor::withComponents({0.1, 0.2, 0.3, 0.4, 0.5}), false},
+      {UIColor::withComponents({0, 0, 0, 0, 0}), true},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
@@ -199,7 +203,8 @@ TEST(UIColorExTest, PaletteSmoke) {
     EXPECT_DOUBLE_EQ(color.alpha(), 1.0);
   }
   EXPECT_EQ(lightGrayExColor(), UIColor(0.73, 0.73, 0.73, 1));
-  EXPECT_EQ(darkGreenExColor(), orangeExColor());
+  EXPECT_NE(darkGreenExColor(), orangeExColor());
+  EXPECT_EQ(darkGreenExColor(), UIColor(0, 0.4, 0, 1));
   EXPECT_EQ(htmlHexString(whiteExColor()), "#ffffff");
 
   // The operations that do nothing can be called.

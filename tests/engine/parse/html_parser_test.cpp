@@ -3,10 +3,13 @@
 #include "engine/parse/html_parser.h"
 
 #include <gtest/gtest.h>
+#include <libxml/HTMLparser.h>
+#include <libxml/HTMLtree.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 #include <unistd.h>
 
@@ -103,6 +106,64 @@ TEST(HTMLParserTest, TextParsedAsUtf8IgnoresThePagesOwnGbkDeclaration) {
     auto doc = htmlDoc(std::string("<html><head>") + meta +
                        "</head><body><p>中文标题</p></body></html>");
     EXPECT_EQ(bodyText(doc), "中文标题");
+  }
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The whole document as libxml2 writes it.
+std::string dumped(xmlDocPtr doc) {
+  if (!doc) return "<no document>";
+  xmlChar* text = nullptr;
+  int size = 0;
+  htmlDocDumpMemory(doc, &text, &size);
+  std::string out(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
+  xmlFree(text);
+  return out;
+}
+
+// Well-formed UTF-8 is read without libxml2's converted copy of it: the document must be the
+// one libxml2 makes of the bytes named UTF-8, on every page the fixtures hold and on the
+// shapes where a parser might read a charset of its own (byte order mark, declarations).
+// Malformed UTF-8 keeps libxml2's reading.
+TEST(HTMLParserTest, Utf8TextGivesTheDocumentLibxml2MakesOfIt) {
+  std::vector<std::pair<std::string, std::string>> pages = {
+      {"byte order mark", "\xEF\xBB\xBF<html><body><p>中文</p></body></html>"},
+      {"xml declaration", "<?xml version='1.0' encoding='gbk'?><p>中文</p>"},
+      {"meta declaration",
+       "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=big5\">"
+       "</head><body><p>中文</p></body></html>"},
+      {"script, comment, entities, four-byte character",
+       "<body><script>if (a < b && c > d) x = '</p>';</script><!-- 注释 --><p>&amp;&nbsp;&#x4E2D;"
+       "&unknown; 😀</p><a href=\"/s?q=中文&amp;x\">链接</a></body>"},
+      {"fragment", "<li class=\"x\">行一<li>行二"},
+      {"malformed: stray byte", "<p>前 \xFF 后</p><p>再 中</p>"},
+      {"malformed: surrogate", "<p>\xED\xA0\x80 中</p>"},
+      {"malformed: overlong", "<p>\xC0\xAF 中</p>"},
+      {"malformed: cut at the end", "<p>中\xE4\xB8"},
+  };
+  for (const char* folder : {"thread", "lists", "sample-site", "charset"}) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(QIMU_FIXTURES_DIR) / folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find("utf8") != std::string::npos || name.rfind("search", 0) == 0) {
+        pages.emplace_back(name, readFile(entry.path()));
+      }
+    }
+  }
+  ASSERT_GT(pages.size(), 20u);
+  constexpr int kOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
+  for (const auto& [what, text] : pages) {
+    SCOPED_TRACE(what);
+    auto doc = HTMLParser::initWithString(text);
+    ASSERT_TRUE(doc->hasDocument());
+    htmlDocPtr reference =
+        htmlReadMemory(text.data(), static_cast<int>(text.size()), "", "UTF-8", kOptions);
+    EXPECT_EQ(dumped(reinterpret_cast<xmlDocPtr>(doc->doc()->htmlNode())), dumped(reference));
+    xmlFreeDoc(reference);
   }
 }
 
