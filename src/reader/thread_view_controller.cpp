@@ -20,6 +20,12 @@
 #include "platform/ui/ui_navigation_controller.h"
 
 namespace qimu {
+namespace {
+
+// The scroll slider of a phone's page starts below the status bar and its margin.
+constexpr double kSliderMeginTop = 68;
+
+}  // namespace
 
 ThreadViewController::ThreadViewController(std::string nibName)
     : KWProgressKeyViewController(std::move(nibName)) {}
@@ -29,6 +35,7 @@ ThreadViewController::~ThreadViewController() {
   stopObservingSettings();
   if (webView_) {
     webView_->setDelegate({});
+    webView_->setKwWebDelegate({});
     webView_->stopLoading();
   }
   autoRemoveObservers();
@@ -99,8 +106,17 @@ void ThreadViewController::viewDidLoad() {
   KWProgressKeyViewController::viewDidLoad();
   setTitle("栖木漫阅");
   isViewThere_ = true;
-  if (webView_) webView_->setDelegate(std::weak_ptr<UIWebViewDelegate>(selfPtr()));
-  if (!Utility::isiPad()) setWantsFullScreenLayout(true);
+  if (webView_) {
+    webView_->setKwWebDelegate(std::weak_ptr<KWWebDelegate>(selfPtr()));
+    webView_->setDelegate(std::weak_ptr<UIWebViewDelegate>(selfPtr()));
+  }
+  if (!Utility::isiPad()) {
+    setWantsFullScreenLayout(true);
+    if (webView_) {
+      webView_->setMSliderMeginTop(kSliderMeginTop);
+      webView_->updateScrollBar();
+    }
+  }
   htmlType_ = kThreadHtmlNothing;
   std::weak_ptr<ThreadViewController> weak = selfPtr();
   RunLoop::main().performAfter(0, this, "loadTemplatePage", [weak] {
@@ -163,7 +179,10 @@ void ThreadViewController::viewDidUnload() {
   stopObservingSettings();
   NotificationCenter::defaultCenter().removeObserver(this);
   KWProgressKeyViewController::viewDidUnload();
-  if (webView_) webView_->setDelegate({});
+  if (webView_) {
+    webView_->setDelegate({});
+    webView_->setKwWebDelegate({});
+  }
   webView_ = nullptr;
   whiteToolbar_ = nullptr;
   nativeAdsHtml_.clear();
@@ -317,6 +336,16 @@ void ThreadViewController::requestFinished(HttpRequest& request) {
   }
   const std::string address = request.url().absoluteString();
   currentURL_ = replacePercentEscapes(address, kCFStringEncodingUTF8).value_or(address);
+  if (const int status = request.responseStatusCode(); status >= 400) {
+    // The site's error page is no thread page: reported like a failed request.
+    contentParser_ = nullptr;
+    successLoad_ = false;
+    qlog("requestFinished:" + address + ", the site answered " + std::to_string(status));
+    hideActive();
+    loadErrorPage();
+    loadStatus_ = kThreadLoadFailed;
+    return;
+  }
   SharedData body = NeedResponseData(request);
   readPage(body.get());
 }

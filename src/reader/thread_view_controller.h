@@ -25,6 +25,7 @@
 #include "engine/model/bbs_link.h"
 #include "engine/model/bbs_post.h"
 #include "kit/kw_progress_key_view_controller.h"
+#include "kit/kw_web_view.h"
 #include "platform/ui/ui_activity_indicator_view.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_image_view.h"
@@ -60,7 +61,9 @@ enum ThreadViewType : int32_t {
   kThreadViewSiteOnlyAuthor = 2,   // the site's own only-author pages
 };
 
-class ThreadViewController : public KWProgressKeyViewController, public UIWebViewDelegate {
+class ThreadViewController : public KWProgressKeyViewController,
+                             public UIWebViewDelegate,
+                             public KWWebDelegate {
  public:
   // The reader's interface file.
   static constexpr char kInterfaceFile[] = "ThreadViewController";
@@ -257,7 +260,7 @@ class ThreadViewController : public KWProgressKeyViewController, public UIWebVie
   bool showToolbar() const { return showToolbar_; }
   bool isViewThere() const { return isViewThere_; }
   bool isPushOtherViewController() const { return isPushOtherViewController_; }
-  const std::shared_ptr<UIWebView>& webView() const { return webView_; }
+  const std::shared_ptr<KWWebView>& webView() const { return webView_; }
   const UIViewPtr& whiteToolbar() const { return whiteToolbar_; }
   const UIViewPtr& coverView() const { return coverView_; }
   const std::shared_ptr<UILabel>& indicatorLabel() const { return indicatorLabel_; }
@@ -303,7 +306,7 @@ class ThreadViewController : public KWProgressKeyViewController, public UIWebVie
   bool isPushOtherViewController_ = false;
   bool showToolbar_ = false;
   bool inNavBarHide_ = false;
-  std::shared_ptr<UIWebView> webView_;
+  std::shared_ptr<KWWebView> webView_;
   UIViewPtr whiteToolbar_;
   UIStatusBarStyle preStatusBarStyle_ = UIStatusBarStyle::Default;
   int32_t filterCounts_ = 0;

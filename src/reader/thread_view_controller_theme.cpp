@@ -48,6 +48,10 @@ void ThreadViewController::settingChanged(const std::string& key) {
 
 void ThreadViewController::updateFromNightChanged() {
   std::shared_ptr<Settings> settings = Settings::defaultSetting();
+  if (webView_) {
+    webView_->updateDisplaySlider();
+    webView_->updatePulldownWithTheme();
+  }
   if (activeView_) {
     activeView_->setActivityIndicatorViewStyle(
         static_cast<UIActivityIndicatorViewStyle>(settings->activityIndicatorViewStyle()));
@@ -92,7 +96,7 @@ void ThreadViewController::updateFromFontChanged() {
 
 void ThreadViewController::updateFromFastScroll() {
   // The web view's scroll slider follows the settings' side.
-  if (webView_) webView_->setNeedsLayout();
+  if (webView_) webView_->updateScrollBar();
 }
 
 void ThreadViewController::updateToolbar() {

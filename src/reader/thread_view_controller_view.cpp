@@ -21,7 +21,7 @@ std::vector<ObjectPtr> buildThreadInterface() {
   auto root = std::make_shared<UIView>(bounds);
   root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
 
-  auto web = UIWebView::initWithFrame(CGRectMake(0, 0, bounds.size.width, bounds.size.height));
+  auto web = KWWebView::initWithFrame(CGRectMake(0, 0, bounds.size.width, bounds.size.height));
   web->setTag(ThreadViewController::kWebViewTag);
   web->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
   root->addSubview(web);
@@ -55,7 +55,7 @@ void ThreadViewController::loadView() {
   KWProgressKeyViewController::loadView();
   const UIViewPtr& root = view();
   if (UIView* web = root->viewWithTag(kWebViewTag)) {
-    webView_ = std::dynamic_pointer_cast<UIWebView>(web->shared_from_this());
+    webView_ = std::dynamic_pointer_cast<KWWebView>(web->shared_from_this());
   }
   if (UIView* bar = root->viewWithTag(kToolbarTag)) {
     whiteToolbar_ = std::static_pointer_cast<UIView>(bar->shared_from_this());

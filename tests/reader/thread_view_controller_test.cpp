@@ -301,7 +301,15 @@ TEST_F(ThreadViewControllerTest, FailuresShowTheErrorPageUnderTheLoadingHeader) 
   EXPECT_GE(reader->webView()->document()->countForXPath("//div[@id='postwrap']/*"), 1u);
   EXPECT_EQ(reader->coverView()->superview(), nullptr);
 
-  // A page no parser reads is a failure too.
+  // So is the site's error page, and a page no parser reads.
+  fake()->respond("GET", kThread, FakeResponse::text("page-error", 500));
+  scriptedPages()["page-error"] = ScriptedPage{};
+  reader->refreshCurrentPage();
+  settle(1);
+  EXPECT_EQ(reader->htmlType(), kThreadHtmlError);
+  EXPECT_EQ(reader->loadStatus(), kThreadLoadFailed);
+  EXPECT_TRUE(History::defaultHistory()->list().empty());
+
   fake()->respond("GET", kThread, FakeResponse::text("<html>maintenance</html>"));
   reader->refreshCurrentPage();
   settle(1);
@@ -447,6 +455,15 @@ TEST_F(ThreadViewControllerTest, ThemeAndFontFollowTheSettings) {
   settings->setThreadBKOption(2);
   settle(0.2);
   EXPECT_EQ(value("//body/@class"), "day2");
+
+  // The scroll slider follows its setting, below the status bar on a phone.
+  EXPECT_EQ(reader->webView()->mSliderMeginTop(), 68);
+  settings->setWebSliderLeft(2);
+  settle(0.2);
+  EXPECT_FALSE(reader->webView()->webscrollView()) << "the platform's indicator";
+  settings->setWebSliderLeft(0);
+  settle(0.2);
+  EXPECT_TRUE(reader->webView()->webscrollView());
 }
 
 TEST_F(ThreadViewControllerTest, AReaderWithoutAThreadShowsTheHelpPage) {
