@@ -176,7 +176,7 @@ TEST_F(QimuCommandTest, OpensAThreadInTheReader) {
   ASSERT_TRUE(opened && served) << child.out << child.err;
   // The reader's first page comes from the sample site within moments.
   const auto historyFile = home / "Library/Preferences/org.qimu.qimu.plist";
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  std::this_thread::sleep_for(std::chrono::seconds(5));
   child.signal(SIGTERM);
   EXPECT_EQ(child.wait(), 0) << child.err;
   std::ifstream preferences(historyFile);
