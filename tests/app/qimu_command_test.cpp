@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "platform/foundation/base64.h"
 
 namespace qimu::testing {
 namespace {
@@ -182,7 +183,23 @@ TEST_F(QimuCommandTest, OpensAThreadInTheReader) {
   std::ifstream preferences(historyFile);
   std::stringstream stored;
   stored << preferences.rdbuf();
-  EXPECT_NE(stored.str().find("10010001"), std::string::npos) << "the thread is in the history";
+  // The history is an archive kept as data in the preferences.
+  const std::string text = stored.str();
+  const size_t key = text.find("<key>historyList</key>");
+  ASSERT_NE(key, std::string::npos) << text;
+  const size_t open = text.find("<data>", key);
+  const size_t close = text.find("</data>", open);
+  ASSERT_NE(close, std::string::npos) << text;
+  std::string encoded;
+  for (char c : text.substr(open + 6, close - open - 6)) {
+    if (!std::isspace(static_cast<unsigned char>(c))) encoded += c;
+  }
+  std::optional<Data> history = base64Decode(encoded);
+  ASSERT_TRUE(history);
+  const std::string archive(history->begin(), history->end());
+  EXPECT_NE(archive.find("http://bbs.example.com/10010001.html"), std::string::npos)
+      << "the thread is in the history";
+  EXPECT_NE(archive.find("<key>mLastPageIndex</key>"), std::string::npos);
 }
 
 }  // namespace
