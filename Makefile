@@ -1,7 +1,7 @@
 # The two commands a newcomer needs are in README.md; the rest are for developers.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build demo test bench fuzz clean
+.PHONY: deps build run demo test bench fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -9,6 +9,14 @@ deps:
 build: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
+
+# The application in the browser display, against the bundled sample site, which `qimu` starts
+# on a free loopback port; it prints the address to open and runs until Ctrl-C. Its home
+# (settings, favourites, history) stays under build/.
+run: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target qimu
+	QIMU_HOME="$${QIMU_HOME:-$(CURDIR)/build/run-home}" build/release/app/qimu
 
 # The main road against the bundled sample site, which `qimu demo` starts on a free loopback
 # port and stops again. The demo's home (settings, reading history) stays under build/.

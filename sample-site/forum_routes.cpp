@@ -14,10 +14,13 @@ void installForumRoutes(SampleSite& site) {
                if (!request.param("mainPlateId") || !request.param("subPlateId")) {
                  return Response::text(400, "missing board fields");
                }
+               // Every board lists the demo board's threads; the pages with the edge cases
+               // the parser tests need stay under their own paths (ajax/page/subList-N.html).
                const std::string page = request.param("pageIndex").value_or("1");
-               const bool known = page == "1" || page == "2" || page == "3";
-               return served->staticPage(
-                   request.host, "/ajax/page/subList-" + (known ? page : "empty") + ".html");
+               if (page == "1" || page == "2") {
+                 return served->staticPage(request.host, "/ajax/page/demo/subList-" + page + ".html");
+               }
+               return served->staticPage(request.host, "/ajax/page/subList-empty.html");
              });
   site.route("GET", std::string(hosts::kBoard), "/*.html", [served](const RecordedRequest& request) {
     // "/<digits>.html" is a thread's first page.

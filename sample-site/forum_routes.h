@@ -1,10 +1,11 @@
 #pragma once
 // The forum's dynamic addresses on the sample site, answered from its static pages:
-//   POST bbs.example.com/ajax/page/subList  a board's topic list; the form field "pageIndex"
-//                                           picks ajax/page/subList-N.html (1 to 3), any
-//                                           later page is the empty list; a request without
-//                                           the board fields "mainPlateId" and "subPlateId"
-//                                           is refused (400)
+//   POST bbs.example.com/ajax/page/subList  a board's topic list: the demo board's
+//                                           (ajax/page/demo/subList-N.html, written by
+//                                           sample-site/demo/generate.py) for pages 1 and 2
+//                                           of "pageIndex", the empty list after them; a
+//                                           request without the board fields "mainPlateId"
+//                                           and "subPlateId" is refused (400)
 //   GET  bbs.example.com/<id>.html          a thread's first page, served from <id>_1.html
 // Other pages of the host are served as they are. The demo and the end-to-end tests install
 // them; the qimu-sample-site program always has them.

@@ -25,7 +25,7 @@ namespace {
 
 using sample::RecordedRequest;
 
-constexpr char kThread[] = "http://bbs.example.com/10010001.html";
+constexpr char kThread[] = "http://bbs.example.com/10110001.html";
 
 HttpCookie cookie(const std::string& name, const std::string& domain,
                   const std::string& value = "") {
@@ -104,8 +104,8 @@ TEST_F(MainRoadTest, WalksTheBoardListAndAThreadToItsLastPage) {
 
   // Three pages, read in order, each with its posts and the page links of a 3-page thread.
   ASSERT_EQ(report.pages.size(), 3u);
-  const char* urls[] = {kThread, "http://bbs.example.com/10010001_2.html",
-                        "http://bbs.example.com/10010001_3.html"};
+  const char* urls[] = {kThread, "http://bbs.example.com/10110001_2.html",
+                        "http://bbs.example.com/10110001_3.html"};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     const ThreadPageRead& page = report.pages[static_cast<size_t>(i)];
@@ -122,7 +122,7 @@ TEST_F(MainRoadTest, WalksTheBoardListAndAThreadToItsLastPage) {
   for (const auto& post : report.pages[0].posts) EXPECT_TRUE(post->rpUserName.has_value());
 
   EXPECT_NE(printed.find("== Board tree: 11 areas"), std::string::npos) << printed;
-  EXPECT_NE(printed.find("-- Page 3 of 3 (http://bbs.example.com/10010001_3.html)"),
+  EXPECT_NE(printed.find("-- Page 3 of 3 (http://bbs.example.com/10110001_3.html)"),
             std::string::npos)
       << printed;
 
@@ -172,7 +172,7 @@ TEST_F(MainRoadTest, TheSiteSeesTheRequestsAsTheEngineBuildsThem) {
   }
 
   // The thread's pages: GETs with the desktop agent, "sdch" and the form content type.
-  for (const char* path : {"/10010001.html", "/10010001_2.html", "/10010001_3.html"}) {
+  for (const char* path : {"/10110001.html", "/10110001_2.html", "/10110001_3.html"}) {
     SCOPED_TRACE(path);
     std::vector<RecordedRequest> pages = requestsTo(path);
     ASSERT_EQ(pages.size(), 1u);
@@ -224,14 +224,14 @@ TEST_F(MainRoadTest, TheSessionsCookiesReplaceTheSharedStoreAndStayOnTheSitesHos
 
 TEST_F(MainRoadTest, AFailedStepEndsTheWalkWithAClearError) {
   // The thread's second page is a server error; the routes of a test come first.
-  site.route("GET", "bbs.example.com", "/10010001_2.html", [](const RecordedRequest&) {
+  site.route("GET", "bbs.example.com", "/10110001_2.html", [](const RecordedRequest&) {
     return sample::Response::text(500, "down");
   });
   sample::installForumRoutes(site);
   MainRoad road;
   EXPECT_FALSE(walk(road));
   EXPECT_EQ(road.report().error,
-            "thread page 2: the site answered 500 for http://bbs.example.com/10010001_2.html");
+            "thread page 2: the site answered 500 for http://bbs.example.com/10110001_2.html");
   EXPECT_NE(printed.find("error: thread page 2"), std::string::npos) << printed;
   // What was read before the failure is kept in the history.
   BBSItemPtr stored = History::defaultHistory()->getLastItem();

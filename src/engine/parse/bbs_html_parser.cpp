@@ -10,6 +10,7 @@
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/percent_escape.h"
+#include "platform/foundation/string_encoding.h"
 #include "platform/net/url.h"
 
 namespace qimu {
@@ -19,6 +20,11 @@ QIMU_REGISTER_CLASS(BBSHtmlParser, "BBSHtmlParser", "");
 namespace {
 
 bool isSpaceOrLineEnd(unsigned char c) { return std::isspace(c) != 0; }
+
+// Big5 with the ETen extensions, as KWCharsetConvert reads it, without its log line.
+std::optional<std::string> quietBig5(const KWCharsetConvert::Bytes& data) {
+  return decodeString(data.value_or(std::span<const uint8_t>()), kCFStringEncodingBig5_E);
+}
 
 // White space and line breaks trimmed at both ends (ASCII and the usual Unicode spaces that a
 // scraped link may carry).
@@ -274,10 +280,12 @@ bool BBSHtmlParser::initWithGBKData(const Data& data) {
     return initWithHTMLString(page->text());
   }
   using Decoder = std::optional<std::string> (*)(const KWCharsetConvert::Bytes&);
+  // Big5 is tried quietly: a page every decoder refuses is told once, below, not once per
+  // decoder that refused it.
   static const Decoder kDecoders[] = {
       &KWCharsetConvert::UTF8FromGB2312Data,
       &KWCharsetConvert::UTF8FromGBKData,          &KWCharsetConvert::stringFromUTF8Data,
-      &KWCharsetConvert::UTF8FromEUC_CNGB2312Data, &KWCharsetConvert::UTF8FromBig5Data,
+      &KWCharsetConvert::UTF8FromEUC_CNGB2312Data, &quietBig5,
   };
   for (Decoder decode : kDecoders) {
     if (auto text = decode(KWCharsetConvert::Bytes(data))) return initWithHTMLString(*text);

@@ -1,6 +1,8 @@
 #include "platform/ui/ui_device.h"
 
+#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "platform/foundation/app_context.h"
@@ -31,6 +33,11 @@ void UIDevice::setCurrent(DeviceProfile profile) {
 }
 
 UserInterfaceIdiom UIDevice::userInterfaceIdiom() { return current().idiom; }
+
+bool UIDevice::isMultitaskingSupported() {
+  const std::string version = current().systemVersion;
+  return std::atoi(version.c_str()) >= 4;
+}
 
 UIDeviceOrientation UIDevice::orientation() {
   std::lock_guard lock(state().mutex);

@@ -49,6 +49,8 @@ class UIDevice {
   static void setCurrent(DeviceProfile profile);
   // The profile's idiom.
   static UserInterfaceIdiom userInterfaceIdiom();
+  // Whether the device runs applications in the background: systems from 4.0 on.
+  static bool isMultitaskingSupported();
   // How the device is held (portrait at start). UIApplication::rotateToDeviceOrientation
   // sets it.
   static UIDeviceOrientation orientation();

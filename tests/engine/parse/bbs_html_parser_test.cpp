@@ -6,6 +6,7 @@
 
 #include "common/charsets/kw_charset_convert.h"
 #include "engine/parse/html_test_support.h"
+#include "platform/foundation/log.h"
 
 namespace qimu {
 namespace {
@@ -102,6 +103,18 @@ TEST(BBSHtmlParserTest, OneInvalidByteSpoilsOnlyItsOwnPlace) {
     EXPECT_NE(bad.find("\uFFFD"), std::string::npos) << bad;
     EXPECT_EQ(paragraphs[2].allContents(), "第二段：西线人少");
   }
+}
+
+// A page that every strict decoder refuses is told in one log line, not one per decoder.
+TEST(BBSHtmlParserTest, ARefusedPageIsLoggedOnce) {
+  Data bytes = gbk("<html><body><p>坏");
+  bytes.push_back(0xFF);
+  Data after = gbk("字</p></body></html>");
+  bytes.insert(bytes.end(), after.begin(), after.end());
+  LogCapture logs;
+  ASSERT_NE(fromGBKData(bytes), nullptr);
+  EXPECT_EQ(logs.lines().size(), 1u);
+  EXPECT_TRUE(logs.contains("page bytes are not valid in any Chinese charset"));
 }
 
 TEST(BBSHtmlParserTest, CreationFromValues) {

@@ -1,0 +1,116 @@
+#include "app/qimu_command.h"
+
+#include <memory>
+
+#include "app/road/main_road.h"
+#include "app/site_address.h"
+#include "application/application_launcher.h"
+#include "application/bbs_delegate.h"
+#include "application/main_interface_file.h"
+#include "kit/kw_bbs_tab_bar_controller.h"
+#include "platform/display/display_runner.h"
+#include "platform/foundation/app_context.h"
+#include "platform/foundation/class_registry.h"
+#include "platform/net/curl_transport.h"
+#include "sample-site/forum_routes.h"
+#include "sample-site/sample_site.h"
+
+namespace qimu {
+namespace {
+
+// The screen classes of the tabs that are built into this program.
+std::string builtTabs() {
+  std::string tabs;
+  for (const MainTab& tab : mainTabs()) {
+    auto& registry = ClassRegistry::shared();
+    if (registry.isRegistered(tab.screenClass + "_iPhone") ||
+        registry.isRegistered(tab.screenClass)) {
+      tabs += (tabs.empty() ? "" : ", ") + tab.title;
+    }
+  }
+  return tabs;
+}
+
+int runDemo(std::ostream& out, std::ostream& err) {
+  out << "== Application: launched";
+  auto delegate = ApplicationLauncher::launch();
+  if (!delegate) {
+    out << "\n";
+    err << "qimu demo: the application does not launch\n";
+    return 1;
+  }
+  const std::string tabs = builtTabs();
+  out << "; tabs: " << (tabs.empty() ? "none of the forum screens is built yet" : tabs) << "\n";
+  MainRoad road;
+  const bool ok = road.run(out);
+  ApplicationLauncher::terminate();
+  out << "== Application: terminated, settings, favourites and history written\n";
+  out.flush();
+  if (!ok) {
+    err << "qimu demo: " << road.report().error << "\n";
+    return 1;
+  }
+  out << "qimu demo: the main road ran to its end\n";
+  return 0;
+}
+
+int runApplication(const QimuCommand& command, std::ostream& out, std::ostream& err) {
+  if (!command.threadURL.empty() && !ClassRegistry::shared().isRegistered("ThreadViewController")) {
+    err << "qimu: --thread needs the thread reader, which is not built into this program yet\n";
+    return 2;
+  }
+  if (!ApplicationLauncher::launch()) {
+    err << "qimu: the application does not launch\n";
+    return 1;
+  }
+  const std::string tabs = builtTabs();
+  out << "qimu: tabs shown: "
+      << (tabs.empty() ? "none yet (the forum screens are not built)" : tabs) << "\n";
+  DisplayServer::Options options;
+  options.port = command.port;
+  const int status = runDisplayUntilStopped(options, command.openInBrowser, out, err);
+  // A stop signal ends the application as the platform ends it: the stores are written.
+  ApplicationLauncher::terminate();
+  return status;
+}
+
+}  // namespace
+
+int QimuCommand::run(std::ostream& out, std::ostream& err) const {
+  const char* name = demo ? "qimu demo" : "qimu";
+  std::unique_ptr<sample::SampleSite> sampleSite;
+  std::vector<std::string> connectTo;
+  if (site.empty()) {
+    sampleSite = std::make_unique<sample::SampleSite>();
+    sample::installForumRoutes(*sampleSite);
+    if (!sampleSite->start()) {
+      err << name << ": cannot start the bundled sample site on loopback\n";
+      return 1;
+    }
+    out << name << ": no --site given: the bundled sample site serves the forum at 127.0.0.1:"
+        << sampleSite->port() << std::endl;
+    connectTo = {sampleSite->connectToSpec()};
+  } else {
+    auto address = SiteAddress::parse(site);
+    if (!address) {
+      err << name << ": --site: " << address.error().localizedDescription() << "\n";
+      return 2;
+    }
+    if (auto reached = address->probe(); !reached) {
+      err << name << ": the site cannot be reached at " << reached.error().localizedDescription()
+          << "\n";
+      return 1;
+    }
+    out << name << ": the site's hosts are reached at " << site << std::endl;
+    connectTo = address->connectTo;
+  }
+
+  // The run's application state: settings, user defaults, run loop, transport, stores ...
+  AppContext context;
+  setConnectToEntries(connectTo);
+  const int status = demo ? runDemo(out, err) : runApplication(*this, out, err);
+  if (sampleSite) sampleSite->stop();
+  return status;
+}
+
+}  // namespace qimu

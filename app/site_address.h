@@ -1,0 +1,31 @@
+#pragma once
+// The --site option: where the site's hosts are reached. "HOST:PORT" sends every site host
+// there; a text holding "::" or "," is a list of connect-to rules as they stand
+// ("::127.0.0.1:8080", "bbs.example.com:80:127.0.0.1:8080"). Before anything is asked of the
+// site, each place the rules send connections to is tried once, so that a site that is not
+// there is reported at once, in one line, rather than as a failure of every request.
+#include <string>
+#include <vector>
+
+#include "platform/foundation/result.h"
+
+namespace qimu {
+
+struct SiteEndpoint {
+  std::string host;
+  int port = 0;
+  std::string text() const { return host + ":" + std::to_string(port); }
+};
+
+struct SiteAddress {
+  std::vector<std::string> connectTo;   // the connect-to rules
+  std::vector<SiteEndpoint> endpoints;  // where they send connections
+
+  // The rules of the option's text; an error that says what is wrong with it.
+  static Result<SiteAddress> parse(const std::string& text);
+  // Tries a TCP connection to each endpoint (within `seconds` each); the first that cannot
+  // be reached is the error.
+  Result<void> probe(double seconds = 3.0) const;
+};
+
+}  // namespace qimu

@@ -1,0 +1,59 @@
+#include "application/app_delegate.h"
+
+#include "engine/app/settings.h"
+#include "kit/kw_navigation_controller.h"
+#include "kit/nl_base_alert.h"
+#include "platform/foundation/log.h"
+#include "platform/ui/interface_files.h"
+#include "platform/ui/ui_application.h"
+#include "platform/ui/ui_view_controller.h"
+
+namespace qimu {
+namespace {
+
+// The first screen an interface file makes; null (and one log line) when no such file is
+// registered yet or it makes no screen.
+UIViewControllerPtr screenFromInterfaceFile(const char* name) {
+  auto objects = InterfaceFiles::shared().load(name);
+  if (objects) {
+    for (const auto& object : *objects) {
+      if (auto screen = std::dynamic_pointer_cast<UIViewController>(object)) return screen;
+    }
+  }
+  qlog(std::string("The interface file \"") + name + "\" gives no screen: it is not opened");
+  return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<AppDelegate> AppDelegate::shareAppDelegate() {
+  return std::dynamic_pointer_cast<AppDelegate>(UIApplication::sharedApplication()->delegate());
+}
+
+// The application's identifiers at the store, the analytics service and the ad mediation
+// service: configuration, in the forms those services use.
+std::optional<std::string> AppDelegate::appID() const { return "884512936"; }
+
+std::optional<std::string> AppDelegate::trackerWithTrackingId() const { return "UA-51248703-2"; }
+
+std::optional<std::string> AppDelegate::adCenterID() const {
+  return "d3b07384d113edec49eaa6238ad5ff00";
+}
+
+void AppDelegate::postNewThread(const ObjectPtr& sender) {
+  (void)sender;
+  UIViewControllerPtr screen;
+  if (Settings::defaultSetting()->isHaveUserNameAndPwd()) {
+    screen = screenFromInterfaceFile(kNewThreadInterfaceFile);
+  } else {
+    const long answer =
+        NLBaseAlert::ModeAlertTitle(std::string(), std::string("尚未登录无法发帖。现在就登录？"),
+                                    std::string("取消"), std::string("确认"));
+    if (answer != 1) return;
+    screen = screenFromInterfaceFile(kLoginInterfaceFile);
+  }
+  auto navigation = navigationController();
+  if (screen && navigation) navigation->pushViewController(screen, true);
+}
+
+}  // namespace qimu

@@ -1,0 +1,26 @@
+#pragma once
+// The platform's application loop as the program enters it: the main interface file is
+// loaded, its application delegate becomes the shared application's delegate, and the
+// application launches (the delegate's launch sequence, then becoming active). The program
+// then runs the main run loop (the display serves it) and ends through terminate(), which
+// the stop signals (SIGINT, SIGTERM) reach as well, so the stores are written.
+#include <memory>
+
+#include "platform/foundation/value.h"
+
+namespace qimu {
+
+class BBSDelegate;
+
+class ApplicationLauncher {
+ public:
+  ApplicationLauncher() = delete;
+
+  // Loads the main interface file and launches. Null, with one log line, when the file gives
+  // no application delegate or the delegate refuses to launch.
+  static std::shared_ptr<BBSDelegate> launch(const Dictionary& launchOptions = Dictionary());
+  // The end of the process: the delegate's termination (stores written, services released).
+  static void terminate();
+};
+
+}  // namespace qimu

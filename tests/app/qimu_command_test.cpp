@@ -1,0 +1,162 @@
+// The qimu command as a person runs it: its answers to --help, --version and usage errors, a
+// site that is not there, and the application served in the display until a stop signal.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "child_process.h"
+
+namespace qimu::testing {
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+Outcome runQimu(std::vector<std::string> args, std::vector<std::string> env = {}) {
+  args.insert(args.begin(), QIMU_BINARY);
+  ChildProcess child(std::move(args), std::move(env));
+  EXPECT_TRUE(child.started());
+  const int status = child.wait();
+  return {status, child.out, child.err};
+}
+
+size_t lineCount(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// A loopback port nobody listens on (bound and released again).
+int closedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+class QimuCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home = std::filesystem::temp_directory_path() /
+           ("qimu-command-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(home);
+  }
+  void TearDown() override { std::filesystem::remove_all(home); }
+  std::string homeVariable() const { return "QIMU_HOME=" + home.string(); }
+  std::filesystem::path home;
+};
+
+TEST_F(QimuCommandTest, HelpAndVersionAnswerOnStandardOutput) {
+  const Outcome help = runQimu({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  for (const char* option : {"--site", "--port", "--open", "--thread", "--version", "demo"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  const Outcome demoHelp = runQimu({"demo", "--help"});
+  EXPECT_EQ(demoHelp.status, 0);
+  EXPECT_NE(demoHelp.out.find("--site"), std::string::npos) << demoHelp.out;
+
+  const Outcome version = runQimu({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("qimu ", 0), 0u) << version.out;
+  EXPECT_EQ(lineCount(version.out), 1u);
+}
+
+// A usage error is one line on standard error and exit status 2, whatever the parser's own
+// code for it would be.
+TEST_F(QimuCommandTest, UsageErrorsExitTwoWithOneLine) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--no-such-option"},
+      {"demo", "--no-such-option"},
+      {"--port", "70000"},
+      {"--port"},
+      {"extra"},
+      {"--site", "not-an-address"},
+      {"demo", "--site", "host:port"},
+  };
+  for (const auto& args : cases) {
+    const Outcome run = runQimu(args, {homeVariable()});
+    EXPECT_EQ(run.status, 2) << args.front() << " " << run.err;
+    EXPECT_EQ(run.out, "") << args.front();
+    EXPECT_EQ(lineCount(run.err), 1u) << run.err;
+    EXPECT_EQ(run.err.rfind("qimu", 0), 0u) << run.err;
+  }
+}
+
+TEST_F(QimuCommandTest, AnUnreachableSiteIsReportedOnceBeforeAnythingElse) {
+  const std::string site = "127.0.0.1:" + std::to_string(closedPort());
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--site", site}, {"demo", "--site", site}}) {
+    const Outcome run = runQimu(args, {homeVariable()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "") << "nothing is printed as if the site had answered";
+    EXPECT_EQ(lineCount(run.err), 1u) << run.err;
+    EXPECT_NE(run.err.find("cannot be reached at " + site), std::string::npos) << run.err;
+  }
+}
+
+// Plain `qimu`: the bundled sample site, said on the first line; the application in the
+// display at the printed address; a stop signal ends it through the application's
+// termination, which writes the stores.
+TEST_F(QimuCommandTest, ServesTheApplicationOnTheSampleSiteUntilStopped) {
+  ChildProcess child({QIMU_BINARY}, {homeVariable(), "QIMU_ANALYTICS=off"});
+  ASSERT_TRUE(child.started());
+  const auto first = child.readLine();
+  ASSERT_TRUE(first) << child.err;
+  EXPECT_NE(first->find("bundled sample site"), std::string::npos) << *first;
+  std::string address;
+  while (auto line = child.readLine()) {
+    const auto at = line->find("http://127.0.0.1:");
+    if (at != std::string::npos) {
+      address = line->substr(at);
+      break;
+    }
+  }
+  ASSERT_FALSE(address.empty()) << child.out << child.err;
+
+  // The page and the first state of the screen, as a browser asks for them.
+  const auto colon = address.find(':', 7);
+  const auto slash = address.find('/', colon);
+  const int port = std::stoi(address.substr(colon + 1, slash - colon - 1));
+  httplib::Client browser("127.0.0.1", port);
+  browser.set_read_timeout(20, 0);
+  // The address's token is traded for a session cookie and the browser sent to the page.
+  auto entry = browser.Get(address.substr(slash));
+  ASSERT_TRUE(entry);
+  const std::string setCookie = entry->get_header_value("Set-Cookie");
+  ASSERT_FALSE(setCookie.empty()) << entry->status;
+  const httplib::Headers session = {{"Cookie", setCookie.substr(0, setCookie.find(';'))}};
+  auto page = browser.Get("/", session);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  auto changes = browser.Get("/api/changes?since=0", session);
+  ASSERT_TRUE(changes);
+  EXPECT_EQ(changes->status, 200);
+  EXPECT_NE(changes->body.find("UITabBar"), std::string::npos) << "the tab bar is on screen";
+
+  child.signal(SIGTERM);
+  EXPECT_EQ(child.wait(), 0) << child.err;
+  EXPECT_NE(child.out.find("the display stopped"), std::string::npos) << child.out;
+  std::ifstream preferences(home / "Library/Preferences/org.qimu.qimu.plist");
+  std::stringstream stored;
+  stored << preferences.rdbuf();
+  for (const char* key : {"setting", "favoriesList", "historyList"}) {
+    EXPECT_NE(stored.str().find(std::string("<key>") + key + "</key>"), std::string::npos)
+        << key << " is written at termination";
+  }
+}
+
+}  // namespace
+}  // namespace qimu::testing
