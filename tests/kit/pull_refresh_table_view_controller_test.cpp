@@ -383,6 +383,24 @@ TEST_F(PullRefreshTableViewControllerTest, OneSectionMakesNoStrip) {
   EXPECT_EQ(table().frame(), CGRectMake(0, 0, size.width, size.height));
 }
 
+TEST_F(PullRefreshTableViewControllerTest, AnUnloadedViewLoadsAgainWithTheSameHeader) {
+  EXPECT_TRUE(screen->isAddDeviceOrientationObservers()) << "from creation";
+  screen->view();
+  const UIViewPtr header = screen->refreshHeaderView();
+  ASSERT_TRUE(header);
+
+  screen->didReceiveMemoryWarning();  // not in a window: the view goes
+  EXPECT_FALSE(screen->isViewLoaded());
+  EXPECT_FALSE(screen->tableView());
+  EXPECT_FALSE(screen->isAddDeviceOrientationObservers());
+
+  screen->view();
+  ASSERT_TRUE(screen->tableView());
+  EXPECT_EQ(screen->refreshHeaderView(), header);
+  EXPECT_EQ(header->superview(), screen->tableView().get()) << "moved into the new table";
+  EXPECT_TRUE(screen->isAddDeviceOrientationObservers());
+}
+
 TEST_F(PullRefreshTableViewControllerTest, TheLoadMoreRowColoursByTheTheme) {
   auto cell = Utility::loadNib<MoreCell>("MoreCell");
   ASSERT_TRUE(cell);
