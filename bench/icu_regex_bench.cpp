@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,17 +94,9 @@ void cases(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_KeptMatcher)->Apply(cases);
 BENCHMARK(BM_MatcherPerCall)->Apply(cases);
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MedianReporter {
  public:
-  explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians_[run.run_name.str()] = run.GetAdjustedCPUTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
+  explicit RatioReporter(OutputOptions options) : MedianReporter(options) {}
   void printRatios() const {
     std::printf("\nRatios of medians of CPU time (kept matcher / matcher per call)\n");
     for (size_t i = 0; i < std::size(kCases); ++i) {
@@ -119,10 +110,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   double median(const std::string& name) const {
-    auto it = medians_.find(name);
-    return it == medians_.end() ? 0 : it->second;
+    return medianCPUTime(name);
   }
-  std::map<std::string, double> medians_;
 };
 
 }  // namespace

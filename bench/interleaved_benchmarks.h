@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,5 +33,31 @@ inline benchmark::ConsoleReporter::OutputOptions consoleOutputOptions() {
   return isatty(fileno(stdout)) != 0 ? benchmark::ConsoleReporter::OO_ColorTabular
                                      : benchmark::ConsoleReporter::OO_Tabular;
 }
+
+// The console report, keeping the median CPU time of every run for the ratios a benchmark
+// prints at the end.
+class MedianReporter : public benchmark::ConsoleReporter {
+ public:
+  explicit MedianReporter(OutputOptions options) : ConsoleReporter(options) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        medians_[run.run_name.str()] = run.GetAdjustedCPUTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+ protected:
+  // The median CPU time of the run named `runName`, 0 when it did not run.
+  double medianCPUTime(const std::string& runName) const {
+    auto it = medians_.find(runName);
+    return it == medians_.end() ? 0 : it->second;
+  }
+
+ private:
+  std::map<std::string, double> medians_;
+};
 
 }  // namespace qimu

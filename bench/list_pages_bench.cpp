@@ -181,18 +181,9 @@ BENCHMARK(BM_ListPipelineByQueries)->Apply(topicLists);
 BENCHMARK(BM_ListRawLibxml2Parse)->Apply(allLists);
 
 // The console report, keeping the median CPU time of every benchmark.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MedianReporter {
  public:
-  explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians_[run.run_name.str()] = run.GetAdjustedCPUTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
+  explicit RatioReporter(OutputOptions options) : MedianReporter(options) {}
 
   void printRatios() const {
     std::printf("\nRatios of medians of CPU time (pipeline: bytes -> rows as the list screens ask "
@@ -224,15 +215,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
            "/rows:" + std::to_string(rows);
   }
   double median(const char* benchmark, int64_t list, int64_t rows) const {
-    auto it = medians_.find(runName(benchmark, list, rows));
-    return it == medians_.end() ? 0 : it->second;
+    return medianCPUTime(runName(benchmark, list, rows));
   }
   double growth(const char* benchmark, int64_t list) const {
     const double small = median(benchmark, list, kPageRows);
     const double large = median(benchmark, list, kLongRows);
     return small > 0 ? large / small : 0;
   }
-  std::map<std::string, double> medians_;
 };
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,19 +69,9 @@ void BM_ScrollTopToBottom(benchmark::State& state) {
 BENCHMARK(BM_ScrollTopToBottom)->ArgName("rows")->Arg(kFewRows)->Arg(kManyRows)
     ->Unit(benchmark::kMillisecond);
 
-// The console report, keeping the median CPU time of each size.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MedianReporter {
  public:
-  explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians_[run.run_name.str()] = run.GetAdjustedCPUTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
+  explicit RatioReporter(OutputOptions options) : MedianReporter(options) {}
 
   void printRatios() const {
     const double few = median(kFewRows), many = median(kManyRows);
@@ -100,10 +89,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   double median(int64_t rows) const {
-    auto it = medians_.find("BM_ScrollTopToBottom/rows:" + std::to_string(rows));
-    return it == medians_.end() ? 0 : it->second;
+    return medianCPUTime("BM_ScrollTopToBottom/rows:" + std::to_string(rows));
   }
-  std::map<std::string, double> medians_;
 };
 
 }  // namespace

@@ -199,18 +199,9 @@ BENCHMARK(BM_PipelineByQueries)->Apply(pages);
 BENCHMARK(BM_RawLibxml2Parse)->Apply(pages);
 
 // The console report, keeping the median CPU time of every benchmark.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MedianReporter {
  public:
-  explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians_[run.run_name.str()] = run.GetAdjustedCPUTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
+  explicit RatioReporter(OutputOptions options) : MedianReporter(options) {}
 
   void printRatios() const {
     std::printf("\nRatios of medians of CPU time (pipeline: bytes -> records as the reader asks "
@@ -244,15 +235,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
            "/bytes:" + std::to_string(size);
   }
   double median(const char* benchmark, int64_t shape, int64_t size) const {
-    auto it = medians_.find(runName(benchmark, shape, size));
-    return it == medians_.end() ? 0 : it->second;
+    return medianCPUTime(runName(benchmark, shape, size));
   }
   double growth(const char* benchmark, int64_t shape) const {
     const double small = median(benchmark, shape, kSmall);
     const double large = median(benchmark, shape, kLarge);
     return small > 0 ? large / small : 0;
   }
-  std::map<std::string, double> medians_;
 };
 
 }  // namespace

@@ -149,18 +149,9 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_ReaderRender)->Apply(sizes);
 BENCHMARK(BM_ParseAlone)->Apply(sizes);
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MedianReporter {
  public:
-  explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians_[run.run_name.str()] = run.GetAdjustedCPUTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
+  explicit RatioReporter(OutputOptions options) : MedianReporter(options) {}
 
   void printRatios() const {
     std::printf("\nRatios of medians of CPU time (render: bytes -> sections in the document)\n");
@@ -182,15 +173,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   double median(const char* benchmark, int64_t size) const {
-    auto it = medians_.find(std::string(benchmark) + "/bytes:" + std::to_string(size));
-    return it == medians_.end() ? 0 : it->second;
+    return medianCPUTime(std::string(benchmark) + "/bytes:" + std::to_string(size));
   }
   double growth(const char* benchmark) const {
     const double small = median(benchmark, kSmall);
     const double large = median(benchmark, kLarge);
     return small > 0 ? large / small : 0;
   }
-  std::map<std::string, double> medians_;
 };
 
 }  // namespace
