@@ -27,19 +27,12 @@
 #include "sample-site/hosts.h"
 #include "sample-site/sample_site_fixture.h"
 #include "site/model/kiv_bbs_item.h"
+#include "support/headless_chromium.h"
 #include "support/keep_error.h"
 
 namespace qimu {
 namespace {
-
-constexpr char kChromium[] = "/usr/bin/chromium";
 constexpr char kThread[] = "http://bbs.example.com/10010001.html";
-
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
 // The reader bound to the site's thread parser.
 class SiteReader : public ThreadViewController {
@@ -123,7 +116,7 @@ class ThreadReaderBrowserTest : public sample::SampleSiteTest {
     std::optional<std::string> dom = runChromium(file, "--dump-dom");
     EXPECT_TRUE(dom) << "Chromium failed to open " << file;
     if (!dom) return nullptr;
-    EXPECT_TRUE(runChromium(file, "--screenshot=" + quoted(dir + "/" + name + ".png")));
+    EXPECT_TRUE(runChromium(file, "--screenshot=" + shellQuoted(dir + "/" + name + ".png")));
     return WebDocument::parseString(*dom, URL());
   }
   std::optional<Bitmap> screenshot(const std::string& name) {
@@ -132,22 +125,7 @@ class ThreadReaderBrowserTest : public sample::SampleSiteTest {
   }
   std::optional<std::string> runChromium(const std::string& file, const std::string& mode) {
     const std::string profile = dir + "/profile-" + std::to_string(++runs);
-    const std::string command =
-        std::string("timeout 120 ") + kChromium +
-        " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
-        " --disable-background-networking --disable-component-update --disable-sync"
-        " --no-proxy-server --user-data-dir=" + quoted(profile) +
-        " --host-resolver-rules=" +
-        quoted("MAP *.example.com 127.0.0.1:" + std::to_string(site.port()) + ",MAP * ~NOTFOUND") +
-        " --window-size=320,480 " + mode + " " + quoted("file://" + file) + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    if (pclose(pipe) != 0) return std::nullopt;
-    return out;
+    return runHeadlessChromium(file, mode, profile, site.port());
   }
 
   // What a reader sees of the posts: the page's post texts, in order, equal to the parser's.
@@ -259,7 +237,7 @@ TEST_F(ThreadReaderBrowserTest, AThreadIsReadToItsLastPageAndBackInBothViewsAndT
   html.replace(at + std::string("<div class=\"header\">").size(), title.size(), boxes);
   ASSERT_TRUE(FileManager::defaultManager().writeFileAtomically(dir + "/boxes.html",
                                                                 Data(html.begin(), html.end())));
-  ASSERT_TRUE(runChromium(dir + "/boxes.html", "--screenshot=" + quoted(dir + "/boxes.png")));
+  ASSERT_TRUE(runChromium(dir + "/boxes.html", "--screenshot=" + shellQuoted(dir + "/boxes.png")));
   std::optional<Bitmap> glyphs = screenshot("page1");
   std::optional<Bitmap> tofu = screenshot("boxes");
   ASSERT_TRUE(glyphs && tofu);

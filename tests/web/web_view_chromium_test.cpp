@@ -14,24 +14,11 @@
 #include "platform/web/ui_web_view.h"
 #include "sample-site/hosts.h"
 #include "sample-site/sample_site_fixture.h"
+#include "support/headless_chromium.h"
 #include "support/keep_error.h"
 
 namespace qimu {
 namespace {
-
-constexpr char kChromium[] = "/usr/bin/chromium";
-
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
 
 class ChromiumSnapshotTest : public sample::SampleSiteTest {
  protected:
@@ -60,23 +47,7 @@ class ChromiumSnapshotTest : public sample::SampleSiteTest {
   // output, or nothing when it failed.
   std::optional<std::string> chromium(const std::string& file, const std::string& mode) {
     const std::string profile = dir + "/profile-" + std::to_string(++runs);
-    const std::string command =
-        std::string("timeout 120 ") + kChromium +
-        " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
-        " --disable-background-networking --disable-component-update --disable-sync"
-        " --no-proxy-server --user-data-dir=" + quoted(profile) +
-        " --host-resolver-rules=" +
-        quoted("MAP *.example.com 127.0.0.1:" + std::to_string(site.port()) + ",MAP * ~NOTFOUND") +
-        " --window-size=320,480 " + mode + " " + quoted("file://" + file) + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    int status = pclose(pipe);
-    if (status != 0) return std::nullopt;
-    return out;
+    return runHeadlessChromium(file, mode, profile, site.port());
   }
 
   std::string dir;
@@ -127,7 +98,7 @@ TEST_F(ChromiumSnapshotTest, TheSnapshotOpensWithItsSheetScriptBaseAndEdits) {
   EXPECT_EQ(shown->valuesForXPath("//body/@class"), std::vector<std::string>{"night"});
 
   const std::string shot = dir + "/shot.png";
-  ASSERT_TRUE(chromium(file, "--screenshot=" + quoted(shot)));
+  ASSERT_TRUE(chromium(file, "--screenshot=" + shellQuoted(shot)));
   ASSERT_TRUE(std::filesystem::exists(shot));
   // The PNG header's width and height: the phone-sized window.
   FILE* png = std::fopen(shot.c_str(), "rb");
