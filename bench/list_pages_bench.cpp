@@ -2,7 +2,8 @@
 // page of the web search, each at the size a page has (50 rows) and ten times that, beside
 // libxml2's own htmlReadMemory of the same bytes, run in random interleaving with repetitions.
 // The pipeline is what the list screens ask of their parser: a parser made from the page's
-// bytes (initWithGBKData, as they do), its rows and its link.
+// bytes (initWithGBKData, as they do), its rows and its link. The topic lists run reading the
+// page by its walk, and by the queries alone for comparison.
 //
 // After the run, for each list: the ratio of the medians of the pipeline and the raw parse, and
 // the 500 / 50 rows growth of each. The medians are of CPU time. Output is plain text unless it
@@ -11,6 +12,7 @@
 #include <libxml/HTMLparser.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -115,7 +117,7 @@ const Data& page(int64_t list, int64_t rows) {
 }
 
 // What the list screen asks after the page arrives; the number of rows read.
-size_t readList(List list, const Data& bytes) {
+size_t readList(List list, const Data& bytes, TopicListReading reading) {
   if (list == kSearch) {
     auto parser = std::make_shared<kivBBSSearchParser>();
     parser->initWithGBKData(bytes);
@@ -125,6 +127,7 @@ size_t readList(List list, const Data& bytes) {
     return items ? items->size() : 0;
   }
   auto parser = std::make_shared<kivTopicParser>();
+  parser->setTopicListReading(reading);
   parser->initWithGBKData(bytes);
   parser->setMHtmlUrl(std::string(kListURLs[list]));
   auto items = parser->getAllItems();
@@ -136,8 +139,15 @@ void BM_ListPipeline(benchmark::State& state) {
   const List list = static_cast<List>(state.range(0));
   const Data& bytes = page(list, state.range(1));
   size_t rows = 0;
-  for (auto _ : state) rows = readList(list, bytes);
+  for (auto _ : state) rows = readList(list, bytes, TopicListReading::walk);
   state.counters["rows"] = static_cast<double>(rows);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+void BM_ListPipelineByQueries(benchmark::State& state) {
+  const List list = static_cast<List>(state.range(0));
+  const Data& bytes = page(list, state.range(1));
+  for (auto _ : state) benchmark::DoNotOptimize(readList(list, bytes, TopicListReading::queries));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
@@ -155,16 +165,20 @@ void BM_ListRawLibxml2Parse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
-void lists(benchmark::internal::Benchmark* b) {
+void lists(benchmark::internal::Benchmark* b, std::initializer_list<int64_t> which) {
   b->ArgNames({"list", "rows"});
-  for (int64_t list : {kBoard, kUnion, kSearch}) {
+  for (int64_t list : which) {
     for (int64_t rows : {kPageRows, kLongRows}) b->Args({list, rows});
   }
   b->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK(BM_ListPipeline)->Apply(lists);
-BENCHMARK(BM_ListRawLibxml2Parse)->Apply(lists);
+void allLists(benchmark::internal::Benchmark* b) { lists(b, {kBoard, kUnion, kSearch}); }
+void topicLists(benchmark::internal::Benchmark* b) { lists(b, {kBoard, kUnion}); }
+
+BENCHMARK(BM_ListPipeline)->Apply(allLists);
+BENCHMARK(BM_ListPipelineByQueries)->Apply(topicLists);
+BENCHMARK(BM_ListRawLibxml2Parse)->Apply(allLists);
 
 // The console report, keeping the median CPU time of every benchmark.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -188,9 +202,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
       for (int64_t rows : {kPageRows, kLongRows}) {
         const double raw = median("BM_ListRawLibxml2Parse", list, rows);
         const double pipeline = median("BM_ListPipeline", list, rows);
+        const double queries = median("BM_ListPipelineByQueries", list, rows);
         if (raw <= 0) continue;
-        std::printf("%-6s %3lld rows, %4zu KB: pipeline / raw parse = %.2f\n", name,
+        std::printf("%-6s %3lld rows, %4zu KB: pipeline / raw parse = %.2f", name,
                     static_cast<long long>(rows), page(list, rows).size() / 1024, pipeline / raw);
+        if (queries > 0) std::printf("; by queries alone: %.2f", queries / raw);
+        std::printf("\n");
       }
       const double raw = growth("BM_ListRawLibxml2Parse", list);
       const double pipeline = growth("BM_ListPipeline", list);

@@ -14,6 +14,7 @@
 #include "common/text/icu_regex.h"
 #include "common/text/nsstring_filter.h"
 #include "engine/parse/html_tree.h"
+#include "engine/parse/html_writer.h"
 #include "platform/foundation/log.h"
 
 namespace qimu {
@@ -392,6 +393,10 @@ std::string HTMLNode::allContents() const {
 
 std::string HTMLNode::rawContents() const {
   if (!node_) return "";
+  if (!isXmlDocPtr(node_) && node_->type != XML_ATTRIBUTE_NODE) {
+    std::string written;
+    if (HTMLWriter::append(written, node_)) return written;
+  }
   QuietLibxml quiet;
   xmlOutputBufferPtr out = xmlAllocOutputBuffer(nullptr);
   if (!out) return "";

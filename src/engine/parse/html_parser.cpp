@@ -75,15 +75,39 @@ bool wellFormedUTF8(const char* text, size_t length) {
   return true;
 }
 
-// Well-formed UTF-8 read as it is: the parser's input holds the one copy libxml2 makes of
-// the bytes, with no converted copy beside it (htmlReadMemory with "UTF-8" keeps both).
-// The document is the one htmlReadMemory makes of the same bytes.
-htmlDocPtr readUTF8(const char* bytes, int length, int options) {
+// The bytes handed to libxml2 a part at a time, as it asks for them.
+struct PageSource {
+  const char* next;
+  size_t left;
+};
+
+int readPart(void* context, char* buffer, int length) {
+  auto* source = static_cast<PageSource*>(context);
+  const size_t part = std::min(source->left, static_cast<size_t>(std::max(length, 0)));
+  std::memcpy(buffer, source->next, part);
+  source->next += part;
+  source->left -= part;
+  return static_cast<int>(part);
+}
+
+int closeSource(void* context) {
+  delete static_cast<PageSource*>(context);
+  return 0;
+}
+
+// Well-formed UTF-8 read as it is, a part at a time: the parser's input holds the part being
+// read and drops what it has read, so no copy of the page is made beside the caller's bytes
+// (htmlReadMemory with "UTF-8" keeps a copy of the bytes and a converted copy of them). The
+// document is the one htmlReadMemory makes of the same bytes.
+htmlDocPtr readUTF8(const char* bytes, size_t length, int options) {
   htmlParserCtxtPtr context = htmlNewParserCtxt();
   if (!context) return nullptr;
   htmlCtxtUseOptions(context, options);
+  // Once made, the buffer owns the source and closes it when it is freed.
+  auto* source = new PageSource{bytes, length};
   xmlParserInputBufferPtr buffer =
-      xmlParserInputBufferCreateMem(bytes, length, XML_CHAR_ENCODING_NONE);
+      xmlParserInputBufferCreateIO(readPart, closeSource, source, XML_CHAR_ENCODING_NONE);
+  if (!buffer) delete source;
   xmlParserInputPtr input =
       buffer ? xmlNewIOInputStream(context, buffer, XML_CHAR_ENCODING_NONE) : nullptr;
   if (!input) {
@@ -124,7 +148,7 @@ Result<std::shared_ptr<HTMLTree>> parse(const HTMLParser::Bytes& data, const std
   const char* encoding = charset.empty() ? HTMLParser::defaultEnc() : charset.c_str();
   QuietLibxml quiet;
   htmlDocPtr doc = namesUTF8(encoding) && wellFormedUTF8(bytes, length)
-                       ? readUTF8(bytes, static_cast<int>(length), kParseOptions)
+                       ? readUTF8(bytes, length, kParseOptions)
                        : htmlReadMemory(bytes, static_cast<int>(length), "", encoding,
                                         kParseOptions);
   if (!doc) {

@@ -4,6 +4,8 @@
 #include "platform/foundation/class_registry.h"
 #include "site/model/kiv_bbs_item.h"
 #include "site/parse/site_scrape.h"
+#include "site/parse/topic_list_queries.h"
+#include "site/parse/topic_list_walk.h"
 #include "site/site_hosts.h"
 #include "site/site_union_host.h"
 
@@ -13,35 +15,9 @@ QIMU_REGISTER_CLASS(kivTopicParser, "kivTopicParser", "BBSTopicParser");
 
 namespace {
 
-using site::allNodes;
 using site::attribute;
 using site::capture;
-using site::firstNode;
 using site::firstText;
-
-// A union list row.
-constexpr char kUnionRowQuery[] = "//ul/li";
-constexpr char kUnionTitleQuery[] = "//div/a[contains(@class,'kiv-title')]";
-constexpr char kUnionAuthorQuery[] =
-    "//div[contains(@class,'lh22') and contains(@class,'oh')]//a[@class='mr20' and "
-    "contains(@href,'space')]";
-constexpr char kUnionDateQuery[] =
-    "//div[contains(@class,'lh22') and contains(@class,'oh')]//span[contains(@class,'mr20')]";
-constexpr char kUnionViewsQuery[] =
-    "//div[contains(@class,'lh22') and contains(@class,'oh')]//div[@class='fr']//"
-    "span[contains(@title,'浏览数量')]";
-
-// A board list row.
-constexpr char kBoardRowQuery[] = "//ul//li";
-constexpr char kBoardLinkQuery[] = "//a";
-constexpr char kBoardAuthorQuery[] = "//div[contains(@class,'uname')]/a";
-constexpr char kBoardDateQuery[] = "//div[contains(@class,'time')]";
-constexpr char kBoardViewsQuery[] =
-    "//div[contains(@class,'info-r')]//div[contains(@class,'view') and "
-    "contains(@class,'fl')]/span[@class='c999']";
-constexpr char kBoardRepliesQuery[] =
-    "//div[contains(@class,'info-r')]//div[contains(@class,'com') and "
-    "contains(@class,'fl')]/span[@class='c999']";
 
 const std::optional<IcuRegex>& digits() {
   static const std::optional<IcuRegex> regex = IcuRegex::compile("(\\d+)");
@@ -68,14 +44,24 @@ std::optional<BBSTopicParser::ItemList> kivTopicParser::getAllItems() {
   return getNormalItems();
 }
 
-std::optional<BBSTopicParser::ItemList> kivTopicParser::getAllUnionItems() {
+std::unique_ptr<TopicListFacts> kivTopicParser::factsFor(TopicListKind kind) {
   std::optional<HTMLNode> page = body();
-  if (!page) return std::nullopt;
+  if (!page) return nullptr;
+  if (reading_ == TopicListReading::queries) {
+    return std::make_unique<TopicListQueries>(*page, kind);
+  }
+  return std::make_unique<TopicListWalk>(*page, kind);
+}
+
+std::optional<BBSTopicParser::ItemList> kivTopicParser::getAllUnionItems() {
+  std::unique_ptr<TopicListFacts> facts = factsFor(TopicListKind::unionList);
+  if (!facts) return std::nullopt;
   // The domain is read on every call: hosts are configuration.
   const std::optional<IcuRegex> threadLink = site::hostPattern(site::boardHost(), "/(\\d+)");
   ItemList items;
-  for (const HTMLNode& row : allNodes(page, kUnionRowQuery)) {
-    std::optional<HTMLNode> link = firstNode(row, kUnionTitleQuery);
+  const std::vector<HTMLNode> rows = facts->rows();
+  for (size_t row = 0; row < rows.size(); ++row) {
+    std::optional<HTMLNode> link = facts->link(row);
     if (!link) continue;
     const std::string title = filterAllWarningString(link->allContents());
     std::optional<std::string> href = attribute(link, "href");
@@ -89,12 +75,11 @@ std::optional<BBSTopicParser::ItemList> kivTopicParser::getAllUnionItems() {
     item->urlString = addURLPath(*href);
     item->parentUrlString = mHtmlUrl();
 
-    std::optional<HTMLNode> author = firstNode(row, kUnionAuthorQuery);
+    std::optional<HTMLNode> author = facts->author(row);
     item->authorid = capture(spaceId(), attribute(author, "href"));
     item->author = cleaned(firstText(author));
-    item->updateDateString = cleaned(firstText(firstNode(row, kUnionDateQuery)));
-    std::optional<std::string> views =
-        capture(digits(), cleaned(firstText(firstNode(row, kUnionViewsQuery))));
+    item->updateDateString = cleaned(firstText(facts->date(row)));
+    std::optional<std::string> views = capture(digits(), cleaned(firstText(facts->views(row))));
     item->setMAccessNumber(views ? scanUint64String(*views) : 0);
     items.push_back(std::move(item));
   }
@@ -107,11 +92,12 @@ std::optional<BBSTopicParser::ItemList> kivTopicParser::getNormalItems() {
   static const std::optional<IcuRegex> memberId = IcuRegex::compile("space/(\\d{3,15})");
   static const std::optional<IcuRegex> postDate =
       IcuRegex::compile("(\\d{4}-\\d{1,2}-\\d{1,2}\\s+\\d{1,2}:\\d{1,2}:\\d{1,2})");
-  std::optional<HTMLNode> page = body();
-  if (!page) return std::nullopt;
+  std::unique_ptr<TopicListFacts> facts = factsFor(TopicListKind::board);
+  if (!facts) return std::nullopt;
   ItemList items;
-  for (const HTMLNode& row : allNodes(page, kBoardRowQuery)) {
-    std::optional<HTMLNode> link = firstNode(row, kBoardLinkQuery);
+  const std::vector<HTMLNode> rows = facts->rows();
+  for (size_t row = 0; row < rows.size(); ++row) {
+    std::optional<HTMLNode> link = facts->link(row);
     std::optional<std::string> address = addURLAllPath(attribute(link, "href"));
     std::optional<std::string> threadId = capture(threadPage, address);
     if (!threadId) continue;
@@ -123,16 +109,16 @@ std::optional<BBSTopicParser::ItemList> kivTopicParser::getNormalItems() {
     item->urlString = address;
     item->parentUrlString = mHtmlUrl();
 
-    std::optional<HTMLNode> author = firstNode(row, kBoardAuthorQuery);
+    std::optional<HTMLNode> author = facts->author(row);
     item->author = capture(authorName, site::wholeText(author));
     item->authorid = capture(memberId, attribute(author, "href"));
-    item->postDateString = capture(postDate, site::wholeText(firstNode(row, kBoardDateQuery)));
+    item->postDateString = capture(postDate, site::wholeText(facts->date(row)));
 
     // The counts are read only when the row shows its view count.
-    if (std::optional<HTMLNode> views = firstNode(row, kBoardViewsQuery)) {
+    if (std::optional<HTMLNode> views = facts->views(row)) {
       std::optional<std::string> viewCount = capture(digits(), views->allContents());
       std::optional<std::string> replyCount =
-          capture(digits(), site::wholeText(firstNode(row, kBoardRepliesQuery)));
+          capture(digits(), site::wholeText(facts->replies(row)));
       if (replyCount) item->setMReplyNumber(scanUint64String(*replyCount));
       if (viewCount) item->setMAccessNumber(scanUint64String(*viewCount));
     }

@@ -6,12 +6,18 @@
 //
 // Rows that lack their title link or a thread id are skipped; a missing author, date or
 // count leaves that field unset. Without a body every list getter answers nothing.
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/parse/bbs_topic_parser.h"
+#include "site/parse/topic_list_facts.h"
 
 namespace qimu {
+
+// How a topic list's nodes are found: by one walk of the page (the default), or by the XPath
+// queries that define them (topic_list_queries.h), which the walk must match.
+enum class TopicListReading { walk, queries };
 
 class kivTopicParser : public BBSTopicParser {
  public:
@@ -25,6 +31,15 @@ class kivTopicParser : public BBSTopicParser {
   std::optional<ItemList> getNormalItems();
   // A BBSLink whose nextPageLink is the list endpoint (further pages are asked by number).
   std::shared_ptr<BBSLink> getLinkInfo() override;
+
+  TopicListReading topicListReading() const { return reading_; }
+  void setTopicListReading(TopicListReading reading) { reading_ = reading; }
+
+ private:
+  // The source of the list's nodes; nothing without a body.
+  std::unique_ptr<TopicListFacts> factsFor(TopicListKind kind);
+
+  TopicListReading reading_ = TopicListReading::walk;
 };
 
 }  // namespace qimu

@@ -1,5 +1,6 @@
-// How many whole copies of a large page are made on its way from the transport to the parser,
-// counted with the address sanitizer's allocation hooks (no timing is involved).
+// How many whole copies of a large page are made on its way from the transport to the parser
+// and while it is parsed, counted with the address sanitizer's allocation hooks (no timing is
+// involved).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,6 +48,11 @@ struct BigAllocations {
     on = true;
   }
   void stop() { on = false; }
+  // The peak from here on starts at what is held now.
+  void restartPeak() {
+    std::lock_guard guard(lock);
+    peak = live;
+  }
 };
 
 // Initialised before anything runs: the hooks must not allocate.
@@ -114,13 +120,18 @@ class LargePageMemoryTest : public ::testing::Test {
 // allocations made up to each step.
 struct PageOwner : DownloadObject {
   size_t countAtFinish = 0, peakAtFinish = 0, countWithBytes = 0, peakWithBytes = 0;
+  // What the parse added: big allocations, and the most bytes they held at once.
+  size_t countParsing = 0, peakParsing = 0;
   std::shared_ptr<BBSHtmlParser> parser;
   bool done = false;
   void requestFinished(HttpRequest&) override {
     countAtFinish = big().count, peakAtFinish = big().peak;
     auto body = needResponseData();
     countWithBytes = big().count, peakWithBytes = big().peak;
+    const size_t held = big().live;
+    big().restartPeak();
     if (body) parser = BBSHtmlParser::parserWithGBKData(*body);
+    countParsing = big().count - countWithBytes, peakParsing = big().peak - held;
     done = true;
   }
   void requestFailed(HttpRequest&) override { done = true; }
@@ -142,14 +153,19 @@ TEST_F(LargePageMemoryTest, TheOwnerTakesALargePageWithoutACopy) {
   // Taking the bytes from the finished request allocates nothing of the page's size.
   EXPECT_EQ(owner->countWithBytes, owner->countAtFinish);
   EXPECT_EQ(owner->peakWithBytes, owner->peakAtFinish);
+  // The parse makes one buffer of the page's size, the decoded text (sized for the worst case,
+  // half as long again as the bytes): libxml2 reads the text a part at a time and keeps no
+  // copy of its own.
+  EXPECT_EQ(owner->countParsing, 1u);
+  EXPECT_LE(owner->peakParsing, kBytes + kBytes / 2 + kBytes / 8);
   const double mb = 1 << 20;
   std::cout << "page " << kBytes / mb << " MB\n"
             << "  transport -> owner: " << owner->countAtFinish << " big allocations, peak "
             << owner->peakAtFinish / mb << " MB\n"
             << "  owner's bytes:      " << owner->countWithBytes << " big allocations, peak "
             << owner->peakWithBytes / mb << " MB\n"
-            << "  parsed:             " << big().count << " big allocations, peak "
-            << big().peak / mb << " MB\n";
+            << "  parsing:            " << owner->countParsing << " big allocations, peak "
+            << owner->peakParsing / mb << " MB\n";
 }
 
 #endif

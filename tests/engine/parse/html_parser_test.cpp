@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <thread>
 #include <unistd.h>
 
@@ -114,21 +115,24 @@ std::string readFile(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The whole document as libxml2 writes it.
+// The whole document as libxml2 writes it, its text bytes as they are in the tree (written
+// through an encoder, malformed text would end the output at its first bad byte).
 std::string dumped(xmlDocPtr doc) {
   if (!doc) return "<no document>";
-  xmlChar* text = nullptr;
-  int size = 0;
-  htmlDocDumpMemory(doc, &text, &size);
-  std::string out(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
-  xmlFree(text);
-  return out;
+  xmlOutputBufferPtr out = xmlAllocOutputBuffer(nullptr);
+  htmlDocContentDumpFormatOutput(out, doc, nullptr, 0);
+  xmlOutputBufferFlush(out);
+  std::string text(reinterpret_cast<const char*>(xmlOutputBufferGetContent(out)),
+                   xmlOutputBufferGetSize(out));
+  xmlOutputBufferClose(out);
+  return text;
 }
 
-// Well-formed UTF-8 is read without libxml2's converted copy of it: the document must be the
-// one libxml2 makes of the bytes named UTF-8, on every page the fixtures hold and on the
-// shapes where a parser might read a charset of its own (byte order mark, declarations).
-// Malformed UTF-8 keeps libxml2's reading.
+// Well-formed UTF-8 is handed to libxml2 a part at a time, without its copies of the page:
+// the document must be the one libxml2 makes of the bytes named UTF-8, on every page the
+// fixtures hold, on the shapes where a parser might read a charset of its own (byte order
+// mark, declarations) and on a long page whose characters, tags, comments and entities fall
+// across the parts. Malformed UTF-8 keeps libxml2's reading.
 TEST(HTMLParserTest, Utf8TextGivesTheDocumentLibxml2MakesOfIt) {
   std::vector<std::pair<std::string, std::string>> pages = {
       {"byte order mark", "\xEF\xBB\xBF<html><body><p>中文</p></body></html>"},
@@ -154,6 +158,12 @@ TEST(HTMLParserTest, Utf8TextGivesTheDocumentLibxml2MakesOfIt) {
       }
     }
   }
+  std::string across = "<html><body>";
+  const char* const pieces[] = {"<p class=\"a b\">", "</p>", "中", "é", "😀", "x", "<!-- 注 -->",
+                                "&amp;", "&#x4E2D;", "<script>a<b</script>", "<br>", " "};
+  std::minstd_rand random(7);
+  while (across.size() < 200000) across += pieces[random() % std::size(pieces)];
+  pages.emplace_back("characters across the parts", across);
   ASSERT_GT(pages.size(), 20u);
   constexpr int kOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
   for (const auto& [what, text] : pages) {

@@ -1,0 +1,26 @@
+#pragma once
+// HTMLWriter: the HTML text of a node of a parsed page, written straight into a string, byte
+// for byte what libxml2's HTML serialiser writes for it (htmlNodeDumpFormatOutput with
+// formatting on): the same escaping of text and attribute values, the same quoting, the same
+// empty elements, end tags and line breaks. The serialiser builds its text through an output
+// buffer and a fresh allocation for every text and attribute value; post contents are written
+// for display on every page read, and this writer makes one string of them.
+//
+// It writes elements, text, comments, entity references, processing instructions and
+// preserved text of an HTML document. Anything else in the subtree (namespaces, attribute
+// values made of several nodes, a value holding an SGML comment or a "&{" entity, a node of
+// another kind, a node outside an HTML document) is left to libxml2: append() then answers
+// false and leaves the string as it was.
+#include <string>
+
+struct _xmlNode;
+
+namespace qimu {
+
+class HTMLWriter {
+ public:
+  // Appends the node, its subtree and the line break the serialiser writes after it.
+  static bool append(std::string& out, const _xmlNode* node);
+};
+
+}  // namespace qimu

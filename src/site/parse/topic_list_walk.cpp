@@ -1,0 +1,282 @@
+#include "site/parse/topic_list_walk.h"
+
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace qimu {
+
+namespace {
+
+constexpr size_t kAnywhere = std::numeric_limits<size_t>::max();
+
+// A node some query of a row could select: its place in document order, and the place of the
+// innermost ancestor the query needs above it (kAnywhere when it needs none). The row's query
+// selects it when it lies inside the row and that ancestor lies below the row.
+struct Candidate {
+  size_t order = 0;
+  size_t needs = kAnywhere;
+  const xmlNode* node = nullptr;
+};
+
+// The facts a row reads, in the order of TopicListFacts.
+enum Fact { kLink, kAuthor, kDate, kViews, kReplies, kFacts };
+
+}  // namespace
+
+struct TopicListWalk::Found {
+  struct Row {
+    const xmlNode* node = nullptr;
+    size_t order = 0;  // the row element's place
+    size_t end = 0;    // the place after its last descendant
+  };
+  std::vector<Row> rows;
+  std::vector<Candidate> candidates[kFacts];
+};
+
+namespace {
+
+using Found = TopicListWalk::Found;
+
+enum class Tag { other, div, span, a, ul, li };
+
+Tag tagOf(const xmlNode* e) {
+  const char* n = reinterpret_cast<const char*>(e->name);
+  if (e->ns || !n) return Tag::other;
+  if (std::strcmp(n, "div") == 0) return Tag::div;
+  if (std::strcmp(n, "span") == 0) return Tag::span;
+  if (std::strcmp(n, "a") == 0) return Tag::a;
+  if (std::strcmp(n, "ul") == 0) return Tag::ul;
+  if (std::strcmp(n, "li") == 0) return Tag::li;
+  return Tag::other;
+}
+
+const xmlAttr* attributeNamed(const xmlNode* node, const char* name) {
+  for (const xmlAttr* a = node->properties; a; a = a->next) {
+    if (a->ns == nullptr && a->name && std::strcmp(reinterpret_cast<const char*>(a->name), name) == 0) {
+      return a;
+    }
+  }
+  return nullptr;
+}
+
+// The string value of an attribute, in place when it is one text (as parsed pages have it),
+// else put together in `scratch`.
+std::string_view valueOf(const xmlAttr* a, std::string& scratch) {
+  if (!a || !a->children) return {};
+  const xmlNode* only = a->children;
+  if (!only->next && (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE)) {
+    return only->content ? std::string_view(reinterpret_cast<const char*>(only->content))
+                         : std::string_view();
+  }
+  xmlChar* joined = xmlNodeListGetString(a->doc, a->children, 1);
+  scratch = joined ? reinterpret_cast<const char*>(joined) : "";
+  if (joined) xmlFree(joined);
+  return scratch;
+}
+
+bool has(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+// What a node's ancestors (the node included) hold, for the queries' descendant steps: the
+// place of the innermost ancestor of each kind, 0 for none (no element has place 0).
+struct Frame {
+  const xmlNode* node = nullptr;
+  Tag tag = Tag::other;
+  bool underList = false;  // a "ul" at or above the node
+  size_t infoR = 0;        // div *info-r*
+  size_t lhOh = 0;         // div *lh22* *oh*
+  size_t frInLhOh = 0;     // the innermost lh22-oh block above a div class "fr" at or above
+  int row = -1;            // the innermost row at or above the node
+};
+
+class Walker {
+ public:
+  Walker(Found& found, TopicListKind kind) : found_(found), kind_(kind) {}
+
+  void walk(const xmlNode* top) {
+    stack_.reserve(64);
+    stack_.push_back(Frame{top, Tag::other});
+    const xmlNode* n = top->children;
+    while (n) {
+      if (n->type == XML_ELEMENT_NODE) {
+        enter(n);
+        if (n->children) {
+          n = n->children;
+          continue;
+        }
+        leave();
+      }
+      while (n && !n->next) {
+        n = n->parent;
+        if (!n || n == top) return finish();
+        leave();
+      }
+      n = n->next;
+    }
+    finish();
+  }
+
+ private:
+  void note(Fact fact, const xmlNode* e, size_t needs) {
+    found_.candidates[fact].push_back(Candidate{order_, needs, e});
+  }
+
+  void enter(const xmlNode* e) {
+    ++order_;
+    const Frame& p = stack_.back();
+    Frame f = p;
+    f.node = e;
+    f.tag = tagOf(e);
+    std::string_view cls = valueOf(attributeNamed(e, "class"), scratch_);
+    const bool board = kind_ == TopicListKind::board;
+
+    switch (f.tag) {
+      case Tag::ul:
+        f.underList = true;
+        break;
+      case Tag::li:
+        // A board row: "//ul//li"; a union row: "//ul/li".
+        if (board ? p.underList : p.tag == Tag::ul) {
+          f.row = static_cast<int>(found_.rows.size());
+          found_.rows.push_back(Found::Row{e, order_, 0});
+        }
+        break;
+      case Tag::a:
+        if (board) {
+          note(kLink, e, kAnywhere);
+          if (p.tag == Tag::div &&
+              has(valueOf(attributeNamed(p.node, "class"), other_), "uname")) {
+            note(kAuthor, e, kAnywhere);
+          }
+        } else {
+          if (p.tag == Tag::div && has(cls, "kiv-title")) note(kLink, e, kAnywhere);
+          if (p.lhOh && cls == "mr20" &&
+              has(valueOf(attributeNamed(e, "href"), other_), "space")) {
+            note(kAuthor, e, p.lhOh);
+          }
+        }
+        break;
+      case Tag::span:
+        if (board) {
+          if (p.tag == Tag::div && cls == "c999") {
+            // The parent is the count block; the info-r block must be above it.
+            const std::string_view block = valueOf(attributeNamed(p.node, "class"), other_);
+            const size_t infoR = stack_.size() >= 2 ? stack_[stack_.size() - 2].infoR : 0;
+            if (infoR && has(block, "fl")) {
+              if (has(block, "view")) note(kViews, e, infoR);
+              if (has(block, "com")) note(kReplies, e, infoR);
+            }
+          }
+        } else {
+          if (p.lhOh && has(cls, "mr20")) note(kDate, e, p.lhOh);
+          if (p.frInLhOh && has(valueOf(attributeNamed(e, "title"), other_), "浏览数量")) {
+            note(kViews, e, p.frInLhOh);
+          }
+        }
+        break;
+      case Tag::div:
+        if (board) {
+          if (has(cls, "time")) note(kDate, e, kAnywhere);
+          if (has(cls, "info-r")) f.infoR = order_;
+        } else {
+          // A "fr" block counts once a lh22-oh block is above it.
+          if (cls == "fr" && p.lhOh) f.frInLhOh = std::max(f.frInLhOh, p.lhOh);
+          if (has(cls, "lh22") && has(cls, "oh")) f.lhOh = order_;
+        }
+        break;
+      case Tag::other:
+        break;
+    }
+    stack_.push_back(f);
+  }
+
+  void leave() {
+    const Frame& f = stack_.back();
+    if (f.row >= 0 && found_.rows[static_cast<size_t>(f.row)].node == f.node) {
+      found_.rows[static_cast<size_t>(f.row)].end = order_ + 1;
+    }
+    stack_.pop_back();
+  }
+
+  void finish() {
+    while (stack_.size() > 1) leave();
+  }
+
+  Found& found_;
+  const TopicListKind kind_;
+  std::vector<Frame> stack_;
+  std::string scratch_;  // the element's own class, when not in place
+  std::string other_;    // any other attribute read
+  size_t order_ = 0;
+};
+
+}  // namespace
+
+TopicListWalk::TopicListWalk(HTMLNode body, TopicListKind kind)
+    : body_(std::move(body)), found_(std::make_unique<Found>()) {
+  const xmlNode* top = body_.htmlNode();
+  if (!top) return;
+  Walker(*found_, kind).walk(top);
+}
+
+TopicListWalk::~TopicListWalk() = default;
+
+std::optional<HTMLNode> TopicListWalk::handle(const _xmlNode* node) const {
+  if (!node) return std::nullopt;
+  return HTMLNode(body_.tree(), const_cast<_xmlNode*>(node));
+}
+
+std::vector<HTMLNode> TopicListWalk::rows() {
+  std::vector<HTMLNode> out;
+  out.reserve(found_->rows.size());
+  for (const Found::Row& r : found_->rows) out.emplace_back(*handle(r.node));
+  return out;
+}
+
+namespace {
+
+// The first candidate inside the row whose needed ancestor lies below the row.
+const xmlNode* firstIn(const std::vector<Candidate>& candidates, const Found::Row& row) {
+  auto it = std::lower_bound(candidates.begin(), candidates.end(), row.order + 1,
+                             [](const Candidate& c, size_t order) { return c.order < order; });
+  for (; it != candidates.end() && it->order < row.end; ++it) {
+    if (it->needs == kAnywhere || it->needs > row.order) return it->node;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<HTMLNode> TopicListWalk::link(size_t row) {
+  if (row >= found_->rows.size()) return std::nullopt;
+  return handle(firstIn(found_->candidates[kLink], found_->rows[row]));
+}
+
+std::optional<HTMLNode> TopicListWalk::author(size_t row) {
+  if (row >= found_->rows.size()) return std::nullopt;
+  return handle(firstIn(found_->candidates[kAuthor], found_->rows[row]));
+}
+
+std::optional<HTMLNode> TopicListWalk::date(size_t row) {
+  if (row >= found_->rows.size()) return std::nullopt;
+  return handle(firstIn(found_->candidates[kDate], found_->rows[row]));
+}
+
+std::optional<HTMLNode> TopicListWalk::views(size_t row) {
+  if (row >= found_->rows.size()) return std::nullopt;
+  return handle(firstIn(found_->candidates[kViews], found_->rows[row]));
+}
+
+std::optional<HTMLNode> TopicListWalk::replies(size_t row) {
+  if (row >= found_->rows.size()) return std::nullopt;
+  return handle(firstIn(found_->candidates[kReplies], found_->rows[row]));
+}
+
+}  // namespace qimu
