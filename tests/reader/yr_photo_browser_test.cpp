@@ -75,6 +75,7 @@ TEST(YRPhotoTest, AFilePhotoLoadsOnItsOwnThreadAndTellsItsListenerOnceOnTheMainT
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener->ends() == 2; }, 5));
   EXPECT_EQ(listener->failures, 1);
   EXPECT_TRUE(log.contains("Photo from file error: "));
+  RunLoop::main().runUntil([&] { return !missing->workingInBackground(); }, 5);
 }
 
 class YRPhotoSiteTest : public sample::SampleSiteTest {
@@ -110,6 +111,8 @@ TEST_F(YRPhotoSiteTest, AWebPictureIsFetchedWithTheThreadAsRefererAndAMissingOne
   EXPECT_EQ(listener->failures, 1);
   EXPECT_FALSE(missing->isImageAvailable());
   EXPECT_EQ(site.requests()[1].header("Referer"), "");
+  RunLoop::main().runUntil(
+      [&] { return !photo->workingInBackground() && !missing->workingInBackground(); }, 5);
 }
 
 class YRPhotoBrowserTest : public ::testing::Test {
@@ -120,10 +123,13 @@ class YRPhotoBrowserTest : public ::testing::Test {
     window->setRootViewController(root);
     window->makeKeyAndVisible();
   }
+  // No load may outlive the test's context.
+  void TearDown() override { waitForLoads(created); }
 
   std::vector<std::shared_ptr<YRPhoto>> filePhotos(int count) {
     std::vector<std::shared_ptr<YRPhoto>> photos;
     for (int n = 1; n <= count; ++n) photos.push_back(YRPhoto::photoWithFilePath(picturePath(n)));
+    created.insert(created.end(), photos.begin(), photos.end());
     return photos;
   }
 
@@ -149,6 +155,7 @@ class YRPhotoBrowserTest : public ::testing::Test {
   TestContext context;
   std::shared_ptr<UIViewController> root;
   std::shared_ptr<UIWindow> window;
+  std::vector<std::shared_ptr<YRPhoto>> created;
 };
 
 TEST_F(YRPhotoBrowserTest, TheStartingPageIsSetOnlyBeforeLoadingAndOnlyToAPhotoThatExists) {
@@ -234,6 +241,7 @@ TEST_F(YRPhotoBrowserTest, MoreSharingPostsTheLoadedPictureOnlyAndSavingShowsIts
                                FakeResponse::hang());
   auto web = YRPhoto::photoWithURL(*URL::parse("http://img.example.com/pic/sample/1.png"));
   auto photos = std::vector<std::shared_ptr<YRPhoto>>{web, YRPhoto::photoWithFilePath(picturePath(4))};
+  created = photos;
   auto browser = YRPhotoBrowser::create(photos);
   present(browser);
   std::vector<Notification> posted;
