@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/road/main_road.h"
+#include "app/road/road_reader.h"
 #include "app/site_address.h"
 #include "application/application_launcher.h"
 #include "application/bbs_delegate.h"
@@ -14,6 +15,8 @@
 #include "platform/net/curl_transport.h"
 #include "sample-site/forum_routes.h"
 #include "sample-site/sample_site.h"
+#include "site/model/kiv_bbs_item.h"
+#include "platform/ui/ui_navigation_controller.h"
 
 namespace qimu {
 namespace {
@@ -59,9 +62,25 @@ int runApplication(const QimuCommand& command, std::ostream& out, std::ostream& 
     err << "qimu: --thread needs the thread reader, which is not built into this program yet\n";
     return 2;
   }
-  if (!ApplicationLauncher::launch()) {
+  std::shared_ptr<BBSDelegate> delegate = ApplicationLauncher::launch();
+  if (!delegate) {
     err << "qimu: the application does not launch\n";
     return 1;
+  }
+  if (!command.threadURL.empty()) {
+    // The thread opens in the reader over the main screen, as a list screen opens it.
+    std::shared_ptr<UINavigationController> navigation = delegate->navigationController();
+    if (!navigation) {
+      err << "qimu: --thread: the application has no navigation controller to show the reader\n";
+      ApplicationLauncher::terminate();
+      return 1;
+    }
+    auto item = kivBBSItem::create();
+    item->urlString = command.threadURL;
+    std::shared_ptr<ThreadViewController> reader = makeRoadReader();
+    reader->setMBBSItem(item);
+    navigation->pushViewController(reader, false);
+    out << "qimu: the thread " << command.threadURL << " is open in the reader\n";
   }
   const std::string tabs = builtTabs();
   out << "qimu: tabs shown: "

@@ -3,13 +3,18 @@
 #include <set>
 
 #include "app/road/board_list_request.h"
-#include "app/road/road_request.h"
-#include "engine/parse/bbs_content_parser.h"
+#include "app/road/road_reader.h"
 #include "engine/parse/bbs_topic_parser.h"
 #include "engine/store/history.h"
 #include "engine/store/reading_state_install.h"
+#include "reader/thread_view_controller.h"
+#include "platform/foundation/app_home.h"
 #include "platform/foundation/class_registry.h"
+#include "platform/foundation/file_manager.h"
+#include "platform/foundation/run_loop.h"
 #include "platform/foundation/ustring.h"
+#include "platform/ui/ui_navigation_controller.h"
+#include "platform/ui/ui_window.h"
 #include "site/parse/kiv_content_parser.h"
 #include "site/parse/kiv_index_parser.h"
 
@@ -18,7 +23,6 @@ namespace {
 
 // The parser classes the list screens and the reader name in their parserClass hooks.
 constexpr char kTopicParserClass[] = "kivTopicParser";
-constexpr char kContentParserClass[] = "kivContentParser";
 // How much of a post's text one line of the walk shows (UTF-16 units).
 constexpr size_t kLineLength = 40;
 
@@ -144,7 +148,7 @@ bool MainRoad::readTopicList(std::ostream& out) {
 bool MainRoad::readThread(std::ostream& out) {
   BBSItemPtr item = report_.thread;
   out << "== Thread " << text(item->title) << " (" << text(item->urlString) << ")\n";
-  // The reader asks the history where the thread was left; the walk reads it from page 1.
+  // The reader opens the thread where the history says it was left.
   if (item->getHistoryUrl()) {
     report_.resumedFrom = *item->mLastAccessURL;
     out << "   history: last read page " << item->mLastPageIndex << " ("
@@ -153,60 +157,94 @@ bool MainRoad::readThread(std::ostream& out) {
     out << "   history: not read before\n";
   }
 
-  auto request = std::make_shared<RoadRequest>();
-  std::string address = text(item->urlString);
+  // The reader on the main navigation controller of a window, as a list screen pushes it.
+  std::shared_ptr<ThreadViewController> reader = makeRoadReader();
+  reader->setMBBSItem(item);
+  auto navigation = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
+  auto window = std::make_shared<UIWindow>();
+  window->setRootViewController(navigation);
+  window->makeKeyAndVisible();
+  navigation->pushViewController(reader, false);
+  // The reader leaves the screen whatever happens, so that its steps end with it.
+  struct Leave {
+    std::shared_ptr<UINavigationController> navigation;
+    ~Leave() {
+      navigation->popViewControllerAnimated(false);
+      RunLoop::main().runUntil([] { return false; }, 0.05);
+    }
+  } leave{navigation};
+
+  bool wentBack = false;
   for (int pageNumber = 1; pageNumber <= kMaxThreadPages; ++pageNumber) {
     const std::string step = "thread page " + std::to_string(pageNumber);
     std::string error;
-    SharedData body = request->fetch(address, error);
-    if (!body) return fail(out, step, error);
-    auto parser = makeParser<BBSContentParser>(kContentParserClass, *body, address);
-    if (!parser) return fail(out, step, "the thread page cannot be read");
-    parser->setMItem(item);
+    if (!waitForPage(*reader, error)) return fail(out, step, error);
 
     ThreadPageRead page;
-    page.url = address;
-    page.title = text(parser->getPostsTitleAndPostsReplyInfo(&page.accessCount, &page.replyCount));
-    page.owner = parser->getOwner();
-    page.posts = parser->getAllPost().value_or(std::vector<std::shared_ptr<BBSPost>>{});
-    page.link = parser->getLinkInfo();
+    page.url = text(reader->currentURL());
+    page.title = text(item->title);
+    page.accessCount = item->mAccessNumber();
+    page.replyCount = item->mReplyNumber() == kBBSItemUnknownReplyNumber ? 0 : item->mReplyNumber();
+    page.owner = reader->poster();
+    page.posts = reader->postList();
+    page.link = reader->nextLinks();
     if (!page.owner && page.posts.empty()) return fail(out, step, "the page shows no post");
-    const int32_t current = page.link ? page.link->currentPage : pageNumber;
-    const int32_t total = page.link ? page.link->totalPage : pageNumber;
+    const int32_t current = page.link ? page.link->currentPage : reader->loadingPage();
+    const int32_t total = page.link ? page.link->totalPage : current;
 
-    out << "-- Page " << current << " of " << total << " (" << address << "): " << page.title
+    out << "-- Page " << current << " of " << total << " (" << page.url << "): " << page.title
         << ", " << page.accessCount << " views, " << page.replyCount << " replies\n";
     if (page.owner) printPost(out, *page.owner);
     for (const auto& post : page.posts) printPost(out, *post);
-
-    std::optional<std::string> next;
-    if (page.link && current < total) next = page.link->getPageLink(static_cast<uint64_t>(current) + 1);
-    out << "   page links: page " << current << " of " << total;
-    if (next) out << ", next " << *next;
+    const size_t shown = reader->webView()->document()->countForXPath(
+        "//div[@id='postwrap']/div[@class='postcontent']");
+    out << "   in the reader's page: " << shown << " posts";
+    const std::string snapshot =
+        AppHome::rootPath() + "/Snapshots/thread-page-" + std::to_string(pageNumber) + ".html";
+    if (FileManager::defaultManager().createDirectoryAtPath(AppHome::rootPath() + "/Snapshots") &&
+        reader->webView()->snapshot(snapshot)) {
+      out << ", snapshot " << snapshot;
+    }
     out << "\n";
-
     report_.pages.push_back(page);
-    recordReading(report_.pages.back());
-    if (current >= total) break;
-    if (!next) return fail(out, step, "no address for page " + std::to_string(current + 1));
-    address = *next;
-  }
 
+    // A thread resumed past its first page is read again from the first.
+    if (current > 1 && !wentBack && pageNumber == 1) {
+      wentBack = true;
+      out << "   back to the first page\n";
+      reader->firstPage(nullptr);
+      continue;
+    }
+    if (current >= total) break;
+    reader->nextPage(nullptr);
+    if (reader->loadStatus() != kThreadLoadRequested) {
+      return fail(out, step, "no address for page " + std::to_string(current + 1));
+    }
+  }
   return true;
 }
 
-void MainRoad::recordReading(const ThreadPageRead& page) {
-  BBSItem& item = *report_.thread;
-  if (!page.title.empty()) item.title = page.title;
-  item.mLastAccessURL = page.url;
-  if (page.link) {
-    item.mLastPageIndex = page.link->currentPage;
-    item.mTotalPages = page.link->totalPage;
+bool MainRoad::waitForPage(ThreadViewController& reader, std::string& error) {
+  // The request gives up after its own time-out; the wait only guards against a lost callback.
+  const bool ended = RunLoop::main().runUntil(
+      [&] { return reader.loadStatus() >= kThreadLoadDone && !reader.isDownloading(); },
+      reader.requestTimeout() + 15);
+  const std::string address = text(reader.currentURL());
+  if (!ended) {
+    error = "no answer from " + address;
+    return false;
   }
-  item.mLastScrollOffset = 0;
-  item.setMAccessNumber(page.accessCount);
-  item.setMReplyNumber(page.replyCount);
-  History::defaultHistory()->addHistory(report_.thread);
+  if (reader.loadStatus() == kThreadLoadDone) return true;
+  const std::shared_ptr<HttpRequest>& request = reader.mURLRequest();
+  if (request && request->error()) {
+    error = "cannot load " + address + ": " + request->error()->localizedDescription();
+  } else if (request && request->responseStatusCode() != 200) {
+    error = "the site answered " + std::to_string(request->responseStatusCode()) + " for " +
+            address;
+  } else {
+    error = "the thread page cannot be read at " + address;
+  }
+  return false;
 }
 
 }  // namespace qimu

@@ -1,8 +1,10 @@
 #pragma once
-// MainRoad: the engine's main road, walked without screens: the board tree, the topic list
-// of the first board (pages 1 and 2, through the site's list request), then the first thread
-// of that list read page by page to its last page (through the page-request base and the
-// site's thread parser), with the reading state recorded in the history after every page.
+// MainRoad: the main road as the demo walks it: the board tree, the topic list of the first
+// board (pages 1 and 2, through the site's list request), then the first thread of that list
+// opened in the thread reader and read page by page to its last page (a thread the history
+// says was left past its first page is read from there, then again from the first page); the
+// reader records the reading state in the history after every page and writes a snapshot of
+// its page into the home's "Snapshots" folder.
 // Each step is printed as text; the first step that fails ends the walk with a clear error.
 //
 // The site is reached at its own host names; where the connections go (the sample site on
@@ -18,6 +20,10 @@
 #include "engine/model/bbs_link.h"
 #include "engine/model/bbs_post.h"
 #include "engine/model/bbs_topic.h"
+
+namespace qimu {
+class ThreadViewController;
+}
 
 namespace qimu {
 
@@ -62,7 +68,9 @@ class MainRoad {
   bool readBoardTree(std::ostream& out);
   bool readTopicList(std::ostream& out);
   bool readThread(std::ostream& out);
-  void recordReading(const ThreadPageRead& page);
+  // Runs the main loop until the reader's page request has ended; false with `error` saying
+  // why when the page did not render.
+  static bool waitForPage(ThreadViewController& reader, std::string& error);
 
   MainRoadReport report_;
 };

@@ -7,6 +7,7 @@
 #include "common/app/utility.h"
 #include "common/collections/nsdictionary_ex.h"
 #include "engine/app/settings.h"
+#include "kit/pull_progress_ring.h"
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/cg_path.h"
@@ -247,18 +248,7 @@ void KWWebView::addPullView() {
     refreshLabel_->setTextAlignment(NSTextAlignment::Center);
     refreshLabel_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
 
-    auto ring = CAShapeLayer::layer();
-    ring->setFrame(CGRectMake(70, 40, 30, 30));
-    ring->setFillColor(std::nullopt);
-    ring->setStrokeColor(UIColor::colorWithRed(1, 0, 0, 1));
-    ring->setStrokeEnd(0);
-    ring->setContentsScale(UIScreen::mainScreen()->scale());
-    ring->setLineWidth(0.6);
-    ring->setLineCap(kCALineCapRound);
-    // A full turn from the top, counter-clockwise, around the layer's origin.
-    CGPath circle;
-    circle.addArc(CGPoint{0, 0}, 14, 3 * std::numbers::pi / 2, -std::numbers::pi / 2, false);
-    ring->setPath(circle);
+    auto ring = makePullProgressRing(CGRectMake(70, 40, 30, 30));
     refreshHeaderView_->layer()->addSublayer(ring);
     shapeLayer_ = ring;
     refreshHeaderView_->addSubview(refreshLabel_);
@@ -274,23 +264,7 @@ void KWWebView::updatePulldownWithTheme() {
 }
 
 void KWWebView::setDragProgress(double progress) {
-  const double to = std::min(progress, 1.0);
-  if (!(to >= 0) || !shapeLayer_) return;
-  double from = shapeLayer_->strokeEnd();
-  if (auto shown = shapeLayer_->presentationLayer()) {
-    if (auto value = shown->valueForKeyPath("strokeEnd")) {
-      if (const double* number = std::get_if<double>(&*value)) from = *number;
-    }
-  }
-  auto animation = CABasicAnimation::animationWithKeyPath("strokeEnd");
-  animation->setFromValue(AnimationValue(from));
-  animation->setToValue(AnimationValue(to));
-  animation->setDuration(std::fabs(from - to) * 0.25 + 0.35);
-  animation->setTimingFunction(
-      CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionEaseOut));
-  animation->setRemovedOnCompletion(false);
-  animation->setFillMode(kCAFillModeForwards);
-  shapeLayer_->addAnimation(animation, "animation");
+  if (shapeLayer_) animatePullProgress(*shapeLayer_, progress);
 }
 
 // ---- Gestures ----

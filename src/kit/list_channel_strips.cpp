@@ -194,10 +194,13 @@ void ListChannelStrips::updateSectionContentSize() {
 
 void ListChannelStrips::addDeviceOrientationObservers() {
   if (isAddDeviceOrientationObservers_) return;
-  std::weak_ptr<ListChannelStrips> weak = channelStripsSelf();
+  // The registration ends with this object (destructor), so `this` is valid whenever it is
+  // called; the screen is kept alive for the call.
   orientationObserver_ = NotificationCenter::defaultCenter().addObserver(
-      UIDeviceOrientationDidChangeNotification, nullptr, [weak](const Notification& note) {
-        if (auto self = weak.lock()) self->viewControllerDeviceOrientationDidChange(note);
+      UIDeviceOrientationDidChangeNotification, nullptr, [this](const Notification& note) {
+        if (auto self = channelStripsSelf().lock()) {
+          self->viewControllerDeviceOrientationDidChange(note);
+        }
       });
   isAddDeviceOrientationObservers_ = true;
 }

@@ -72,6 +72,10 @@ class ListChannelStrips : public ChannelDelegate {
   // (or emptied) with its selection reset to defaultTopSectionSelectedIndex on each call.
   // Null while none exists and there are no items.
   std::shared_ptr<ChannelScrollView> topSectionScrollView();
+  // The title strip as it is, without building or refilling it (null while none was made).
+  const std::shared_ptr<ChannelScrollView>& topSectionScrollViewIfMade() const {
+    return topSectionScrollView_;
+  }
 
   // ---- The section strip ----
   const std::shared_ptr<ChannelScrollView>& sectionScrollView() const { return sectionScrollView_; }
@@ -97,7 +101,9 @@ class ListChannelStrips : public ChannelDelegate {
 
   // ---- Rotation ----
   bool isAddDeviceOrientationObservers() const { return isAddDeviceOrientationObservers_; }
-  // Observes "UIDeviceOrientationDidChangeNotification" once (by the flag).
+  // Observes "UIDeviceOrientationDidChangeNotification" once (by the flag). May be called
+  // from the screen's constructor: the screen is looked up through channelStripsSelf when a
+  // notification arrives.
   void addDeviceOrientationObservers();
   void removeDeviceOrientationObservers();
   void viewControllerDeviceOrientationDidChange(const Notification& notification);

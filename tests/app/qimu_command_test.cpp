@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "child_process.h"
+#include "platform/foundation/base64.h"
 
 namespace qimu::testing {
 namespace {
@@ -156,6 +158,48 @@ TEST_F(QimuCommandTest, ServesTheApplicationOnTheSampleSiteUntilStopped) {
     EXPECT_NE(stored.str().find(std::string("<key>") + key + "</key>"), std::string::npos)
         << key << " is written at termination";
   }
+}
+
+// `qimu --thread URL`: the thread opens in the reader over the main screen; the page it read is
+// in the history the application writes when it ends.
+TEST_F(QimuCommandTest, OpensAThreadInTheReader) {
+  ChildProcess child({QIMU_BINARY, "--thread", "http://bbs.example.com/10010001.html"},
+                     {homeVariable(), "QIMU_ANALYTICS=off"});
+  ASSERT_TRUE(child.started());
+  bool opened = false, served = false;
+  while (auto line = child.readLine()) {
+    if (line->find("is open in the reader") != std::string::npos) opened = true;
+    if (line->find("http://127.0.0.1:") != std::string::npos) {
+      served = true;
+      break;
+    }
+  }
+  ASSERT_TRUE(opened && served) << child.out << child.err;
+  // The reader's first page comes from the sample site within moments.
+  const auto historyFile = home / "Library/Preferences/org.qimu.qimu.plist";
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  child.signal(SIGTERM);
+  EXPECT_EQ(child.wait(), 0) << child.err;
+  std::ifstream preferences(historyFile);
+  std::stringstream stored;
+  stored << preferences.rdbuf();
+  // The history is an archive kept as data in the preferences.
+  const std::string text = stored.str();
+  const size_t key = text.find("<key>historyList</key>");
+  ASSERT_NE(key, std::string::npos) << text;
+  const size_t open = text.find("<data>", key);
+  const size_t close = text.find("</data>", open);
+  ASSERT_NE(close, std::string::npos) << text;
+  std::string encoded;
+  for (char c : text.substr(open + 6, close - open - 6)) {
+    if (!std::isspace(static_cast<unsigned char>(c))) encoded += c;
+  }
+  std::optional<Data> history = base64Decode(encoded);
+  ASSERT_TRUE(history);
+  const std::string archive(history->begin(), history->end());
+  EXPECT_NE(archive.find("http://bbs.example.com/10010001.html"), std::string::npos)
+      << "the thread is in the history";
+  EXPECT_NE(archive.find("<key>mLastPageIndex</key>"), std::string::npos);
 }
 
 }  // namespace

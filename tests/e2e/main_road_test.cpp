@@ -210,7 +210,8 @@ TEST_F(MainRoadTest, TheSessionsCookiesReplaceTheSharedStoreAndStayOnTheSitesHos
   Settings::setLoginBridge(std::make_shared<SessionBridge>(jar));
   MainRoad road;
   ASSERT_TRUE(walk(road)) << printed;
-  ASSERT_EQ(pageRequests().size(), 5u);
+  // The two list pages, the page the thread was left on, and its three pages read again.
+  ASSERT_EQ(pageRequests().size(), 6u);
   for (const RecordedRequest& r : pageRequests()) {
     SCOPED_TRACE(r.path);
     EXPECT_EQ(r.cookie("sid"), "v-sid");

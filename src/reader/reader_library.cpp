@@ -1,0 +1,18 @@
+// The reader's part of every application context: the list screens create it by class name.
+#include "platform/foundation/app_context.h"
+#include "platform/foundation/class_registry.h"
+#include "reader/thread_view_controller.h"
+
+namespace qimu {
+namespace {
+
+void setUpReader(AppContext&) {
+  ClassRegistry::shared().registerClass("ThreadViewController", "KWProgressKeyViewController", [] {
+    return ObjectPtr(std::make_shared<ThreadViewController>());
+  });
+}
+
+}  // namespace
+}  // namespace qimu
+
+QIMU_CONTEXT_LIBRARY(reader, 2, ::qimu::setUpReader)

@@ -1,0 +1,320 @@
+#pragma once
+// ThreadViewController: the screen on which one thread is read. Given a thread item before it
+// is shown (setMBBSItem), it loads the thread page's template into its web view, asks the item
+// where the thread was left (getHistoryUrl), fetches that page through the page-request base
+// (the site's headers, cookies and cache rules), parses it with the parser class its
+// parserClass hook names, writes the reading state back into the item, the favourites and the
+// history, and renders the header, the posts and the footer into the page's sections.
+//
+// Paging: next, previous, first, last and any page, a refresh of the page shown; view types:
+// all posts, the starter's posts filtered here, or the site's own only-author pages. The
+// loading cover, the bottom bar and the status bar follow the page; the theme, the font size
+// and the scroll slider follow the settings by key-value observation. Without an item the
+// reader shows the bundle's help page.
+//
+// The hooks below are the reader's own answers; a site's reader subclass overrides those that
+// differ. Main thread only; steps are chained by delayed calls on the main run loop, all of
+// them cancelled when the reader goes away.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/model/bbs_item.h"
+#include "engine/model/bbs_link.h"
+#include "engine/model/bbs_post.h"
+#include "kit/kw_progress_key_view_controller.h"
+#include "kit/kw_web_view.h"
+#include "platform/ui/ui_activity_indicator_view.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_image_view.h"
+#include "platform/ui/ui_label.h"
+#include "platform/web/ui_web_view.h"
+#include "reader/thread_page_composer.h"
+
+namespace qimu {
+
+class BBSContentParser;
+
+// What the web view holds (htmlType).
+enum ThreadHtmlType : int32_t {
+  kThreadHtmlNothing = 0,
+  kThreadHtmlTemplate = 1,      // the template, with the thread's address as base
+  kThreadHtmlHelpTemplate = 2,  // the template without a thread (the help page)
+  kThreadHtmlError = 3,         // the error page in the post section
+  kThreadHtmlThread = 4,        // a rendered thread page
+};
+
+// The state of the last page load (loadStatus).
+enum ThreadLoadStatus : uint8_t {
+  kThreadLoadRequested = 0,
+  kThreadLoadStarted = 1,
+  kThreadLoadDone = 2,
+  kThreadLoadFailed = 3,
+};
+
+// The view types (viewType).
+enum ThreadViewType : int32_t {
+  kThreadViewAllPosts = 0,
+  kThreadViewStarterFiltered = 1,  // the starter's posts, filtered on the device
+  kThreadViewSiteOnlyAuthor = 2,   // the site's own only-author pages
+};
+
+class ThreadViewController : public KWProgressKeyViewController,
+                             public UIWebViewDelegate,
+                             public KWWebDelegate {
+ public:
+  // The reader's interface file.
+  static constexpr char kInterfaceFile[] = "ThreadViewController";
+  // The tags of the interface file's views.
+  enum : long {
+    kWebViewTag = 4101,
+    kToolbarTag = 4102,
+    kExitButtonTag = 4110,
+    kFirstButtonTag,
+    kPrevButtonTag,
+    kPageButtonTag,
+    kNextButtonTag,
+    kLastButtonTag,
+    kShareButtonTag,
+  };
+
+  ThreadViewController() : ThreadViewController(kInterfaceFile) {}
+  explicit ThreadViewController(std::string nibName);
+  ~ThreadViewController() override;
+
+  std::string className() const override { return "ThreadViewController"; }
+
+  // ---- The thread ----
+  const BBSItemPtr& mBBSItem() const { return mBBSItem_; }
+  // Keeps the item and clears its mainPoster.
+  void setMBBSItem(BBSItemPtr item);
+
+  // ---- Hooks ----
+  virtual std::string parserClass() { return "BBSContentParser"; }
+  virtual std::string authorClass() { return "BBSAuthor"; }
+  virtual std::string commonCss() { return ""; }
+  virtual std::string customCss() { return ""; }
+  virtual std::string customScript() { return ""; }
+  virtual std::string customFloorText(const std::shared_ptr<BBSPost>& post);
+  virtual bool canCustomReply() { return true; }
+  virtual bool canCustomReport();
+  virtual bool enableAuthorButton() { return true; }
+  virtual bool enableShowAuthor() { return true; }
+  virtual bool enableWebAd() { return true; }
+  virtual bool isSuppertPostThread() { return true; }
+  virtual bool haveWebReply() { return false; }
+  virtual bool haveCustomWebViewMenu() { return true; }
+  virtual bool isWeiBoShare() { return true; }
+  virtual bool isWordSearch() { return true; }
+  virtual bool isHaveGotoLocalWebBrowser() { return true; }
+  virtual bool isHaveGotoSetting() { return true; }
+  virtual bool insideWebViewUserPCUserAgent() { return true; }
+  virtual bool shouldOpenUrl(const std::string& url);
+  virtual bool shuldShowAd() { return true; }
+  virtual bool photoViewShowTitle() { return false; }
+  virtual bool willGoToReportController(const std::shared_ptr<BBSPost>& post);
+  virtual std::optional<std::string> getOriginalUrl() { return currentURL_; }
+  virtual std::string trackName() { return "看帖"; }
+  virtual std::string logoImage() { return "kw_logo.png"; }
+  // Told to subclasses: the view type is about to change, a parser was made, parsing ended.
+  virtual void willChangeViewType(int32_t index) { (void)index; }
+  virtual void initParser(const std::shared_ptr<BBSContentParser>& parser) { (void)parser; }
+  virtual void willEndParser(const std::shared_ptr<BBSContentParser>& parser) { (void)parser; }
+  // The first-use tip after rendering; the reader's own shows nothing.
+  virtual void showTip1() {}
+  virtual bool haveTip1() { return true; }
+
+  // Page requests: "Accept-Encoding" "sdch", the login session's cookies.
+  bool isSetRequestAcceptEncodingSDCH() override { return true; }
+  std::optional<std::vector<HttpCookie>> requestUseCustomCookies() override;
+  bool needMonitorKeyBoard() override { return true; }
+
+  // Settings' font type 0, 1, 2 as line heights 20, 24, 30 and sizes 15, 17, 20 pixels (25
+  // and 17 for any other value).
+  int getLineHeight() const;
+  int getFontSize() const;
+  bool isLogin() const;
+  // On the black list, and the black list is on.
+  virtual bool isBackListOfAuthor(const OptString& userName);
+
+  // ---- Life cycle ----
+  void loadView() override;
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
+  void viewDidUnload() override;
+  void DidDissModalViewController(UIViewController& controller) override;
+
+  // ---- Status bar ----
+  bool lightStatusBar() const override;
+  std::optional<UIColor> statusBarBackgroundColor() const override { return UIColor::clearColor(); }
+  void updateStatusBarFinished() override;
+
+  // ---- Web view ----
+  using UIWebViewDelegate::webView;
+  void webViewDidStartLoad(UIWebView& webView) override;
+  void webViewDidFinishLoad(UIWebView& webView) override;
+  bool webView(UIWebView& webView, const NSMutableURLRequest& request,
+               UIWebViewNavigationType type) override;
+
+  // ---- The page and its request ----
+  // Loads the template (only while the web view holds nothing or the help page); YES when it
+  // did.
+  bool loadTemplatePage();
+  // Opens the thread at the page the item was left on (or page 1).
+  void starParse();
+  // Requests the page at the address; NO without an address.
+  bool parsePage(const std::optional<std::string>& url);
+  void requestStarted(HttpRequest& request) override;
+  void requestFinished(HttpRequest& request) override;
+  void requestFailed(HttpRequest& request) override;
+  // The bytes of the page asked for (at currentURL): parsed, written back and rendered; the
+  // error page when no parser can read them. YES when the page was rendered.
+  bool readPage(const Data* body);
+  void setProgress(float fraction) override;
+  // The parser's page into the reader's state, the item, the favourites and the history.
+  void initThreadData();
+  // Renders header, posts and footer of the parsed page.
+  void generateHTML();
+  // The header of page n while it loads; posts and footer emptied.
+  void generateLoadingHtml(int64_t page);
+  void loadHelpPage();
+  void loadErrorPage();
+
+  // ---- Composers ----
+  std::string templateHtml();
+  std::string templateCss();
+  std::string headerHtml(const OptString& title, uint64_t access, uint64_t reply,
+                         uint64_t currentPage, uint64_t totalPage, bool onlyAuthor,
+                         bool showOption);
+  void updateHeaderSection(const OptString& title, uint64_t access, uint64_t reply,
+                           uint64_t currentPage, uint64_t totalPage, bool onlyAuthor,
+                           bool showOption);
+  void updatePostSection(const OptString& starterName, const std::shared_ptr<BBSPost>& firstPost,
+                         const std::optional<std::vector<std::shared_ptr<BBSPost>>>& replies,
+                         bool onlyAuthor, int64_t page);
+  void updateFooterSection(int64_t currentPage, int64_t totalPage);
+  void updateSection(int section, const std::string& html);
+  void updateAuthorButton();
+  void updateFromImgChanged() {}
+  // YES for page 1 only.
+  bool isShowOwnerAtCurrentPage(int64_t page) const { return page == 1; }
+
+  // ---- Paging ----
+  // Loads page n; NO for the page shown, a page before 1 or after the last, while a request
+  // runs, or when the links cannot reach it.
+  bool goToPage(int64_t page);
+  void nextPage(const ObjectPtr& sender);
+  void prevPage(const ObjectPtr& sender);
+  void firstPage(const ObjectPtr& sender);
+  void endPage(const ObjectPtr& sender);
+  void refreshCurrentPage();
+  void forceToEndPage();
+  void close(const ObjectPtr& sender);
+  // The 1.0 s page curl (up going forward) and the 0.75 s push of the swipes.
+  void curlAnimation(bool forward);
+  void moveAnimation(bool forward);
+  void reSetLoadPage() { loadingPage_ = 1; }
+
+  // ---- View types ----
+  // The header's only-author button: all posts <-> the starter's.
+  void swithAuthor();
+  void viewChangedToIndex(int32_t index);
+
+  // ---- Bars, cover ----
+  void updateLinkbutton();
+  void showActive();
+  void hideActive();
+  void showNav();
+  void hideNav();
+  void singleTap();
+  void cancelSingleTap();
+  // The bottom bar's pop-ups cover the page (the bar takes no touches).
+  bool isShowingAnyPopView() const;
+
+  // ---- Theme ----
+  void updateFromNightChanged();
+  void updateFromTheme();
+  void updateFromBrightness();
+  void updateFromFontChanged();
+  void updateFromFastScroll();
+  void updateToolbar();
+
+  // ---- State (read by tests and subclasses) ----
+  int32_t htmlType() const { return htmlType_; }
+  uint8_t loadStatus() const { return loadStatus_; }
+  int32_t viewType() const { return viewType_; }
+  int32_t loadingPage() const { return loadingPage_; }
+  const std::shared_ptr<BBSLink>& nextLinks() const { return nextLinks_; }
+  const OptString& posterName() const { return posterName_; }
+  const std::optional<std::string>& currentURL() const { return currentURL_; }
+  const std::shared_ptr<BBSPost>& poster() const { return poster_; }
+  const std::vector<std::shared_ptr<BBSPost>>& postList() const { return postList_; }
+  bool successLoad() const { return successLoad_; }
+  const std::shared_ptr<BBSContentParser>& contentParser() const { return contentParser_; }
+  int32_t filterCounts() const { return filterCounts_; }
+  bool showToolbar() const { return showToolbar_; }
+  bool isViewThere() const { return isViewThere_; }
+  bool isPushOtherViewController() const { return isPushOtherViewController_; }
+  const std::shared_ptr<KWWebView>& webView() const { return webView_; }
+  const UIViewPtr& whiteToolbar() const { return whiteToolbar_; }
+  const UIViewPtr& coverView() const { return coverView_; }
+  const std::shared_ptr<UILabel>& indicatorLabel() const { return indicatorLabel_; }
+  // The bottom bar's buttons by tag (null before the view is loaded).
+  std::shared_ptr<UIButton> toolbarButton(long tag) const;
+  const std::string& nativeAdsHtml() const { return nativeAdsHtml_; }
+  const std::string& nativeAdsHtmlGdt() const { return nativeAdsHtmlGdt_; }
+
+ protected:
+  // Runs a step of the reader after `seconds`, cancelling a pending call of the same step.
+  void performStep(double seconds, const char* selector, void (ThreadViewController::*step)());
+  void cancelStep(const char* selector);
+  std::shared_ptr<ThreadViewController> selfPtr();
+  ThreadPageComposer composer();
+  // Evaluates a statement in the page (nothing without a web view).
+  std::string evaluate(const std::string& statement);
+
+ private:
+  void buildCoverView();
+  void observeSettings();
+  void stopObservingSettings();
+  void settingChanged(const std::string& key);
+  // The header of a page that is loading, the cover, then the request of `url`.
+  void loadPageLink(const std::string& url);
+
+  int32_t htmlType_ = kThreadHtmlNothing;
+  BBSItemPtr mBBSItem_;
+  std::shared_ptr<UIImageView> logoView_;
+  std::shared_ptr<UIActivityIndicatorView> activeView_;
+  std::shared_ptr<UILabel> indicatorLabel_;
+  std::shared_ptr<BBSLink> nextLinks_;
+  int32_t loadingPage_ = 1;
+  OptString posterName_;
+  UIViewPtr coverView_;
+  std::optional<std::string> currentURL_;
+  int32_t viewType_ = kThreadViewAllPosts;
+  std::shared_ptr<BBSPost> poster_;
+  std::vector<std::shared_ptr<BBSPost>> postList_;
+  bool successLoad_ = false;
+  std::shared_ptr<BBSContentParser> contentParser_;
+  uint8_t loadStatus_ = kThreadLoadRequested;
+  bool isViewThere_ = false;
+  bool isPushOtherViewController_ = false;
+  bool showToolbar_ = false;
+  bool inNavBarHide_ = false;
+  std::shared_ptr<KWWebView> webView_;
+  UIViewPtr whiteToolbar_;
+  UIStatusBarStyle preStatusBarStyle_ = UIStatusBarStyle::Default;
+  int32_t filterCounts_ = 0;
+  std::string nativeAdsHtml_;
+  std::string nativeAdsHtmlGdt_;
+  bool observingSettings_ = false;
+  // The template's load is under way (its end opens the thread).
+  bool templateLoading_ = false;
+};
+
+}  // namespace qimu

@@ -1,0 +1,278 @@
+// The reader end to end against the sample site, checked in a real browser: a thread opens,
+// pages to its last page and back, switches to the site's only-author view and to the night
+// theme; a snapshot of each state is rendered by headless Chromium (where it is installed),
+// which must show the posts in the parser's order, Chinese text as glyphs, the night colours,
+// and must not run the script a hostile post carries.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/settings.h"
+#include "engine/parse/bbs_content_parser.h"
+#include "platform/foundation/class_registry.h"
+#include "platform/foundation/file_manager.h"
+#include "platform/foundation/run_loop.h"
+#include "platform/net/curl_transport.h"
+#include "platform/net/image_codec.h"
+#include "platform/net/test_context.h"
+#include "platform/ui/ui_navigation_controller.h"
+#include "platform/ui/ui_window.h"
+#include "reader/thread_view_controller.h"
+#include "sample-site/hosts.h"
+#include "sample-site/sample_site_fixture.h"
+#include "site/model/kiv_bbs_item.h"
+#include "support/keep_error.h"
+
+namespace qimu {
+namespace {
+
+constexpr char kChromium[] = "/usr/bin/chromium";
+constexpr char kThread[] = "http://bbs.example.com/10010001.html";
+
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// The reader bound to the site's thread parser.
+class SiteReader : public ThreadViewController {
+ public:
+  std::string parserClass() override { return "kivContentParser"; }
+};
+
+class ThreadReaderBrowserTest : public sample::SampleSiteTest {
+ protected:
+  void SetUp() override {
+    SampleSiteTest::SetUp();
+    context = std::make_unique<TestContext>(TestContext::sampleSite(site.connectToSpec()));
+    std::string pattern = ::testing::TempDir() + "/qimu-reader-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    dir = pattern;
+    chromium = access(kChromium, X_OK) == 0;
+  }
+  void TearDown() override {
+    navigation.reset();
+    window.reset();
+    reader.reset();
+    RunLoop::main().runPending();
+    context.reset();
+    std::error_code ignored;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+    SampleSiteTest::TearDown();
+  }
+
+  // The first page with a reply whose script would mark the page if it ever ran.
+  void serveHostileFirstPage() {
+    Result<Data> page = FileManager::defaultManager().contentsAtPath(
+        std::string(QIMU_SOURCE_DIR) + "/sample-site/pages/bbs.example.com/10010001_1.html");
+    ASSERT_TRUE(page);
+    std::string body(page->begin(), page->end());
+    const std::string script = "<script>document.write(\"x\")</script>";
+    const size_t at = body.find(script);
+    ASSERT_NE(at, std::string::npos);
+    body.replace(at, script.size(),
+                 "<script>document.body.setAttribute('data-pwned','script')</script>"
+                 "<img src=\"/none.png\" onerror=\"document.body.setAttribute('data-pwned','img')\">");
+    sample::SampleSite* pages = &site;
+    site.route("GET", std::string(sample::hosts::kBoard), "/10010001.html",
+               [body, pages](const sample::RecordedRequest& request) {
+      // The only-author view of the same address is the site's own page.
+      if (!request.query.empty()) {
+        return pages->staticPage(sample::hosts::kBoard, "/10010001_only_1.html");
+      }
+      sample::Response r;
+      r.contentType = "text/html; charset=GBK";
+      r.body = body;
+      return r;
+    });
+  }
+
+  // Waits until the reader's page request has ended and its steps ran.
+  void settle() {
+    RunLoop::main().runUntil([&] { return false; }, 0.3);
+    ASSERT_TRUE(RunLoop::main().runUntil(
+        [&] { return !reader->isDownloading() && reader->loadStatus() >= kThreadLoadDone; }, 20));
+    RunLoop::main().runUntil([&] { return false; }, 0.3);
+  }
+
+  // The posts the site's parser reads from the page the reader shows now, in order.
+  std::vector<std::string> parsedPosts() {
+    std::vector<std::string> texts;
+    const auto& parser = reader->contentParser();
+    if (!parser) return texts;
+    if (auto owner = parser->getOwner()) texts.push_back(owner->contentText().value_or(""));
+    for (const auto& post : parser->getAllPost().value_or(BBSContentParser::PostList{})) {
+      texts.push_back(post->contentText().value_or(""));
+    }
+    return texts;
+  }
+
+  // Writes the reader's page; renders it in Chromium when it is there, answering its DOM.
+  std::shared_ptr<WebDocument> snapshot(const std::string& name) {
+    const std::string file = dir + "/" + name + ".html";
+    Error error;
+    EXPECT_TRUE(keepError(reader->webView()->snapshot(file), error)) << error.localizedDescription();
+    if (!chromium) return nullptr;
+    std::optional<std::string> dom = runChromium(file, "--dump-dom");
+    EXPECT_TRUE(dom) << "Chromium failed to open " << file;
+    if (!dom) return nullptr;
+    EXPECT_TRUE(runChromium(file, "--screenshot=" + quoted(dir + "/" + name + ".png")));
+    return WebDocument::parseString(*dom, URL());
+  }
+  std::optional<Bitmap> screenshot(const std::string& name) {
+    std::optional<UIImage> image = UIImage::fromFile(dir + "/" + name + ".png");
+    return image ? decodeImage(*image) : std::nullopt;
+  }
+  std::optional<std::string> runChromium(const std::string& file, const std::string& mode) {
+    const std::string profile = dir + "/profile-" + std::to_string(++runs);
+    const std::string command =
+        std::string("timeout 120 ") + kChromium +
+        " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
+        " --disable-background-networking --disable-component-update --disable-sync"
+        " --no-proxy-server --user-data-dir=" + quoted(profile) +
+        " --host-resolver-rules=" +
+        quoted("MAP *.example.com 127.0.0.1:" + std::to_string(site.port()) + ",MAP * ~NOTFOUND") +
+        " --window-size=320,480 " + mode + " " + quoted("file://" + file) + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    if (pclose(pipe) != 0) return std::nullopt;
+    return out;
+  }
+
+  // What a reader sees of the posts: the page's post texts, in order, equal to the parser's.
+  void expectPostsInOrder(const std::shared_ptr<WebDocument>& shown, const std::string& state) {
+    SCOPED_TRACE(state);
+    std::vector<std::string> expected = parsedPosts();
+    ASSERT_FALSE(expected.empty());
+    std::vector<std::string> inReader = reader->webView()->document()->valuesForXPath(
+        "//div[@id='postwrap']/div[@class='postcontent']");
+    ASSERT_EQ(inReader.size(), expected.size());
+    if (!shown) return;
+    EXPECT_EQ(shown->valuesForXPath("//div[@id='postwrap']/div[@class='postcontent']"), inReader);
+    EXPECT_EQ(shown->countForXPath("//body[@data-pwned]"), 0u) << "a post's script ran";
+  }
+
+  std::unique_ptr<TestContext> context;
+  std::shared_ptr<SiteReader> reader;
+  std::shared_ptr<UINavigationController> navigation;
+  std::shared_ptr<UIWindow> window;
+  std::string dir;
+  bool chromium = false;
+  int runs = 0;
+};
+
+TEST_F(ThreadReaderBrowserTest, AThreadIsReadToItsLastPageAndBackInBothViewsAndThemes) {
+  serveHostileFirstPage();
+  auto item = kivBBSItem::create();
+  item->urlString = kThread;
+  reader = std::make_shared<SiteReader>();
+  reader->setMBBSItem(item);
+  navigation = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
+  window = std::make_shared<UIWindow>();
+  window->setRootViewController(navigation);
+  window->makeKeyAndVisible();
+  navigation->pushViewController(reader, false);
+  settle();
+
+  ASSERT_EQ(reader->htmlType(), kThreadHtmlThread);
+  ASSERT_TRUE(reader->nextLinks());
+  EXPECT_EQ(reader->nextLinks()->currentPage, 1);
+  const int32_t last = reader->nextLinks()->totalPage;
+  EXPECT_EQ(last, 3);
+  auto first = snapshot("page1");
+  expectPostsInOrder(first, "page 1");
+
+  reader->endPage(nullptr);
+  settle();
+  EXPECT_EQ(reader->nextLinks()->currentPage, last);
+  EXPECT_NE(reader->webView()->document()->valuesForXPath("//span[@class='tp']").front().find(
+                "第3页 | 共3页"),
+            std::string::npos);
+  expectPostsInOrder(snapshot("last"), "last page");
+
+  reader->firstPage(nullptr);
+  settle();
+  EXPECT_EQ(reader->nextLinks()->currentPage, 1);
+  expectPostsInOrder(snapshot("back"), "back on page 1");
+
+  reader->swithAuthor();
+  settle();
+  EXPECT_EQ(reader->viewType(), kThreadViewSiteOnlyAuthor);
+  auto onlyAuthor = snapshot("only-author");
+  expectPostsInOrder(onlyAuthor, "only the starter's posts");
+  if (onlyAuthor) {
+    EXPECT_EQ(onlyAuthor->valuesForXPath("//a[@id='authorbnt']"),
+              std::vector<std::string>{"全文模式"});
+  }
+
+  Settings::defaultSetting()->setNight(true);
+  RunLoop::main().runUntil([&] { return false; }, 0.3);
+  auto night = snapshot("night");
+  expectPostsInOrder(night, "night");
+  if (night) {
+    EXPECT_EQ(night->valuesForXPath("//body/@class"), std::vector<std::string>{"night"});
+  }
+
+  if (!chromium) {
+    GTEST_SKIP() << "Chromium is not installed at " << kChromium
+                 << ": the snapshots were written but not rendered";
+  }
+  // The night background fills the page below the posts; the day page is light there.
+  std::optional<Bitmap> dark = screenshot("night");
+  std::optional<Bitmap> light = screenshot("only-author");
+  ASSERT_TRUE(dark && light);
+  auto pixel = [](const Bitmap& b, int x, int y) {
+    const size_t at = (static_cast<size_t>(y) * b.width + x) * 4;
+    return std::vector<int>{b.rgba[at], b.rgba[at + 1], b.rgba[at + 2]};
+  };
+  EXPECT_EQ(pixel(*dark, 2, dark->height - 2), (std::vector<int>{0x18, 0x18, 0x18}));
+  EXPECT_GT(pixel(*light, 2, light->height - 2)[0], 0xE0);
+
+  // Chinese text as glyphs: the header's title drawn differs from the same title made of
+  // characters no font has (which show as empty boxes).
+  const std::string page = dir + "/page1.html";
+  Result<Data> bytes = FileManager::defaultManager().contentsAtPath(page);
+  ASSERT_TRUE(bytes);
+  std::string html(bytes->begin(), bytes->end());
+  const std::string title = item->title.value_or("");
+  ASSERT_FALSE(title.empty());
+  std::string boxes;
+  for (size_t i = 0; i < title.size();) {
+    const unsigned char c = static_cast<unsigned char>(title[i]);
+    const size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    boxes += length == 3 ? "\xF3\xB0\x80\x80" : title.substr(i, length);  // U+F0000
+    i += length;
+  }
+  const size_t at = html.find("<div class=\"header\">" + title);
+  ASSERT_NE(at, std::string::npos);
+  html.replace(at + std::string("<div class=\"header\">").size(), title.size(), boxes);
+  ASSERT_TRUE(FileManager::defaultManager().writeFileAtomically(dir + "/boxes.html",
+                                                                Data(html.begin(), html.end())));
+  ASSERT_TRUE(runChromium(dir + "/boxes.html", "--screenshot=" + quoted(dir + "/boxes.png")));
+  std::optional<Bitmap> glyphs = screenshot("page1");
+  std::optional<Bitmap> tofu = screenshot("boxes");
+  ASSERT_TRUE(glyphs && tofu);
+  ASSERT_EQ(glyphs->width, tofu->width);
+  size_t differing = 0;
+  const int headerRows = std::min(80, glyphs->height);
+  for (int y = 0; y < headerRows; ++y) {
+    for (int x = 0; x < glyphs->width; ++x) {
+      if (pixel(*glyphs, x, y) != pixel(*tofu, x, y)) ++differing;
+    }
+  }
+  EXPECT_GT(differing, 100u) << "the title's characters are drawn like missing glyphs";
+}
+
+}  // namespace
+}  // namespace qimu

@@ -1,0 +1,494 @@
+// The reader on a fake network and a scripted parser: where a thread opens, the requests it
+// makes, the page it renders, the reading state it writes back (also across a restart),
+// paging and its guards, the two only-author views, failures, and the settings it follows.
+#include "reader/thread_view_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/settings.h"
+#include "engine/parse/bbs_content_parser.h"
+#include "engine/store/favories.h"
+#include "engine/store/history.h"
+#include "engine/net/kw_mutable_url_request.h"
+#include "platform/foundation/class_registry.h"
+#include "platform/foundation/run_loop.h"
+#include "platform/net/fake_transport.h"
+#include "platform/net/test_context.h"
+#include "platform/ui/ui_application.h"
+#include "platform/ui/ui_navigation_controller.h"
+#include "platform/ui/ui_window.h"
+
+namespace qimu {
+namespace {
+
+constexpr char kThread[] = "http://bbs.example.com/abcd/10010001.html";
+
+std::string pageURL(uint64_t page) {
+  return page == 1 ? kThread
+                   : "http://bbs.example.com/abcd/10010001_" + std::to_string(page) + ".html";
+}
+
+// Page links that can reach any page of the thread.
+class AnyPageLink : public BBSLink {
+ public:
+  bool canGetAnyPage() const override { return true; }
+  OptString getPageLink(uint64_t page) const override {
+    if (page > static_cast<uint64_t>(totalPage)) return std::nullopt;
+    return pageURL(page);
+  }
+};
+
+// One page as the scripted parser answers it.
+struct ScriptedPage {
+  std::string title = "山路";
+  uint64_t access = 120;
+  uint64_t reply = 45;
+  bool owner = true;
+  int replies = 3;
+  int current = 1;
+  int total = 3;
+};
+
+// The pages the parser knows, by response body.
+std::map<std::string, ScriptedPage>& scriptedPages() {
+  static std::map<std::string, ScriptedPage> pages;
+  return pages;
+}
+
+std::shared_ptr<BBSPost> makePost(const std::string& name, const std::string& id,
+                                  const std::string& text) {
+  auto post = BBSPost::create();
+  post->rpUserName = name;
+  post->rpUserID = id;
+  post->rpDateString = "2026-12-01";
+  post->mContentString = "<p>" + text + "</p>";
+  return post;
+}
+
+// A parser that reads its page from the scripted pages (the body is the key).
+class ScriptedParser : public BBSContentParser {
+ public:
+  std::string className() const override { return "ScriptedParser"; }
+  bool initWithGBKData(const Data& data) override {
+    auto found = scriptedPages().find(std::string(data.begin(), data.end()));
+    if (found == scriptedPages().end()) return false;
+    page_ = found->second;
+    return true;
+  }
+  std::shared_ptr<BBSPost> getOwner() override {
+    return page_.owner ? makePost("楼主", "1", page_.title + " 正文") : nullptr;
+  }
+  std::optional<PostList> getAllPost() override {
+    PostList list;
+    for (int i = 1; i <= page_.replies; ++i) {
+      const std::string name = i % 2 ? "楼主" : "网友" + std::to_string(i);
+      list.push_back(makePost(name, std::to_string(100 + i),
+                              "第" + std::to_string(page_.current) + "页回复" + std::to_string(i)));
+    }
+    return list;
+  }
+  std::shared_ptr<BBSLink> getLinkInfo() override {
+    auto link = std::make_shared<AnyPageLink>();
+    link->currentPage = page_.current;
+    link->totalPage = page_.total;
+    return link;
+  }
+  OptString getPostsTitleAndPostsReplyInfo(uint64_t* access, uint64_t* reply) override {
+    *access = page_.access;
+    *reply = page_.reply;
+    return page_.title;
+  }
+
+ private:
+  ScriptedPage page_;
+};
+
+// The reader with the scripted parser.
+class TestReader : public ThreadViewController {
+ public:
+  std::string parserClass() override { return "ScriptedParser"; }
+};
+
+// An item whose site has its own only-author pages.
+class AuthorPageItem : public BBSItem {
+ public:
+  OptString authorPostUrl() const override { return std::string(kThread) + "?only=1"; }
+};
+
+class ThreadViewControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scriptedPages().clear();
+    registerClasses();
+    for (int page = 1; page <= 3; ++page) serve(page, ScriptedPage{.current = page});
+  }
+  void TearDown() override {
+    navigation.reset();
+    window.reset();
+    reader.reset();
+    settle(0.5);
+    scriptedPages().clear();
+  }
+  void registerClasses() {
+    ClassRegistry::shared().registerClass("ScriptedParser", "BBSContentParser",
+                                          [] { return ObjectPtr(std::make_shared<ScriptedParser>()); });
+  }
+
+  // Page n of the thread answers with the scripted page.
+  void serve(int page, ScriptedPage scripted, const std::string& url = "") {
+    const std::string body = "page-" + std::to_string(page) + "-" + std::to_string(scriptedPages().size());
+    scriptedPages()[body] = scripted;
+    fake()->respond("GET", url.empty() ? pageURL(page) : url, FakeResponse::text(body));
+  }
+  std::shared_ptr<FakeTransport> fake() { return context->transport(); }
+
+  // Runs the loop for that many seconds of the manual clock.
+  void settle(double seconds) {
+    for (double t = 0; t < seconds; t += 0.05) {
+      RunLoop::main().runPending();
+      context->clock()->advance(0.05);
+    }
+    RunLoop::main().runPending();
+  }
+
+  // Pushes a reader of the item and lets it open its first page.
+  void open(BBSItemPtr item, std::shared_ptr<TestReader> screen = nullptr) {
+    reader = screen ? screen : std::make_shared<TestReader>();
+    reader->setMBBSItem(std::move(item));
+    auto root = std::make_shared<UIViewController>();
+    navigation = std::make_shared<UINavigationController>(root);
+    window = std::make_shared<UIWindow>();
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    navigation->pushViewController(reader, false);
+    settle(1);
+  }
+  BBSItemPtr threadItem() {
+    auto item = BBSItem::create();
+    item->urlString = kThread;
+    return item;
+  }
+
+  std::vector<std::string> values(const std::string& xpath) {
+    return reader->webView()->document()->valuesForXPath(xpath);
+  }
+  std::string value(const std::string& xpath) {
+    auto all = values(xpath);
+    return all.empty() ? "<none>" : all.front();
+  }
+  // The thread's pages requested, in order.
+  std::vector<std::string> requested() {
+    std::vector<std::string> urls;
+    for (const auto& request : fake()->requests()) {
+      if (request.url.host() == "bbs.example.com") urls.push_back(request.url.absoluteString());
+    }
+    return urls;
+  }
+
+  std::unique_ptr<TestContext> context = std::make_unique<TestContext>();
+  std::shared_ptr<TestReader> reader;
+  std::shared_ptr<UINavigationController> navigation;
+  std::shared_ptr<UIWindow> window;
+};
+
+TEST_F(ThreadViewControllerTest, AThreadOpensRendersAndWritesItsReadingStateBack) {
+  BBSItemPtr item = threadItem();
+  open(item);
+
+  ASSERT_EQ(requested(), std::vector<std::string>{kThread});
+  auto sent = fake()->lastRequestTo(kThread);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(headerValue(sent->headers, "Accept-Encoding"), "sdch");
+  EXPECT_EQ(headerValue(sent->headers, "User-Agent"), KWMutableURLRequest::PCUserAgent());
+
+  EXPECT_EQ(reader->htmlType(), kThreadHtmlThread);
+  EXPECT_EQ(reader->loadStatus(), kThreadLoadDone);
+  EXPECT_EQ(value("//div[@class='header']"), "山路");
+  EXPECT_EQ(value("//span[@class='tb']"), "访问120 | 回复45");
+  EXPECT_EQ(value("//span[@class='tp']"), "\u00a0\u00a0第1页 | 共3页 ");
+  EXPECT_EQ(values("//div[@class='postcontent']/p"),
+            (std::vector<std::string>{"山路 正文", "第1页回复1", "第1页回复2", "第1页回复3"}));
+  EXPECT_EQ(values("//div[@class='lk']//span[@class!='posttime']/@class"),
+            (std::vector<std::string>{"louzhu", "louzhu", "author", "louzhu"}));
+  EXPECT_EQ(reader->coverView()->superview(), nullptr) << "the cover is hidden";
+  EXPECT_EQ(value("//body/@class"), "day0");
+
+  EXPECT_EQ(item->title, "山路");
+  EXPECT_EQ(item->author, "楼主");
+  EXPECT_EQ(item->authorid, "1");
+  EXPECT_EQ(item->mLastAccessURL, kThread);
+  EXPECT_EQ(item->mLastPageIndex, 1);
+  EXPECT_EQ(item->mTotalPages, 3);
+  ASSERT_TRUE(History::defaultHistory()->getLastItem());
+  EXPECT_EQ(History::defaultHistory()->getLastItem()->urlString, kThread);
+}
+
+TEST_F(ThreadViewControllerTest, AFavouriteOpensAtItsLastPageAndTheStateSurvivesARestart) {
+  // The history says page 3, the favourites page 2: the favourite wins.
+  BBSItemPtr inHistory = threadItem();
+  inHistory->mLastAccessURL = pageURL(3);
+  inHistory->mLastPageIndex = 3;
+  History::defaultHistory()->addHistory(inHistory);
+  BBSItemPtr favourite = threadItem();
+  favourite->mLastAccessURL = pageURL(2);
+  favourite->mLastPageIndex = 2;
+  Favories::defaultFavories()->addFavor(favourite);
+
+  open(threadItem());
+  EXPECT_EQ(requested(), std::vector<std::string>{pageURL(2)});
+  EXPECT_EQ(value("//span[@class='tp']"), "\u00a0\u00a0第2页 | 共3页 ");
+  reader->nextPage(nullptr);
+  settle(1);
+  EXPECT_EQ(requested().back(), pageURL(3));
+  EXPECT_EQ(Favories::defaultFavories()->list().front()->mLastPageIndex, 3);
+
+  // The application saves the stores when it leaves the foreground.
+  ASSERT_TRUE(History::defaultHistory()->saveHistory());
+  ASSERT_TRUE(Favories::defaultFavories()->saveFavories());
+  reader.reset();
+  navigation.reset();
+  window.reset();
+  settle(0.5);
+  context->restart();
+  registerClasses();
+  serve(3, ScriptedPage{.current = 3});
+  BBSItemPtr again = threadItem();
+  open(again);
+  EXPECT_EQ(requested().back(), pageURL(3));
+  EXPECT_EQ(again->mLastPageIndex, 3);
+}
+
+TEST_F(ThreadViewControllerTest, CountsTitleAndAuthorAreOnlyFilledWhereTheItemHasNone) {
+  scriptedPages().clear();
+  serve(1, ScriptedPage{.title = "新标题", .access = 0, .reply = 0});
+  BBSItemPtr item = threadItem();
+  item->title = "列表标题";
+  item->author = "列表作者";
+  item->setMAccessNumber(7);
+  item->setMReplyNumber(kBBSItemUnknownReplyNumber);
+  open(item);
+  EXPECT_EQ(item->title, "列表标题");
+  EXPECT_EQ(item->author, "列表作者");
+  EXPECT_EQ(item->mAccessNumber(), 7u);
+  EXPECT_EQ(value("//span[@class='tb']"), "访问7");
+  EXPECT_EQ(reader->posterName(), "楼主");
+}
+
+TEST_F(ThreadViewControllerTest, APageWithoutPostsLeavesTheStoresAlone) {
+  scriptedPages().clear();
+  serve(1, ScriptedPage{.owner = false, .replies = 0});
+  BBSItemPtr item = threadItem();
+  open(item);
+  EXPECT_EQ(value("//div[@class='er']"),
+            "抱歉，您所访问的页面不存在，该页面可能已被删除、更名或暂时不可用。");
+  EXPECT_FALSE(item->mLastAccessURL);
+  EXPECT_TRUE(History::defaultHistory()->list().empty());
+}
+
+TEST_F(ThreadViewControllerTest, FailuresShowTheErrorPageUnderTheLoadingHeader) {
+  fake()->respond("GET", kThread,
+                  FakeResponse::failure(Error::withDescription("NSURLErrorDomain", -1004, "refused")));
+  open(threadItem());
+  EXPECT_EQ(reader->htmlType(), kThreadHtmlError);
+  EXPECT_EQ(reader->loadStatus(), kThreadLoadFailed);
+  EXPECT_FALSE(reader->successLoad());
+  EXPECT_EQ(value("//span[@class='tp']"), "\u00a0\u00a0第1页 | 共1页 ");
+  EXPECT_GE(reader->webView()->document()->countForXPath("//div[@id='postwrap']/*"), 1u);
+  EXPECT_EQ(reader->coverView()->superview(), nullptr);
+
+  // So is the site's error page, and a page no parser reads.
+  fake()->respond("GET", kThread, FakeResponse::text("page-error", 500));
+  scriptedPages()["page-error"] = ScriptedPage{};
+  reader->refreshCurrentPage();
+  settle(1);
+  EXPECT_EQ(reader->htmlType(), kThreadHtmlError);
+  EXPECT_EQ(reader->loadStatus(), kThreadLoadFailed);
+  EXPECT_TRUE(History::defaultHistory()->list().empty());
+
+  fake()->respond("GET", kThread, FakeResponse::text("<html>maintenance</html>"));
+  reader->refreshCurrentPage();
+  settle(1);
+  EXPECT_EQ(reader->htmlType(), kThreadHtmlError);
+  EXPECT_EQ(reader->loadStatus(), kThreadLoadFailed);
+  EXPECT_FALSE(reader->contentParser());
+
+  // The refresh from the error page requests the page again, and it renders.
+  serve(1, ScriptedPage{});
+  reader->refreshCurrentPage();
+  settle(1);
+  EXPECT_EQ(reader->htmlType(), kThreadHtmlThread);
+  EXPECT_EQ(value("//div[@class='header']"), "山路");
+}
+
+TEST_F(ThreadViewControllerTest, PagingGoesWhereTheLinksReachAndNoFurther) {
+  open(threadItem());
+  // The last page takes a second to come.
+  FakeResponse slow = FakeResponse::text("page-3-slow");
+  slow.delay = 1;
+  scriptedPages()["page-3-slow"] = ScriptedPage{.current = 3};
+  fake()->respond("GET", pageURL(3), slow);
+  struct Case {
+    int64_t page;
+    bool goes;
+  } cases[] = {{0, false}, {-3, false}, {1, false}, {4, false}, {3, true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(reader->goToPage(c.page), c.goes) << "page " << c.page;
+  }
+  settle(0.2);
+  EXPECT_TRUE(reader->isDownloading());
+  EXPECT_FALSE(reader->goToPage(2)) << "a request is running";
+  settle(1.5);
+  EXPECT_EQ(requested().back(), pageURL(3));
+  EXPECT_EQ(reader->loadingPage(), 3);
+
+  const size_t before = requested().size();
+  reader->nextPage(nullptr);
+  reader->endPage(nullptr);
+  settle(1);
+  EXPECT_EQ(requested().size(), before) << "nothing after the last page";
+
+  reader->prevPage(nullptr);
+  settle(1);
+  EXPECT_EQ(requested().back(), pageURL(2));
+  reader->firstPage(nullptr);
+  settle(1);
+  EXPECT_EQ(requested().back(), pageURL(1));
+  EXPECT_EQ(values("//div[@class='postcontent']/p")[1], "第1页回复1");
+  const size_t atFirst = requested().size();
+  reader->prevPage(nullptr);
+  reader->firstPage(nullptr);
+  settle(1);
+  EXPECT_EQ(requested().size(), atFirst) << "nothing before the first page";
+}
+
+TEST_F(ThreadViewControllerTest, TheBottomBarFollowsThePage) {
+  open(threadItem());
+  auto enabled = [&](long tag) { return reader->toolbarButton(tag)->isEnabled(); };
+  EXPECT_FALSE(enabled(ThreadViewController::kFirstButtonTag));
+  EXPECT_FALSE(enabled(ThreadViewController::kPrevButtonTag));
+  EXPECT_TRUE(enabled(ThreadViewController::kNextButtonTag));
+  EXPECT_TRUE(enabled(ThreadViewController::kLastButtonTag));
+  EXPECT_TRUE(enabled(ThreadViewController::kPageButtonTag));
+  EXPECT_TRUE(enabled(ThreadViewController::kShareButtonTag));
+  // The bar's last button goes to the last page.
+  reader->toolbarButton(ThreadViewController::kLastButtonTag)
+      ->sendActionsForControlEvents(UIControlEventTouchUpInside);
+  settle(1);
+  EXPECT_EQ(requested().back(), pageURL(3));
+  EXPECT_TRUE(enabled(ThreadViewController::kFirstButtonTag));
+  EXPECT_FALSE(enabled(ThreadViewController::kNextButtonTag));
+  EXPECT_FALSE(enabled(ThreadViewController::kLastButtonTag));
+}
+
+TEST_F(ThreadViewControllerTest, TheStartersPostsAreFilteredHereWithoutAnAuthorPage) {
+  open(threadItem());
+  const size_t before = requested().size();
+  reader->swithAuthor();
+  settle(0.5);
+  EXPECT_EQ(reader->viewType(), kThreadViewStarterFiltered);
+  EXPECT_EQ(requested().size(), before) << "filtered from the page already read";
+  EXPECT_EQ(values("//div[@class='postcontent']/p"),
+            (std::vector<std::string>{"山路 正文", "第1页回复1", "第1页回复3"}));
+  EXPECT_EQ(value("//a[@id='authorbnt']"), "全文模式");
+  reader->swithAuthor();
+  settle(0.5);
+  EXPECT_EQ(reader->viewType(), kThreadViewAllPosts);
+  EXPECT_EQ(values("//div[@class='postcontent']/p").size(), 4u);
+}
+
+TEST_F(ThreadViewControllerTest, TheSitesOnlyAuthorPagesAreNotWhereTheThreadWasLeft) {
+  const std::string authorPage = std::string(kThread) + "?only=1";
+  serve(1, ScriptedPage{.replies = 1, .total = 1}, authorPage);
+  auto item = std::make_shared<AuthorPageItem>();
+  item->urlString = kThread;
+  open(item);
+  reader->swithAuthor();
+  settle(1);
+  EXPECT_EQ(requested().back(), authorPage);
+  EXPECT_EQ(reader->viewType(), kThreadViewSiteOnlyAuthor);
+  EXPECT_EQ(value("//a[@id='authorbnt']"), "全文模式");
+  EXPECT_EQ(item->mLastAccessURL, kThread) << "the all-posts page stays the one to reopen";
+  EXPECT_EQ(History::defaultHistory()->getLastItem()->mLastAccessURL, kThread);
+
+  reader->swithAuthor();
+  settle(1);
+  EXPECT_EQ(requested().back(), kThread);
+  EXPECT_EQ(reader->viewType(), kThreadViewAllPosts);
+}
+
+TEST_F(ThreadViewControllerTest, BlackListedRepliesAreHiddenAndCounted) {
+  std::shared_ptr<Settings> settings = Settings::defaultSetting();
+  settings->setEnableFilter(true);
+  settings->addFilterPoster(std::string("网友2"));
+  open(threadItem());
+  EXPECT_EQ(reader->filterCounts(), 1);
+  EXPECT_EQ(values("//div[@class='postcontent']/p"),
+            (std::vector<std::string>{"山路 正文", "第1页回复1", "第1页回复3"}));
+  settings->setEnableFilter(false);
+  EXPECT_FALSE(reader->isBackListOfAuthor(std::string("网友2")));
+}
+
+TEST_F(ThreadViewControllerTest, ThemeAndFontFollowTheSettings) {
+  open(threadItem());
+  std::shared_ptr<Settings> settings = Settings::defaultSetting();
+  WebDocument& doc = *reader->webView()->document();
+  settings->setNight(true);
+  EXPECT_EQ(value("//body/@class"), "day0") << "the update waits 0.1 s";
+  settle(0.2);
+  EXPECT_EQ(value("//body/@class"), "night");
+  EXPECT_EQ(doc.styleProperty(doc.body(), "background"), "#181818");
+
+  settings->setFontType(0);
+  settings->setFontType(2);
+  settle(0.2);
+  EXPECT_EQ(doc.styleProperty(doc.body(), "font-size"), "20px");
+  EXPECT_EQ(doc.styleProperty(doc.getElementById("authorbnt"), "font-size"), "14px");
+  EXPECT_EQ(reader->getFontSize(), 20);
+  EXPECT_EQ(reader->getLineHeight(), 30);
+
+  settings->setNight(false);
+  settings->setThreadBKOption(2);
+  settle(0.2);
+  EXPECT_EQ(value("//body/@class"), "day2");
+
+  // The scroll slider follows its setting, below the status bar on a phone.
+  EXPECT_EQ(reader->webView()->mSliderMeginTop(), 68);
+  settings->setWebSliderLeft(2);
+  settle(0.2);
+  EXPECT_FALSE(reader->webView()->webscrollView()) << "the platform's indicator";
+  settings->setWebSliderLeft(0);
+  settle(0.2);
+  EXPECT_TRUE(reader->webView()->webscrollView());
+}
+
+TEST_F(ThreadViewControllerTest, AReaderWithoutAThreadShowsTheHelpPage) {
+  open(nullptr);
+  EXPECT_EQ(reader->htmlType(), kThreadHtmlHelpTemplate);
+  EXPECT_TRUE(requested().empty());
+  EXPECT_NE(value("//div[@id='postwrap']//div[@class='header']").find("帮助"), std::string::npos);
+  EXPECT_FALSE(reader->goToPage(2));
+  reader->swithAuthor();
+  EXPECT_EQ(reader->viewType(), kThreadViewAllPosts);
+}
+
+TEST_F(ThreadViewControllerTest, TheBarsHideByThemselvesAndATapBringsThemBack) {
+  open(threadItem());
+  EXPECT_TRUE(reader->showToolbar());
+  settle(15);
+  EXPECT_FALSE(reader->showToolbar());
+  EXPECT_TRUE(UIApplication::sharedApplication()->isStatusBarHidden());
+  reader->singleTap();
+  EXPECT_TRUE(reader->showToolbar());
+  settle(9);
+  EXPECT_TRUE(reader->showToolbar());
+  settle(1.5);
+  EXPECT_FALSE(reader->showToolbar());
+}
+
+}  // namespace
+}  // namespace qimu
