@@ -271,6 +271,12 @@ TEST_F(YRPhotoBrowserTest, MoreSharingPostsTheLoadedPictureOnlyAndSavingShowsIts
   RunLoop::main().runUntil([] { return !tipText().empty(); }, 5);
   EXPECT_EQ(tipText(), "图片已经保存到相册！");
   ASSERT_EQ(PhotoAlbum::savedPicturePaths().size(), 1u);
+
+  // Closing cancels the picture still on its way, which holds the browser until then.
+  browser->back(nullptr);
+  context.clock()->advance(1);
+  EXPECT_FALSE(web->synDownloading());
+  EXPECT_EQ(web->privateDelegate(), nullptr);
 }
 
 TEST_F(YRPhotoBrowserTest, MailingAttachesAPngAndKeepsTheBrowserWhileClosingReleasesIt) {
