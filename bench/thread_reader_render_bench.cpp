@@ -18,9 +18,9 @@
 #include "engine/app/settings.h"
 #include "engine/parse/video_site_config.h"
 #include "interleaved_benchmarks.h"
-#include "platform/foundation/app_home.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/string_encoding.h"
+#include "platform/net/test_context.h"
 #include "reader/thread_view_controller.h"
 #include "site/model/kiv_bbs_item.h"
 #include "site/parse/kiv_content_parser.h"
@@ -197,8 +197,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace qimu
 
 int main(int argc, char** argv) {
-  // A private home, no look-ups of video addresses while posts are rewritten.
-  qimu::ScopedTestHome home;
+  // A private home on the system clock and a loopback transport: the thread's first page is
+  // answered with the small page, anything else with "Not Found"; no look-ups of video
+  // addresses while posts are rewritten.
+  qimu::TestContext context{qimu::TestContext::Options{.manualClock = false, .connectTo = std::nullopt}};
+  qimu::FakeResponse first = qimu::FakeResponse::text("");
+  first.body = qimu::page(qimu::kSmall);
+  context.transport()->respond("GET", qimu::kThread, std::move(first));
   qimu::VideoSiteConfig sites;
   sites.lookupsEnabled = false;
   qimu::setVideoSiteConfig(sites);

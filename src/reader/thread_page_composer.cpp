@@ -257,7 +257,11 @@ std::string ThreadPageComposer::escapeSectionText(std::string_view html) {
 std::string ThreadPageComposer::sectionStatement(int section, std::string_view html) {
   std::string escaped = escapeSectionText(html);
   if (section != kThreadPageFooterSection) escaped = Utility::filterString(escaped);
-  return "setSection('" + sectionId(section) + "','" + escaped + "');";
+  const std::string id = sectionId(section);
+  std::string statement;
+  statement.reserve(id.size() + escaped.size() + 20);
+  statement.append("setSection('").append(id).append("','").append(escaped).append("');");
+  return statement;
 }
 
 std::string ThreadPageComposer::adSlotStatement(std::string_view slot, std::string_view blockHtml) {

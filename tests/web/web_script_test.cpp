@@ -172,6 +172,10 @@ TEST(WebScriptLiteralTest, JavaScriptEscapes) {
       {"'open", std::nullopt},
       {"'a'b'", std::nullopt},
       {"'\\u12'", std::nullopt},
+      // Plain runs between escapes, the other quote inside one, a line break ending one.
+      {"'<p class=\"x\">\\u4e2d\\\\文</p>'", "<p class=\"x\">中\\文</p>"},
+      {"'\\ud83dab'", "\xEF\xBF\xBD" "ab"},
+      {"'one\ntwo'", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(WebScript::unescapeLiteral(c.literal), c.text) << c.literal;
 }

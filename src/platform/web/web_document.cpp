@@ -590,9 +590,10 @@ void WebDocument::setInnerHTML(WebElement element, std::string_view html) {
     impl_->graveyard.push_back(c);
   }
   if (html.empty()) return;
-  std::string wrapped = "<html><body>";
-  wrapped.append(html);
-  wrapped += "</body></html>";
+  constexpr std::string_view kOpen = "<html><body>", kClose = "</body></html>";
+  std::string wrapped;
+  wrapped.reserve(kOpen.size() + html.size() + kClose.size());
+  wrapped.append(kOpen).append(html).append(kClose);
   htmlDocPtr fragment = htmlReadMemory(wrapped.data(), static_cast<int>(wrapped.size()), nullptr,
                                        "UTF-8", kParseOptions);
   if (!fragment) return;
@@ -602,9 +603,14 @@ void WebDocument::setInnerHTML(WebElement element, std::string_view html) {
     return fragmentBody != nullptr;
   });
   if (fragmentBody) {
-    for (xmlNodePtr c = fragmentBody->children; c; c = c->next) {
-      xmlNodePtr copy = xmlDocCopyNode(c, impl_->doc, 1);
-      if (copy && !xmlAddChild(NODE(element), copy)) xmlFreeNode(copy);
+    // The parsed nodes move into the document rather than being copied: adopting re-homes
+    // their names and strings in the document's dictionary before the fragment is freed.
+    while (xmlNodePtr c = fragmentBody->children) {
+      xmlUnlinkNode(c);
+      if (xmlDOMWrapAdoptNode(nullptr, fragment, c, impl_->doc, NODE(element), 0) != 0 ||
+          !xmlAddChild(NODE(element), c)) {
+        xmlFreeNode(c);
+      }
     }
   }
   xmlFreeDoc(fragment);

@@ -64,7 +64,15 @@ std::optional<std::string> readLiteral(std::string_view s, size_t& i) {
     if (c == '\n' || c == '\r') return std::nullopt;  // a line break ends no literal
     if (c != '\\') {
       flushHigh();
+      // The plain run up to the next quote, escape or line break, at once.
+      size_t end = i;
+      while (end < s.size() && s[end] != quote && s[end] != '\\' && s[end] != '\n' &&
+             s[end] != '\r') {
+        ++end;
+      }
       out += c;
+      out.append(s.substr(i, end - i));
+      i = end;
       continue;
     }
     if (i >= s.size()) return std::nullopt;
@@ -378,6 +386,8 @@ class Evaluator {
   }
 
   JSValue deref(const Ref& r) { return r.member ? get(r.base, r.property) : r.value; }
+  // A value read once and dropped moves out (a long string argument is not copied).
+  JSValue deref(Ref&& r) { return r.member ? get(r.base, r.property) : std::move(r.value); }
 
   Ref postfix() {
     Ref r = primary();
@@ -416,7 +426,7 @@ class Evaluator {
   }
 
   Ref primary() {
-    const Token t = peek();
+    const Token& t = peek();
     ++pos_;
     switch (t.kind) {
       case Token::String: return Ref{{}, "", false, JSValue::ofString(t.text)};
@@ -828,9 +838,17 @@ class Evaluator {
   }
 
   JSValue pageFunction(const std::string& name, const std::vector<JSValue>& args) {
-    auto arg = [&](size_t i) { return i < args.size() ? args[i] : JSValue::undefined(); };
+    static const JSValue kUndefined;
+    auto arg = [&](size_t i) -> const JSValue& { return i < args.size() ? args[i] : kUndefined; };
     if (name == "setSection") {
-      if (WebElement e = doc_.getElementById(text(arg(0)))) doc_.setInnerHTML(e, text(arg(1)));
+      if (WebElement e = doc_.getElementById(text(arg(0)))) {
+        const JSValue& html = arg(1);
+        if (html.type == JSValue::String) {
+          doc_.setInnerHTML(e, html.string);
+        } else {
+          doc_.setInnerHTML(e, text(html));
+        }
+      }
       return JSValue::undefined();
     }
     if (name == "configureAuthorButton") {
