@@ -64,6 +64,12 @@ std::string ImageDownloader::diskPathForURL(const URL& url) const {
 }
 
 uint64_t ImageDownloader::loadImage(const URL& url, Completion completion) {
+  return loadImage(url, nullptr, std::move(completion));
+}
+
+uint64_t ImageDownloader::loadImage(const URL& url,
+                                    std::function<void(HttpRequest&)> requestEditor,
+                                    Completion completion) {
   std::string key = url.withoutFragment().absoluteString();
   uint64_t token;
   {
@@ -102,6 +108,7 @@ uint64_t ImageDownloader::loadImage(const URL& url, Completion completion) {
       editor = editor_;
     }
     if (editor) editor(*start);
+    if (requestEditor) requestEditor(*start);
     std::weak_ptr<HttpRequest> weakRequest = start;
     auto done = [this, alive, key, weakRequest](HttpRequest&) {
       auto request = weakRequest.lock();

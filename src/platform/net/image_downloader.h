@@ -48,6 +48,11 @@ class ImageDownloader {
 
   // The cached picture, else a download. Answers a token for cancel().
   uint64_t loadImage(const URL& url, Completion completion);
+  // The same, with an editor for this load's request (a "Referer" of its own), run after the
+  // downloader's editor when this load starts the request; a load that joins one already
+  // running takes that request as it is.
+  uint64_t loadImage(const URL& url, std::function<void(HttpRequest&)> requestEditor,
+                     Completion completion);
   // Drops the completion; the download stops when nobody else waits for it.
   void cancel(uint64_t token);
   size_t activeDownloadCount() const;
