@@ -1,6 +1,7 @@
 // The reader's part of every application context: the list screens create it by class name.
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/class_registry.h"
+#include "reader/reader_tool_classes.h"
 #include "reader/thread_view_controller.h"
 
 namespace qimu {
@@ -10,6 +11,7 @@ void setUpReader(AppContext&) {
   ClassRegistry::shared().registerClass("ThreadViewController", "KWProgressKeyViewController", [] {
     return ObjectPtr(std::make_shared<ThreadViewController>());
   });
+  registerReaderToolClasses();
 }
 
 }  // namespace
