@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <mutex>
 
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/app_home.h"
@@ -30,18 +31,22 @@ ResponseCache::ResponseCache(std::string folder) : folder_(std::move(folder)) {}
 namespace {
 
 struct SharedCache {
-  SharedCache() {
-    // What an earlier run kept for its session only does not outlive that run.
-    cache->clearCachedResponsesForStoragePolicy(CacheStoragePolicy::SessionDuration);
-  }
   std::shared_ptr<ResponseCache> cache =
       std::make_shared<ResponseCache>(AppHome::cachesPath() + "/ResponseCache");
+  std::once_flag sessionCleared;
   // Whether requests without a cache of their own use this one.
   std::atomic<bool> isDefault{false};
 };
 
 SharedCache& sharedCacheState() {
-  return AppContext::current().state<SharedCache>();
+  SharedCache& shared = AppContext::current().state<SharedCache>();
+  // What an earlier run kept for its session only does not outlive that run. Emptied here, not
+  // while the context builds the state: the cache takes its own lock and, while storing, asks
+  // the context for the clock, so it must never be locked under the context's lock.
+  std::call_once(shared.sessionCleared, [&] {
+    shared.cache->clearCachedResponsesForStoragePolicy(CacheStoragePolicy::SessionDuration);
+  });
+  return shared;
 }
 
 }  // namespace
