@@ -1,7 +1,7 @@
 # The two commands a newcomer needs are in README.md; the rest are for developers.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run demo test bench fuzz clean
+.PHONY: deps build run demo test tsan bench fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -29,6 +29,12 @@ test: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# The areas whose tests run threads (the tsan presets name them), under ThreadSanitizer.
+tsan: deps
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
 
 bench: build
 	@set -e; for b in build/release/bench/qimu_bench_*; do [ -x "$$b" ] && "$$b"; done; true

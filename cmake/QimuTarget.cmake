@@ -56,8 +56,9 @@ function(qimu_test_area name)
   target_compile_definitions(${name} PRIVATE
     QIMU_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QIMU_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  # Labelled with the executable's name, so a preset can run some areas only (tsan).
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QIMU_TESTING=1")
+    PROPERTIES ENVIRONMENT "QIMU_TESTING=1" LABELS ${name})
 endfunction()
 
 # Declares that a library has a context set-up (QIMU_CONTEXT_LIBRARY(<name>, ...) in one of

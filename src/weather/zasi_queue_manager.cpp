@@ -86,7 +86,7 @@ void ZASIQueueManager::addOptionNORun(const std::shared_ptr<ZASIQueueOption>& op
   auto request = HttpRequest::requestWithURL(*url);
   request->setRequestMethod("GET");
   request->setTimeOutSeconds(kRequestTimeout);
-  request->setCachePolicy(kDoNotReadFromCacheCachePolicy);
+  request->setCachePolicy(CachePolicy::DoNotReadFromCache);
   Dictionary info;
   info.set("name", Value(ObjectPtr(option)));
   request->setUserInfo(std::move(info));

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/clock.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/user_defaults.h"
@@ -102,6 +103,23 @@ TEST(AppContextTest, ClassesRegisteredInAContextEndWithIt) {
     EXPECT_TRUE(ClassRegistry::shared().create("AppContextTestBare"));
   }
   EXPECT_FALSE(ClassRegistry::shared().isRegistered("AppContextTestBare"));
+}
+
+TEST(AppContextTest, LogCapturesRecordTheLinesOfTheirOwnContext) {
+  LogCapture outer;
+  {
+    AppContext context;
+    {
+      LogCapture first;
+      qlog("inner line");
+      LogCapture second;  // alive at the same time: the same lines
+      EXPECT_EQ(second.lines(), std::vector<std::string>{"inner line"});
+    }
+    LogCapture later;  // the earlier captures are gone: it starts empty
+    EXPECT_TRUE(later.lines().empty());
+  }
+  qlog("outer line");
+  EXPECT_EQ(outer.lines(), std::vector<std::string>{"outer line"});
 }
 
 TEST(AppContextTest, ObserversAndQueuedWorkBelongToTheirContext) {

@@ -58,6 +58,40 @@ TEST(ResultTest, ReadsLikeAnOptional) {
   EXPECT_EQ(*taken, 5);
 }
 
+TEST(ResultTest, ComparesWithValuesAndOtherResults) {
+  const Result<std::string> text = "abc";
+  const Result<std::string> failed = Error("Test", 1);
+  EXPECT_TRUE(text == "abc");
+  EXPECT_TRUE("abc" == text);
+  EXPECT_TRUE(text != std::string("abd"));
+  // A failure equals no value, not even the one a default value would be.
+  EXPECT_FALSE(failed == "");
+  EXPECT_FALSE(Result<int>(Error("Test", 1)) == 0);
+  EXPECT_EQ(failed.toOptional(), std::nullopt);
+
+  struct Case {
+    Result<int> a, b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {4, 4, true},
+      {4, 5, false},
+      {4, Error("Test", 4), false},
+      {Error("Test", 1), Error("Test", 1), true},
+      {Error("Test", 1), Error("Test", 2), false},
+      {Error("Test", 1), Error("Other", 1), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.a == c.b, c.equal);
+    EXPECT_EQ(c.b == c.a, c.equal);
+  }
+
+  EXPECT_TRUE(Result<void>() == Result<void>());
+  EXPECT_FALSE(Result<void>() == Result<void>(Error("Test", 1)));
+  EXPECT_TRUE(Result<void>(Error("Test", 1)) == Result<void>(Error("Test", 1)));
+  EXPECT_FALSE(Result<void>(Error("Test", 1)) == Result<void>(Error("Test", 2)));
+}
+
 TEST(ResultTest, VoidResultsAndTheOutParameterBridge) {
   Result<void> ok;
   EXPECT_TRUE(ok);

@@ -6,10 +6,12 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/log.h"
 
 namespace qimu {
@@ -63,6 +65,19 @@ TEST(ThreadingTest, DifferentObjectsDoNotExcludeEachOther) {
   EXPECT_EQ(objectLocksInUse(), 1u);
   release.signal();
   holder.join();
+}
+
+TEST(ThreadingTest, EachContextHasItsOwnLocksAndALockMayOutliveItsContext) {
+  int object = 0;
+  std::optional<ObjectLock> held;
+  {
+    AppContext context;
+    held.emplace(&object);
+    EXPECT_EQ(objectLocksInUse(), 1u);
+  }
+  EXPECT_EQ(objectLocksInUse(), 0u);  // the test's context has a table of its own
+  held.reset();  // let go into the ended context's table, which stayed alive for it
+  EXPECT_EQ(synchronized(&object, [] { return 1; }), 1);
 }
 
 TEST(ThreadingTest, SynchronizedReturnsAndReleasesOnException) {

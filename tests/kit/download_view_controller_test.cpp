@@ -148,14 +148,15 @@ TEST_F(DownloadViewControllerSiteTest, LoadRefreshFailureAndRetry) {
   auto screen = std::make_shared<PageScreen>();
   load(screen, kPage);
   EXPECT_EQ(screen->bodies.back(), "第1页");
-  EXPECT_EQ(screen->mURLRequest()->cachePolicy(), 84) << "a stored copy would be used";
+  EXPECT_EQ(static_cast<int>(screen->mURLRequest()->cachePolicy()), 84)
+      << "a stored copy would be used";
 
   // The user's refresh: the stored-copy rule is off for this load only; every page comes from
   // the network anyway (no cache is attached).
   screen->startUserReflushEvent();
   load(screen, kPage);
   EXPECT_EQ(screen->bodies.back(), "第2页");
-  EXPECT_EQ(screen->mURLRequest()->cachePolicy(), 68);
+  EXPECT_EQ(static_cast<int>(screen->mURLRequest()->cachePolicy()), 68);
   EXPECT_FALSE(screen->userReflushEvent()) << "the refresh ends with its load";
   load(screen, kPage);
   EXPECT_EQ(screen->bodies.back(), "第3页") << "not a cached copy";

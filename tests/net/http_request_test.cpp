@@ -398,13 +398,22 @@ TEST_F(HttpRequestTest, DownloadsToTheDestinationFile) {
   EXPECT_EQ(d2->failedCode, kHttpFileManagementError);
 }
 
+// The page requests' policies: a stored copy used without asking (84), or revalidated when
+// stale (68, after a user's refresh); both fall back to the stored copy after a failed load.
+constexpr CachePolicy kPagePolicy = CachePolicy::AskServerIfModifiedWhenStale |
+                                    CachePolicy::OnlyLoadIfNotCached |
+                                    CachePolicy::FallbackToCacheIfLoadFails;
+constexpr CachePolicy kRefreshPolicy =
+    CachePolicy::AskServerIfModifiedWhenStale | CachePolicy::FallbackToCacheIfLoadFails;
+static_assert(static_cast<int>(kPagePolicy) == 84 && static_cast<int>(kRefreshPolicy) == 68);
+
 class ResponseCacheTest : public FakeNetTest {
  protected:
   void SetUp() override {
     FakeNetTest::SetUp();
     cache = std::make_shared<ResponseCache>(home.path() + "/cache");
   }
-  std::shared_ptr<HttpRequest> cached(const char* address, int policy) {
+  std::shared_ptr<HttpRequest> cached(const char* address, CachePolicy policy) {
     auto r = get(address);
     r->setDownloadCache(cache);
     r->setCachePolicy(policy);
@@ -418,13 +427,13 @@ TEST_F(ResponseCacheTest, PoliciesDecideWhenTheStoredCopyIsUsed) {
   FakeResponse first = FakeResponse::text("v1");
   first.headers.emplace_back("ETag", "\"e1\"");
   fake->respond("GET", address, first);
-  auto load = cached(address, 84);
+  auto load = cached(address, kPagePolicy);
   runToEnd(load, std::make_shared<RecordingDelegate>());
   EXPECT_FALSE(load->didUseCachedResponse());
   ASSERT_TRUE(cache->cachedResponseForURL(url(address)));
 
   // 84 holds "use a stored copy without asking": no request goes out.
-  auto again = cached(address, 84);
+  auto again = cached(address, kPagePolicy);
   runToEnd(again, std::make_shared<RecordingDelegate>());
   EXPECT_TRUE(again->didUseCachedResponse());
   EXPECT_EQ(again->responseString(), "v1");
@@ -434,7 +443,7 @@ TEST_F(ResponseCacheTest, PoliciesDecideWhenTheStoredCopyIsUsed) {
   FakeResponse notModified;
   notModified.status = 304;
   fake->respond("GET", address, notModified);
-  auto ask = cached(address, 68);
+  auto ask = cached(address, kRefreshPolicy);
   runToEnd(ask, std::make_shared<RecordingDelegate>());
   EXPECT_EQ(header(*fake->lastRequestTo(address), "If-None-Match"), "\"e1\"");
   EXPECT_TRUE(ask->didUseCachedResponse());
@@ -443,14 +452,14 @@ TEST_F(ResponseCacheTest, PoliciesDecideWhenTheStoredCopyIsUsed) {
   // 68 falls back to the stored copy when the load fails.
   fake->respond("GET", address,
                 FakeResponse::failure(httpError(kHttpConnectionFailureError, "down")));
-  auto fallback = cached(address, 68);
+  auto fallback = cached(address, kRefreshPolicy);
   auto d = std::make_shared<RecordingDelegate>();
   runToEnd(fallback, d);
   EXPECT_EQ(d->events.back(), "finished");
   EXPECT_TRUE(fallback->didUseCachedResponse());
 
   // Never reading the cache: the failure stands.
-  auto never = cached(address, kDoNotReadFromCacheCachePolicy);
+  auto never = cached(address, CachePolicy::DoNotReadFromCache);
   auto d2 = std::make_shared<RecordingDelegate>();
   runToEnd(never, d2);
   EXPECT_EQ(d2->failedCode, kHttpConnectionFailureError);
@@ -467,7 +476,7 @@ TEST_F(FakeNetTest, EmptyingTheSharedCacheEmptiesWhatRequestsRead) {
   auto load = [&](const char* body) {
     fake->respond("GET", address, FakeResponse::text(body));
     auto request = get(address);
-    request->setCachePolicy(84);  // a stored copy is used without asking
+    request->setCachePolicy(kPagePolicy);  // a stored copy is used without asking
     runToEnd(request, std::make_shared<RecordingDelegate>());
     return request;
   };

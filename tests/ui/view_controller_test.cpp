@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
@@ -304,6 +305,21 @@ TEST_F(ViewControllerTest, MemoryWarningUnloadsViewsOffScreenOnly) {
   nav->popViewControllerAnimated(false);
   EXPECT_EQ(take(), (Log{"B.willMoveToNil", "A.loadView", "A.viewDidLoad", "B.willDisappear",
                          "A.willAppear", "B.didDisappear", "A.didAppear", "B.didMoveToNil"}));
+}
+
+TEST_F(ViewControllerTest, EachContextKnowsItsOwnLivingControllers) {
+  const auto outer = make("outer");
+  auto early = make("early");
+  std::shared_ptr<RecordingController> inner;
+  {
+    AppContext context;
+    inner = make("inner");
+    EXPECT_EQ(UIViewController::livingControllers(), std::vector<UIViewControllerPtr>{inner});
+    early.reset();  // goes while another context is current: it leaves its own context's list
+  }
+  // The inner context ended before its controller; the controller still goes cleanly.
+  inner.reset();
+  EXPECT_EQ(UIViewController::livingControllers(), std::vector<UIViewControllerPtr>{outer});
 }
 
 TEST_F(ViewControllerTest, StatusBarFollowsTheGoverningControllerWhenAsked) {

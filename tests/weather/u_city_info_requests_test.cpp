@@ -71,7 +71,7 @@ TEST_F(WeatherRequestTest, EachKindIsRequestedOnceWhileRunningAndAgainAfterItsRe
   EXPECT_EQ(headerValue(sk->headers, "Cookie"), std::nullopt);
   auto queued = queue()->operations();
   ASSERT_EQ(queued.size(), 2u);
-  EXPECT_EQ(queued[0]->cachePolicy(), kDoNotReadFromCacheCachePolicy);
+  EXPECT_EQ(queued[0]->cachePolicy(), CachePolicy::DoNotReadFromCache);
   EXPECT_EQ(queued[0]->userInfo().size(), 1u);
   auto option = queued[0]->userInfo()["name"].objectAs<ZWQueueOption>();
   ASSERT_TRUE(option);

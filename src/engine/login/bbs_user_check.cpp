@@ -3,11 +3,12 @@
 #include <cctype>
 #include <cstdint>
 
-#include "common/text/nsstring_filter.h"
 #include "common/app/utility.h"
+#include "common/text/nsstring_filter.h"
 #include "engine/login/bbs_simulate.h"
 #include "engine/login/bbs_user.h"
 #include "engine/net/kw_mutable_url_request.h"
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/threading.h"
@@ -273,9 +274,7 @@ bool BBSUser::simulateWebURLRequest(const OptString& url) {
   std::string last = parsed->lastPathComponent();
   size_t dot = last.rfind('.');
   if (dot == std::string::npos) return true;
-  std::string extension = last.substr(dot + 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string extension = asciiLowercase(std::string_view(last).substr(dot + 1));
   for (const char* refused : {"gif", "jpg", "png", "jpeg", "swf", "mp3", "mp4"}) {
     if (isContainOfString(extension, refused)) return false;
   }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/utf8_append.h"
 
 namespace qimu {
@@ -35,12 +36,6 @@ bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // The name of the tag starting at html[pos] == '<' ("" when none; "/x" for an end tag).
 std::string tagName(std::string_view html, size_t pos) {
   size_t i = pos + 1;
@@ -52,7 +47,7 @@ std::string tagName(std::string_view html, size_t pos) {
   while (i < html.size() && (std::isalnum(static_cast<unsigned char>(html[i])) != 0)) {
     name += html[i++];
   }
-  return lower(name);
+  return asciiLowercase(name);
 }
 
 // Decodes the character reference at html[pos] == '&'; answers the characters consumed.
@@ -122,7 +117,7 @@ std::string htmlToText(std::string_view html) {
       i = close + 1;
       if (name == "script" || name == "style") {
         // Skip the element's contents up to its end tag.
-        std::string lowered = lower(html.substr(i));
+        std::string lowered = asciiLowercase(html.substr(i));
         size_t end = lowered.find("</" + name);
         if (end == std::string::npos) {
           i = html.size();

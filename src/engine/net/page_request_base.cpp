@@ -139,8 +139,9 @@ void PageRequestBase::private_SetRequest(HttpRequest& request) {
 }
 
 void PageRequestBase::customCacheConfig(HttpRequest& request) {
-  int policy = kAskServerIfModifiedWhenStaleCachePolicy | kFallbackToCacheIfLoadFailsCachePolicy;
-  if (!userReflushEvent_) policy |= kOnlyLoadIfNotCachedCachePolicy;
+  CachePolicy policy =
+      CachePolicy::AskServerIfModifiedWhenStale | CachePolicy::FallbackToCacheIfLoadFails;
+  if (!userReflushEvent_) policy |= CachePolicy::OnlyLoadIfNotCached;
   request.setCachePolicy(policy);
 
   if (!reqeustToLocalFileCache()) {

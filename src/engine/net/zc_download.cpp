@@ -18,7 +18,7 @@ void ZCDownload::startDownload() {
   cancel();
   connection_ = HttpRequest::requestWithURL(mURL_);
   connection_->setTimeOutSeconds(25);
-  connection_->setCachePolicy(kDoNotReadFromCacheCachePolicy);
+  connection_->setCachePolicy(CachePolicy::DoNotReadFromCache);
   std::weak_ptr<ZCDownload> weak = std::static_pointer_cast<ZCDownload>(shared_from_this());
   connection_->setCompletionBlock([weak](HttpRequest& r) {
     if (auto self = weak.lock()) self->ended(r, false);

@@ -7,6 +7,7 @@
 
 #include "common/text/nsstring_filter.h"
 #include "platform/foundation/app_context.h"
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/class_registry.h"
 
 namespace qimu {
@@ -32,14 +33,6 @@ Hosts& hosts() {
 
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
-}
-
-std::string trimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-    text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-    text.remove_suffix(1);
-  return std::string(text);
 }
 
 // The number of element children (text nodes, comments and the like aside).
@@ -95,7 +88,7 @@ std::optional<BBSSearchParser::ItemList> BaiduSearchTopicParser::searchResultLis
     const std::string title = link->allContents();
     if (title.empty() || !href || isContainOfString(title, kSuggestionRow)) continue;
     std::optional<HTMLNode> abstract =
-        cell.findFirstChildWithAttribute("class", "c-abstract", false, "div");
+        cell.findFirstChildWithAttribute("class", "c-abstract", ValueMatch::Exact, "div");
 
     std::shared_ptr<BBSItem> item = newItem();
     item->title = title;
@@ -122,7 +115,7 @@ std::shared_ptr<BBSLink> BaiduSearchTopicParser::getLinkInfo() {
   if (!href) return nullptr;
   // The list parsers' rule (a link with "http" kept; others from the site root), with the
   // engine's host as the site.
-  const std::string address = trimmed(*href);
+  const std::string address(trimAscii(*href));
   if (address.empty()) return nullptr;
   OptString next;
   const std::string engine = searchEngineHost();
@@ -143,11 +136,12 @@ BBSHtmlParser::OptString BaiduSearchTopicParser::getErrorInfo() {
   std::optional<HTMLNode> page = body();
   if (!page || !page->isHaveChild()) return std::nullopt;
   if (elementChildCount(*page) != 1) return std::nullopt;
-  if (!page->findFirstChildWithAttribute("class", "wrongC", true, "div")) return std::nullopt;
+  if (!page->findFirstChildWithAttribute("class", "wrongC", ValueMatch::Partial, "div"))
+    return std::nullopt;
   std::shared_ptr<HTMLParser> document = mHTMLParser();
   std::optional<HTMLNode> head = document ? document->head() : std::nullopt;
   std::optional<HTMLNode> titleNode =
-      head ? head->findChildFromFirstLevelTag("title", false) : std::nullopt;
+      head ? head->findChildFromFirstLevelTag("title", NameMatch::Exact) : std::nullopt;
   std::optional<std::string> title = titleNode ? titleNode->contents() : std::nullopt;
   if (!title) return std::nullopt;
   if (isContainOfString(*title, "升级")) return std::string("KIV 服务器升级中");

@@ -48,10 +48,10 @@ std::optional<HTMLNode> rewriteImage(const BBSHtmlParser& parser, const HTMLNode
                                      const std::vector<std::string>& addressAttributes) {
   std::optional<std::string> address;
   for (const std::string& name : addressAttributes) {
-    address = image.getAttributeNamed(std::string_view(name), false, true);
+    address = image.getAttributeNamed(std::string_view(name), NameMatch::NoCase);
     if (address) break;
   }
-  std::optional<std::string> source = image.getAttributeNamed("src", false, true);
+  std::optional<std::string> source = image.getAttributeNamed("src", NameMatch::NoCase);
   const bool smiley = parser.isEmotionPhoto(source.value_or(""));
 
   image.removeAllAttribute();

@@ -7,6 +7,7 @@
 #include "common/charsets/kw_charset_convert.h"
 #include "common/text/nsstring_filter.h"
 #include "engine/parse/page_decoder.h"
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/percent_escape.h"
@@ -222,9 +223,7 @@ bool declaresUTF8(const Data& data) {
   if (!holdsNoCase(head, "utf-8") && !holdsNoCase(head, "utf8")) return false;
   const auto name = KWCharsetConvert::IANANameFromScanHTMLData(head);
   if (!name) return false;
-  std::string lower = *name;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lower = asciiLowercase(*name);
   return lower == "utf-8" || lower == "utf8";
 }
 

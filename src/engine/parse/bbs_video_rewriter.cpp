@@ -4,12 +4,13 @@
 #include <memory>
 #include <vector>
 
-#include "common/text/icu_regex.h"
 #include "common/collections/nsdictionary_ex.h"
+#include "common/text/icu_regex.h"
 #include "engine/parse/bbs_content_rewriter.h"
 #include "engine/parse/html_tree.h"
 #include "engine/parse/video_lookup.h"
 #include "engine/parse/video_site_config.h"
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/percent_escape.h"
@@ -107,8 +108,7 @@ void mp4Step(const HTMLNode& content) {
   static const Regex https = compileCaseless("https:(.*.mp4)");
   for (const HTMLNode& node :
        select(content, "//*[contains(@src,'.mp4') or contains(@href,'.mp4')]")) {
-    std::string tag = node.tagName();
-    for (char& c : tag) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string tag = asciiLowercase(node.tagName());
     if (tag == "video" || tag == "source") continue;
     std::string address = src(node);
     std::string stream = firstGroup(http, address, 0);

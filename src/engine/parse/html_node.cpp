@@ -15,7 +15,10 @@
 #include "common/text/nsstring_filter.h"
 #include "engine/parse/html_tree.h"
 #include "engine/parse/html_writer.h"
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/quiet_libxml.h"
+#include "platform/foundation/ustring.h"
 
 namespace qimu {
 
@@ -32,33 +35,23 @@ std::string takeText(xmlChar* s) {
   return out;
 }
 
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
 // A name as it stands in the tree, without a copy.
 std::string_view view(const xmlChar* s) {
   return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
 }
 
-bool equalNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-// The four name tests: exact, partial (occurs in the name), no-case, partial no-case.
-bool nameMatches(std::string_view name, std::string_view pattern, bool allowPartial,
-                 bool allowNoCase) {
-  if (allowNoCase) {
-    if (!allowPartial) return equalNoCase(name, pattern);
+// The name test: the whole name or a part of it, with or without ASCII case.
+bool nameMatches(std::string_view name, std::string_view pattern, NameMatch match) {
+  const bool partial = match == NameMatch::Partial || match == NameMatch::PartialNoCase;
+  if (match == NameMatch::NoCase || match == NameMatch::PartialNoCase) {
+    if (!partial) return asciiEqualsIgnoringCase(name, pattern);
     if (pattern.size() > name.size()) return false;
     for (size_t at = 0; at + pattern.size() <= name.size(); ++at) {
-      if (equalNoCase(name.substr(at, pattern.size()), pattern)) return true;
+      if (asciiEqualsIgnoringCase(name.substr(at, pattern.size()), pattern)) return true;
     }
     return false;
   }
-  return allowPartial ? name.find(pattern) != std::string_view::npos : name == pattern;
+  return partial ? name.find(pattern) != std::string_view::npos : name == pattern;
 }
 
 bool isElement(const xmlNode* node) { return node && node->type == XML_ELEMENT_NODE; }
@@ -177,43 +170,7 @@ bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) !=
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  return lower(c) - 'a' + 10;
-}
-
-bool isValidUTF8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    size_t n = 0;
-    uint32_t cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      n = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      n = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      n = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + n >= s.size()) return false;
-    for (size_t k = 1; k <= n; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) ||
-        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
-    }
-    i += n + 1;
-  }
-  return true;
+  return std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
 }
 
 // Percent escapes of non-ASCII bytes decoded as UTF-8; escapes of ASCII bytes kept as they
@@ -452,19 +409,17 @@ std::optional<std::string> HTMLNode::getAttributeNamed(std::string_view name) co
 }
 
 std::optional<std::string> HTMLNode::getAttributeNamed(std::optional<std::string_view> name,
-                                                       bool allowPartial,
-                                                       bool allowNoCase) const {
+                                                       NameMatch match) const {
   if (!name) return std::nullopt;
   for (xmlAttrPtr a = firstAttr(node_); a; a = a->next) {
-    if (nameMatches(view(a->name), *name, allowPartial, allowNoCase)) return attrValue(a);
+    if (nameMatches(view(a->name), *name, match)) return attrValue(a);
   }
   return std::nullopt;
 }
 
 std::optional<std::string> HTMLNode::getAttributeName(std::optional<std::string_view> name,
-                                                      bool allowPartial,
-                                                      bool allowNoCase) const {
-  return getAttributeNamed(name, allowPartial, allowNoCase);
+                                                      NameMatch match) const {
+  return getAttributeNamed(name, match);
 }
 
 Dictionary HTMLNode::allAttributeInfo() const {
@@ -483,16 +438,11 @@ bool HTMLNode::isHaveAttribute(std::optional<std::string_view> name) const {
 }
 
 bool HTMLNode::isHaveAttribute(std::optional<std::string_view> name,
-                               std::optional<std::string_view> value) const {
-  return isHaveAttribute(name, value, false);
-}
-
-bool HTMLNode::isHaveAttribute(std::optional<std::string_view> name,
-                               std::optional<std::string_view> value, bool allowPartial) const {
+                               std::optional<std::string_view> value, ValueMatch match) const {
   if (!name || !value) return false;
   const auto v = getAttributeNamed(*name);
   if (!v) return false;
-  return allowPartial ? v->find(*value) != std::string::npos : *v == *value;
+  return match == ValueMatch::Partial ? v->find(*value) != std::string::npos : *v == *value;
 }
 
 bool HTMLNode::isHaveAttribute() const {
@@ -524,33 +474,23 @@ std::vector<HTMLNode> HTMLNode::commentNodes() const {
 
 // ---- Searches ----
 
-std::optional<HTMLNode> HTMLNode::findChildTag(std::string_view tag) const {
-  return findChildTag(tag, false, false);
-}
-
-std::vector<HTMLNode> HTMLNode::findChildTags(std::string_view tag) const {
-  return findChildTags(tag, false, false);
-}
-
-std::optional<HTMLNode> HTMLNode::findChildTag(std::string_view tag, bool allowPartial,
-                                               bool allowNoCase) const {
+std::optional<HTMLNode> HTMLNode::findChildTag(std::string_view tag, NameMatch match) const {
   if (!node_ || node_->type == XML_ATTRIBUTE_NODE || !node_->children) return std::nullopt;
-  return findChildTag(tag, HTMLNode(tree_, node_->children), allowPartial, allowNoCase);
+  return findChildTag(tag, HTMLNode(tree_, node_->children), match);
 }
 
-std::vector<HTMLNode> HTMLNode::findChildTags(std::string_view tag, bool allowPartial,
-                                              bool allowNoCase) const {
+std::vector<HTMLNode> HTMLNode::findChildTags(std::string_view tag, NameMatch match) const {
   std::vector<HTMLNode> out;
   if (!node_ || node_->type == XML_ATTRIBUTE_NODE || !node_->children) return out;
-  findChildTags(tag, HTMLNode(tree_, node_->children), out, allowPartial, allowNoCase);
+  findChildTags(tag, HTMLNode(tree_, node_->children), out, match);
   return out;
 }
 
 std::optional<HTMLNode> HTMLNode::findChildTag(std::string_view tag, const HTMLNode& start,
-                                               bool allowPartial, bool allowNoCase) {
+                                               NameMatch match) {
   std::optional<HTMLNode> found;
   walkFrom(start.node_, [&](xmlNodePtr n) {
-    if (nameMatches(view(n->name), tag, allowPartial, allowNoCase)) {
+    if (nameMatches(view(n->name), tag, match)) {
       found = HTMLNode(start.tree_, n);
       return true;
     }
@@ -560,20 +500,20 @@ std::optional<HTMLNode> HTMLNode::findChildTag(std::string_view tag, const HTMLN
 }
 
 void HTMLNode::findChildTags(std::string_view tag, const HTMLNode& start,
-                             std::vector<HTMLNode>& into, bool allowPartial, bool allowNoCase) {
+                             std::vector<HTMLNode>& into, NameMatch match) {
   walkFrom(start.node_, [&](xmlNodePtr n) {
-    if (nameMatches(view(n->name), tag, allowPartial, allowNoCase)) into.emplace_back(start.tree_, n);
+    if (nameMatches(view(n->name), tag, match)) into.emplace_back(start.tree_, n);
     return false;
   });
 }
 
 std::optional<HTMLNode> HTMLNode::findChildWithAttribute(std::string_view name,
                                                          std::string_view value,
-                                                         bool allowPartial) const {
+                                                         ValueMatch match) const {
   std::optional<HTMLNode> found;
   walkDescendants(node_, [&](xmlNodePtr n) {
     HTMLNode h(tree_, n);
-    if (h.isHaveAttribute(name, value, allowPartial)) {
+    if (h.isHaveAttribute(name, value, match)) {
       found = h;
       return true;
     }
@@ -584,50 +524,49 @@ std::optional<HTMLNode> HTMLNode::findChildWithAttribute(std::string_view name,
 
 std::vector<HTMLNode> HTMLNode::findChildrenWithAttribute(std::string_view name,
                                                           std::string_view value,
-                                                          bool allowPartial) const {
+                                                          ValueMatch match) const {
   std::vector<HTMLNode> out;
   walkDescendants(node_, [&](xmlNodePtr n) {
     HTMLNode h(tree_, n);
-    if (h.isHaveAttribute(name, value, allowPartial)) out.push_back(h);
+    if (h.isHaveAttribute(name, value, match)) out.push_back(h);
     return false;
   });
   return out;
 }
 
 std::optional<HTMLNode> HTMLNode::findChildOfClass(std::string_view className) const {
-  return findChildWithAttribute("class", className, false);
+  return findChildWithAttribute("class", className, ValueMatch::Exact);
 }
 
 std::vector<HTMLNode> HTMLNode::findChildrenOfClass(std::string_view className) const {
-  return findChildrenWithAttribute("class", className, false);
+  return findChildrenWithAttribute("class", className, ValueMatch::Exact);
 }
 
 std::optional<HTMLNode> HTMLNode::findChildFromFirstLevelTag(std::string_view tag,
-                                                             bool allowPartial,
-                                                             bool allowNoCase) const {
+                                                             NameMatch match) const {
   for (const HTMLNode& child : children()) {
-    if (nameMatches(child.tagName(), tag, allowPartial, allowNoCase)) return child;
+    if (nameMatches(child.tagName(), tag, match)) return child;
   }
   return std::nullopt;
 }
 
-std::optional<std::vector<HTMLNode>> HTMLNode::findChildFromFirstLevelTags(
-    std::string_view tag, bool allowPartial, bool allowNoCase) const {
+std::optional<std::vector<HTMLNode>> HTMLNode::findChildFromFirstLevelTags(std::string_view tag,
+                                                                           NameMatch match) const {
   const auto all = children();
   if (all.empty()) return std::nullopt;
   std::vector<HTMLNode> out;
   for (const HTMLNode& child : all) {
-    if (nameMatches(child.tagName(), tag, allowPartial, allowNoCase)) out.push_back(child);
+    if (nameMatches(child.tagName(), tag, match)) out.push_back(child);
   }
   return out;
 }
 
 std::optional<HTMLNode> HTMLNode::findChildFromFirstLevelAttribute(std::string_view name,
                                                                    std::string_view value,
-                                                                   bool allowPartial) const {
+                                                                   ValueMatch match) const {
   std::optional<HTMLNode> last;
   for (const HTMLNode& child : children()) {
-    if (child.isHaveAttribute(name, value, allowPartial)) last = child;
+    if (child.isHaveAttribute(name, value, match)) last = child;
   }
   return last;
 }
@@ -642,25 +581,19 @@ std::vector<HTMLNode> HTMLNode::findChildrenTags(std::string_view tag,
 }
 
 std::vector<HTMLNode> HTMLNode::findChildrenTags(std::string_view tag, std::string_view name,
-                                                 std::string_view value) const {
-  return findChildrenTags(tag, name, value, false);
-}
-
-std::vector<HTMLNode> HTMLNode::findChildrenTags(std::string_view tag, std::string_view name,
-                                                 std::string_view value,
-                                                 bool allowPartial) const {
+                                                 std::string_view value, ValueMatch match) const {
   std::vector<HTMLNode> out;
   for (const HTMLNode& n : findChildTags(tag)) {
-    if (n.isHaveAttribute(name, value, allowPartial)) out.push_back(n);
+    if (n.isHaveAttribute(name, value, match)) out.push_back(n);
   }
   return out;
 }
 
 std::optional<HTMLNode> HTMLNode::findFirstChildWithAttribute(std::string_view name,
                                                               std::string_view value,
-                                                              bool allowPartial,
+                                                              ValueMatch match,
                                                               std::string_view tag) const {
-  auto first = findChildWithAttribute(name, value, allowPartial);
+  auto first = findChildWithAttribute(name, value, match);
   if (first && first->tagName() == tag) return first;
   return std::nullopt;
 }
@@ -668,12 +601,12 @@ std::optional<HTMLNode> HTMLNode::findFirstChildWithAttribute(std::string_view n
 std::optional<HTMLNode> HTMLNode::findChildWithAttribute(std::string_view name,
                                                          std::string_view value,
                                                          std::string_view tag) const {
-  return findFirstChildWithAttribute(name, value, false, tag);
+  return findFirstChildWithAttribute(name, value, ValueMatch::Exact, tag);
 }
 
 std::optional<HTMLNode> HTMLNode::findChildDivWithAttribute(std::string_view name,
                                                             std::string_view value) const {
-  return findFirstChildWithAttribute(name, value, false, "div");
+  return findFirstChildWithAttribute(name, value, ValueMatch::Exact, "div");
 }
 
 // ---- XPath ----
@@ -942,14 +875,15 @@ void HTMLNode::removeChildWithTag(std::string_view tag, std::string_view name) c
 
 void HTMLNode::removeChildWithTag(std::string_view tag, std::string_view name,
                                   std::string_view value) const {
-  if (auto n = findFirstChildWithAttribute(name, value, false, tag)) htmlTreeDetach(tree_, n->node_);
+  if (auto n = findFirstChildWithAttribute(name, value, ValueMatch::Exact, tag))
+    htmlTreeDetach(tree_, n->node_);
 }
 
 void HTMLNode::removeChildWithTag(std::string_view tag, std::string_view name,
                                   std::string_view value,
                                   std::string_view contentContain) const {
   if (contentContain.empty()) return;
-  auto n = findFirstChildWithAttribute(name, value, false, tag);
+  auto n = findFirstChildWithAttribute(name, value, ValueMatch::Exact, tag);
   if (n && n->allContents().find(contentContain) != std::string::npos) {
     htmlTreeDetach(tree_, n->node_);
   }

@@ -33,6 +33,12 @@ namespace qimu {
 
 struct HTMLTree;
 
+// How a searched tag or attribute name is compared with a node's: the whole name or any part
+// of it (Partial), with or without ASCII case (NoCase).
+enum class NameMatch { Exact, Partial, NoCase, PartialNoCase };
+// How a searched attribute value is compared with a node's: the whole value or any part of it.
+enum class ValueMatch { Exact, Partial };
+
 class HTMLNode {
  public:
   // A nil handle.
@@ -87,22 +93,19 @@ class HTMLNode {
 
   // The value of the first attribute with exactly that name; nullopt when none or value-less.
   std::optional<std::string> getAttributeNamed(std::string_view name) const;
-  // The first attribute whose name passes the name test (partial: the given text occurs in
-  // the attribute's name; no-case: ASCII case ignored).
+  // The value of the first attribute whose name passes the name test.
   std::optional<std::string> getAttributeNamed(std::optional<std::string_view> name,
-                                               bool allowPartial, bool allowNoCase) const;
+                                               NameMatch match) const;
   std::optional<std::string> getAttributeName(std::optional<std::string_view> name,
-                                              bool allowPartial, bool allowNoCase = false) const;
+                                              NameMatch match) const;
   // The value of "class".
   std::optional<std::string> className() const { return getAttributeNamed("class"); }
   // Attribute name -> value (value-less attributes left out).
   Dictionary allAttributeInfo() const;
 
   bool isHaveAttribute(std::optional<std::string_view> name) const;
-  bool isHaveAttribute(std::optional<std::string_view> name,
-                       std::optional<std::string_view> value) const;
   bool isHaveAttribute(std::optional<std::string_view> name, std::optional<std::string_view> value,
-                       bool allowPartial) const;
+                       ValueMatch match = ValueMatch::Exact) const;
   // At least one attribute with a value.
   bool isHaveAttribute() const;
   bool isTagNode(std::optional<std::string_view> tag) const;
@@ -115,58 +118,46 @@ class HTMLNode {
 
   // ---- Searches (deep searches walk the descendants in document order; never the node) ----
 
-  std::optional<HTMLNode> findChildTag(std::string_view tag) const;
-  std::vector<HTMLNode> findChildTags(std::string_view tag) const;
-  std::optional<HTMLNode> findChildTag(std::string_view tag, bool allowPartial,
-                                       bool allowNoCase) const;
-  std::vector<HTMLNode> findChildTags(std::string_view tag, bool allowPartial,
-                                      bool allowNoCase) const;
+  std::optional<HTMLNode> findChildTag(std::string_view tag,
+                                       NameMatch match = NameMatch::Exact) const;
+  std::vector<HTMLNode> findChildTags(std::string_view tag,
+                                      NameMatch match = NameMatch::Exact) const;
   // The recursive workers: `start`, its subtree, then its following siblings with theirs.
   static std::optional<HTMLNode> findChildTag(std::string_view tag, const HTMLNode& start,
-                                              bool allowPartial, bool allowNoCase);
+                                              NameMatch match);
   static void findChildTags(std::string_view tag, const HTMLNode& start,
-                            std::vector<HTMLNode>& into, bool allowPartial, bool allowNoCase);
+                            std::vector<HTMLNode>& into, NameMatch match);
 
-  // Descendants carrying attribute `name` whose value equals `value` (contains it with
-  // allowPartial).
+  // Descendants carrying attribute `name` whose value passes the value test.
   std::optional<HTMLNode> findChildWithAttribute(std::string_view name, std::string_view value,
-                                                 bool allowPartial) const;
+                                                 ValueMatch match) const;
   std::vector<HTMLNode> findChildrenWithAttribute(std::string_view name, std::string_view value,
-                                                  bool allowPartial) const;
+                                                  ValueMatch match) const;
   std::optional<HTMLNode> findChildOfClass(std::string_view className) const;
   std::vector<HTMLNode> findChildrenOfClass(std::string_view className) const;
 
   // Direct children only. Without children: nullopt (also for the list forms).
-  std::optional<HTMLNode> findChildFromFirstLevelTag(std::string_view tag, bool allowPartial,
-                                                     bool allowNoCase = false) const;
+  std::optional<HTMLNode> findChildFromFirstLevelTag(std::string_view tag, NameMatch match) const;
   std::optional<std::vector<HTMLNode>> findChildFromFirstLevelTags(std::string_view tag,
-                                                                   bool allowPartial,
-                                                                   bool allowNoCase = false) const;
-  // The LAST direct child passing isHaveAttribute(name, value, allowPartial).
+                                                                   NameMatch match) const;
+  // The LAST direct child passing isHaveAttribute(name, value, match).
   std::optional<HTMLNode> findChildFromFirstLevelAttribute(std::string_view name,
                                                            std::string_view value,
-                                                           bool allowPartial) const;
+                                                           ValueMatch match) const;
 
   // findChildTags(tag) filtered by the attribute (carried / equal / equal-or-containing).
   std::vector<HTMLNode> findChildrenTags(std::string_view tag, std::string_view name) const;
   std::vector<HTMLNode> findChildrenTags(std::string_view tag, std::string_view name,
-                                         std::string_view value) const;
-  std::vector<HTMLNode> findChildrenTags(std::string_view tag, std::string_view name,
-                                         std::string_view value, bool allowPartial) const;
+                                         std::string_view value,
+                                         ValueMatch match = ValueMatch::Exact) const;
 
   // The first descendant carrying the attribute value, whatever its tag; that node when its
   // tag is `tag`, else nullopt (no later node is looked at).
-  std::optional<HTMLNode> findFirstChildWithAttribute(std::string_view name,
-                                                      std::string_view value, bool allowPartial,
-                                                      std::string_view tag) const;
+  std::optional<HTMLNode> findFirstChildWithAttribute(std::string_view name, std::string_view value,
+                                                      ValueMatch match, std::string_view tag) const;
   // The same with an exact value (findChildWithAttribute:matchingName:andNodeTag:).
   std::optional<HTMLNode> findChildWithAttribute(std::string_view name, std::string_view value,
                                                  std::string_view tag) const;
-  // Keeps a literal tag from choosing the allowPartial overload.
-  std::optional<HTMLNode> findChildWithAttribute(std::string_view name, std::string_view value,
-                                                 const char* tag) const {
-    return findChildWithAttribute(name, value, std::string_view(tag));
-  }
   std::optional<HTMLNode> findChildDivWithAttribute(std::string_view name,
                                                     std::string_view value) const;
 

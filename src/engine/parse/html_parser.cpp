@@ -15,6 +15,7 @@
 
 #include "common/charsets/kw_charset_convert.h"
 #include "engine/parse/html_tree.h"
+#include "platform/foundation/quiet_libxml.h"
 #include "platform/net/http_request.h"
 #include "platform/net/url.h"
 

@@ -6,9 +6,7 @@
 // is inserted into another, the two merge: the first hands everything it owns to the second
 // and forwards to it, so both sets of handles keep the merged whole alive. Nothing is freed
 // before the last handle is gone, so no handle can dangle.
-#include <libxml/globals.h>
 #include <libxml/tree.h>
-#include <libxml/xmlerror.h>
 
 #include <memory>
 #include <vector>
@@ -33,34 +31,6 @@ struct HTMLTree {
   std::shared_ptr<HTMLTree> forward;
   std::vector<xmlDocPtr> docs;
   std::vector<xmlNodePtr> roots;
-};
-
-// While alive, libxml2's reports on this thread (encoding errors of malformed pages and the
-// like) are dropped: the model answers failures itself.
-class QuietLibxml {
- public:
-  QuietLibxml()
-      : generic_(xmlGenericError),
-        genericContext_(xmlGenericErrorContext),
-        structured_(xmlStructuredError),
-        structuredContext_(xmlStructuredErrorContext) {
-    xmlSetGenericErrorFunc(nullptr, &ignoreGeneric);
-    xmlSetStructuredErrorFunc(nullptr, &ignoreStructured);
-  }
-  ~QuietLibxml() {
-    xmlSetGenericErrorFunc(genericContext_, generic_);
-    xmlSetStructuredErrorFunc(structuredContext_, structured_);
-  }
-  QuietLibxml(const QuietLibxml&) = delete;
-  QuietLibxml& operator=(const QuietLibxml&) = delete;
-
- private:
-  static void ignoreGeneric(void*, const char*, ...) {}
-  static void ignoreStructured(void*, xmlErrorPtr) {}
-  xmlGenericErrorFunc generic_;
-  void* genericContext_;
-  xmlStructuredErrorFunc structured_;
-  void* structuredContext_;
 };
 
 // Visits the elements below `top` in document order (the top itself not included), without

@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
 #include <cctype>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/parse/bbs_content_rewriter.h"
+#include "platform/foundation/ascii_text.h"
 
 namespace qimu {
 namespace {
@@ -53,12 +54,6 @@ constexpr std::array<ElementAttributes, 16> kElementAttributes = {{
     {"hr", "width size"},
     {"blockquote", ""},
 }};
-
-std::string asciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
 
 bool listed(std::span<const std::string_view> list, std::string_view name) {
   return std::find(list.begin(), list.end(), name) != list.end();
@@ -108,7 +103,7 @@ bool addressAllowed(std::string_view value) {
 // Inline style keeps colours, fonts, sizes and spacing; anything that can load a resource, run
 // script, bind behaviour, cover the page or hide itself behind escapes and comments goes.
 bool styleAllowed(std::string_view value) {
-  std::string lower = asciiLower(value);
+  std::string lower = asciiLowercase(value);
   constexpr std::array<std::string_view, 10> kRefused = {
       "url(", "expression", "@import", "behavior", "binding", "javascript",
       "position", "\\", "/*", "image("};
@@ -130,7 +125,7 @@ bool isImageId(std::string_view value) {
 // The tap-to-load link of a hidden image, the one element that keeps a handler.
 bool isOwnImageLink(xmlNodePtr element, std::string_view attribute, std::string_view value) {
   if (attribute != "onclick" || value != kDisplayImageHandler) return false;
-  if (asciiLower(reinterpret_cast<const char*>(element->name)) != "a") return false;
+  if (asciiLowercase(reinterpret_cast<const char*>(element->name)) != "a") return false;
   HTMLNode handle = HTMLNode::HTMLNodeWithXMLNode(element);
   std::optional<std::string> href = handle.getAttributeNamed("href");
   return handle.className() == std::optional<std::string>("append") && href &&
@@ -146,10 +141,11 @@ std::string attributeValue(xmlAttrPtr attribute) {
 
 void sanitizeAttributes(const HTMLNode& node, bool elementAllowed) {
   xmlNodePtr element = node.htmlNode();
-  const std::string name = asciiLower(reinterpret_cast<const char*>(element->name));
+  const std::string name = asciiLowercase(reinterpret_cast<const char*>(element->name));
   std::vector<xmlAttrPtr> doomed;
   for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
-    const std::string attributeName = asciiLower(reinterpret_cast<const char*>(attribute->name));
+    const std::string attributeName =
+        asciiLowercase(reinterpret_cast<const char*>(attribute->name));
     const std::string value = attributeValue(attribute);
     bool keep = false;
     if (!elementAllowed || attribute->ns) {
@@ -188,7 +184,7 @@ void sanitizeChild(const HTMLNode& parent, const HTMLNode& child) {
       parent.removeChild(raw);
       return;
   }
-  const std::string name = asciiLower(reinterpret_cast<const char*>(raw->name));
+  const std::string name = asciiLowercase(reinterpret_cast<const char*>(raw->name));
   if (listed(kDroppedWithContent, name)) {
     parent.removeChild(raw);
     return;
@@ -217,7 +213,7 @@ void sanitizeChildren(const HTMLNode& node) {
 void sanitizeContentNode(const HTMLNode& node) {
   if (!node || node.htmlNode()->type != XML_ELEMENT_NODE) return;
   xmlNodePtr element = node.htmlNode();
-  const std::string name = asciiLower(reinterpret_cast<const char*>(element->name));
+  const std::string name = asciiLowercase(reinterpret_cast<const char*>(element->name));
   if (!elementAllowed(name)) {
     if (listed(kDroppedWithContent, name)) {
       while (std::optional<HTMLNode> inner = node.firstChild()) node.removeChild(inner->htmlNode());

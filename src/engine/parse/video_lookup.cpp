@@ -17,7 +17,7 @@ std::optional<std::string> videoLookupText(std::string_view url) {
   std::shared_ptr<HttpRequest> request = HttpRequest::requestWithURL(*address);
   request->setTimeOutSeconds(config->lookupTimeoutSeconds);
   request->setUseCookiePersistence(false);
-  request->setCachePolicy(kDoNotReadFromCacheCachePolicy | kDoNotWriteToCacheCachePolicy);
+  request->setCachePolicy(CachePolicy::DoNotReadFromCache | CachePolicy::DoNotWriteToCache);
   request->startSynchronous();
   if (request->error()) return std::nullopt;
   int status = request->responseStatusCode();

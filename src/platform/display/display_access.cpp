@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/data.h"
 #include "platform/foundation/digest.h"
 #include "platform/foundation/secure_random.h"
@@ -10,19 +11,6 @@
 namespace qimu {
 
 namespace {
-
-std::string lowercase(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 std::string freshToken() {
   Data bytes(32);
@@ -45,13 +33,13 @@ std::string DisplayAccess::cookieHeader() const {
 }
 
 bool DisplayAccess::isAllowedHost(std::string_view host) const {
-  const std::string h = lowercase(trim(host));
+  const std::string h = asciiLowercase(trimAscii(host, " \t"));
   const std::string port = ":" + std::to_string(port_);
   return h == "127.0.0.1" + port || h == "localhost" + port;
 }
 
 bool DisplayAccess::isAllowedOrigin(std::string_view origin) const {
-  const std::string o = lowercase(trim(origin));
+  const std::string o = asciiLowercase(trimAscii(origin, " \t"));
   const std::string port = ":" + std::to_string(port_);
   return o == "http://127.0.0.1" + port || o == "http://localhost" + port;
 }
@@ -69,11 +57,12 @@ std::string DisplayAccess::tokenFromCookie(std::string_view header) {
   const std::string_view name = kCookieName;
   while (!header.empty()) {
     const size_t semicolon = header.find(';');
-    std::string_view pair = trim(header.substr(0, semicolon));
+    std::string_view pair = trimAscii(header.substr(0, semicolon), " \t");
     header = semicolon == std::string_view::npos ? std::string_view() : header.substr(semicolon + 1);
     const size_t eq = pair.find('=');
     if (eq == std::string_view::npos) continue;
-    if (trim(pair.substr(0, eq)) == name) return std::string(trim(pair.substr(eq + 1)));
+    if (trimAscii(pair.substr(0, eq), " \t") == name)
+      return std::string(trimAscii(pair.substr(eq + 1), " \t"));
   }
   return {};
 }

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/foundation/log.h"
+#include "platform/foundation/observer_list.h"
 
 namespace qimu {
 
@@ -40,20 +41,7 @@ void Observable::addObserver(std::string key, const void* owner, ChangeCallback 
 
 template <class Pred>
 void Observable::removeWhere(Pred pred) {
-  std::vector<std::shared_ptr<Registration>> removed;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto it = registrations_.begin(); it != registrations_.end();) {
-      if (pred(**it)) {
-        (*it)->removed.store(true);
-        removed.push_back(std::move(*it));
-        it = registrations_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-  // The callbacks (and what they capture) are released here, outside the lock.
+  removeObservers(mutex_, registrations_, std::move(pred));
 }
 
 void Observable::removeObserver(const void* owner, std::string_view key) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace qimu {
 
@@ -63,9 +64,13 @@ Locale Locale::current() {
 }
 
 void Locale::setCurrent(std::optional<Locale> locale) {
+  exchangeCurrent(std::move(locale));
+}
+
+std::optional<Locale> Locale::exchangeCurrent(std::optional<Locale> locale) {
   CurrentLocale& current = currentLocale();
   std::lock_guard lock(current.mutex);
-  current.locale = std::move(locale);
+  return std::exchange(current.locale, std::move(locale));
 }
 
 std::string Locale::countryCode() const {
@@ -114,19 +119,6 @@ bool Locale::usesMetricSystem() const {
   UMeasurementSystem system = ulocdata_getMeasurementSystem(identifier_.c_str(), &status);
   if (U_FAILURE(status)) return true;
   return system != UMS_US;
-}
-
-ScopedCurrentLocale::ScopedCurrentLocale(Locale locale) {
-  CurrentLocale& current = currentLocale();
-  std::lock_guard lock(current.mutex);
-  previous_ = current.locale;
-  current.locale = std::move(locale);
-}
-
-ScopedCurrentLocale::~ScopedCurrentLocale() {
-  CurrentLocale& current = currentLocale();
-  std::lock_guard lock(current.mutex);
-  current.locale = std::move(previous_);
 }
 
 }  // namespace qimu

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/scoped_override.h"
+
 namespace qimu {
 
 class Locale {
@@ -19,6 +21,8 @@ class Locale {
   static Locale current();
   // Installs the locale that current() answers; nullopt goes back to the environment's.
   static void setCurrent(std::optional<Locale> locale);
+  // The same, answering the locale installed before (nullopt: none was).
+  static std::optional<Locale> exchangeCurrent(std::optional<Locale> locale);
 
   const std::string& identifier() const { return identifier_; }
   // "US" for "en_US"; empty when the identifier names no country.
@@ -43,15 +47,6 @@ class Locale {
 };
 
 // Scopes a current locale for a test: installs `locale`, restores the previous one when done.
-class ScopedCurrentLocale {
- public:
-  explicit ScopedCurrentLocale(Locale locale);
-  ~ScopedCurrentLocale();
-  ScopedCurrentLocale(const ScopedCurrentLocale&) = delete;
-  ScopedCurrentLocale& operator=(const ScopedCurrentLocale&) = delete;
-
- private:
-  std::optional<Locale> previous_;
-};
+using ScopedCurrentLocale = ScopedOverride<Locale, &Locale::exchangeCurrent>;
 
 }  // namespace qimu

@@ -3,49 +3,69 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/foundation/app_context.h"
+
 namespace qimu {
 
+struct CapturedLines {
+  mutable std::mutex mutex;
+  std::vector<std::string> lines;
+};
+
 namespace {
-std::mutex g_mutex;
-int g_captureDepth = 0;
-std::vector<std::string> g_captured;
+
+// The lines of the captures alive in an application context; gone with the last of them, so
+// the next capture starts empty.
+struct LogCaptures {
+  std::mutex mutex;
+  std::weak_ptr<CapturedLines> active;
+};
+
+std::shared_ptr<CapturedLines> activeCapture() {
+  LogCaptures& captures = AppContext::current().state<LogCaptures>();
+  std::lock_guard lock(captures.mutex);
+  return captures.active.lock();
+}
+
 }  // namespace
 
 void qlog(std::string_view line) {
-  std::lock_guard lock(g_mutex);
-  if (g_captureDepth > 0) {
-    g_captured.emplace_back(line);
+  if (std::shared_ptr<CapturedLines> captured = activeCapture()) {
+    std::lock_guard lock(captured->mutex);
+    captured->lines.emplace_back(line);
     return;
   }
   std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
 LogCapture::LogCapture() {
-  std::lock_guard lock(g_mutex);
-  if (g_captureDepth++ == 0) g_captured.clear();
+  LogCaptures& captures = AppContext::current().state<LogCaptures>();
+  std::lock_guard lock(captures.mutex);
+  lines_ = captures.active.lock();
+  if (!lines_) {
+    lines_ = std::make_shared<CapturedLines>();
+    captures.active = lines_;
+  }
 }
 
-LogCapture::~LogCapture() {
-  std::lock_guard lock(g_mutex);
-  if (--g_captureDepth == 0) g_captured.clear();
-}
+LogCapture::~LogCapture() = default;
 
 std::vector<std::string> LogCapture::lines() const {
-  std::lock_guard lock(g_mutex);
-  return g_captured;
+  std::lock_guard lock(lines_->mutex);
+  return lines_->lines;
 }
 
 bool LogCapture::contains(std::string_view fragment) const {
-  std::lock_guard lock(g_mutex);
-  for (const auto& l : g_captured) {
+  std::lock_guard lock(lines_->mutex);
+  for (const auto& l : lines_->lines) {
     if (l.find(fragment) != std::string::npos) return true;
   }
   return false;
 }
 
 void LogCapture::clear() {
-  std::lock_guard lock(g_mutex);
-  g_captured.clear();
+  std::lock_guard lock(lines_->mutex);
+  lines_->lines.clear();
 }
 
 }  // namespace qimu

@@ -1,6 +1,7 @@
 #pragma once
 // Plain-line logging to stderr, with no levels. Tests may capture the lines.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,7 +10,11 @@ namespace qimu {
 
 void qlog(std::string_view line);
 
-// While alive, every logged line is also recorded here (and not printed).
+// The lines the log captures of a context record (log.cpp).
+struct CapturedLines;
+
+// While alive, every line logged in the application context it was made in is recorded here
+// (and not printed). Captures alive at the same time in one context share their lines.
 class LogCapture {
  public:
   LogCapture();
@@ -20,6 +25,9 @@ class LogCapture {
   std::vector<std::string> lines() const;
   bool contains(std::string_view fragment) const;
   void clear();
+
+ private:
+  std::shared_ptr<CapturedLines> lines_;
 };
 
 }  // namespace qimu

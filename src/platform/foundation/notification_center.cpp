@@ -1,11 +1,11 @@
 #include "platform/foundation/notification_center.h"
 
-#include "platform/foundation/app_context.h"
-
 #include <atomic>
 #include <exception>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/observer_list.h"
 
 namespace qimu {
 
@@ -47,20 +47,7 @@ ObserverToken NotificationCenter::addObserver(const void* owner, std::string nam
 
 template <class Pred>
 void NotificationCenter::removeWhere(Pred pred) {
-  std::vector<std::shared_ptr<Registration>> removed;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto it = registrations_.begin(); it != registrations_.end();) {
-      if (pred(**it)) {
-        (*it)->removed.store(true);
-        removed.push_back(std::move(*it));
-        it = registrations_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-  // The callbacks (and what they capture) are released here, outside the lock.
+  removeObservers(mutex_, registrations_, std::move(pred));
 }
 
 void NotificationCenter::removeObserver(const ObserverToken& token) {

@@ -6,6 +6,7 @@
 //   Result<Data> read = FileManager::defaultManager().contentsAtPath(path);
 //   if (!read) return read.error();
 //   use(*read);
+#include <concepts>
 #include <exception>
 #include <optional>
 #include <type_traits>
@@ -28,6 +29,26 @@ class BadResultAccess : public std::exception {
   Error error_;
   std::string what_;
 };
+
+template <class T>
+class Result;
+
+namespace result_detail {
+template <class U>
+inline constexpr bool kIsOptional = false;
+template <class U>
+inline constexpr bool kIsOptional<std::optional<U>> = true;
+
+// What a Result compares with as a value: anything its value compares with, except another
+// Result, an Error and optionals (whether a failure equals std::nullopt is no question to
+// answer by accident: convert with toOptional() to compare as optionals).
+template <class T, class U>
+concept ComparableValue =
+    !std::is_same_v<U, Error> && !std::is_same_v<U, std::nullopt_t> && !kIsOptional<U> &&
+    !std::is_base_of_v<Result<T>, U> && requires(const T& t, const U& u) {
+      { t == u } -> std::convertible_to<bool>;
+    };
+}  // namespace result_detail
 
 template <class T>
 class Result {
@@ -98,6 +119,20 @@ class Result {
     return has_value() ? std::nullopt : std::optional<Error>(std::get<1>(state_));
   }
 
+  // Equal to a value when it holds an equal value; a failure equals no value.
+  template <class U>
+    requires result_detail::ComparableValue<T, U>
+  friend bool operator==(const Result& result, const U& value) {
+    return result.has_value() && *result == value;
+  }
+  // Equal when both hold equal values or both failed with equal errors.
+  friend bool operator==(const Result& a, const Result& b)
+    requires std::equality_comparable<T>
+  {
+    if (a.has_value() != b.has_value()) return false;
+    return a.has_value() ? *a == *b : a.error() == b.error();
+  }
+
  private:
   void check() const {
     if (!has_value()) throw BadResultAccess(std::get<1>(state_));
@@ -122,6 +157,8 @@ class Result<void> {
   const Error& error() const& { return *error_; }
   Error&& error() && { return std::move(*error_); }
   std::optional<Error> errorIfAny() const { return error_; }
+  // Equal when both succeeded or both failed with equal errors.
+  friend bool operator==(const Result& a, const Result& b) { return a.error_ == b.error_; }
 
  private:
   std::optional<Error> error_;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/log.h"
 
 namespace qimu {
@@ -40,10 +41,15 @@ bool detachThread(std::function<void()> fn, std::string name) {
 
 namespace {
 
+struct MonitorTable;
+
 struct Monitor {
   std::recursive_mutex mutex;
   // Threads holding or waiting for the lock; the monitor goes away when it drops to zero.
   size_t users = 0;
+  // The table it belongs to, kept alive while the lock is in use: a detached thread may let
+  // go of a lock after the context that made the table ended.
+  std::shared_ptr<MonitorTable> table;
 };
 
 struct MonitorTable {
@@ -51,22 +57,28 @@ struct MonitorTable {
   std::unordered_map<const void*, std::unique_ptr<Monitor>> monitors;
 };
 
-MonitorTable& monitorTable() {
-  // Never destroyed: detached threads may still lock while the process exits.
-  static auto* const table = new MonitorTable();
-  return *table;
+// The application context's table of per-object locks.
+struct ObjectLocks {
+  std::shared_ptr<MonitorTable> table = std::make_shared<MonitorTable>();
+};
+
+const std::shared_ptr<MonitorTable>& monitorTable() {
+  return AppContext::current().state<ObjectLocks>().table;
 }
 
 }  // namespace
 
 ObjectLock::ObjectLock(const void* object) : object_(object), monitor_(nullptr) {
   if (!object) return;
-  auto& table = monitorTable();
+  const std::shared_ptr<MonitorTable> table = monitorTable();
   Monitor* monitor = nullptr;
   {
-    std::lock_guard lock(table.mutex);
-    auto& slot = table.monitors[object];
-    if (!slot) slot = std::make_unique<Monitor>();
+    std::lock_guard lock(table->mutex);
+    auto& slot = table->monitors[object];
+    if (!slot) {
+      slot = std::make_unique<Monitor>();
+      slot->table = table;
+    }
     ++slot->users;
     monitor = slot.get();
   }
@@ -78,15 +90,17 @@ ObjectLock::~ObjectLock() {
   if (!monitor_) return;
   auto* monitor = static_cast<Monitor*>(monitor_);
   monitor->mutex.unlock();
-  auto& table = monitorTable();
-  std::lock_guard lock(table.mutex);
-  if (--monitor->users == 0) table.monitors.erase(object_);
+  // Set when the monitor was made and never changed while it has users; the copy keeps the
+  // table (and its mutex) alive past the erasure of its last monitor.
+  const std::shared_ptr<MonitorTable> table = monitor->table;
+  std::lock_guard lock(table->mutex);
+  if (--monitor->users == 0) table->monitors.erase(object_);
 }
 
 size_t objectLocksInUse() {
-  auto& table = monitorTable();
-  std::lock_guard lock(table.mutex);
-  return table.monitors.size();
+  const std::shared_ptr<MonitorTable> table = monitorTable();
+  std::lock_guard lock(table->mutex);
+  return table->monitors.size();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 namespace qimu {
 
@@ -100,9 +101,13 @@ TimeZone TimeZone::local() {
 }
 
 void TimeZone::setDefault(std::optional<TimeZone> zone) {
+  exchangeDefault(std::move(zone));
+}
+
+std::optional<TimeZone> TimeZone::exchangeDefault(std::optional<TimeZone> zone) {
   DefaultZone& current = defaultZone();
   std::lock_guard lock(current.mutex);
-  current.zone = std::move(zone);
+  return std::exchange(current.zone, std::move(zone));
 }
 
 const std::string& TimeZone::name() const {
@@ -118,19 +123,6 @@ int TimeZone::secondsFromGMT(Date date) const {
   impl_->zone->getOffset(seconds * 1000.0, false, raw, dst, status);
   if (U_FAILURE(status)) return 0;
   return (raw + dst) / 1000;
-}
-
-ScopedDefaultTimeZone::ScopedDefaultTimeZone(TimeZone zone) {
-  DefaultZone& current = defaultZone();
-  std::lock_guard lock(current.mutex);
-  previous_ = current.zone;
-  current.zone = std::move(zone);
-}
-
-ScopedDefaultTimeZone::~ScopedDefaultTimeZone() {
-  DefaultZone& current = defaultZone();
-  std::lock_guard lock(current.mutex);
-  current.zone = std::move(previous_);
 }
 
 }  // namespace qimu

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/foundation/date.h"
+#include "platform/foundation/scoped_override.h"
 
 namespace qimu {
 
@@ -30,6 +31,8 @@ class TimeZone {
   static TimeZone local();
   // Installs the zone that local() answers; nullopt goes back to the machine's zone.
   static void setDefault(std::optional<TimeZone> zone);
+  // The same, answering the zone installed before (nullopt: none was).
+  static std::optional<TimeZone> exchangeDefault(std::optional<TimeZone> zone);
 
   // The zone's name ("Asia/Shanghai", "UTC", "GMT+0800").
   const std::string& name() const;
@@ -46,15 +49,6 @@ class TimeZone {
 };
 
 // Scopes a default zone for a test: installs `zone`, restores the previous one when done.
-class ScopedDefaultTimeZone {
- public:
-  explicit ScopedDefaultTimeZone(TimeZone zone);
-  ~ScopedDefaultTimeZone();
-  ScopedDefaultTimeZone(const ScopedDefaultTimeZone&) = delete;
-  ScopedDefaultTimeZone& operator=(const ScopedDefaultTimeZone&) = delete;
-
- private:
-  std::optional<TimeZone> previous_;
-};
+using ScopedDefaultTimeZone = ScopedOverride<TimeZone, &TimeZone::exchangeDefault>;
 
 }  // namespace qimu

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/foundation/ascii_text.h"
 #include "platform/graphics/text_layout_cairo.h"
 
 namespace qimu {
@@ -19,11 +20,6 @@ namespace {
 // height; fontconfig's sans-serif stands in where it is missing.
 constexpr const char* kSystemFamilies = "Noto Sans CJK SC,sans-serif";
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 const std::set<std::string>& installedFamilies() {
   static const std::set<std::string> families = [] {
     std::set<std::string> out;
@@ -31,7 +27,7 @@ const std::set<std::string>& installedFamilies() {
     PangoFontFamily** list = nullptr;
     int n = 0;
     pango_font_map_list_families(map, &list, &n);
-    for (int i = 0; i < n; ++i) out.insert(lower(pango_font_family_get_name(list[i])));
+    for (int i = 0; i < n; ++i) out.insert(asciiLowercase(pango_font_family_get_name(list[i])));
     g_free(list);
     return out;
   }();
@@ -171,12 +167,12 @@ void layOut(Laid& out, PangoLayout* layout, const LayoutRequest& r) {
 }  // namespace
 
 bool isFontFamilyInstalled(const std::string& family) {
-  if (lower(family) == "system") return true;
-  return installedFamilies().count(lower(family)) > 0;
+  if (asciiLowercase(family) == "system") return true;
+  return installedFamilies().count(asciiLowercase(family)) > 0;
 }
 
 std::string resolvedFontFamily(const UIFont& font) {
-  if (lower(font.familyName) == "system" || !isFontFamilyInstalled(font.familyName))
+  if (asciiLowercase(font.familyName) == "system" || !isFontFamilyInstalled(font.familyName))
     return kSystemFamilies;
   return font.familyName;
 }

@@ -1,4 +1,3 @@
-#include "platform/foundation/app_context.h"
 #include "platform/net/curl_transport.h"
 
 #include <curl/curl.h>
@@ -14,6 +13,9 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/foundation/app_context.h"
+#include "platform/foundation/ascii_text.h"
+
 namespace qimu {
 
 namespace {
@@ -24,13 +26,6 @@ struct ConnectToMap {
   bool set = false;
   std::vector<std::string> entries;
 };
-
-std::string trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return std::string(s.substr(b, e - b));
-}
 
 struct Transfer {
   uint64_t id = 0;
@@ -80,14 +75,15 @@ size_t writeBody(char* ptr, size_t size, size_t n, void* user) {
 size_t writeHeader(char* ptr, size_t size, size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
   std::string line(ptr, size * n);
-  std::string text = trim(line);
+  std::string text(trimAscii(line));
   if (text.rfind("HTTP/", 0) == 0) {
     // A new status line (after an interim 100 answer): start the header list again.
     t->response.headers.clear();
   } else if (!text.empty()) {
     size_t colon = text.find(':');
     if (colon != std::string::npos) {
-      t->response.headers.emplace_back(trim(text.substr(0, colon)), trim(text.substr(colon + 1)));
+      t->response.headers.emplace_back(std::string(trimAscii(text.substr(0, colon))),
+                                       std::string(trimAscii(text.substr(colon + 1))));
     }
   }
   return size * n;
@@ -116,8 +112,8 @@ std::vector<std::string> parseConnectToList(const std::string& text) {
   size_t pos = 0;
   while (pos <= text.size()) {
     size_t comma = text.find(',', pos);
-    std::string entry =
-        trim(text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
+    std::string entry = std::string(
+        trimAscii(text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos)));
     if (!entry.empty()) out.push_back(entry);
     if (comma == std::string::npos) break;
     pos = comma + 1;

@@ -5,29 +5,17 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/foundation/ascii_text.h"
 #include "platform/net/cookie_domain.h"
 
 namespace qimu {
 
 namespace {
 
-std::string trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return std::string(s.substr(b, e - b));
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool isTrue(const Value& v) {
   if (v.isAbsent()) return false;
   if (v.isString()) {
-    std::string s = lower(*v.string());
+    std::string s = asciiLowercase(*v.string());
     return s == "true" || s == "yes" || s == "1";
   }
   return v.boolValue();
@@ -68,8 +56,8 @@ std::optional<HttpCookie> parseSetCookie(std::string_view line, const URL& url) 
   std::string pair = std::string(line.substr(0, semi));
   size_t eq = pair.find('=');
   if (eq == std::string::npos) return std::nullopt;
-  std::string name = trim(pair.substr(0, eq));
-  std::string value = trim(pair.substr(eq + 1));
+  std::string name(trimAscii(pair.substr(0, eq)));
+  std::string value(trimAscii(pair.substr(eq + 1)));
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
     value = value.substr(1, value.size() - 2);
   props.set(kHTTPCookieName, name);
@@ -83,8 +71,9 @@ std::optional<HttpCookie> parseSetCookie(std::string_view line, const URL& url) 
     semi = line.find(';');
     std::string attr = std::string(line.substr(0, semi));
     size_t aeq = attr.find('=');
-    std::string key = lower(trim(attr.substr(0, aeq)));
-    std::string val = aeq == std::string::npos ? std::string() : trim(attr.substr(aeq + 1));
+    std::string key = asciiLowercase(trimAscii(attr.substr(0, aeq)));
+    std::string val =
+        aeq == std::string::npos ? std::string() : std::string(trimAscii(attr.substr(aeq + 1)));
     if (key == "expires") {
       if (!hasMaxAge) {
         if (auto d = parseHTTPDate(val)) props.set(kHTTPCookieExpires, *d);
@@ -104,12 +93,12 @@ std::optional<HttpCookie> parseSetCookie(std::string_view line, const URL& url) 
         props.set(kHTTPCookieExpires, expiry);
       }
     } else if (key == "domain") {
-      std::string d = lower(val);
+      std::string d = asciiLowercase(val);
       if (!d.empty() && d[0] == '.') d = d.substr(1);
       if (!d.empty()) {
         // A public suffix ("com", "com.cn") would send the cookie to every site under it, and
         // an address is no name to take suffixes of.
-        const std::string host = lower(url.host());
+        const std::string host = asciiLowercase(url.host());
         if (!cookieDomainAllowedFor(host, d)) return std::nullopt;
         // A host that is itself a public suffix or an address gets a cookie of its own only.
         if (d == host && (isPublicSuffix(d) || isIPAddressHost(d))) continue;
@@ -146,7 +135,7 @@ std::optional<HttpCookie> HttpCookie::fromProperties(const Dictionary& p) {
   if (!validName(c.name_)) return std::nullopt;
   const Value& domain = p.get(kHTTPCookieDomain);
   if (domain.isString() && !domain.string()->empty()) {
-    c.domain_ = lower(*domain.string());
+    c.domain_ = asciiLowercase(*domain.string());
   } else if (p.get(kHTTPCookieOriginURL).isString()) {
     auto origin = URL::parse(*p.get(kHTTPCookieOriginURL).string());
     if (!origin || origin->host().empty()) return std::nullopt;
@@ -206,7 +195,7 @@ std::vector<HttpCookie> HttpCookie::fromSetCookieHeaders(const std::vector<std::
 std::vector<HttpCookie> HttpCookie::fromResponseHeaders(const HeaderList& headers, const URL& url) {
   std::vector<std::string> values;
   for (const auto& [k, v] : headers) {
-    if (lower(k) == "set-cookie") values.push_back(v);
+    if (asciiLowercase(k) == "set-cookie") values.push_back(v);
   }
   return fromSetCookieHeaders(values, url);
 }
@@ -228,7 +217,7 @@ bool HttpCookie::matches(const URL& url) const {
   const std::string& host = url.host();
   if (host.empty()) return false;
   if (!domain_.empty() && domain_[0] == '.') {
-    if (!cookieDomainMatches(lower(host), lower(domain_.substr(1)))) return false;
+    if (!cookieDomainMatches(asciiLowercase(host), asciiLowercase(domain_.substr(1)))) return false;
   } else if (host != domain_) {
     return false;
   }
@@ -277,7 +266,7 @@ std::optional<Date> parseHTTPDate(std::string_view text) {
       continue;
     }
     if (month < 0 && tok.size() >= 3) {
-      std::string m = lower(tok.substr(0, 3));
+      std::string m = asciiLowercase(tok.substr(0, 3));
       bool found = false;
       for (int k = 0; k < 12; ++k) {
         if (m == kMonths[k]) {

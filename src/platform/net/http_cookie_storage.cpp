@@ -4,18 +4,12 @@
 #include <cctype>
 #include <string>
 
-#include "platform/net/cookie_domain.h"
-
 #include "platform/foundation/app_context.h"
+#include "platform/foundation/ascii_text.h"
+#include "platform/net/cookie_domain.h"
 
 namespace qimu {
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 }  // namespace
 
@@ -33,10 +27,10 @@ void HttpCookieStorage::setCookie(const HttpCookie& cookie) {
 
 void HttpCookieStorage::setCookies(const std::vector<HttpCookie>& cookies, const URL& url) {
   for (const HttpCookie& c : cookies) {
-    const std::string d = lower(c.domain());
+    const std::string d = asciiLowercase(c.domain());
     const bool domainCookie = !d.empty() && d[0] == '.';
     const std::string bare = domainCookie ? d.substr(1) : d;
-    const std::string host = lower(url.host());
+    const std::string host = asciiLowercase(url.host());
     bool ok = domainCookie ? cookieDomainAllowedFor(host, bare) : host == bare;
     if (ok) setCookie(c);
   }

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/percent_escape.h"
 #include "platform/foundation/run_loop.h"
@@ -280,7 +281,7 @@ void HttpRequest::begin(bool synchronous) {
                         std::chrono::duration<double>(deadline_));
     }
     currentURL_ = originalURL_;
-    conditionalHeaders_.clear();
+    hop_ = Hop();
     ++generation_;
     selfHold_ = self;
   }
@@ -310,9 +311,14 @@ void HttpRequest::begin(bool synchronous) {
     complete(body.error(), false);
     return;
   }
-  hopMethod_ = requestMethod();
-  hopBody_ = std::move(*body);
-  hopContentType_ = postContentType();
+  std::string method = requestMethod();
+  std::string contentType = postContentType();
+  {
+    std::lock_guard lock(mutex_);
+    hop_.method = std::move(method);
+    hop_.body = std::move(*body);
+    hop_.contentType = std::move(contentType);
+  }
   if (tryCache(CacheUse::BeforeLoad)) return;
   launchHop();
 }
@@ -323,6 +329,7 @@ void HttpRequest::launchHop() {
   URL url = originalURL_;
   int redirects;
   std::optional<std::chrono::steady_clock::time_point> deadlineAt;
+  Hop hop;
   {
     std::lock_guard lock(mutex_);
     if (finished_) return;
@@ -330,8 +337,9 @@ void HttpRequest::launchHop() {
     generation = generation_;
     redirects = redirects_;
     deadlineAt = deadlineAt_;
+    hop = hop_;
   }
-  tr.method = hopMethod_;
+  tr.method = std::move(hop.method);
   tr.url = url;
   tr.timeoutSeconds = timeout_;
   tr.maximumBodyBytes = maximumBody_;
@@ -347,10 +355,10 @@ void HttpRequest::launchHop() {
     tr.deadlineSeconds = left;
   }
   tr.acceptCompressed = allowCompressed_;
-  tr.body = hopBody_;
+  tr.body = std::move(hop.body);
   for (const auto& [name, value] : headers_) tr.headers.emplace_back(name, value.stringValue());
-  if (!hopContentType_.empty() && !tableHas(headers_, "Content-Type")) {
-    tr.headers.emplace_back("Content-Type", hopContentType_);
+  if (!hop.contentType.empty() && !tableHas(headers_, "Content-Type")) {
+    tr.headers.emplace_back("Content-Type", hop.contentType);
   }
   if (!tableHas(headers_, "Cookie")) {
     std::vector<HttpCookie> cookies;
@@ -368,7 +376,7 @@ void HttpRequest::launchHop() {
     if (!cookies.empty())
       tr.headers.emplace_back("Cookie", HttpCookie::requestHeaderValue(cookies));
   }
-  for (const auto& h : conditionalHeaders_) tr.headers.push_back(h);
+  for (auto& h : hop.conditionalHeaders) tr.headers.push_back(std::move(h));
 
   auto transport = transport_ ? transport_ : HttpTransport::current();
   {
@@ -415,10 +423,14 @@ Error HttpRequest::withFailingAddresses(Error error, const URL& hopURL) const {
 
 void HttpRequest::hopDone(uint64_t generation, TransportResponse response) {
   URL hopURL = originalURL_;
+  std::string hopMethod;
+  bool conditional;
   {
     std::lock_guard lock(mutex_);
     if (generation != generation_ || finished_) return;
     hopURL = currentURL_;
+    hopMethod = hop_.method;
+    conditional = !hop_.conditionalHeaders.empty();
   }
   if (response.error) {
     if (tryCache(CacheUse::AfterFailure)) return;
@@ -444,9 +456,20 @@ void HttpRequest::hopDone(uint64_t generation, TransportResponse response) {
     bool tooMany;
     {
       std::lock_guard lock(mutex_);
+      // Cancelled or restarted meanwhile: this run's state is no longer ours to move on.
+      if (generation != generation_ || finished_) return;
       response_.cookies.insert(response_.cookies.end(), cookies.begin(), cookies.end());
       tooMany = ++redirects_ > kMaxRedirects;
-      if (!tooMany) currentURL_ = *target;
+      if (!tooMany) {
+        currentURL_ = *target;
+        if (status == 303 ||
+            ((status == 301 || status == 302) && hopMethod != "GET" && hopMethod != "HEAD")) {
+          hop_.method = "GET";
+          hop_.body.clear();
+          hop_.contentType.clear();
+        }
+        hop_.conditionalHeaders.clear();
+      }
     }
     if (tooMany) {
       complete(httpError(kHttpTooMuchRedirectionError,
@@ -454,23 +477,16 @@ void HttpRequest::hopDone(uint64_t generation, TransportResponse response) {
                false);
       return;
     }
-    if (status == 303 ||
-        ((status == 301 || status == 302) && hopMethod_ != "GET" && hopMethod_ != "HEAD")) {
-      hopMethod_ = "GET";
-      hopBody_.clear();
-      hopContentType_.clear();
-    }
-    conditionalHeaders_.clear();
     launchHop();
     return;
   }
-  if (status == 304 && !conditionalHeaders_.empty()) {
+  if (status == 304 && conditional) {
     // The stored copy is still good.
     if (tryCache(CacheUse::NotModified)) return;
   }
   auto cache = cache_ ? cache_ : defaultCache();
-  if (cache && status == 200 && hopMethod_ == "GET" &&
-      !(cachePolicy_ & kDoNotWriteToCacheCachePolicy)) {
+  if (cache && status == 200 && hopMethod == "GET" &&
+      !hasAnyOf(cachePolicy_, CachePolicy::DoNotWriteToCache)) {
     // A response the cache cannot keep is still delivered.
     (void)cache->storeResponse(originalURL_, status, response.headers, response.body,
                                storagePolicy_);
@@ -491,13 +507,17 @@ void HttpRequest::hopDone(uint64_t generation, TransportResponse response) {
 bool HttpRequest::tryCache(CacheUse when) {
   bool afterFailure = when != CacheUse::BeforeLoad;
   auto cache = cache_ ? cache_ : defaultCache();
-  if (!cache || hopMethod_ != "GET") return false;
-  int policy = cachePolicy_ == kUseDefaultCachePolicy ? kAskServerIfModifiedWhenStaleCachePolicy
-                                                      : cachePolicy_;
-  if (policy & kDoNotReadFromCacheCachePolicy) return false;
+  {
+    std::lock_guard lock(mutex_);
+    if (!cache || hop_.method != "GET") return false;
+  }
+  const CachePolicy policy = cachePolicy_ == CachePolicy::UseDefault
+                                 ? CachePolicy::AskServerIfModifiedWhenStale
+                                 : cachePolicy_;
+  if (hasAnyOf(policy, CachePolicy::DoNotReadFromCache)) return false;
   auto entry = cache->cachedResponseForURL(originalURL_);
   if (!entry) {
-    if (!afterFailure && (policy & kDontLoadCachePolicy)) {
+    if (!afterFailure && hasAnyOf(policy, CachePolicy::DontLoad)) {
       complete(
           httpError(kHttpConnectionFailureError, "No stored response and loading is not allowed"),
           false);
@@ -508,21 +528,23 @@ bool HttpRequest::tryCache(CacheUse when) {
   bool use = false;
   if (afterFailure) {
     // After a failed load (or a 304 answer to a conditional request).
-    use = when == CacheUse::NotModified || (policy & kFallbackToCacheIfLoadFailsCachePolicy);
-  } else if (policy & (kOnlyLoadIfNotCachedCachePolicy | kDontLoadCachePolicy)) {
+    use =
+        when == CacheUse::NotModified || hasAnyOf(policy, CachePolicy::FallbackToCacheIfLoadFails);
+  } else if (hasAnyOf(policy, CachePolicy::OnlyLoadIfNotCached | CachePolicy::DontLoad)) {
     use = true;
-  } else if ((policy & kAskServerIfModifiedWhenStaleCachePolicy) &&
+  } else if (hasAnyOf(policy, CachePolicy::AskServerIfModifiedWhenStale) &&
              ResponseCache::isFresh(*entry, Date::now()) &&
-             !(policy & kAskServerIfModifiedCachePolicy)) {
+             !hasAnyOf(policy, CachePolicy::AskServerIfModified)) {
     use = true;
   }
   if (!use) {
-    if (!afterFailure &&
-        (policy & (kAskServerIfModifiedCachePolicy | kAskServerIfModifiedWhenStaleCachePolicy))) {
+    if (!afterFailure && hasAnyOf(policy, CachePolicy::AskServerIfModified |
+                                              CachePolicy::AskServerIfModifiedWhenStale)) {
+      std::lock_guard lock(mutex_);
       if (auto etag = headerValue(entry->headers, "ETag"))
-        conditionalHeaders_.emplace_back("If-None-Match", *etag);
+        hop_.conditionalHeaders.emplace_back("If-None-Match", *etag);
       if (auto lm = headerValue(entry->headers, "Last-Modified"))
-        conditionalHeaders_.emplace_back("If-Modified-Since", *lm);
+        hop_.conditionalHeaders.emplace_back("If-Modified-Since", *lm);
     }
     return false;
   }
@@ -670,8 +692,7 @@ SharedData HttpRequest::responseBody() const {
 NSStringEncoding HttpRequest::responseEncoding() const {
   auto type = responseHeader("Content-Type");
   if (type) {
-    std::string lowerType = *type;
-    for (char& ch : lowerType) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string lowerType = asciiLowercase(*type);
     size_t at = lowerType.find("charset=");
     if (at != std::string::npos) {
       std::string name = type->substr(at + 8);

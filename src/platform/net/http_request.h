@@ -43,18 +43,38 @@ namespace qimu {
 class HttpRequest;
 class ResponseCache;
 
-// Cache policy flags (combine with |). The page requests use 84 normally and 68 while the user
-// refreshes.
-enum CachePolicy : int {
-  kUseDefaultCachePolicy = 0,
-  kDoNotReadFromCacheCachePolicy = 1,
-  kDoNotWriteToCacheCachePolicy = 2,
-  kAskServerIfModifiedWhenStaleCachePolicy = 4,
-  kAskServerIfModifiedCachePolicy = 8,
-  kOnlyLoadIfNotCachedCachePolicy = 16,
-  kDontLoadCachePolicy = 32,
-  kFallbackToCacheIfLoadFailsCachePolicy = 64,
+// How a request uses its response cache: flags, combined with |. The page requests use
+// AskServerIfModifiedWhenStale | OnlyLoadIfNotCached | FallbackToCacheIfLoadFails (84) normally,
+// and the first and last of these (68) while the user refreshes.
+enum class CachePolicy : int {
+  // AskServerIfModifiedWhenStale.
+  UseDefault = 0,
+  // Never answered from the cache (a conditional request is not made either).
+  DoNotReadFromCache = 1,
+  // A response is not stored.
+  DoNotWriteToCache = 2,
+  // A fresh stored copy is used without asking; a stale one is revalidated.
+  AskServerIfModifiedWhenStale = 4,
+  // A stored copy is always revalidated.
+  AskServerIfModified = 8,
+  // A stored copy is used without asking, fresh or not.
+  OnlyLoadIfNotCached = 16,
+  // A stored copy is used; without one the request fails instead of loading.
+  DontLoad = 32,
+  // A failed load is answered with the stored copy.
+  FallbackToCacheIfLoadFails = 64,
 };
+
+constexpr CachePolicy operator|(CachePolicy a, CachePolicy b) {
+  return static_cast<CachePolicy>(static_cast<int>(a) | static_cast<int>(b));
+}
+constexpr CachePolicy& operator|=(CachePolicy& a, CachePolicy b) {
+  return a = a | b;
+}
+// Whether `policy` has any of the flags in `flags`.
+constexpr bool hasAnyOf(CachePolicy policy, CachePolicy flags) {
+  return (static_cast<int>(policy) & static_cast<int>(flags)) != 0;
+}
 
 enum class CacheStoragePolicy { SessionDuration = 0, Permanently = 1 };
 
@@ -163,8 +183,8 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   // Content-Type of the form body ("" for a raw body or no body).
   std::string postContentType() const;
 
-  int cachePolicy() const { return cachePolicy_; }
-  void setCachePolicy(int policy) { cachePolicy_ = policy; }
+  CachePolicy cachePolicy() const { return cachePolicy_; }
+  void setCachePolicy(CachePolicy policy) { cachePolicy_ = policy; }
   CacheStoragePolicy cacheStoragePolicy() const { return storagePolicy_; }
   void setCacheStoragePolicy(CacheStoragePolicy policy) { storagePolicy_ = policy; }
   // The response cache this request reads and writes; none by default (then defaultCache()).
@@ -271,14 +291,15 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   PostFormat postFormat_ = PostFormat::URLEncoded;
   NSStringEncoding stringEncoding_ = NSUTF8StringEncoding;
   NSStringEncoding defaultResponseEncoding_ = NSISOLatin1StringEncoding;
-  int cachePolicy_ = kUseDefaultCachePolicy;
+  CachePolicy cachePolicy_ = CachePolicy::UseDefault;
   CacheStoragePolicy storagePolicy_ = CacheStoragePolicy::SessionDuration;
   std::shared_ptr<ResponseCache> cache_;
   std::string downloadPath_;
   std::shared_ptr<HttpTransport> transport_;
   std::string boundary_;
 
-  // Shared state (guarded).
+  // Shared state: everything below is read and written only under mutex_ (the transport's
+  // threads, the main loop and the owner thread all reach it).
   mutable std::mutex mutex_;
   std::weak_ptr<HttpRequestDelegate> delegate_;
   Callback started_, completion_, failed_;
@@ -300,10 +321,15 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   HttpResponse response_;
   std::optional<Error> error_;
   bool usedCache_ = false;
-  std::string hopMethod_;
-  Data hopBody_;
-  std::string hopContentType_;
-  HeaderList conditionalHeaders_;
+  // What the next exchange of this run sends: the method and body change on a redirect that
+  // turns the request into a GET, the conditional headers when a stored copy is revalidated.
+  struct Hop {
+    std::string method;
+    Data body;
+    std::string contentType;
+    HeaderList conditionalHeaders;
+  };
+  Hop hop_;
   std::shared_ptr<HttpRequest> selfHold_;
   std::condition_variable done_;
 };

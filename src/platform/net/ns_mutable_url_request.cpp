@@ -1,27 +1,12 @@
 #include "platform/net/ns_mutable_url_request.h"
 
-#include <cctype>
+#include "platform/foundation/ascii_text.h"
 
 namespace qimu {
 
-namespace {
-
-bool sameHeaderName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 void NSMutableURLRequest::storeHeader(const std::string& value, const std::string& field) {
   for (const auto& [name, existing] : headers_.entries()) {
-    if (name != field && sameHeaderName(name, field)) {
+    if (name != field && asciiEqualsIgnoringCase(name, field)) {
       std::string old = name;
       headers_.remove(old);
       break;
@@ -37,7 +22,7 @@ void NSMutableURLRequest::setValue(const std::string& value, const std::string& 
 std::optional<std::string> NSMutableURLRequest::valueForHTTPHeaderField(
     std::string_view field) const {
   for (const auto& [name, value] : headers_.entries()) {
-    if (sameHeaderName(name, field)) return value.stringValue();
+    if (asciiEqualsIgnoringCase(name, field)) return value.stringValue();
   }
   return std::nullopt;
 }

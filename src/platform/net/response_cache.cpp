@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "platform/foundation/app_context.h"
-
 #include "platform/foundation/app_home.h"
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/digest.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
@@ -15,14 +15,9 @@ namespace qimu {
 
 namespace {
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // Seconds of "max-age=N" in a Cache-Control value; -1 when absent.
 long maxAge(const std::string& cacheControl) {
-  std::string cc = lower(cacheControl);
+  std::string cc = asciiLowercase(cacheControl);
   size_t at = cc.find("max-age=");
   if (at == std::string::npos) return -1;
   return std::strtol(cc.c_str() + at + 8, nullptr, 10);
@@ -113,7 +108,7 @@ std::optional<CachedResponse> ResponseCache::cachedResponseForURL(const URL& url
 }
 
 bool ResponseCache::isFresh(const CachedResponse& response, Date now) {
-  std::string cc = lower(headerValue(response.headers, "Cache-Control").value_or(""));
+  std::string cc = asciiLowercase(headerValue(response.headers, "Cache-Control").value_or(""));
   if (cc.find("no-cache") != std::string::npos || cc.find("no-store") != std::string::npos)
     return false;
   long age = maxAge(cc);
@@ -126,7 +121,7 @@ bool ResponseCache::isFresh(const CachedResponse& response, Date now) {
 
 Result<void> ResponseCache::storeResponse(const URL& url, int statusCode, const HeaderList& headers,
                                           const Data& body, CacheStoragePolicy policy) {
-  std::string cc = lower(headerValue(headers, "Cache-Control").value_or(""));
+  std::string cc = asciiLowercase(headerValue(headers, "Cache-Control").value_or(""));
   if (cc.find("no-store") != std::string::npos) {
     return Error::withDescription(kResponseCacheErrorDomain, kResponseCacheNotStorable,
                                   "The response is marked \"no-store\"");

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/foundation/ascii_text.h"
+
 namespace qimu {
 
 namespace {
@@ -30,12 +32,6 @@ bool isURLChar(char c) {
     default:
       return true;
   }
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 // RFC 3986 5.2.4.
@@ -165,7 +161,7 @@ std::optional<URL> URL::parse(std::string_view text) {
   Parts p = split(text);
   URL u;
   u.text_ = std::string(text);
-  u.scheme_ = lower(p.scheme);
+  u.scheme_ = asciiLowercase(p.scheme);
   u.hasAuthority_ = p.hasAuthority;
   u.hasQuery_ = p.hasQuery;
   u.query_ = p.query;
@@ -212,7 +208,7 @@ std::optional<URL> URL::parse(std::string_view text) {
       if (port > 65535) return std::nullopt;
       u.port_ = port;
     }
-    u.host_ = lower(hostPart);
+    u.host_ = asciiLowercase(hostPart);
   } else {
     size_t colon = u.text_.find(':');
     u.resourceSpecifier_ = p.hasScheme ? u.text_.substr(colon + 1) : u.text_;

@@ -1,9 +1,10 @@
 #include "platform/services/share_sdk.h"
 
-#include "platform/foundation/app_context.h"
 #include <algorithm>
 #include <map>
 
+#include "platform/foundation/app_context.h"
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/services/ss_share_sheet.h"
@@ -33,10 +34,7 @@ std::string credential(const Dictionary& credentials, std::string_view key) {
 std::string schemeOf(const std::string& url) {
   size_t colon = url.find(':');
   if (colon == std::string::npos || colon == 0) return std::string();
-  std::string scheme = url.substr(0, colon);
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return scheme;
+  return asciiLowercase(std::string_view(url).substr(0, colon));
 }
 
 }  // namespace
@@ -93,9 +91,7 @@ std::optional<std::string> ShareSDK::callbackScheme(ShareType platform) {
     default: break;
   }
   if (scheme.empty()) return std::nullopt;
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                 [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-  return scheme;
+  return asciiLowercase(scheme);
 }
 
 ObserverToken ShareSDK::addNotification(const std::string& name, const void* owner,

@@ -16,12 +16,21 @@
 #include "platform/ui/ui_window.h"
 
 namespace qimu {
+
+// Every living controller of a context, in creation order (main thread). Shared with the
+// controllers in it, so one that outlives its context still has a list to leave.
+struct LivingViewControllers {
+  std::vector<UIViewController*> controllers;
+};
+
 namespace {
 
-// Every living controller, in creation order (main thread).
-std::vector<UIViewController*>& livingList() {
-  static auto* list = new std::vector<UIViewController*>();
-  return *list;
+struct LivingViewControllersState {
+  std::shared_ptr<LivingViewControllers> living = std::make_shared<LivingViewControllers>();
+};
+
+std::shared_ptr<LivingViewControllers> contextLivingList() {
+  return AppContext::current().state<LivingViewControllersState>().living;
 }
 
 // The transition still running in the application context: what finishes it.
@@ -41,14 +50,17 @@ std::string describe(const UIViewController* controller) {
 
 }  // namespace
 
-UIViewController::UIViewController() { livingList().push_back(this); }
+UIViewController::UIViewController() : living_(contextLivingList()) {
+  living_->controllers.push_back(this);
+}
 
-UIViewController::UIViewController(std::string nibName) : nibName_(std::move(nibName)) {
-  livingList().push_back(this);
+UIViewController::UIViewController(std::string nibName)
+    : nibName_(std::move(nibName)), living_(contextLivingList()) {
+  living_->controllers.push_back(this);
 }
 
 UIViewController::~UIViewController() {
-  auto& list = livingList();
+  auto& list = living_->controllers;
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
   if (view_) view_->viewController_ = nullptr;
   for (const auto& child : children_) {
@@ -59,7 +71,7 @@ UIViewController::~UIViewController() {
 
 std::vector<UIViewControllerPtr> UIViewController::livingControllers() {
   std::vector<UIViewControllerPtr> living;
-  for (UIViewController* c : livingList()) {
+  for (UIViewController* c : contextLivingList()->controllers) {
     if (auto held = c->weak_from_this().lock()) {
       living.push_back(std::static_pointer_cast<UIViewController>(held));
     }

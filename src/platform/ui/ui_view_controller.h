@@ -59,6 +59,9 @@ inline constexpr UIRectEdge UIRectEdgeAll = 15;
 
 using UIViewControllerPtr = std::shared_ptr<UIViewController>;
 
+// The living controllers of one application context (ui_view_controller.cpp).
+struct LivingViewControllers;
+
 class UIViewController : public UIResponder {
  public:
   using Completion = std::function<void()>;
@@ -278,6 +281,9 @@ class UIViewController : public UIResponder {
   bool beingDismissed_ = false;
   bool movingToParent_ = false;
   bool movingFromParent_ = false;
+  // The list of the context this controller was made in: it leaves that list, whichever
+  // context is current when it goes.
+  std::shared_ptr<LivingViewControllers> living_;
 };
 
 }  // namespace qimu

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/property_list.h"
@@ -19,12 +20,6 @@ namespace {
 
 // Redirects a page may take before it fails.
 constexpr int kMaxRedirects = 16;
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 Error loadError(const char* domain, long code, const std::string& description, const URL& url) {
   Error e = Error::withDescription(domain, code, description);
@@ -59,7 +54,7 @@ Error errorForTransfer(const Error& transfer, const URL& url) {
 
 // "text/html; charset=GBK" -> "GBK".
 std::string charsetOf(const std::string& contentType) {
-  std::string l = lower(contentType);
+  std::string l = asciiLowercase(contentType);
   size_t at = l.find("charset=");
   if (at == std::string::npos) return "";
   std::string c = contentType.substr(at + 8);
@@ -69,12 +64,12 @@ std::string charsetOf(const std::string& contentType) {
 }
 
 std::string mimeOf(const std::string& contentType, const URL& url) {
-  std::string l = lower(contentType);
+  std::string l = asciiLowercase(contentType);
   size_t semi = l.find(';');
   if (semi != std::string::npos) l.resize(semi);
   while (!l.empty() && l.back() == ' ') l.pop_back();
   if (!l.empty()) return l;
-  std::string ext = lower(url.pathExtension());
+  std::string ext = asciiLowercase(url.pathExtension());
   if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
   if (ext == "png") return "image/png";
   if (ext == "gif") return "image/gif";
@@ -631,7 +626,7 @@ std::string UIWebView::snapshotHTML() const {
   }
   // Loaded style sheets and scripts go inline, so the file needs nothing but its pictures.
   for (WebElement link : copy->getElementsByTagName("link")) {
-    auto rel = lower(copy->attribute(link, "rel").value_or(""));
+    auto rel = asciiLowercase(copy->attribute(link, "rel").value_or(""));
     auto href = copy->attribute(link, "href");
     if (rel.find("stylesheet") == std::string::npos || !href) continue;
     auto url = copy->resolve(*href);
@@ -654,7 +649,7 @@ std::string UIWebView::snapshotHTML() const {
   // The text is UTF-8 now, whatever the page's charset was.
   for (WebElement meta : copy->getElementsByTagName("meta")) {
     if (copy->attribute(meta, "charset") ||
-        lower(copy->attribute(meta, "http-equiv").value_or("")) == "content-type") {
+        asciiLowercase(copy->attribute(meta, "http-equiv").value_or("")) == "content-type") {
       copy->remove(meta);
     }
   }

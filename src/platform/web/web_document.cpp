@@ -13,6 +13,8 @@
 #include <mutex>
 #include <span>
 
+#include "platform/foundation/ascii_text.h"
+#include "platform/foundation/quiet_libxml.h"
 #include "platform/foundation/string_encoding.h"
 #include "platform/foundation/ustring.h"
 
@@ -28,51 +30,9 @@ void initLibxml() {
   std::call_once(once, [] { xmlInitParser(); });
 }
 
-// libxml2's own reports stay quiet while the web view reads pages: a malformed page is the
-// web's normal case.
-class Quiet {
- public:
-  Quiet()
-      : generic_(xmlGenericError),
-        genericContext_(xmlGenericErrorContext),
-        structured_(xmlStructuredError),
-        structuredContext_(xmlStructuredErrorContext) {
-    xmlSetGenericErrorFunc(nullptr, &ignoreGeneric);
-    xmlSetStructuredErrorFunc(nullptr, &ignoreStructured);
-  }
-  ~Quiet() {
-    xmlSetGenericErrorFunc(genericContext_, generic_);
-    xmlSetStructuredErrorFunc(structuredContext_, structured_);
-  }
-  Quiet(const Quiet&) = delete;
-  Quiet& operator=(const Quiet&) = delete;
-
- private:
-  static void ignoreGeneric(void*, const char*, ...) {}
-  static void ignoreStructured(void*, xmlErrorPtr) {}
-  xmlGenericErrorFunc generic_;
-  void* genericContext_;
-  xmlStructuredErrorFunc structured_;
-  void* structuredContext_;
-};
-
 const xmlChar* X(std::string_view s, std::string& keep) {
   keep.assign(s);
   return reinterpret_cast<const xmlChar*>(keep.c_str());
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
-std::string trim(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-  return std::string(s.substr(a, b - a));
 }
 
 std::string takeText(xmlChar* text) {
@@ -85,7 +45,7 @@ std::string takeText(xmlChar* text) {
 bool isElement(const xmlNode* n) { return n && n->type == XML_ELEMENT_NODE; }
 
 std::string nameOf(const xmlNode* n) {
-  return n && n->name ? lower(reinterpret_cast<const char*>(n->name)) : "";
+  return n && n->name ? asciiLowercase(reinterpret_cast<const char*>(n->name)) : "";
 }
 
 // Visits the elements below `top` in document order without recursion; `visit` answers true
@@ -110,7 +70,8 @@ void walkElements(const xmlNode* top, Visit&& visit) {
 // The charset a page names in its first bytes (<meta charset> or http-equiv content).
 std::string sniffCharset(const Data& bytes) {
   const size_t n = std::min<size_t>(bytes.size(), 2048);
-  std::string head = lower(std::string_view(reinterpret_cast<const char*>(bytes.data()), n));
+  std::string head =
+      asciiLowercase(std::string_view(reinterpret_cast<const char*>(bytes.data()), n));
   size_t at = 0;
   while ((at = head.find("charset", at)) != std::string::npos) {
     size_t p = at + 7;
@@ -137,7 +98,7 @@ std::string sniffCharset(const Data& bytes) {
 // The name libxml2 reads a charset by: the Chinese charsets as their superset, the default
 // Latin-1 as browsers read it.
 std::string readingCharset(const std::string& named) {
-  std::string c = lower(trim(named));
+  std::string c = asciiLowercase(trimAscii(named));
   if (c == "gb2312" || c == "gbk" || c == "x-gbk" || c == "gb_2312-80" || c == "cp936" ||
       c == "gb18030") {
     return "GB18030";
@@ -177,8 +138,8 @@ std::vector<StyleEntry> parseStyle(std::string_view style) {
     std::string_view part = style.substr(start, end - start);
     size_t colon = part.find(':');
     if (colon != std::string_view::npos) {
-      std::string name = lower(trim(part.substr(0, colon)));
-      if (!name.empty()) out.push_back({name, trim(part.substr(colon + 1))});
+      std::string name = asciiLowercase(trimAscii(part.substr(0, colon)));
+      if (!name.empty()) out.push_back({name, std::string(trimAscii(part.substr(colon + 1)))});
     }
     start = end + 1;
   }
@@ -247,7 +208,7 @@ std::shared_ptr<WebDocument> WebDocument::parse(const Data& bytes, const std::st
   size_t length = static_cast<size_t>(std::find(bytes.begin(), bytes.end(), uint8_t{0}) -
                                       bytes.begin());
   length = std::min<size_t>(length, INT_MAX);
-  Quiet quiet;
+  QuietLibxml quiet;
   auto impl = std::make_unique<Impl>();
   std::string url = documentURL.absoluteString();
   if (length > 0) {
@@ -277,7 +238,7 @@ std::shared_ptr<WebDocument> WebDocument::blank() {
 URL WebDocument::baseURL() const {
   for (WebElement base : getElementsByTagName("base")) {
     if (auto href = attribute(base, "href")) {
-      std::string written = trim(*href);
+      std::string written(trimAscii(*href));
       if (written.empty()) continue;
       if (auto url = documentURL_.isEmpty() ? URL::parse(written)
                                             : URL::parse(written, documentURL_)) {
@@ -317,7 +278,7 @@ URL withRootPath(const URL& url) {
 }  // namespace
 
 std::optional<URL> WebDocument::resolve(std::string_view written) const {
-  std::string text = trim(written);
+  std::string text(trimAscii(written));
   URL base = baseURL();
   const bool absolute = hasScheme(text);
   auto attempt = [&](std::string_view t) -> std::optional<URL> {
@@ -358,7 +319,7 @@ std::string WebDocument::title() const {
 }
 
 std::string WebDocument::serialize() const {
-  Quiet quiet;
+  QuietLibxml quiet;
   xmlOutputBufferPtr out = xmlAllocOutputBuffer(nullptr);
   if (!out) return "";
   htmlDocContentDumpFormatOutput(out, impl_->doc, nullptr, 0);
@@ -373,7 +334,7 @@ namespace {
 
 template <typename Each>
 void evalXPath(xmlDocPtr doc, std::string_view xpath, Each&& each) {
-  Quiet quiet;
+  QuietLibxml quiet;
   xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
   if (!ctx) return;
   std::string keep;
@@ -420,14 +381,14 @@ std::vector<WebSubresource> WebDocument::subresources() const {
       written = attribute(e, "src");
       kind = WebSubresource::Kind::Script;
     } else if (tag == "link") {
-      std::string rel = lower(attribute(e, "rel").value_or(""));
+      std::string rel = asciiLowercase(attribute(e, "rel").value_or(""));
       if (rel.find("stylesheet") != std::string::npos) written = attribute(e, "href");
       kind = WebSubresource::Kind::StyleSheet;
     } else if (tag == "iframe" || tag == "frame") {
       written = attribute(e, "src");
       kind = WebSubresource::Kind::Frame;
     }
-    if (written && !trim(*written).empty()) {
+    if (written && !trimAscii(*written).empty()) {
       if (auto url = resolve(*written)) out.push_back({kind, *written, *url});
     }
     return false;
@@ -484,7 +445,7 @@ std::vector<WebElement> WebDocument::getElementsByName(std::string_view name) co
 
 std::vector<WebElement> WebDocument::getElementsByTagName(std::string_view tag) const {
   std::vector<WebElement> out;
-  std::string wanted = lower(tag);
+  std::string wanted = asciiLowercase(tag);
   walkElements(reinterpret_cast<xmlNodePtr>(impl_->doc), [&](xmlNodePtr n) {
     if (wanted == "*" || nameOf(n) == wanted) out.push_back(WebElement(n));
     return false;
@@ -494,7 +455,7 @@ std::vector<WebElement> WebDocument::getElementsByTagName(std::string_view tag) 
 
 WebElement WebDocument::createElement(std::string_view tag) {
   std::string keep;
-  xmlNodePtr n = xmlNewDocNode(impl_->doc, nullptr, X(lower(tag), keep), nullptr);
+  xmlNodePtr n = xmlNewDocNode(impl_->doc, nullptr, X(asciiLowercase(tag), keep), nullptr);
   if (!n) return WebElement();
   impl_->graveyard.push_back(n);
   return WebElement(n);
@@ -548,7 +509,7 @@ std::string WebDocument::tagName(WebElement element) const { return nameOf(NODE(
 std::optional<std::string> WebDocument::attribute(WebElement element, std::string_view name) const {
   if (!element) return std::nullopt;
   std::string keep;
-  xmlChar* value = xmlGetProp(NODE(element), X(lower(name), keep));
+  xmlChar* value = xmlGetProp(NODE(element), X(asciiLowercase(name), keep));
   if (!value) return std::nullopt;
   return takeText(value);
 }
@@ -557,20 +518,20 @@ void WebDocument::setAttribute(WebElement element, std::string_view name, std::s
   if (!element) return;
   ++changes_;
   std::string k1, k2;
-  xmlSetProp(NODE(element), X(lower(name), k1), X(value, k2));
+  xmlSetProp(NODE(element), X(asciiLowercase(name), k1), X(value, k2));
 }
 
 void WebDocument::removeAttribute(WebElement element, std::string_view name) {
   if (!element) return;
   ++changes_;
   std::string keep;
-  xmlAttrPtr attr = xmlHasProp(NODE(element), X(lower(name), keep));
+  xmlAttrPtr attr = xmlHasProp(NODE(element), X(asciiLowercase(name), keep));
   if (attr) xmlRemoveProp(attr);
 }
 
 std::optional<std::string> WebDocument::styleProperty(WebElement element,
                                                       std::string_view property) const {
-  std::string name = lower(property);
+  std::string name = asciiLowercase(property);
   for (const auto& e : parseStyle(attribute(element, "style").value_or(""))) {
     if (e.name == name) return e.value;
   }
@@ -580,11 +541,11 @@ std::optional<std::string> WebDocument::styleProperty(WebElement element,
 void WebDocument::setStyleProperty(WebElement element, std::string_view property,
                                    std::string_view value) {
   if (!element) return;
-  std::string name = lower(property);
+  std::string name = asciiLowercase(property);
   auto entries = parseStyle(attribute(element, "style").value_or(""));
   auto it = std::find_if(entries.begin(), entries.end(),
                          [&](const StyleEntry& e) { return e.name == name; });
-  std::string v = trim(value);
+  std::string v(trimAscii(value));
   if (v.empty()) {
     if (it != entries.end()) entries.erase(it);
   } else if (it != entries.end()) {
@@ -601,7 +562,7 @@ void WebDocument::setStyleProperty(WebElement element, std::string_view property
 
 std::string WebDocument::innerHTML(WebElement element) const {
   if (!element) return "";
-  Quiet quiet;
+  QuietLibxml quiet;
   std::string out;
   for (xmlNodePtr c = NODE(element)->children; c; c = c->next) out += dumpNode(impl_->doc, c);
   return out;
@@ -609,7 +570,7 @@ std::string WebDocument::innerHTML(WebElement element) const {
 
 std::string WebDocument::outerHTML(WebElement element) const {
   if (!element) return "";
-  Quiet quiet;
+  QuietLibxml quiet;
   return dumpNode(impl_->doc, NODE(element));
 }
 
@@ -622,7 +583,7 @@ void WebDocument::setInnerHTML(WebElement element, std::string_view html) {
   if (!element) return;
   ++changes_;
   initLibxml();
-  Quiet quiet;
+  QuietLibxml quiet;
   // Old children leave the tree; their handles stay valid until the next collection.
   while (xmlNodePtr c = NODE(element)->children) {
     xmlUnlinkNode(c);
@@ -669,7 +630,7 @@ WebElement WebDocument::parent(WebElement element) const {
 }
 
 WebElement WebDocument::closest(WebElement element, std::string_view tag) const {
-  std::string wanted = lower(tag);
+  std::string wanted = asciiLowercase(tag);
   for (xmlNodePtr n = NODE(element); n; n = n->parent) {
     if (isElement(n) && nameOf(n) == wanted) return WebElement(n);
   }

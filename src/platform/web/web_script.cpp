@@ -1,7 +1,7 @@
 #include "platform/web/web_script.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/percent_escape.h"
 #include "platform/foundation/string_encoding.h"
@@ -958,8 +959,8 @@ class Evaluator {
       auto name = doc_.attribute(c, "name");
       if (!name || name->empty() || doc_.attribute(c, "disabled")) continue;
       const std::string tag = doc_.tagName(c);
-      std::string type = doc_.attribute(c, "type").value_or(tag == "button" ? "submit" : "text");
-      for (char& ch : type) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      const std::string type =
+          asciiLowercase(doc_.attribute(c, "type").value_or(tag == "button" ? "submit" : "text"));
       if ((type == "checkbox" || type == "radio") && !doc_.attribute(c, "checked")) continue;
       if ((type == "submit" || type == "image") && !(c == submitter)) continue;
       if (type == "reset" || type == "file" || (tag == "button" && type == "button")) continue;
@@ -968,8 +969,7 @@ class Evaluator {
       if (!body.empty()) body += "&";
       body += escape(*name) + "=" + escape(value);
     }
-    std::string method = doc_.attribute(form, "method").value_or("get");
-    for (char& ch : method) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string method = asciiLowercase(doc_.attribute(form, "method").value_or("get"));
     std::string action = doc_.attribute(form, "action").value_or("");
     auto target = action.empty() ? std::optional<URL>(doc_.documentURL()) : doc_.resolve(action);
     if (!target || target->isEmpty()) return;

@@ -9,6 +9,7 @@
 #include "engine/parse/bbs_content_rewriter.h"
 #include "engine/parse/content_walk_rewriter.h"
 #include "engine/parse/parser_classes.h"
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/net/url.h"
 #include "site/model/kiv_bbs_link.h"
@@ -105,12 +106,6 @@ int32_t pageNumberOf(const std::optional<HTMLNode>& link) {
   return int32FromDigits((*match)[2].text);
 }
 
-std::string asciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
 }  // namespace
 
 QIMU_REGISTER_CLASS(kivContentParser, "kivContentParser", "BBSContentParser");
@@ -126,8 +121,8 @@ bool kivContentParser::isInnerItem(OptText link) {
   std::optional<URL> url = URL::parseEscapingInvalid(filterAllWarningString(*link));
   if (!url) return false;
   if (url->scheme() != "http" && url->scheme() != "https") return false;
-  std::string board = asciiLower(site::boardHost());
-  if (board.empty() || asciiLower(url->host()) != board) return false;
+  std::string board = asciiLowercase(site::boardHost());
+  if (board.empty() || asciiLowercase(url->host()) != board) return false;
   return threadPath->isFound(url->path());
 }
 

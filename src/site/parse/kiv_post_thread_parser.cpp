@@ -43,7 +43,7 @@ std::optional<Dictionary> kivPostThreadParser::getPostThreadParams() {
   std::optional<HTMLNode> page = body();
   if (!page) return std::nullopt;
   std::optional<HTMLNode> area =
-      page->findFirstChildWithAttribute("class", "bjqarea", false, "div");
+      page->findFirstChildWithAttribute("class", "bjqarea", ValueMatch::Exact, "div");
   if (!area) return std::nullopt;
   std::vector<HTMLNode> inputs = area->findChildTags("input");
   if (inputs.empty()) return std::nullopt;

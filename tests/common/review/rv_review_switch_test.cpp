@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "common/app/utility.h"
 #include "platform/foundation/app_context.h"
@@ -49,10 +50,12 @@ class ReviewSwitchTest : public ::testing::Test {
   }
   void TearDown() override { settle(); }
   // A new process on the home: the switch back at its launch state, the same bundle and
-  // network, and the change notifications counted.
+  // network, the change notifications counted and its log captured.
   void launch() {
+    log.reset();
     run_.reset();
     run_ = std::make_unique<AppContext>();
+    log.emplace();
     AppHome::setRoot(home.path());
     Bundle::main().setResourcePath(resources.string());
     HttpTransport::setCurrent(fake);
@@ -75,12 +78,12 @@ class ReviewSwitchTest : public ::testing::Test {
     RunLoop::main().runPending();
   }
 
-  LogCapture log;
   ScopedTestHome home;
   std::filesystem::path resources;
   std::shared_ptr<FakeTransport> fake;
   int posts = 0;
   std::unique_ptr<AppContext> run_;
+  std::optional<LogCapture> log;
 };
 
 TEST_F(ReviewSwitchTest, AnswersOfTheConfigurationServer) {
@@ -128,8 +131,8 @@ TEST_F(ReviewSwitchTest, AnswersOfTheConfigurationServer) {
     EXPECT_EQ(RVReviewSwitch::isInReview(), c.inReview);
     EXPECT_EQ(RVReviewSwitch::isInReview(), c.inReview);
     EXPECT_EQ(posts, c.posts);
-    EXPECT_EQ(log.contains("review status change.."), c.posts > 0);
-    log.clear();
+    EXPECT_EQ(log->contains("review status change.."), c.posts > 0);
+    log->clear();
     EXPECT_EQ(fake->requestCount(), before + 1) << "asked once per stay in the foreground";
   }
 }

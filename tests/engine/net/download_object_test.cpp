@@ -345,11 +345,11 @@ TEST_F(DownloadObjectTest, TheRefreshDropsTheStoredCopyRuleUntilTheLoadEnds) {
   auto probe = std::make_shared<Probe>();
   probe->startUserReflushEvent();
   ASSERT_TRUE(probe->startURLRequest(URL::parse(kPage)));
-  EXPECT_EQ(probe->mURLRequest()->cachePolicy(), 68);
+  EXPECT_EQ(static_cast<int>(probe->mURLRequest()->cachePolicy()), 68);
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return probe->count("finished") == 1; }, 5));
   EXPECT_FALSE(probe->userReflushEvent());
   ASSERT_TRUE(probe->startURLRequest(URL::parse(kPage)));
-  EXPECT_EQ(probe->mURLRequest()->cachePolicy(), 84);
+  EXPECT_EQ(static_cast<int>(probe->mURLRequest()->cachePolicy()), 84);
 }
 
 TEST_F(DownloadObjectTest, PagesComeFromTheNetworkAndTheSharedCacheIsEmptiedOncePerRun) {
@@ -382,7 +382,7 @@ TEST_F(DownloadObjectTest, EmptyingTheSharedCacheEmptiesWhatRequestsRead) {
       other, 200, {{"Cache-Control", "max-age=3600"}}, Data{'o', 'l', 'd'},
       CacheStoragePolicy::Permanently));
   auto stored = HttpRequest::requestWithURL(other);
-  stored->setCachePolicy(84);
+  stored->setCachePolicy(static_cast<CachePolicy>(84));
   stored->startSynchronous();
   ASSERT_TRUE(stored->didUseCachedResponse());
 
@@ -391,7 +391,7 @@ TEST_F(DownloadObjectTest, EmptyingTheSharedCacheEmptiesWhatRequestsRead) {
 
   fake->respond("GET", other.absoluteString(), FakeResponse::text("fresh"));
   auto fetched = HttpRequest::requestWithURL(other);
-  fetched->setCachePolicy(84);
+  fetched->setCachePolicy(static_cast<CachePolicy>(84));
   fetched->startSynchronous();
   EXPECT_FALSE(fetched->didUseCachedResponse());
   EXPECT_EQ(fetched->responseString(), "fresh");

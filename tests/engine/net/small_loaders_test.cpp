@@ -54,7 +54,7 @@ TEST_F(SmallLoadersTest, ZCDownloadFetchesAfreshAndReportsBodyOrError) {
   auto sent = fake->lastRequestTo(kAddress);
   ASSERT_TRUE(sent);
   EXPECT_DOUBLE_EQ(sent->timeoutSeconds, 25.0);
-  EXPECT_EQ(download->connection()->cachePolicy(), kDoNotReadFromCacheCachePolicy);
+  EXPECT_EQ(download->connection()->cachePolicy(), CachePolicy::DoNotReadFromCache);
 
   // A failure reports nothing for the body and the request's error.
   fake->respond("GET", kAddress, FakeResponse::failure(Error("net", -1)));

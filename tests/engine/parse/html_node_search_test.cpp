@@ -15,34 +15,34 @@ TEST(HTMLNodeSearchTest, DeepTagSearchAppliesTheFourNameTests) {
   auto doc = htmlDoc(
       "<html><body><div id='root'><span id='s1'>a</span><SPAN id='s2'>b</SPAN>"
       "<div id='d1'><spanx id='s3'></spanx></div><!-- note --></div></body></html>");
-  const HTMLNode root = *bodyOf(doc).findChildWithAttribute("id", "root", false);
+  const HTMLNode root = *bodyOf(doc).findChildWithAttribute("id", "root", ValueMatch::Exact);
   struct Case {
     const char* tag;
-    bool partial, noCase;
+    NameMatch match;
     std::vector<std::string> expected;
   } cases[] = {
       // The HTML parser lower-cases element names.
-      {"span", false, false, {"s1", "s2"}},
-      {"SPAN", false, false, {}},
-      {"SPAN", false, true, {"s1", "s2"}},
-      {"pan", true, false, {"s1", "s2", "s3"}},
-      {"PANX", true, true, {"s3"}},
+      {"span", NameMatch::Exact, {"s1", "s2"}},
+      {"SPAN", NameMatch::Exact, {}},
+      {"SPAN", NameMatch::NoCase, {"s1", "s2"}},
+      {"pan", NameMatch::Partial, {"s1", "s2", "s3"}},
+      {"PANX", NameMatch::PartialNoCase, {"s3"}},
       // Text and comment nodes are visited too, by their names.
-      {"comment", false, false, {""}},
+      {"comment", NameMatch::Exact, {""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tag);
-    EXPECT_EQ(attributeValues(root.findChildTags(c.tag, c.partial, c.noCase), "id"), c.expected);
-    auto first = root.findChildTag(c.tag, c.partial, c.noCase);
+    EXPECT_EQ(attributeValues(root.findChildTags(c.tag, c.match), "id"), c.expected);
+    auto first = root.findChildTag(c.tag, c.match);
     EXPECT_EQ(first.has_value(), !c.expected.empty());
   }
   EXPECT_EQ(root.findChildTags("text").size(), 2u);
   // The node itself is never a match; the workers go on to following siblings.
   EXPECT_TRUE(root.findChildTags("div").size() == 1);
   auto s1 = *root.findChildTag("span");
-  EXPECT_EQ(HTMLNode::findChildTag("div", s1, false, false)->getAttributeNamed("id"), "d1");
+  EXPECT_EQ(HTMLNode::findChildTag("div", s1, NameMatch::Exact)->getAttributeNamed("id"), "d1");
   std::vector<HTMLNode> into;
-  HTMLNode::findChildTags("span", s1, into, true, false);
+  HTMLNode::findChildTags("span", s1, into, NameMatch::Partial);
   EXPECT_EQ(attributeValues(into, "id"), (std::vector<std::string>{"s1", "s2", "s3"}));
 }
 
@@ -55,41 +55,41 @@ TEST(HTMLNodeSearchTest, AttributeSearches) {
   EXPECT_EQ(root.getAttributeNamed("id"), "root");
 
   EXPECT_EQ(root.findChildrenOfClass("title").size(), 2u);
-  EXPECT_EQ(root.findChildrenWithAttribute("class", "title", true).size(), 3u);
-  EXPECT_EQ(root.findChildWithAttribute("class", "title", true)->tagName(), "span");
+  EXPECT_EQ(root.findChildrenWithAttribute("class", "title", ValueMatch::Partial).size(), 3u);
+  EXPECT_EQ(root.findChildWithAttribute("class", "title", ValueMatch::Partial)->tagName(), "span");
   EXPECT_EQ(root.findChildOfClass("title")->tagName(), "div");
 
   // The first node carrying the value decides: a span first gives nothing, though a later
   // div matches.
   EXPECT_FALSE(root.findChildWithAttribute("class", "title big", "div"));
-  EXPECT_FALSE(root.findFirstChildWithAttribute("class", "title", true, "div"));
+  EXPECT_FALSE(root.findFirstChildWithAttribute("class", "title", ValueMatch::Partial, "div"));
   EXPECT_EQ(root.findChildDivWithAttribute("class", "title")->allContents(), "d");
   EXPECT_EQ(root.findChildWithAttribute("class", "title", "div")->allContents(), "d");
 
   EXPECT_EQ(root.findChildrenTags("p", "data-x").size(), 1u);
   EXPECT_EQ(root.findChildrenTags("p", "class", "other").size(), 1u);
-  EXPECT_EQ(root.findChildrenTags("p", "class", "itl", true).size(), 1u);
-  EXPECT_EQ(root.findChildrenTags("p", "class", "itl", false).size(), 0u);
+  EXPECT_EQ(root.findChildrenTags("p", "class", "itl", ValueMatch::Partial).size(), 1u);
+  EXPECT_EQ(root.findChildrenTags("p", "class", "itl", ValueMatch::Exact).size(), 0u);
 }
 
 TEST(HTMLNodeSearchTest, FirstLevelSearchesLookOnlyAtDirectChildren) {
   auto doc = htmlDoc(
       "<html><body><div id='root'><p k='a'>1</p><div><p k='deep'>2</p></div>"
       "<P k='b'>3</P><span k='a'>4</span></div><div id='empty'></div></body></html>");
-  const HTMLNode root = *bodyOf(doc).findChildWithAttribute("id", "root", false);
-  const HTMLNode empty = *bodyOf(doc).findChildWithAttribute("id", "empty", false);
+  const HTMLNode root = *bodyOf(doc).findChildWithAttribute("id", "root", ValueMatch::Exact);
+  const HTMLNode empty = *bodyOf(doc).findChildWithAttribute("id", "empty", ValueMatch::Exact);
 
-  EXPECT_EQ(root.findChildFromFirstLevelTag("p", false)->getAttributeNamed("k"), "a");
-  EXPECT_EQ(attributeValues(*root.findChildFromFirstLevelTags("p", false), "k"),
+  EXPECT_EQ(root.findChildFromFirstLevelTag("p", NameMatch::Exact)->getAttributeNamed("k"), "a");
+  EXPECT_EQ(attributeValues(*root.findChildFromFirstLevelTags("p", NameMatch::Exact), "k"),
             (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(root.findChildFromFirstLevelTags("DI", true, true)->size(), 1u);
-  EXPECT_TRUE(root.findChildFromFirstLevelTags("table", false)->empty());
+  EXPECT_EQ(root.findChildFromFirstLevelTags("DI", NameMatch::PartialNoCase)->size(), 1u);
+  EXPECT_TRUE(root.findChildFromFirstLevelTags("table", NameMatch::Exact)->empty());
   // Without children: nothing, not an empty list.
-  EXPECT_FALSE(empty.findChildFromFirstLevelTags("p", false));
-  EXPECT_FALSE(empty.findChildFromFirstLevelTag("p", false));
+  EXPECT_FALSE(empty.findChildFromFirstLevelTags("p", NameMatch::Exact));
+  EXPECT_FALSE(empty.findChildFromFirstLevelTag("p", NameMatch::Exact));
   // The last matching child.
-  EXPECT_EQ(root.findChildFromFirstLevelAttribute("k", "a", false)->tagName(), "span");
-  EXPECT_FALSE(root.findChildFromFirstLevelAttribute("k", "deep", false));
+  EXPECT_EQ(root.findChildFromFirstLevelAttribute("k", "a", ValueMatch::Exact)->tagName(), "span");
+  EXPECT_FALSE(root.findChildFromFirstLevelAttribute("k", "deep", ValueMatch::Exact));
 }
 
 TEST(HTMLNodeSearchTest, ReadersAndAttributePredicates) {
@@ -97,9 +97,9 @@ TEST(HTMLNodeSearchTest, ReadersAndAttributePredicates) {
       "<html><body><div id='n' data-Name='v' bare class='c'>first<b>bold</b>"
       "<!--c-->tail</div><div id='e'></div><div id='f'><b>x</b></div></body></html>");
   const HTMLNode body = bodyOf(doc);
-  const HTMLNode n = *body.findChildWithAttribute("id", "n", false);
-  const HTMLNode e = *body.findChildWithAttribute("id", "e", false);
-  const HTMLNode f = *body.findChildWithAttribute("id", "f", false);
+  const HTMLNode n = *body.findChildWithAttribute("id", "n", ValueMatch::Exact);
+  const HTMLNode e = *body.findChildWithAttribute("id", "e", ValueMatch::Exact);
+  const HTMLNode f = *body.findChildWithAttribute("id", "f", ValueMatch::Exact);
 
   EXPECT_EQ(n.tagName(), "div");
   EXPECT_EQ(n.contents(), "first");
@@ -122,10 +122,10 @@ TEST(HTMLNodeSearchTest, ReadersAndAttributePredicates) {
   // Attributes: a value-less one reads as nothing; names are exact unless asked otherwise.
   EXPECT_FALSE(n.getAttributeNamed("bare"));
   EXPECT_EQ(n.getAttributeNamed("data-name"), "v");  // the parser lower-cases names
-  EXPECT_EQ(n.getAttributeNamed("NAME", true, true), "v");
-  EXPECT_FALSE(n.getAttributeNamed("NAME", true, false));
-  EXPECT_EQ(n.getAttributeName("ata-", true), "v");
-  EXPECT_FALSE(n.getAttributeNamed(std::nullopt, true, true));
+  EXPECT_EQ(n.getAttributeNamed("NAME", NameMatch::PartialNoCase), "v");
+  EXPECT_FALSE(n.getAttributeNamed("NAME", NameMatch::Partial));
+  EXPECT_EQ(n.getAttributeName("ata-", NameMatch::Partial), "v");
+  EXPECT_FALSE(n.getAttributeNamed(std::nullopt, NameMatch::PartialNoCase));
   Dictionary expected{{"id", "n"}, {"data-name", "v"}, {"class", "c"}};
   EXPECT_EQ(n.allAttributeInfo(), expected);
 
@@ -134,7 +134,7 @@ TEST(HTMLNodeSearchTest, ReadersAndAttributePredicates) {
   EXPECT_FALSE(n.isHaveAttribute(std::nullopt));
   EXPECT_TRUE(n.isHaveAttribute("id", "n"));
   EXPECT_FALSE(n.isHaveAttribute("id", std::nullopt));
-  EXPECT_TRUE(n.isHaveAttribute("data-name", "v", true));
+  EXPECT_TRUE(n.isHaveAttribute("data-name", "v", ValueMatch::Partial));
   EXPECT_TRUE(n.isHaveAttribute());
   EXPECT_TRUE(n.isTagNode("div"));
   EXPECT_FALSE(n.isTagNode(std::nullopt));
@@ -144,7 +144,7 @@ TEST(HTMLNodeSearchTest, ReadersAndAttributePredicates) {
 
   // Handles compare by node.
   EXPECT_EQ(*f.findChildTag("b")->parent(), f);
-  EXPECT_TRUE(f.isEqual(*body.findChildWithAttribute("id", "f", false)));
+  EXPECT_TRUE(f.isEqual(*body.findChildWithAttribute("id", "f", ValueMatch::Exact)));
   EXPECT_FALSE(f == e);
   EXPECT_EQ(*n.nextSibling(), e);
   EXPECT_FALSE(HTMLNode());

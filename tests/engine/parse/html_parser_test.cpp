@@ -232,7 +232,7 @@ TEST(HTMLParserTest, DeeplyNestedPagesAreSearchedWithoutExhaustingTheStack) {
   auto body = doc->body();
   ASSERT_TRUE(body);
   EXPECT_FALSE(body->findChildTags("span").empty());
-  EXPECT_FALSE(body->findChildWithAttribute("id", "none", false));
+  EXPECT_FALSE(body->findChildWithAttribute("id", "none", ValueMatch::Exact));
   EXPECT_TRUE(body->findChildTag("table") == std::nullopt);
 }
 
