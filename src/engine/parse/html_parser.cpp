@@ -143,8 +143,9 @@ Result<std::shared_ptr<HTMLTree>> parse(const HTMLParser::Bytes& data, const std
   initLibxml();
   // The page ends at its first zero byte, if it has one.
   const auto* bytes = reinterpret_cast<const char*>(data->data());
-  const size_t length = static_cast<size_t>(
-      std::find(data->begin(), data->end(), uint8_t{0}) - data->begin());
+  const void* zero = std::memchr(bytes, 0, data->size());
+  const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - bytes)
+                             : data->size();
   if (length == 0 || length > static_cast<size_t>(INT32_MAX)) return std::shared_ptr<HTMLTree>();
   const char* encoding = charset.empty() ? HTMLParser::defaultEnc() : charset.c_str();
   QuietLibxml quiet;

@@ -23,22 +23,35 @@ bool namedCaseless(const xmlChar* name, const char* wanted) {
   return name && xmlStrcasecmp(name, BAD_CAST wanted) == 0;
 }
 
+// The bytes appendEscaped does not copy as they are, marked in a table read once per byte.
+struct EscapedBytes {
+  bool special[256] = {};
+  constexpr EscapedBytes() {
+    for (int c = 0; c < 0x20; ++c) special[c] = c != '\n' && c != '\t' && c != '\r';
+    special[static_cast<unsigned char>('<')] = true;
+    special[static_cast<unsigned char>('>')] = true;
+    special[static_cast<unsigned char>('&')] = true;
+  }
+};
+constexpr EscapedBytes kEscapedBytes;
+
 // Text and attribute values in an HTML document: "<", ">" and "&" as entities, other ASCII
 // from the space up, tabs, line feeds, carriage returns and every byte of a multi-byte
 // character as they are, other control characters left out.
 void appendEscaped(std::string& out, std::string_view text) {
+  const char* const data = text.data();
+  const size_t size = text.size();
   size_t run = 0;  // start of the bytes not yet appended
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '<' && c != '>' && c != '&') continue;
-    if (c == '\n' || c == '\t' || c == '\r') continue;
-    out.append(text.data() + run, i - run);
+  for (size_t i = 0; i < size; ++i) {
+    const auto c = static_cast<unsigned char>(data[i]);
+    if (!kEscapedBytes.special[c]) continue;
+    out.append(data + run, i - run);
     run = i + 1;
     if (c == '<') out += "&lt;";
     if (c == '>') out += "&gt;";
     if (c == '&') out += "&amp;";
   }
-  out.append(text.data() + run, text.size() - run);
+  out.append(data + run, size - run);
 }
 
 // An address attribute: escaped as a URI, apart from the characters that mark its parts.

@@ -13,6 +13,7 @@
 #include "platform/foundation/class_registry.h"
 #include "platform/net/url.h"
 #include "site/model/kiv_bbs_link.h"
+#include "site/parse/site_scrape.h"
 #include "site/parse/thread_page_queries.h"
 #include "site/site_hosts.h"
 
@@ -35,6 +36,35 @@ std::optional<std::string> group1(const Regex& regex, std::string_view text) {
   std::optional<IcuRegex::Match> match = regex->firstMatch(text);
   if (!match || match->groups.size() < 2 || !(*match)[1].matched()) return std::nullopt;
   return (*match)[1].text;
+}
+
+// Whether "face/\d+.gif" (without regard to case) is found in an ASCII address, read without
+// the regular expression; nothing for other text. The digits may end one early, the last one
+// then standing for the "." that any character but a line end matches.
+std::optional<bool> asciiSmileyFound(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+  }
+  auto caselessAt = [&](size_t at, std::string_view lower) {
+    if (at + lower.size() > text.size()) return false;
+    for (size_t i = 0; i < lower.size(); ++i) {
+      const char c = text[at + i];
+      if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lower[i]) return false;
+    }
+    return true;
+  };
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (size_t at = text.find('/'); at != std::string_view::npos; at = text.find('/', at + 1)) {
+    if (at < 4 || !caselessAt(at - 4, "face/")) continue;
+    const size_t first = at + 1;
+    size_t end = first;
+    while (end < text.size() && digit(text[end])) ++end;
+    if (end == first) continue;
+    const bool lineEnd = end < text.size() && text[end] >= '\n' && text[end] <= '\r';
+    if (end < text.size() && !lineEnd && caselessAt(end + 1, "gif")) return true;
+    if (end - first >= 2 && caselessAt(end, "gif")) return true;
+  }
+  return false;
 }
 
 // Digits read as a signed 32-bit number: a value too large stops at the largest one.
@@ -98,7 +128,9 @@ bool kivContentParser::isInnerItem(OptText link) {
 
 bool kivContentParser::isEmotionPhoto(std::string_view imageURL) const {
   static const Regex smiley = compileCaseless("face/\\d+.gif");
-  return smiley && smiley->isFound(imageURL);
+  if (!smiley) return false;
+  if (std::optional<bool> found = asciiSmileyFound(imageURL)) return *found;
+  return smiley->isFound(imageURL);
 }
 
 std::string kivContentParser::nodeStringFilter(const std::string& html) const { return html; }
@@ -167,7 +199,9 @@ std::shared_ptr<BBSPost> kivContentParser::getOwner() {
     std::optional<HTMLNode> home = facts.ownerHome();
     if (!home) home = name;
     post->rpUserMainPageUrl = home->getAttributeNamed("href");
-    if (post->rpUserMainPageUrl) post->rpUserID = group1(spaceId, *post->rpUserMainPageUrl);
+    if (post->rpUserMainPageUrl) {
+      post->rpUserID = site::digitsAfter(spaceId, "/space/", *post->rpUserMainPageUrl);
+    }
     post->mFloor = kOwnerFloor;
     if (content) post->mContentString = displayContent(*content);
     post->rpUserName = firstText(name);
@@ -224,19 +258,20 @@ std::optional<BBSContentParser::PostList> kivContentParser::getAllPost() {
     post->rpDateString = firstText(facts.replyDate(index));
     post->mContentString = content;
     if (std::optional<HTMLNode> floor = facts.replyFloor(index)) {
-      if (std::optional<std::string> number = group1(floorDigits, floor->allContents())) {
+      const std::string floorText = floor->allContents();
+      if (std::optional<std::string> number = site::digitsAfter(floorDigits, "", floorText)) {
         post->mFloor = number;
       }
     }
     std::optional<std::string> userId;
     if (user) {
       if (std::optional<std::string> href = user->getAttributeNamed("href")) {
-        userId = group1(spaceId, *href);
+        userId = site::digitsAfter(spaceId, "space/", *href);
       }
     }
     if (!userId && profile) {
       if (std::optional<std::string> href = profile->getAttributeNamed("href")) {
-        userId = group1(spaceId, *href);
+        userId = site::digitsAfter(spaceId, "space/", *href);
       }
     }
     post->rpUserID = userId;

@@ -1,5 +1,11 @@
 #include "site/parse/site_scrape.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+
 namespace qimu::site {
 
 std::optional<HTMLNode> firstNode(const std::optional<HTMLNode>& root, std::string_view query) {
@@ -36,6 +42,39 @@ std::optional<std::string> capture(const std::optional<IcuRegex>& regex,
   if (!match || match->groups.size() <= group || !(*match)[group].matched()) return std::nullopt;
   if ((*match)[group].text.empty()) return std::nullopt;
   return (*match)[group].text;
+}
+
+// Read by hand as far as the text is ASCII, where the pattern means ASCII letters and
+// digits alone, and up to a character after the digits that is no digit of any script; where
+// a match could meet other characters (digits of other scripts, letters folding to ASCII ones),
+// the regular expression reads the text.
+std::optional<std::string> digitsAfter(const std::optional<IcuRegex>& regex,
+                                       std::string_view prefix, std::string_view text) {
+  if (!regex) return std::nullopt;
+  auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const size_t nonAscii =
+      static_cast<size_t>(std::find_if_not(text.begin(), text.end(), ascii) - text.begin());
+  for (size_t at = 0; at + prefix.size() < text.size(); ++at) {
+    const size_t first = at + prefix.size();
+    if (first >= nonAscii) return capture(regex, std::string(text));
+    if (!digit(text[first])) continue;
+    if (!std::equal(prefix.begin(), prefix.end(), text.begin() + static_cast<ptrdiff_t>(at),
+                    [&](char a, char b) { return lower(a) == lower(b); })) {
+      continue;
+    }
+    size_t end = first;
+    while (end < text.size() && digit(text[end])) ++end;
+    if (end < text.size() && !ascii(text[end])) {
+      int32_t next = static_cast<int32_t>(end);
+      UChar32 c = 0;
+      U8_NEXT(text.data(), next, static_cast<int32_t>(text.size()), c);
+      if (c < 0 || u_isdigit(c)) return capture(regex, std::string(text));
+    }
+    return std::string(text.substr(first, end - first));
+  }
+  return std::nullopt;
 }
 
 std::string regexLiteral(std::string_view text) {

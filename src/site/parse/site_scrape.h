@@ -29,6 +29,12 @@ std::optional<std::string> attribute(const std::optional<HTMLNode>& node, std::s
 std::optional<std::string> capture(const std::optional<IcuRegex>& regex,
                                    const std::optional<std::string>& text, size_t group = 1);
 
+// Capture group 1 of `regex`, which must be `prefix` (ASCII, matched without regard to case)
+// followed by "(\d+)": what `capture` answers, read without the regular expression while the
+// text is plain ASCII around the match.
+std::optional<std::string> digitsAfter(const std::optional<IcuRegex>& regex,
+                                       std::string_view prefix, std::string_view text);
+
 // The text with every character that has a meaning in an ICU pattern quoted, so a host name
 // matches literally ("bbs.example.com" does not match "bbsXexample.com").
 std::string regexLiteral(std::string_view text);

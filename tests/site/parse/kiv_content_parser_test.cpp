@@ -1,10 +1,12 @@
 // kivContentParser on the sample site's thread pages: every query of the parser meets a page
 // shaped the way the site writes it.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/charsets/kw_charset_convert.h"
+#include "common/text/icu_regex.h"
 #include "engine/model/bbs_item.h"
 #include "platform/foundation/class_registry.h"
 #include "site/model/kiv_bbs_link.h"
@@ -322,6 +324,19 @@ TEST_F(ThreadPageTest, SmileysAndImageAttributes) {
       {"", false},
   };
   for (const auto& [url, smiley] : cases) EXPECT_EQ(parser.isEmotionPhoto(url), smiley) << url;
+  // Addresses are read by hand where they are ASCII: always as the pattern reads them.
+  const std::optional<IcuRegex> pattern =
+      IcuRegex::compile("face/\\d+.gif", IcuRegex::kCaseInsensitive);
+  ASSERT_TRUE(pattern);
+  const char* const tricky[] = {
+      "face/12gif",      "face/1gif",        "face/12\ngif",         "face/1\ngif",
+      "face/1\tgif",     "face//1.gif",      "xface/3.GiF?x=1",      "face/.gif",
+      "face/9.gi",       "FaCe/0000.gifs",   "fac/1.gif face/2.gif", "face/١.gif",
+      "face/12.gif#表情", "Face/5\x7fgif",    "ſ",
+  };
+  for (const char* url : tricky) {
+    EXPECT_EQ(parser.isEmotionPhoto(url), pattern->isFound(std::string_view(url))) << url;
+  }
   EXPECT_EQ(parser.imgAttributes(), (std::vector<std::string>{"data-src", "src", "SRC"}));
   EXPECT_EQ(parser.nodeStringFilter("<p>x</p>"), "<p>x</p>");
 }
