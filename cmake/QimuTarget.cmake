@@ -4,6 +4,9 @@
 # included as system headers).
 function(qimu_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # The checkout's path stays out of the debug information, and so out of what the shared
+  # compiler cache tells compilations apart by: an object compiles alike in every checkout.
+  target_compile_options(${target} PRIVATE -fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
   # GCC 12 at -O2 and above reports false overlaps inside std::string's own inlined copies
   # (GCC bug 105651), which no code of ours can avoid.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
@@ -53,9 +56,8 @@ function(qimu_test_area name)
   qimu_target_defaults(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARGN} qimu_test_main GTest::gtest GTest::gmock)
-  target_compile_definitions(${name} PRIVATE
-    QIMU_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    QIMU_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  # QIMU_SOURCE_DIR and QIMU_FIXTURES_DIR, the checkout's path compiled into one file only.
+  target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/source_paths.h)
   # Labelled with the executable's name, so a preset can run some areas only (tsan).
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "QIMU_TESTING=1" LABELS ${name})

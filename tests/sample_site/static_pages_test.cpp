@@ -43,7 +43,7 @@ TEST_F(SampleSitePagesTest, GbkPageIsServedByteForByteAsGbk) {
   EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=GBK");
   const std::string served = res->body;
   EXPECT_EQ(served, readFile(defaultPagesDir() + "/bbs.example.com/sample/list.html"));
-  const std::string original = readFile(QIMU_FIXTURES_DIR "/sample-site/list.utf8.html");
+  const std::string original = readFile(QIMU_FIXTURES_DIR + "/sample-site/list.utf8.html");
   ASSERT_FALSE(original.empty());
   EXPECT_NE(served, original) << "the page must hold GBK bytes, not UTF-8";
   EXPECT_EQ(gbkToUtf8(served), original);

@@ -24,7 +24,7 @@ using std::string;
 using Convert = KWCharsetConvert;
 
 Data readFixture(const string& name) {
-  std::ifstream in(string(QIMU_FIXTURES_DIR "/charset/") + name, std::ios::binary);
+  std::ifstream in(QIMU_FIXTURES_DIR + "/charset/" + name, std::ios::binary);
   EXPECT_TRUE(in.good()) << name;
   return Data(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
