@@ -78,12 +78,16 @@ void BBSUser::checkHandler(uint64_t generation) {
   }
   logined_ = valid;
   lastCheckLoginTime_ = now();
-  // The check is over before its report is posted: the report's receiver may start the
-  // next one.
-  isCheckLogining_ = false;
+  // The check ends on the main thread just before its report, so the report's receiver may
+  // start the next one, and whoever sees the check over also sees its report delivered.
   if (UserBlock finished = copyBlock(checkFinishedBlock_)) {
     std::shared_ptr<BBSUser> keep = self();
-    dispatchMain([keep, finished] { finished(keep); });
+    dispatchMain([keep, finished] {
+      keep->isCheckLogining_ = false;
+      finished(keep);
+    });
+  } else {
+    isCheckLogining_ = false;
   }
 }
 
