@@ -9,6 +9,7 @@
 
 #include "engine/parse/post_content_sanitizer.h"
 #include "site/parse/thread_page_queries.h"
+#include "site/parse/walk_attributes.h"
 
 namespace qimu {
 
@@ -91,32 +92,9 @@ Tag tagOf(const xmlNode* e) {
   }
 }
 
-const xmlAttr* attribute(const xmlNode* node, const char* name) {
-  for (const xmlAttr* a = node->properties; a; a = a->next) {
-    const char* n = reinterpret_cast<const char*>(a->name);
-    if (a->ns == nullptr && n && n[0] == name[0] && std::strcmp(n, name) == 0) return a;
-  }
-  return nullptr;
-}
-
-// The string value of an attribute, in place when it is one text (as parsed pages have it),
-// else put together in `scratch`.
-std::string_view valueOf(const xmlAttr* a, std::string& scratch) {
-  if (!a || !a->children) return {};
-  const xmlNode* only = a->children;
-  if (!only->next && (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE)) {
-    return only->content ? std::string_view(reinterpret_cast<const char*>(only->content))
-                         : std::string_view();
-  }
-  xmlChar* joined = xmlNodeListGetString(a->doc, a->children, 1);
-  scratch = joined ? reinterpret_cast<const char*>(joined) : "";
-  if (joined) xmlFree(joined);
-  return scratch;
-}
-
-bool has(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
+using walk::attributeNamed;
+using walk::has;
+using walk::valueOf;
 
 bool isText(const xmlNode* node) {
   return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE;
@@ -274,7 +252,7 @@ class Walker {
     const Tag tag = tagOf(e);
     const bool inReply = p.reply >= 0;
     Found::Reply* r = replyOf(p);
-    std::string_view cls = valueOf(attribute(e, "class"), scratch_);
+    std::string_view cls = valueOf(attributeNamed(e, "class"), scratch_);
     Frame f;
     f.node = e;
     f.flags = up & kChains;
@@ -365,7 +343,7 @@ class Walker {
             found_.ownerName = e;
             selected(ThreadPageGetter::owner, inBlock);
           }
-          if (!found_.ownerHome && has(valueOf(attribute(e, "href"), scratch_), "space/")) {
+          if (!found_.ownerHome && has(valueOf(attributeNamed(e, "href"), scratch_), "space/")) {
             found_.ownerHome = e;
             selected(ThreadPageGetter::owner, inBlock);
           }
@@ -375,12 +353,12 @@ class Walker {
           selected(ThreadPageGetter::owner, inBlock);
         }
         if (inReply) {
-          if ((up & kInnerFl) && !r->user && attribute(e, "username")) {
+          if ((up & kInnerFl) && !r->user && attributeNamed(e, "username")) {
             r->user = e;
             selected(ThreadPageGetter::replies, inBlock);
           }
           if ((up & kProfilePara) && !r->profile && needle_ &&
-              has(valueOf(attribute(e, "href"), scratch_), *needle_)) {
+              has(valueOf(attributeNamed(e, "href"), scratch_), *needle_)) {
             r->profile = e;
             selected(ThreadPageGetter::replies, inBlock);
           }
@@ -444,8 +422,8 @@ class Walker {
         break;
     }
 
-    if ((up & kPostReply) && !found_.form && attribute(e, "currformid") &&
-        attribute(e, "fmtoken")) {
+    if ((up & kPostReply) && !found_.form && attributeNamed(e, "currformid") &&
+        attributeNamed(e, "fmtoken")) {
       found_.form = e;
       selected(ThreadPageGetter::replyForm, inBlock);
     }
@@ -598,7 +576,7 @@ std::optional<HTMLNode> ThreadPageWalk::replyTrailing(size_t reply) {
   if (r.textBecomesDiv) return ThreadPageQueries::trailingOf(*handle(r.node));
   std::string scratch;
   for (const xmlNode* text : r.texts) {
-    if (!has(valueOf(attribute(text, "class"), scratch), "inner-txt")) {
+    if (!has(valueOf(attributeNamed(text, "class"), scratch), "inner-txt")) {
       return ThreadPageQueries::trailingOf(*handle(r.node));
     }
   }

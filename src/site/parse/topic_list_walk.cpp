@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "site/parse/walk_attributes.h"
 namespace qimu {
 
 namespace {
@@ -56,33 +57,9 @@ Tag tagOf(const xmlNode* e) {
   return Tag::other;
 }
 
-const xmlAttr* attributeNamed(const xmlNode* node, const char* name) {
-  for (const xmlAttr* a = node->properties; a; a = a->next) {
-    if (a->ns == nullptr && a->name && std::strcmp(reinterpret_cast<const char*>(a->name), name) == 0) {
-      return a;
-    }
-  }
-  return nullptr;
-}
-
-// The string value of an attribute, in place when it is one text (as parsed pages have it),
-// else put together in `scratch`.
-std::string_view valueOf(const xmlAttr* a, std::string& scratch) {
-  if (!a || !a->children) return {};
-  const xmlNode* only = a->children;
-  if (!only->next && (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE)) {
-    return only->content ? std::string_view(reinterpret_cast<const char*>(only->content))
-                         : std::string_view();
-  }
-  xmlChar* joined = xmlNodeListGetString(a->doc, a->children, 1);
-  scratch = joined ? reinterpret_cast<const char*>(joined) : "";
-  if (joined) xmlFree(joined);
-  return scratch;
-}
-
-bool has(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
+using walk::attributeNamed;
+using walk::has;
+using walk::valueOf;
 
 // What a node's ancestors (the node included) hold, for the queries' descendant steps: the
 // place of the innermost ancestor of each kind, 0 for none (no element has place 0).
