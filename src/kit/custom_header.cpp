@@ -49,6 +49,8 @@ void CustomHeader::setCollapse(bool collapse) {
                                 : CGAffineTransformMakeRotation(std::numbers::pi / 2));
 }
 
+// A header is its own kind of receiver only so that it answers to what it sends; the tap's
+// work is the delegate's.
 void CustomHeader::headerTap(CustomHeader& /*header*/) {}
 
 void CustomHeader::onTap() {

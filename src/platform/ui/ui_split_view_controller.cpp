@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/foundation/log.h"
+#include "platform/ui/container_children.h"
 #include "platform/ui/container_view.h"
 #include "platform/ui/ui_device.h"
 #include "platform/ui/ui_screen.h"
@@ -24,19 +24,7 @@ void UISplitViewController::setViewControllers(std::vector<UIViewControllerPtr> 
     c->willMoveToParentViewController(nullptr);
     c->removeFromParentViewController();
   }
-  std::vector<UIViewControllerPtr> ordered;
-  for (const auto& c : controllers) {
-    if (c->parentViewController() != this) {
-      if (c->parentViewController() || c->presentingViewController()) {
-        qlog("<" + c->className() + "> is already contained elsewhere and is left out of the split view");
-        continue;
-      }
-      addChildViewController(c);
-      c->didMoveToParentViewController(this);
-    }
-    if (std::find(ordered.begin(), ordered.end(), c) == ordered.end()) ordered.push_back(c);
-  }
-  children_ = std::move(ordered);
+  children_ = adoptChildren(*this, controllers, "split view");
   layoutContent();
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/foundation/log.h"
+#include "platform/ui/container_children.h"
 #include "platform/ui/container_view.h"
 #include "platform/ui/ui_screen.h"
 
@@ -57,19 +57,7 @@ void UITabBarController::setViewControllers(std::vector<UIViewControllerPtr> con
       c->removeFromParentViewController();
     }
   }
-  std::vector<UIViewControllerPtr> ordered;
-  for (const auto& c : controllers) {
-    if (c->parentViewController() != this) {
-      if (c->parentViewController() || c->presentingViewController()) {
-        qlog("<" + c->className() + "> is already contained elsewhere and is left out of the tabs");
-        continue;
-      }
-      addChildViewController(c);
-      c->didMoveToParentViewController(this);
-    }
-    if (std::find(ordered.begin(), ordered.end(), c) == ordered.end()) ordered.push_back(c);
-  }
-  children_ = std::move(ordered);
+  children_ = adoptChildren(*this, controllers, "tabs");
   if (staying) {
     const auto& tabs = childViewControllers();
     selectedIndex_ = static_cast<long>(std::find(tabs.begin(), tabs.end(), selected) - tabs.begin());
