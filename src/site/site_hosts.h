@@ -15,6 +15,11 @@
 //   smiley       QIMU_HOST_SMILEY        img.example.com      smiley pictures of posts
 //   siteDomain   QIMU_HOST_DOMAIN        example.com          the domain every host above is under
 //
+// Read elsewhere, because their libraries sit below the site: the web search engine's mobile
+// host QIMU_HOST_SEARCH_MOBILE (m.search.example.com) and its search path
+// QIMU_SEARCH_MOBILE_PATH (src/reader/reader_hosts.h), the second board host for the kit
+// (src/kit/kit_hosts.h), the weather hosts (src/weather/weather_hosts.h).
+//
 // An empty variable counts as unset.
 #include <string>
 
