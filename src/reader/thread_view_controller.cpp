@@ -32,6 +32,7 @@ ThreadViewController::ThreadViewController(std::string nibName)
 
 ThreadViewController::~ThreadViewController() {
   RunLoop::main().cancelPerforms(this);
+  releaseNativeAds();
   stopObservingSettings();
   if (webView_) {
     webView_->setDelegate({});
@@ -123,6 +124,7 @@ void ThreadViewController::viewDidLoad() {
     if (auto self = weak.lock()) self->loadTemplatePage();
   });
   observeSettings();
+  observeBanner();
   updateFromNightChanged();
   trackCategory(*this, trackName());
 }
@@ -146,6 +148,7 @@ void ThreadViewController::viewWillAppear(bool animated) {
 
 void ThreadViewController::viewDidAppear(bool animated) {
   KWProgressKeyViewController::viewDidAppear(animated);
+  initNativeAds();
 }
 
 void ThreadViewController::viewWillDisappear(bool animated) {
@@ -158,6 +161,7 @@ void ThreadViewController::viewWillDisappear(bool animated) {
   }
   std::shared_ptr<UIApplication> application = UIApplication::sharedApplication();
   if (!isPushOtherViewController_) {
+    hideAd();
     application->setStatusBarHidden(false, UIStatusBarAnimation::Fade);
     if (UINavigationController* navigation = navigationController()) {
       navigation->setNavigationBarHidden(inNavBarHide_, true);
