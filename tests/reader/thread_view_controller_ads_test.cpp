@@ -18,6 +18,7 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/net/fake_transport.h"
 #include "platform/net/test_context.h"
+#include "platform/ui/ui_device.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_window.h"
 #include "reader/thread_view_controller.h"
@@ -411,6 +412,23 @@ TEST_F(ThreadViewControllerAdsTest, ALoadedBannerTakesTheBottomBarsPlaceWhileThe
   navigation->popViewControllerAnimated(false);
   settle(0.5);
   EXPECT_EQ(banner->superview(), nullptr);
+}
+
+TEST_F(ThreadViewControllerAdsTest, ATabletsBannerKeepsToTheBottomAsTheViewResizes) {
+  ScopedDeviceProfile tablet(DeviceProfile{.idiom = UserInterfaceIdiom::Pad, .model = "iPad"});
+  open();
+  reader->hideNav();
+  const std::shared_ptr<UIView>& banner = center->container;
+  banner->setAutoresizingMask(UIViewAutoresizingNone);
+
+  center->bannerLoaded = true;
+  NotificationCenter::defaultCenter().post(kAdGetFinishNotification, Value(1));
+  const CGSize size = reader->view()->bounds().size;
+  EXPECT_EQ(banner->superview(), reader->view().get());
+  EXPECT_DOUBLE_EQ(banner->center().y, size.height - 25);
+  EXPECT_EQ(banner->autoresizingMask(), UIViewAutoresizingFlexibleLeftMargin |
+                                            UIViewAutoresizingFlexibleRightMargin |
+                                            UIViewAutoresizingFlexibleTopMargin);
 }
 
 TEST_F(ThreadViewControllerAdsTest, AClosedReaderLetsItsAdObjectsGo) {
