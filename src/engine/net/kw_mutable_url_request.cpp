@@ -35,6 +35,9 @@ struct Agents {
   std::string desktopAgent;  // written once under desktopOnce, read-only afterwards
 
   std::atomic<bool> forcing{false};
+  // Who keeps the forcing on (main thread): a standing set-up, and the holds.
+  bool standing = false;
+  int holders = 0;
 
   // The web-view agent and how it is read; guarded by agentMutex.
   std::mutex agentMutex;
@@ -112,15 +115,34 @@ void KWMutableURLRequest::ResetApplicationUserAgent() {
 
 void KWMutableURLRequest::setupUserAgentOverwrite() {
   SetUserAgent(std::nullopt);
+  agents().standing = true;
   agents().forcing = true;
 }
 
 void KWMutableURLRequest::unSetupUserAgentOverwrite() {
+  agents().standing = false;
+  if (agents().holders > 0) return;
   agents().forcing = false;
   ResetApplicationUserAgent();
 }
 
 bool KWMutableURLRequest::isUserAgentOverwrite() { return agents().forcing; }
+
+void KWMutableURLRequest::holdUserAgentOverwrite() {
+  SetUserAgent(std::nullopt);
+  ++agents().holders;
+  agents().forcing = true;
+}
+
+void KWMutableURLRequest::releaseUserAgentOverwrite() {
+  Agents& a = agents();
+  if (a.holders == 0) return;
+  if (--a.holders > 0 || a.standing) return;
+  a.forcing = false;
+  ResetApplicationUserAgent();
+}
+
+int KWMutableURLRequest::userAgentOverwriteHolders() { return agents().holders; }
 
 void KWMutableURLRequest::setWebViewAgentReader(WebViewAgentReader reader) {
   std::lock_guard lock(agents().agentMutex);

@@ -9,6 +9,13 @@
 // agent whatever value was given. The switch is a class-wide flag consulted by the header
 // setter; other request types and the web views' own loads are not touched by it.
 //
+// Two kinds of callers turn the forcing on. A standing set-up (setupUserAgentOverwrite, what
+// the login's hidden web-view replay does) lasts until unSetupUserAgentOverwrite. A hold
+// (holdUserAgentOverwrite, one per in-app browser while it lives) is counted: the forcing
+// stays on while any hold is left or a standing set-up is in force, so a browser that closes
+// neither takes the desktop agent away from another browser still open nor turns off what
+// the replay switched on.
+//
 // An instance is the platform's mutable URL request (what a web view loads) as the hidden
 // web-view replay and the in-app browser build it.
 #include <functional>
@@ -53,17 +60,22 @@ class KWMutableURLRequest : public NSMutableURLRequest {
   static void ResetApplicationUserAgent();
   // Registers the desktop agent for the web views and turns the forcing on (again: harmless).
   static void setupUserAgentOverwrite();
-  // Turns the forcing off and registers the web-view agent back.
+  // Ends the standing set-up: turns the forcing off and registers the web-view agent back,
+  // unless a hold is left (then the forcing and the desktop agent stay).
   static void unSetupUserAgentOverwrite();
   static bool isUserAgentOverwrite();
+  // One more holder of the forcing: registers the desktop agent and turns the forcing on.
+  static void holdUserAgentOverwrite();
+  // One holder fewer (nothing when none is left); the last one turns the forcing off and
+  // registers the web-view agent back, unless a standing set-up is in force.
+  static void releaseUserAgentOverwrite();
+  static int userAgentOverwriteHolders();
 
   // How the web-view agent is read: by default a platform web view made for the purpose
   // (UIWebView); tests install their own; none: no agent can be read.
   static void setWebViewAgentReader(WebViewAgentReader reader);
   // The platform web view's reader (what is installed at start).
   static std::optional<std::string> readWebViewAgent();
-  // Tests: forgets the web-view agent, the "read once" mark and the forcing switch (the
-  // desktop agent stays, as it does for a whole run).
   // The desktop agent made from five given 32-bit numbers (what PCUserAgent does with random ones).
   static std::string makeDesktopAgent(uint32_t r1, uint32_t r2, uint32_t r3, uint32_t r4,
                                       uint32_t r5);

@@ -133,6 +133,47 @@ TEST_F(KWMutableURLRequestTest, TheForcingSwitchActsOnUserAgentHeadersOnly) {
   EXPECT_EQ(registered(), "Chosen/4");
 }
 
+TEST_F(KWMutableURLRequestTest, HoldsAreCountedAndAStandingSetUpOutlivesThem) {
+  const std::string desktop = KWMutableURLRequest::PCUserAgent();
+  auto forcedAgent = [] {
+    KWMutableURLRequest request(*URL::parse("http://bbs.example.com/"));
+    request.setValue("Mine/1", "User-Agent");
+    return request.valueForHTTPHeaderField("User-Agent");
+  };
+
+  // Two holders whose lifetimes overlap: the first keeps the desktop agent when the second
+  // lets go; the last one out turns the forcing off.
+  KWMutableURLRequest::holdUserAgentOverwrite();
+  KWMutableURLRequest::holdUserAgentOverwrite();
+  EXPECT_EQ(KWMutableURLRequest::userAgentOverwriteHolders(), 2);
+  KWMutableURLRequest::releaseUserAgentOverwrite();
+  EXPECT_TRUE(KWMutableURLRequest::isUserAgentOverwrite());
+  EXPECT_EQ(registered(), desktop);
+  EXPECT_EQ(forcedAgent(), desktop);
+  KWMutableURLRequest::releaseUserAgentOverwrite();
+  EXPECT_FALSE(KWMutableURLRequest::isUserAgentOverwrite());
+  EXPECT_EQ(registered(), webViewAgent);
+  EXPECT_EQ(forcedAgent(), "Mine/1");
+  // A release too many changes nothing.
+  KWMutableURLRequest::releaseUserAgentOverwrite();
+  EXPECT_EQ(KWMutableURLRequest::userAgentOverwriteHolders(), 0);
+
+  // A standing set-up (the login's replay) made while a holder lives stays after it goes.
+  KWMutableURLRequest::holdUserAgentOverwrite();
+  KWMutableURLRequest::setupUserAgentOverwrite();
+  KWMutableURLRequest::releaseUserAgentOverwrite();
+  EXPECT_TRUE(KWMutableURLRequest::isUserAgentOverwrite());
+  EXPECT_EQ(registered(), desktop);
+
+  // Ending the standing set-up while a holder lives leaves the holder its agent.
+  KWMutableURLRequest::holdUserAgentOverwrite();
+  KWMutableURLRequest::unSetupUserAgentOverwrite();
+  EXPECT_TRUE(KWMutableURLRequest::isUserAgentOverwrite());
+  KWMutableURLRequest::releaseUserAgentOverwrite();
+  EXPECT_FALSE(KWMutableURLRequest::isUserAgentOverwrite());
+  EXPECT_EQ(registered(), webViewAgent);
+}
+
 }  // namespace
 }  // namespace qimu
 
