@@ -7,12 +7,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "engine/model/bbs_author.h"
 #include "engine/model/bbs_item.h"
 #include "engine/model/bbs_post.h"
-#include "platform/net/http_cookie.h"
 #include "reader/reply_text_thread_protocal.h"
 
 namespace qimu {
@@ -56,19 +54,6 @@ class AuthorPageShowing {
  public:
   virtual ~AuthorPageShowing() = default;
   virtual void setAuthor(std::shared_ptr<BBSAuthor> author) = 0;
-};
-
-// The in-app browser ("InsideWebViewController").
-class InsideWebBrowsing {
- public:
-  virtual ~InsideWebBrowsing() = default;
-  virtual void setUrl(std::optional<std::string> url) = 0;
-  // Sent as the first request's "Referer" when set.
-  virtual void setUrlRef(std::optional<std::string> ref) = 0;
-  // Sent as the first request's one "Cookie" header when not empty.
-  virtual void setMDefaultCookies(std::optional<std::vector<HttpCookie>> cookies) = 0;
-  virtual void setMPCUserAgent(bool pcUserAgent) = 0;
-  virtual void setAutoUserAgent(bool autoUserAgent) = 0;
 };
 
 }  // namespace qimu

@@ -15,11 +15,11 @@
 #include <string>
 
 #include "engine/model/bbs_post_image.h"
+#include "platform/foundation/object.h"
 
 namespace qimu {
 
 class HttpRequest;
-class UIViewController;
 
 // The state codes of a send.
 enum ReplySendState : int {
@@ -47,14 +47,14 @@ class ReplyTextThreadProtocal {
     return nullptr;
   }
   // `ReplyPost:withHandleLogin:`: the login step; a message for the user or nothing.
-  virtual std::optional<std::string> ReplyPost(UIViewController& editor, int* state) {
+  virtual std::optional<std::string> ReplyPost(Object& editor, int* state) {
     (void)editor;
     (void)state;
     return std::nullopt;
   }
   // `ReplyPost:insertImage:isLocal:andError:`: YES when the sender accepts the picture the
   // user picked (isLocal is always YES).
-  virtual bool ReplyPost(UIViewController& editor, const std::shared_ptr<BBSPostImage>& image,
+  virtual bool ReplyPost(Object& editor, const std::shared_ptr<BBSPostImage>& image,
                          bool isLocal, int* state) {
     (void)editor;
     (void)image;
@@ -64,8 +64,8 @@ class ReplyTextThreadProtocal {
   }
   // `ReplyPost:requestMessage:withDescription:andError:`: the reply request for the message,
   // or null; `description` (preset to nothing) may receive a message for the user.
-  virtual std::shared_ptr<HttpRequest> ReplyPost(UIViewController& editor,
-                                                 const std::string& message,
+  virtual std::shared_ptr<HttpRequest> ReplyPost(Object& editor,
+                                                 const std::optional<std::string>& message,
                                                  std::optional<std::string>* description,
                                                  int* state) {
     (void)editor;
@@ -76,7 +76,7 @@ class ReplyTextThreadProtocal {
   }
   // `ReplyPost:handleResult:result:`: the message for the user after the request ran (null
   // when it could not be made to run); the result goes through `result`.
-  virtual std::optional<std::string> ReplyPost(UIViewController& editor, HttpRequest* request,
+  virtual std::optional<std::string> ReplyPost(Object& editor, HttpRequest* request,
                                                int* result) {
     (void)editor;
     (void)request;
@@ -84,11 +84,11 @@ class ReplyTextThreadProtocal {
     return std::nullopt;
   }
   // `ReplyPostCancel:`: the user left the editor without sending.
-  virtual void ReplyPostCancel(UIViewController& editor) { (void)editor; }
+  virtual void ReplyPostCancel(Object& editor) { (void)editor; }
   // `ReplyPostFinish:`: the send ended with state 0.
-  virtual void ReplyPostFinish(UIViewController& editor) { (void)editor; }
+  virtual void ReplyPostFinish(Object& editor) { (void)editor; }
   // `getVerifyCode:`: the send ended with state 8; YES to send again.
-  virtual bool getVerifyCode(UIViewController& editor) {
+  virtual bool getVerifyCode(Object& editor) {
     (void)editor;
     return false;
   }
@@ -100,14 +100,14 @@ class ReportThreadProtocol {
   virtual ~ReportThreadProtocol() = default;
 
   // `ReportPost:withHandleLogin:`.
-  virtual std::optional<std::string> ReportPost(UIViewController& editor, int* state) {
+  virtual std::optional<std::string> ReportPost(Object& editor, int* state) {
     (void)editor;
     (void)state;
     return std::nullopt;
   }
   // `ReportPost:requestMessage:withDescription:andError:`.
-  virtual std::shared_ptr<HttpRequest> ReportPost(UIViewController& editor,
-                                                  const std::string& message,
+  virtual std::shared_ptr<HttpRequest> ReportPost(Object& editor,
+                                                  const std::optional<std::string>& message,
                                                   std::optional<std::string>* description,
                                                   int* state) {
     (void)editor;
@@ -117,15 +117,15 @@ class ReportThreadProtocol {
     return nullptr;
   }
   // `ReportPost:handleResult:result:`.
-  virtual std::optional<std::string> ReportPost(UIViewController& editor, HttpRequest* request,
+  virtual std::optional<std::string> ReportPost(Object& editor, HttpRequest* request,
                                                 int* result) {
     (void)editor;
     (void)request;
     (void)result;
     return std::nullopt;
   }
-  virtual void ReportPostCancel(UIViewController& editor) { (void)editor; }
-  virtual void ReportPostFinish(UIViewController& editor) { (void)editor; }
+  virtual void ReportPostCancel(Object& editor) { (void)editor; }
+  virtual void ReportPostFinish(Object& editor) { (void)editor; }
 };
 
 }  // namespace qimu

@@ -40,6 +40,7 @@
 namespace qimu {
 
 class BBSContentParser;
+class InsideWebViewController;
 class UINavigationController;
 class YRPhoto;
 
@@ -436,10 +437,9 @@ class ThreadViewController : public KWProgressKeyViewController,
   // The page parser (or a bare one of parserClass) takes the address for a smiley.
   bool isEmotionPhoto(const std::string& address);
   // The in-app browser for the address, set up (null when its class is not known).
-  UIViewControllerPtr makeInsideWebBrowser(const std::string& url,
-                                           const std::optional<std::string>& ref,
-                                           std::optional<std::vector<HttpCookie>> cookies,
-                                           bool pcUserAgent);
+  std::shared_ptr<InsideWebViewController> makeInsideWebBrowser(
+      const std::string& url, const std::optional<std::string>& ref,
+      std::optional<std::vector<HttpCookie>> cookies, bool pcUserAgent);
   // On systems before 7: a hold recogniser on the page, reporting to the web view.
   void installHoldGesture();
   // Pushes `screen` when the reader is in a navigation stack; NO when it is not.

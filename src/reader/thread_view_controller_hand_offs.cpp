@@ -16,6 +16,7 @@
 #include "platform/net/http_cookie_storage.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_navigation_controller.h"
+#include "reader/inside_web_view_controller.h"
 #include "reader/reader_configuration.h"
 #include "reader/reader_hand_off_screens.h"
 #include "reader/session_cookie_scope.h"
@@ -164,33 +165,26 @@ void ThreadViewController::webWillRequestURL(const std::string& url,
     if (!cookies) cookies = HttpCookieStorage::sharedStorage().cookiesForURL(*address);
   }
   const bool pcUserAgent = userAgentPC && insideWebViewUserPCUserAgent();
-  UIViewControllerPtr browser = makeInsideWebBrowser(url, ref, cookies, pcUserAgent);
+  std::shared_ptr<InsideWebViewController> browser =
+      makeInsideWebBrowser(url, ref, std::move(cookies), pcUserAgent);
   if (!browser) return;
-  if (auto modal = std::dynamic_pointer_cast<BaseModalViewController>(browser)) {
-    modal->setDissDelegate(std::weak_ptr<BaseModalViewControllerDelegate>(selfPtr()));
-  }
+  browser->setDissDelegate(std::weak_ptr<BaseModalViewControllerDelegate>(selfPtr()));
   presentInnerWebViewController(browser, true);
 }
 
-UIViewControllerPtr ThreadViewController::makeInsideWebBrowser(
+std::shared_ptr<InsideWebViewController> ThreadViewController::makeInsideWebBrowser(
     const std::string& url, const std::optional<std::string>& ref,
     std::optional<std::vector<HttpCookie>> cookies, bool pcUserAgent) {
-  UIViewControllerPtr browser =
-      ClassRegistry::shared().createAs<UIViewController>("InsideWebViewController");
+  auto browser = ClassRegistry::shared().createAs<InsideWebViewController>("InsideWebViewController");
   if (!browser) {
-    qlog("The screen class InsideWebViewController is not known");
+    qlog("The in-app browser cannot be made");
     return nullptr;
   }
-  auto browsing = std::dynamic_pointer_cast<InsideWebBrowsing>(browser);
-  if (!browsing) {
-    qlog("The in-app browser " + browser->className() + " takes no address");
-    return nullptr;
-  }
-  browsing->setUrl(url);
-  browsing->setUrlRef(ref);
-  if (cookies) browsing->setMDefaultCookies(std::move(cookies));
-  browsing->setMPCUserAgent(pcUserAgent);
-  browsing->setAutoUserAgent(pcUserAgent);
+  browser->setUrl(url);
+  browser->setUrlRef(ref);
+  if (cookies) browser->setMDefaultCookies(std::move(*cookies));
+  browser->setMPCUserAgent(pcUserAgent);
+  browser->setAutoUserAgent(pcUserAgent);
   return browser;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // A reader pushed in a window on a fake network, with a scripted parser and doubles of the
-// screens it opens by class name (reply and report editors, member page, login, settings, the
-// in-app browser): the tests of its command links and gestures drive it through its web view.
+// screens it opens by class name (reply and report editors, member page, login, settings): the tests of its command links and gestures drive it through its web view.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -22,6 +21,7 @@
 #include "platform/services/url_opener.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_window.h"
+#include "reader/inside_web_view_controller.h"
 #include "reader/reader_hand_off_screens.h"
 #include "reader/thread_view_controller.h"
 #include "reader/yr_photo.h"
@@ -149,21 +149,6 @@ class MemberPageDouble : public BaseModalViewController, public AuthorPageShowin
   std::shared_ptr<BBSAuthor> author;
 };
 
-class BrowserDouble : public BaseModalViewController, public InsideWebBrowsing {
- public:
-  std::string className() const override { return "InsideWebViewController"; }
-  void setUrl(std::optional<std::string> u) override { url = std::move(u); }
-  void setUrlRef(std::optional<std::string> r) override { ref = std::move(r); }
-  void setMDefaultCookies(std::optional<std::vector<HttpCookie>> c) override { cookies = std::move(c); }
-  void setMPCUserAgent(bool v) override { pcUserAgent = v; }
-  void setAutoUserAgent(bool v) override { autoUserAgent = v; }
-  std::optional<std::string> url;
-  std::optional<std::string> ref;
-  std::optional<std::vector<HttpCookie>> cookies;
-  bool pcUserAgent = false;
-  bool autoUserAgent = false;
-};
-
 class PlainScreenDouble : public BaseModalViewController {
  public:
   explicit PlainScreenDouble(std::string name) : name_(std::move(name)) {}
@@ -231,7 +216,6 @@ class ReaderScreenTest : public ::testing::Test {
     registry.registerClass<ReplyEditorDouble>("ReplyTextViewController", "UIViewController");
     registry.registerClass<ReportEditorDouble>("ReportThreadViewController", "UIViewController");
     registry.registerClass<MemberPageDouble>("UserAccountViewController", "UIViewController");
-    registry.registerClass<BrowserDouble>("InsideWebViewController", "UIViewController");
     for (const char* name : {"AddUserViewController", "SettingViewController"}) {
       registry.registerClass(name, "UIViewController", [name] {
         return ObjectPtr(std::make_shared<PlainScreenDouble>(name));

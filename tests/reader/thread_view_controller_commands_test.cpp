@@ -153,13 +153,13 @@ TEST_F(ThreadCommandsTest, OtherLinksAreOfferedToTheInAppBrowserOtherThreadsOpen
   settle(0.1);
   UIAlertView::topAlert()->tapButton(1);
   settle(1);
-  auto browser = presented<BrowserDouble>();
+  auto browser = presented<InsideWebViewController>();
   ASSERT_TRUE(browser);
-  EXPECT_EQ(browser->url, "http://other.org/page");
-  EXPECT_EQ(browser->ref, std::nullopt);
-  EXPECT_TRUE(browser->pcUserAgent);
-  EXPECT_TRUE(browser->autoUserAgent);
-  EXPECT_EQ(browser->cookies, std::nullopt) << "another site gets no cookies";
+  EXPECT_EQ(browser->url(), "http://other.org/page");
+  EXPECT_EQ(browser->urlRef(), std::nullopt);
+  EXPECT_TRUE(browser->mPCUserAgent());
+  EXPECT_TRUE(browser->autoUserAgent());
+  EXPECT_TRUE(browser->mDefaultCookies().empty()) << "another site gets no cookies";
   EXPECT_TRUE(reader->isPushOtherViewController());
 }
 
@@ -301,14 +301,13 @@ TEST_F(ThreadCommandsTest, TheSessionsCookiesGoOnlyToTheSitesOwnHosts) {
     SCOPED_TRACE(c.link);
     reader->webWillRequestURL(c.link, true);
     settle(1);
-    auto browser = presented<BrowserDouble>();
+    auto browser = presented<InsideWebViewController>();
     ASSERT_TRUE(browser);
     if (c.cookies) {
-      ASSERT_TRUE(browser->cookies);
-      ASSERT_EQ(browser->cookies->size(), 1u);
-      EXPECT_EQ(browser->cookies->front().name(), "sid");
+      ASSERT_EQ(browser->mDefaultCookies().size(), 1u);
+      EXPECT_EQ(browser->mDefaultCookies().front().name(), "sid");
     } else {
-      EXPECT_EQ(browser->cookies, std::nullopt);
+      EXPECT_TRUE(browser->mDefaultCookies().empty());
     }
     reader->dismissViewControllerAnimated(false);
     settle(1);
@@ -326,12 +325,11 @@ TEST_F(ThreadCommandsTest, TheOriginalPageOpensInTheBrowserWithTheSharedStoresCo
       *URL::parse(kThread));
   EXPECT_FALSE(allowsWindow("http://weborg/"));
   settle(1);
-  auto browser = presented<BrowserDouble>();
+  auto browser = presented<InsideWebViewController>();
   ASSERT_TRUE(browser);
-  EXPECT_EQ(browser->url, kThread);
-  ASSERT_TRUE(browser->cookies);
-  ASSERT_EQ(browser->cookies->size(), 1u);
-  EXPECT_EQ(browser->cookies->front().value(), "v1");
+  EXPECT_EQ(browser->url(), kThread);
+  ASSERT_EQ(browser->mDefaultCookies().size(), 1u);
+  EXPECT_EQ(browser->mDefaultCookies().front().value(), "v1");
 }
 
 TEST_F(ThreadCommandsTest, PresentingAScreenMarksTheReturnAndTheLoginGoesToSettingsWithoutAStack) {
