@@ -111,6 +111,7 @@ void ThreadViewController::viewDidLoad() {
     webView_->setKwWebDelegate(std::weak_ptr<KWWebDelegate>(selfPtr()));
     webView_->setDelegate(std::weak_ptr<UIWebViewDelegate>(selfPtr()));
   }
+  installHoldGesture();
   if (!Utility::isiPad()) {
     setWantsFullScreenLayout(true);
     if (webView_) {
@@ -234,12 +235,6 @@ void ThreadViewController::webViewDidFinishLoad(UIWebView& webView) {
   UIView::animateWithDuration(0.25, [shown] {
     if (shown) shown->setAlpha(1);
   });
-}
-
-bool ThreadViewController::webView(UIWebView&, const NSMutableURLRequest&,
-                                   UIWebViewNavigationType type) {
-  // The page's links are the reader's commands, never pages to open in its place.
-  return type != UIWebViewNavigationType::LinkClicked;
 }
 
 // ---- Template ----
