@@ -1,6 +1,7 @@
 // The in-app browser against the sample site: its first request as the site's request log
 // shows it (the referrer only when set, the cookies as one header, the desktop agent), and a
-// link followed in the page, which carries none of the first request's own headers.
+// link followed in the page, which carries none of the first request's own headers; a search
+// from the selection menu, whose word reaches the search engine intact.
 #include <gtest/gtest.h>
 #include <strings.h>
 
@@ -109,6 +110,34 @@ TEST_F(InsideWebViewControllerSiteTest, WithNothingSetTheRequestHasNoRefererNoCo
   EXPECT_EQ(headerCount(log[0], "Cookie"), 0u);
   EXPECT_EQ(headerCount(log[0], "User-Agent"), 1u);
   EXPECT_NE(log[0].header("User-Agent"), KWMutableURLRequest::PCUserAgent());
+}
+
+TEST_F(InsideWebViewControllerSiteTest, ASelectedWordReachesTheSearchEngineIntact) {
+  browser = std::make_shared<InsideWebViewController>();
+  browser->setUrl(std::string("http://bbs.example.com/echo"));
+  showAndWait(1);
+  const struct {
+    const char* selection;
+    std::string word;  // as the engine reads the query item, in bytes
+  } cases[] = {
+      {"C&A", "C&A"},
+      {"1+1=2", "1+1=2"},
+      {" 你好\n", "\xC4\xE3\xBA\xC3"},  // GB 18030
+  };
+  size_t expected = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.selection);
+    browser->webView()->setSelectedText(c.selection);
+    browser->customMenuBaiDuTextSearch(nullptr);
+    waitFor(++expected);
+    const sample::RecordedRequest searched = site.requests().back();
+    EXPECT_EQ(searched.host, sample::hosts::kSearchMobile);
+    EXPECT_EQ(searched.path, "/ssid=0/from=0000/bd_pade_type/s");
+    EXPECT_EQ(searched.param("word"), c.word);
+    EXPECT_EQ(searched.header("User-Agent"), KWMutableURLRequest::PCUserAgent());
+  }
+  // The engine's page names the screen.
+  EXPECT_EQ(browser->title(), "网页搜索");
 }
 
 }  // namespace
