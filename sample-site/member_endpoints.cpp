@@ -6,6 +6,10 @@
 #include <set>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "sample-site/hosts.h"
+#include "sample-site/thread_replies.h"
 
 namespace qimu::sample {
 
@@ -46,6 +50,7 @@ struct MemberState {
   std::map<std::string, Union> unions;
   std::map<std::string, std::string> sessions;  // session token -> account name
   std::set<std::string> captchaKeys;
+  ThreadReplies replies;
   unsigned long counter = 0;
 
   std::string token(std::string_view prefix) { return std::string(prefix) + std::to_string(++counter); }
@@ -63,6 +68,62 @@ struct MemberState {
 
 long today() {
   return static_cast<long>(std::time(nullptr) / 86400);
+}
+
+// "yyyy-MM-dd HH:mm" of now, UTC.
+std::string nowText() {
+  std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
+  return text;
+}
+
+// The reply endpoint's answer.
+Response replyAnswer(bool taken, const std::string& message) {
+  return Response::json(
+      nlohmann::json{{"success", taken ? "1" : "0"}, {"msg", message}}.dump());
+}
+
+// The text of a reply's HTML, tags and white space dropped: a reply of markup alone is empty.
+std::string visibleText(const std::string& html) {
+  std::string text;
+  bool inTag = false;
+  for (char c : html) {
+    if (c == '<') inTag = true;
+    if (!inTag && c != ' ' && c != '\n' && c != '\r' && c != '\t') text += c;
+    if (c == '>') inTag = false;
+  }
+  return text;
+}
+
+Response takeReply(MemberState& state, const RecordedRequest& r) {
+  auto* member = state.member(r);
+  if (!member) return replyAnswer(false, "请先登录");
+  const std::string subject = r.param("subjectId").value_or("");
+  const std::string token = r.param("fmtoken").value_or("");
+  if (subject.empty() || token.empty() || !r.param("content")) {
+    return replyAnswer(false, "参数错误，请刷新页面后重试");
+  }
+  const std::string content = *r.param("content");
+  if (subject == kSampleCodeSubjectId) {
+    if (r.param("needcap").value_or("") != "need" || r.param("captcha").value_or("").empty()) {
+      return replyAnswer(false, "请输入验证码");
+    }
+    // The check of the code answered this for the form's token; anything else is stale.
+    if (r.param("captcha") != kSampleCaptchaCode ||
+        r.param("encodes") != std::string(kSampleCaptchaAnswerPrefix) + token) {
+      return replyAnswer(false, "验证码超时，请重新输入");
+    }
+  }
+  if (visibleText(content).empty()) return replyAnswer(false, "回复内容不能为空");
+  if (content.find(kSampleForbiddenWord) != std::string::npos ||
+      state.replies.lastContentOf(subject, member->second.id) == content) {
+    return replyAnswer(false, "你的回复中含有违禁词或多次回复相同内容");
+  }
+  state.replies.add(subject, PostedReply{member->second.id, member->first, content, nowText()});
+  return replyAnswer(true, "回复成功");
 }
 
 Response jsonp(const RecordedRequest& request, const std::string& object) {
@@ -232,6 +293,20 @@ void installMemberEndpoints(SampleSite& site) {
                  return Response::text(200, follow ? "1" : "0");
                });
   }
+
+  for (std::string_view host : {hosts::kBoard, hosts::kSecondBoard}) {
+    site.route("POST", std::string(host), "/ajax/reply/full",
+               [state](const RecordedRequest& r) { return takeReply(*state, r); });
+  }
+  // Replies taken show in their threads (thread pages are on the board hosts).
+  site.addPageFilter([state](std::string_view host, std::string_view path, std::string_view query,
+                             Response& page) {
+    if (host != hosts::kBoard && host != hosts::kSecondBoard) return;
+    if (!path.ends_with(".html")) return;
+    const bool onlyAuthor = std::string("&" + std::string(query) + "&").find("&only=1&") !=
+                            std::string::npos;
+    page.body = state->replies.showIn(page.body, onlyAuthor);
+  });
 
   site.route("GET", std::string(kCaptchaHost), "/captcha/getCaptcha.do",
              [state](const RecordedRequest&) {

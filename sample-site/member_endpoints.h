@@ -27,6 +27,14 @@
 //   GET  captcha  /captcha/getCaptcha.do   a PNG; its code is always kSampleCaptchaCode
 //   POST board    /checkReplyForbid.do?sid=&captcha=  "ok\r\ncode:<answer>\r\n" for the code
 //                                  of the image the "_cap" cookie names, else "needcode"
+//   POST board, second board  /ajax/reply/full  a reply (form: subjectId, fmtoken, content;
+//                                  needcap, captcha, encodes where the thread wants a code):
+//                                  {"success":"1","msg":...} when it is taken, else
+//                                  {"success":"0","msg":...} with the site's reason: no session,
+//                                  missing fields, an empty text, a code missing, a code answer
+//                                  that is not the last check's ("验证码超时"), a forbidden word
+//                                  or the member's previous reply repeated. A reply taken shows
+//                                  at the end of its thread's last page from then on.
 #include <string_view>
 
 #include "sample-site/sample_site.h"
@@ -44,6 +52,10 @@ inline constexpr std::string_view kSampleMemberId = "10086";
 // (followed by the form token).
 inline constexpr std::string_view kSampleCaptchaCode = "k7m2";
 inline constexpr std::string_view kSampleCaptchaAnswerPrefix = "ans-";
+
+// The thread whose replies need a verification code, and a word the site forbids in replies.
+inline constexpr std::string_view kSampleCodeSubjectId = "10110007";
+inline constexpr std::string_view kSampleForbiddenWord = "代开发票";
 
 // The unions of the site: 301 (the member belongs to it from the start), 302 and 303.
 void installMemberEndpoints(SampleSite& site);

@@ -122,13 +122,16 @@ struct SampleSite::Impl {
   void serve(const httplib::Request& in, httplib::Response& out, std::string body,
              std::vector<FormPart> parts);
   std::optional<Response> scripted(const RecordedRequest& request, std::string_view path);
+  Response filtered(std::string_view host, std::string_view path, std::string_view query,
+                    Response page);
   void wait(std::chrono::milliseconds duration);
 
   StaticPages pages;
 
-  mutable std::mutex mutex;  // guards log, routes and observer
+  mutable std::mutex mutex;  // guards log, routes, filters and observer
   std::vector<RecordedRequest> log;
   std::vector<Route> routes;
+  std::vector<PageFilter> filters;
   std::function<void(const RecordedRequest&)> observer;
 
   std::mutex handlerMutex;  // scripted handlers run one at a time
@@ -173,9 +176,22 @@ void SampleSite::Impl::serve(const httplib::Request& in, httplib::Response& out,
     response = builtinResponse(request, path, [this](std::chrono::milliseconds d) { wait(d); });
   }
   if (!response && (request.method == "GET" || request.method == "HEAD")) {
-    response = pages.page(request.host, path, request.query);
+    response = filtered(request.host, path, request.query,
+                        pages.page(request.host, path, request.query));
   }
   applyResponse(response ? *response : Response::text(404, "Not Found"), out);
+}
+
+Response SampleSite::Impl::filtered(std::string_view host, std::string_view path,
+                                   std::string_view query, Response page) {
+  if (page.status != 200) return page;
+  std::vector<PageFilter> all;
+  {
+    std::lock_guard lock(mutex);
+    all = filters;
+  }
+  for (const PageFilter& filter : all) filter(host, path, query, page);
+  return page;
 }
 
 std::optional<Response> SampleSite::Impl::scripted(const RecordedRequest& request,
@@ -363,7 +379,12 @@ void SampleSite::route(std::string method, std::string host, std::string path, H
 }
 
 Response SampleSite::staticPage(std::string_view host, std::string_view path) const {
-  return impl_->pages.page(host, path);
+  return impl_->filtered(host, path, {}, impl_->pages.page(host, path));
+}
+
+void SampleSite::addPageFilter(PageFilter filter) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->filters.push_back(std::move(filter));
 }
 
 }  // namespace qimu::sample

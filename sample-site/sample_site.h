@@ -55,6 +55,9 @@ struct Response {
 };
 
 using Handler = std::function<Response(const RecordedRequest&)>;
+// Rewrites a static page before it is served: host, decoded path, raw query, the page.
+using PageFilter =
+    std::function<void(std::string_view, std::string_view, std::string_view, Response&)>;
 
 // The pages folder of the source tree.
 std::string defaultPagesDir();
@@ -92,6 +95,11 @@ class SampleSite {
   // The static page for host and decoded path, as the site would serve it (404 when missing):
   // lets a scripted handler answer with a page chosen by query.
   Response staticPage(std::string_view host, std::string_view path) const;
+
+  // Every static page a found file answers (also through staticPage) passes the filters, in
+  // the order added, on the server thread that serves it: lets the site's state show in its
+  // pages (the replies posted to a thread).
+  void addPageFilter(PageFilter filter);
 
  private:
   struct Impl;

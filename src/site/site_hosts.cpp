@@ -28,6 +28,9 @@ std::string configHost() {
 std::string helpHost() {
   return environmentValue("QIMU_HOST_HELP", "help.example.com");
 }
+std::string smileyHost() {
+  return environmentValue("QIMU_HOST_SMILEY", "img.example.com");
+}
 std::string siteDomain() {
   return environmentValue("QIMU_HOST_DOMAIN", "example.com");
 }

@@ -10,7 +10,9 @@
 //   search       QIMU_HOST_SEARCH        search.example.com   web search results
 //   weather      QIMU_HOST_WEATHER       weather.example.com  weather pages
 //   config       QIMU_HOST_CONFIG        conf.example.com     configuration server
-//   help         QIMU_HOST_HELP          help.example.com     help pages (user agreement)
+//   help         QIMU_HOST_HELP          help.example.com     help pages (user agreement,
+//                                                             feedback)
+//   smiley       QIMU_HOST_SMILEY        img.example.com      smiley pictures of posts
 //   siteDomain   QIMU_HOST_DOMAIN        example.com          the domain every host above is under
 //
 // Read elsewhere, because their libraries sit below the site: the web search engine's mobile
@@ -31,6 +33,7 @@ std::string searchHost();
 std::string weatherHost();
 std::string configHost();
 std::string helpHost();
+std::string smileyHost();
 std::string siteDomain();
 
 }  // namespace qimu::site

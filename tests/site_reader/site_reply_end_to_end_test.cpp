@@ -1,0 +1,294 @@
+// The site's reader against the sample site, playing the reply editor's part: a logged-in
+// member replies to a thread and sees the reply when the page is reloaded, answers the
+// verification code where the thread asks for one (a wrong code first), is refused for a
+// forbidden word and for saying the same thing twice, and follows and unfollows a thread.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/settings.h"
+#include "engine/login/kw_asc_view.h"
+#include "engine/parse/bbs_content_parser.h"
+#include "platform/foundation/class_registry.h"
+#include "platform/foundation/run_loop.h"
+#include "platform/net/test_context.h"
+#include "platform/ui/ui_navigation_controller.h"
+#include "platform/ui/ui_window.h"
+#include "sample-site/forum_routes.h"
+#include "sample-site/member_endpoints.h"
+#include "sample-site/sample_site_fixture.h"
+#include "site/login/bbs_login_center.h"
+#include "site/login/kiv_bbs_user.h"
+#include "site/model/kiv_bbs_item.h"
+#include "site/parse/kiv_content_parser.h"
+#include "site/reader/thread_view_controller_iphone.h"
+#include "site_reader_test_support.h"
+
+namespace qimu {
+namespace {
+
+using testing::fieldNames;
+using testing::fieldValue;
+using testing::formFields;
+
+constexpr char kLastPage[] = "http://bbs.example.com/10110001_3.html";
+constexpr char kCodeThread[] = "http://bbs.example.com/10110007.html";
+
+// The site's parser, reading a page whose reply form asks for a verification code.
+class CodeAskingParser : public kivContentParser {
+ public:
+  std::optional<Dictionary> getReplyParams() override {
+    std::optional<Dictionary> params = kivContentParser::getReplyParams();
+    if (params) params->set("needcap", Value("NEED"));
+    return params;
+  }
+};
+
+class CodeAskingReader : public ThreadViewController_iPhone {
+ public:
+  std::string parserClass() override { return "CodeAskingParser"; }
+};
+
+class SiteReplyEndToEndTest : public sample::SampleSiteTest {
+ protected:
+  void SetUp() override {
+    SampleSiteTest::SetUp();
+    sample::installForumRoutes(site);
+    sample::installMemberEndpoints(site);
+    context = std::make_unique<TestContext>(TestContext::sampleSite(site.connectToSpec()));
+    ClassRegistry::shared().registerClass("CodeAskingParser", "kivContentParser", [] {
+      return ObjectPtr(std::make_shared<CodeAskingParser>());
+    });
+  }
+  void TearDown() override {
+    if (driver) driver->invalidate();
+    navigation.reset();
+    window.reset();
+    reader.reset();
+    RunLoop::main().runPending();
+    context.reset();
+    SampleSiteTest::TearDown();
+  }
+
+  void logIn() {
+    const std::string name(sample::kSampleMemberName), password(sample::kSampleMemberPassword);
+    Settings::defaultSetting()->setUsername(name);
+    Settings::defaultSetting()->setPassword(password);
+    kivBBSUserPtr user = BBSLoginCenter::loginCenter()->currentSiteUser();
+    bool finished = false;
+    Error error;
+    ASSERT_TRUE(user->startLoginUser(name, password, &error,
+                                     [&](const BBSUserPtr&, const OptString&,
+                                         const std::optional<Error>&) { finished = true; }));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished && !user->isLogining(); }, 20));
+    RunLoop::main().runPending();
+    ASSERT_TRUE(BBSLoginCenter::loginCenter()->isLogined());
+  }
+
+  void open(const std::string& url, std::shared_ptr<ThreadViewController_iPhone> screen = nullptr) {
+    reader = screen ? screen : std::make_shared<ThreadViewController_iPhone>();
+    auto item = kivBBSItem::create();
+    item->urlString = url;
+    reader->setMBBSItem(item);
+    navigation = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
+    window = std::make_shared<UIWindow>();
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    navigation->pushViewController(reader, false);
+    settle();
+  }
+  void settle() {
+    RunLoop::main().runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(RunLoop::main().runUntil(
+        [&] { return !reader->isDownloading() && reader->loadStatus() >= kThreadLoadDone; }, 20));
+    RunLoop::main().runUntil([] { return false; }, 0.2);
+    ASSERT_EQ(reader->loadStatus(), kThreadLoadDone);
+  }
+
+  // One send as the reply editor runs it: the request step, the request run synchronously,
+  // the answer read. The message, or "<not sent>" with the state the request step left.
+  std::string send(const std::string& text, int* state = nullptr, testing::FormFields* sent = nullptr) {
+    int code = 1;
+    std::shared_ptr<HttpRequest> request =
+        reader->ReplyPostRequestMessage(*reader, text, nullptr, &code);
+    if (state) *state = code;
+    if (!request) return "<not sent>";
+    if (sent) *sent = formFields(*request);
+    request->setTimeOutSeconds(60);
+    request->startSynchronous();
+    int result = 7;
+    OptString message = reader->ReplyPostHandleResult(*reader, request.get(), &result);
+    if (state) *state = result;
+    if (result == 0) reader->ReplyPostFinish(*reader);
+    return message.value_or("<no message>");
+  }
+
+  // The replies of the page shown, as the site's parser reads them (paragraphs joined by a
+  // space).
+  std::vector<std::string> replies() {
+    std::vector<std::string> texts;
+    for (const auto& post : reader->contentParser()->getAllPost().value_or(BBSContentParser::PostList{})) {
+      texts.push_back(post->rpUserName.value_or("") + ": " + post->contentText().value_or(""));
+    }
+    return texts;
+  }
+
+  std::vector<sample::RecordedRequest> requestsTo(const std::string& path) {
+    std::vector<sample::RecordedRequest> found;
+    for (const auto& request : site.requests()) {
+      if (request.path == path) found.push_back(request);
+    }
+    return found;
+  }
+
+  std::unique_ptr<TestContext> context;
+  std::shared_ptr<ThreadViewController_iPhone> reader;
+  std::shared_ptr<UINavigationController> navigation;
+  std::shared_ptr<UIWindow> window;
+  std::shared_ptr<Timer> driver;
+};
+
+TEST_F(SiteReplyEndToEndTest, AReplyIsTakenAndShowsWhenTheThreadIsReloaded) {
+  logIn();
+  open(kLastPage);
+  const size_t before = replies().size();
+  ASSERT_GT(before, 0u);
+
+  int state = 0;
+  EXPECT_EQ(send("西线更好走\r\n<script>alert(1)</script> & 带水", &state), "回复成功");
+  EXPECT_EQ(state, 0);
+  auto posted = requestsTo("/ajax/reply/full");
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].header("Referer"), kLastPage);
+  EXPECT_EQ(posted[0].header("X-Requested-With"), "XMLHttpRequest");
+  EXPECT_NE(posted[0].header("Cookie").find("_xs="), std::string::npos)
+      << "the shared cookie store carries the session";
+
+  reader->refreshCurrentPage();
+  settle();
+  std::vector<std::string> after = replies();
+  ASSERT_EQ(after.size(), before + 1);
+  EXPECT_EQ(after.back(), std::string(sample::kSampleMemberName) +
+                              ": 西线更好走 <script>alert(1)</script> & 带水"
+                              " [发自iPhone客户端 • 栖木漫阅]");
+  // In the reader's page the typed script is text, not an element.
+  const auto document = reader->webView()->document();
+  EXPECT_EQ(document->countForXPath("//div[@id='postwrap']//script"), 0u);
+  const std::vector<std::string> shown =
+      document->valuesForXPath("//div[@id='postwrap']/div[@class='postcontent']");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(shown.back().find("<script>alert(1)</script> & 带水"), std::string::npos)
+      << shown.back();
+}
+
+TEST_F(SiteReplyEndToEndTest, TheSiteRefusesForbiddenWordsAndTheSameReplyTwice) {
+  logIn();
+  open(kLastPage);
+  int state = 0;
+  EXPECT_EQ(send("这里" + std::string(sample::kSampleForbiddenWord), &state),
+            "回复失败，你的回复中含有违禁词或多次回复相同内容！");
+  EXPECT_EQ(state, -1);
+  EXPECT_EQ(send("第一次说", &state), "回复成功");
+  EXPECT_EQ(send("第一次说", &state), "回复失败，你的回复中含有违禁词或多次回复相同内容！");
+  EXPECT_EQ(state, -1);
+
+  reader->refreshCurrentPage();
+  settle();
+  EXPECT_EQ(replies().back(),
+            std::string(sample::kSampleMemberName) + ": 第一次说 [发自iPhone客户端 • 栖木漫阅]");
+}
+
+TEST_F(SiteReplyEndToEndTest, AThreadThatAsksForACodeTakesTheReplyWithTheCheckedCode) {
+  logIn();
+  open(kCodeThread, std::make_shared<CodeAskingReader>());
+  kivBBSUserPtr user = BBSLoginCenter::loginCenter()->currentSiteUser();
+  auto typed = std::make_shared<int>(0);
+  driver = Timer::scheduled(0.01, true, [user, typed](Timer&) {
+    KWAscViewPtr panel = user->topView();
+    // A wrong code first, the right one once the panel shows a new image.
+    if (!panel || !panel->imagePath() || panel->currentRequest() || *typed == 2) return;
+    if (!panel->statusText().empty()) return;
+    panel->mTextField().setText(*typed == 0 ? std::string("zzzz")
+                                            : std::string(sample::kSampleCaptchaCode));
+    ++*typed;
+    panel->submit();
+  });
+  int state = 0;
+  testing::FormFields sent;
+  EXPECT_EQ(send("要验证码的回复", &state, &sent), "回复成功");
+  EXPECT_EQ(state, 0);
+  EXPECT_EQ(*typed, 2);
+  EXPECT_EQ(requestsTo("/captcha/getCaptcha.do").size(), 2u) << "a new image after the wrong code";
+  EXPECT_EQ(requestsTo("/checkReplyForbid.do").size(), 2u);
+  EXPECT_EQ(fieldNames(sent),
+            (std::vector<std::string>{"giftMp", "financialPwd", "anonymous", "currformid", "fmtoken",
+                                      "content", "subjectId", "needcap", "captcha", "encodes"}));
+  EXPECT_EQ(fieldValue(sent, "needcap"), "need");
+  EXPECT_EQ(fieldValue(sent, "captcha"), sample::kSampleCaptchaCode);
+  EXPECT_EQ(fieldValue(sent, "encodes"), std::string(sample::kSampleCaptchaAnswerPrefix) + "tok-10110007");
+  EXPECT_FALSE(user->topView()) << "the panel is gone";
+
+  reader->refreshCurrentPage();
+  settle();
+  ASSERT_FALSE(replies().empty());
+  EXPECT_EQ(replies().back(),
+            std::string(sample::kSampleMemberName) + ": 要验证码的回复 [发自iPhone客户端 • 栖木漫阅]");
+}
+
+TEST_F(SiteReplyEndToEndTest, ACancelledCodeEndsTheSendWithoutARequest) {
+  logIn();
+  open(kCodeThread, std::make_shared<CodeAskingReader>());
+  kivBBSUserPtr user = BBSLoginCenter::loginCenter()->currentSiteUser();
+  driver = Timer::scheduled(0.01, true, [user](Timer&) {
+    KWAscViewPtr panel = user->topView();
+    if (panel && panel->imagePath()) panel->cancel();
+  });
+  int state = 0;
+  EXPECT_EQ(send("取消验证码", &state), "<not sent>");
+  EXPECT_EQ(state, 6);
+  EXPECT_TRUE(reader->mReplyCancelled());
+  EXPECT_TRUE(requestsTo("/ajax/reply/full").empty());
+}
+
+TEST_F(SiteReplyEndToEndTest, FavouritesAreFollowedAndUnfollowedOnTheSite) {
+  logIn();
+  open(kLastPage);
+  auto waitFor = [&](const std::string& path, size_t count) {
+    return RunLoop::main().runUntil([&] { return requestsTo(path).size() >= count; }, 10);
+  };
+
+  auto followed = kivBBSItem::create();
+  followed->urlString = kLastPage;
+  followed->threadID = std::string("10110001");
+  EXPECT_FALSE(reader->customFavoryThread(followed)) << "the site answers later";
+  ASSERT_TRUE(waitFor("/ajax/subject/add-favorite", 1));
+  auto follow = requestsTo("/ajax/subject/add-favorite").front();
+  EXPECT_EQ(follow.param("subjectId"), "10110001");
+  EXPECT_EQ(follow.header("Referer"), kLastPage);
+
+  // Without a thread id the site item's own id is followed; a plain item has none.
+  auto bySid = kivBBSItem::create();
+  bySid->urlString = kLastPage;
+  bySid->mItemSID = std::string("10110002");
+  reader->customFavoryThread(bySid);
+  ASSERT_TRUE(waitFor("/ajax/subject/add-favorite", 2));
+  EXPECT_EQ(requestsTo("/ajax/subject/add-favorite").back().param("subjectId"), "10110002");
+  auto plain = BBSItem::create();
+  plain->urlString = kLastPage;
+  EXPECT_FALSE(reader->customFavoryThread(plain));
+
+  reader->removeFavoryThread(bySid);
+  ASSERT_TRUE(waitFor("/ajax/subject/del-favorite", 1));
+  EXPECT_EQ(requestsTo("/ajax/subject/del-favorite").front().param("subjectId"), "10110002");
+  // An item without its site id is unfollowed only when the page names one ("sid").
+  EXPECT_FALSE(reader->removeFavoryThread(followed));
+  EXPECT_FALSE(reader->removeFavoryThread(plain));
+  RunLoop::main().runUntil([] { return false; }, 0.3);
+  EXPECT_EQ(requestsTo("/ajax/subject/del-favorite").size(), 1u);
+  EXPECT_EQ(requestsTo("/ajax/subject/add-favorite").size(), 2u);
+}
+
+}  // namespace
+}  // namespace qimu
