@@ -112,14 +112,14 @@ class SiteReplyEndToEndTest : public sample::SampleSiteTest {
   std::string send(const std::string& text, int* state = nullptr, testing::FormFields* sent = nullptr) {
     int code = 1;
     std::shared_ptr<HttpRequest> request =
-        reader->ReplyPostRequestMessage(*reader, text, nullptr, &code);
+        reader->ReplyPost(*reader, text, nullptr, &code);
     if (state) *state = code;
     if (!request) return "<not sent>";
     if (sent) *sent = formFields(*request);
     request->setTimeOutSeconds(60);
     request->startSynchronous();
     int result = 7;
-    OptString message = reader->ReplyPostHandleResult(*reader, request.get(), &result);
+    OptString message = reader->ReplyPost(*reader, request.get(), &result);
     if (state) *state = result;
     if (result == 0) reader->ReplyPostFinish(*reader);
     return message.value_or("<no message>");
