@@ -185,11 +185,17 @@ TEST_F(ThreadViewControllerIPhoneTest, AReplyIsTheSitesFormPostedToTheThreadsBoa
 }
 
 TEST_F(ThreadViewControllerIPhoneTest, AFormWithoutItsIdIsSentUnderTheDefaultId) {
-  pageParams()->remove("currformid");
   open();
-  std::shared_ptr<HttpRequest> request = reply(std::string("没有表单号"), nullptr);
-  ASSERT_TRUE(request);
-  EXPECT_EQ(fieldValue(formFields(*request), "currformid"), "fmRpley");
+  for (const bool empty : {false, true}) {
+    if (empty) {
+      pageParams()->set("currformid", Value(""));
+    } else {
+      pageParams()->remove("currformid");
+    }
+    std::shared_ptr<HttpRequest> request = reply(std::string("没有表单号"), nullptr);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(fieldValue(formFields(*request), "currformid"), "fmRpley") << empty;
+  }
 }
 
 TEST_F(ThreadViewControllerIPhoneTest, WhatTheReplyLacksEndsTheSendWithInputMissing) {

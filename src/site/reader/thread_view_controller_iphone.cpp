@@ -124,7 +124,8 @@ std::shared_ptr<HttpRequest> ThreadViewController_iPhone::ReplyPost(
     setCode(state, 3);
     return nullptr;
   }
-  const OptString formId = stringParam(*params, "currformid");
+  OptString formId = stringParam(*params, "currformid");
+  if (formId && formId->empty()) formId.reset();
 
   // The page asks for a verification code: the panel waits for the user here. The form token
   // is what the site's code check takes as the subject.
