@@ -230,6 +230,27 @@ TEST_F(InsideWebViewControllerTest, AReloadWhileLoadingStartsCountingAgain) {
   EXPECT_TRUE(UIAlertView::shownAlerts().empty()) << "a cancelled load says nothing";
 }
 
+TEST_F(InsideWebViewControllerTest, AReloadBeforeTheFirstPageCameAsksForItAgain) {
+  fake()->respondInTurn("GET", kPage, {FakeResponse::hang(), FakeResponse::text("<p>a</p>")});
+  browser = std::make_shared<RecordingBrowser>();
+  browser->setUrl(std::string(kPage));
+  browser->setUrlRef(std::string("http://bbs.example.com/1.html"));
+  window = std::make_shared<UIWindow>();
+  window->setRootViewController(browser);
+  window->makeKeyAndVisible();
+  settle(0.5);
+  ASSERT_TRUE(spinnerUp());
+
+  browser->reflush(nullptr);
+  settle(1);
+  ASSERT_EQ(requested(), (std::vector<std::string>{kPage, kPage}));
+  EXPECT_EQ(headerValue(fake()->requests()[1].headers, "Referer"), "http://bbs.example.com/1.html");
+  EXPECT_EQ(browser->startCounts(), 1u);
+  EXPECT_EQ(browser->endCounts(), 1u);
+  EXPECT_FALSE(spinnerUp());
+  EXPECT_EQ(browser->webView()->request()->URLValue().absoluteString(), kPage);
+}
+
 TEST_F(InsideWebViewControllerTest, AFailedLoadIsReportedAfterAMomentACancelledOneNever) {
   ScopedAlertResponder user(std::make_shared<ScriptedAlertResponder>(0));
   fake()->respond("GET", kPage,
