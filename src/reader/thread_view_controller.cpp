@@ -32,6 +32,7 @@ ThreadViewController::ThreadViewController(std::string nibName)
 
 ThreadViewController::~ThreadViewController() {
   RunLoop::main().cancelPerforms(this);
+  releaseNativeAds();
   stopObservingSettings();
   if (webView_) {
     webView_->setDelegate({});
@@ -110,6 +111,7 @@ void ThreadViewController::viewDidLoad() {
     webView_->setKwWebDelegate(std::weak_ptr<KWWebDelegate>(selfPtr()));
     webView_->setDelegate(std::weak_ptr<UIWebViewDelegate>(selfPtr()));
   }
+  installHoldGesture();
   if (!Utility::isiPad()) {
     setWantsFullScreenLayout(true);
     if (webView_) {
@@ -123,6 +125,7 @@ void ThreadViewController::viewDidLoad() {
     if (auto self = weak.lock()) self->loadTemplatePage();
   });
   observeSettings();
+  observeBanner();
   updateFromNightChanged();
   trackCategory(*this, trackName());
 }
@@ -146,6 +149,7 @@ void ThreadViewController::viewWillAppear(bool animated) {
 
 void ThreadViewController::viewDidAppear(bool animated) {
   KWProgressKeyViewController::viewDidAppear(animated);
+  initNativeAds();
 }
 
 void ThreadViewController::viewWillDisappear(bool animated) {
@@ -158,6 +162,7 @@ void ThreadViewController::viewWillDisappear(bool animated) {
   }
   std::shared_ptr<UIApplication> application = UIApplication::sharedApplication();
   if (!isPushOtherViewController_) {
+    hideAd();
     application->setStatusBarHidden(false, UIStatusBarAnimation::Fade);
     if (UINavigationController* navigation = navigationController()) {
       navigation->setNavigationBarHidden(inNavBarHide_, true);
@@ -230,12 +235,6 @@ void ThreadViewController::webViewDidFinishLoad(UIWebView& webView) {
   UIView::animateWithDuration(0.25, [shown] {
     if (shown) shown->setAlpha(1);
   });
-}
-
-bool ThreadViewController::webView(UIWebView&, const NSMutableURLRequest&,
-                                   UIWebViewNavigationType type) {
-  // The page's links are the reader's commands, never pages to open in its place.
-  return type != UIWebViewNavigationType::LinkClicked;
 }
 
 // ---- Template ----

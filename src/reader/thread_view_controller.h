@@ -21,21 +21,31 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/gdt_native_ad_extended_services.h"
+#include "engine/app/im_native_extended_services.h"
 #include "engine/model/bbs_item.h"
 #include "engine/model/bbs_link.h"
 #include "engine/model/bbs_post.h"
 #include "kit/kw_progress_key_view_controller.h"
 #include "kit/kw_web_view.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/services/store_product_view_controller.h"
+#include "platform/ui/ui_action_sheet.h"
 #include "platform/ui/ui_activity_indicator_view.h"
+#include "platform/ui/ui_alert_view.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_image_view.h"
 #include "platform/ui/ui_label.h"
 #include "platform/web/ui_web_view.h"
+#include "reader/reply_text_thread_protocal.h"
 #include "reader/thread_page_composer.h"
 
 namespace qimu {
 
 class BBSContentParser;
+class InsideWebViewController;
+class UINavigationController;
+class YRPhoto;
 
 // What the web view holds (htmlType).
 enum ThreadHtmlType : int32_t {
@@ -63,7 +73,12 @@ enum ThreadViewType : int32_t {
 
 class ThreadViewController : public KWProgressKeyViewController,
                              public UIWebViewDelegate,
-                             public KWWebDelegate {
+                             public KWWebDelegate,
+                             public UIAlertViewDelegate,
+                             public UIActionSheetDelegate,
+                             public SKStoreProductViewControllerDelegate,
+                             public ReplyTextThreadProtocal,
+                             public ReportThreadProtocol {
  public:
   // The reader's interface file.
   static constexpr char kInterfaceFile[] = "ThreadViewController";
@@ -244,6 +259,36 @@ class ThreadViewController : public KWProgressKeyViewController,
   void updateFromFastScroll();
   void updateToolbar();
 
+  // ---- Ads: the ad centre's banner while the bars are hidden, the page's native-ad blocks ----
+  // "__AD_GET_FINISH_NOTIFICATION__": a banner was placed; shown at once while the bars are
+  // hidden.
+  void didAdShow(const Notification& notification);
+  // Takes the banner's container out of the view it is in.
+  void hideAd();
+  // The banner's container bottom-centred in the reader's view (a tablet's also keeps to the
+  // bottom as the view resizes).
+  void ipadAdCenter(const UIViewPtr& container);
+  void iphoneAdCenter(const UIViewPtr& container);
+  // On every appearance: asks the ad centre once for the second network's native-ad object of
+  // the page and starts its updates.
+  void initNativeAds();
+  // "__AD_GET_NATIVE_ADS_LOADFINISHED_NOTIFICATION__" from one of the reader's own native-ad
+  // objects, for the thread page (type 1).
+  void natvieAdsNotification(const Notification& notification);
+  // The first loaded ad of the second network into the "nativead_gdt" slot, kept for the next
+  // rendering; the first network's ad into the "nativead" slot.
+  void updateGDTWebAd();
+  void updateWebAd();
+  // A tap on an ad block ("http://clickads_gdt", "http://clickads").
+  void clickGDTWebNativeAd();
+  void clickWebNativeAd();
+  void addObservers() override;
+  void removeObservers() override;
+  const std::shared_ptr<GDTNativeAdExtendedServices>& nativeGDTAds() const { return nativeGDTAds_; }
+  const std::shared_ptr<IMNativeExtendedServices>& nativeAds() const { return nativeAds_; }
+  // The first network's object (the reader makes none itself).
+  void setNativeAds(std::shared_ptr<IMNativeExtendedServices> ads) { nativeAds_ = std::move(ads); }
+
   // ---- State (read by tests and subclasses) ----
   int32_t htmlType() const { return htmlType_; }
   uint8_t loadStatus() const { return loadStatus_; }
@@ -268,6 +313,109 @@ class ThreadViewController : public KWProgressKeyViewController,
   std::shared_ptr<UIButton> toolbarButton(long tag) const;
   const std::string& nativeAdsHtml() const { return nativeAdsHtml_; }
   const std::string& nativeAdsHtmlGdt() const { return nativeAdsHtmlGdt_; }
+
+  // ---- Command links, gestures and hand-offs ----
+  // The page's links and windows come to webView(...) above, which answers NO to almost all
+  // of them and runs the command they name; the gestures come from the web view. Screens of
+  // other parts are created by class name (reader_hand_off_screens.h).
+  static constexpr long kLinkAlertTag = 98713;
+  static constexpr long kPictureSheetTag = 98712;
+
+  // Hooks of replies, reports and the screens the reader opens.
+  // The editor's first text for a quoted post (nothing: the stored draft).
+  virtual std::optional<std::string> doCustomReply(const std::shared_ptr<BBSPost>& post);
+  // The report link: the report editor for the post (on the next turn).
+  virtual void doCustomReport(const std::shared_ptr<BBSPost>& post);
+  virtual void willGoToReplyController() {}
+  // After the item was added to (removed from) the local favourites: a message, YES.
+  virtual bool customFavoryThread(const BBSItemPtr& item);
+  virtual bool removeFavoryThread(const BBSItemPtr& item);
+  // The site's web-form reply (none by default).
+  virtual std::shared_ptr<HttpRequest> getReplyRequest(const std::optional<std::string>& text);
+  virtual std::optional<std::string> getReplyJavascript(const std::optional<std::string>& text);
+  virtual std::optional<std::string> getReplyCustomCss() { return std::nullopt; }
+  virtual std::optional<std::string> getUrlVerifyReg() { return std::nullopt; }
+  virtual std::string replyViewControllerClass() { return "ReplyTextViewController"; }
+  virtual UIViewControllerPtr replyViewController();
+  virtual std::string reportViewControllerClass() { return "ReportThreadViewController"; }
+  virtual UIViewControllerPtr reportViewController();
+  virtual std::string loginViewControllerClass() { return "AddUserViewController"; }
+  virtual UIViewControllerPtr loginViewController();
+  virtual std::optional<std::string> settingViewControllerClass() { return std::nullopt; }
+  virtual UIViewControllerPtr setViewController();
+  // The wrapper of presented settings and login screens.
+  virtual std::shared_ptr<UINavigationController> customNavigationController(
+      UIViewControllerPtr root);
+
+  // The page's gestures.
+  void singleTapOnWeb(KWWebView& webView, CGPoint location) override;
+  void doubleTapOnWeb(KWWebView& webView, CGPoint location) override;
+  void singleTapAndHoldOnWeb(KWWebView& webView, CGPoint location) override;
+  void leftSwipeOnWeb(KWWebView& webView) override;
+  void rightSwipeOnWeb(KWWebView& webView) override;
+  void pullFromTop(KWWebView& webView) override;
+  // Text is selected on the page.
+  bool isWorkingOnMenu();
+
+  // Answers of the link alert and the picture sheet.
+  void alertView(UIAlertView& alertView, long buttonIndex) override;
+  void actionSheet(UIActionSheet& sheet, long buttonIndex) override;
+
+  // Presenting a screen marks the next appearance as a return (and shows the status bar on
+  // phones first).
+  void presentViewController(UIViewControllerPtr controller, bool animated,
+                             Completion completion = {});
+  void presentModalViewController(UIViewControllerPtr controller, bool animated);
+
+  // Hand-offs.
+  void showAuthor(const std::string& url);
+  void presentInnerThread(const std::string& url);
+  void presentPhotoBrowserWithCurrentImage(const std::string& address);
+  void delayPresentPhotoBrowserWithCurrentImage();
+  // The page's pictures (smilies and addresses not of the web left out, each once); nothing
+  // when there is none.
+  std::optional<std::vector<std::shared_ptr<YRPhoto>>> generatePothos();
+  void webWillRequestURL(const std::string& url);
+  void webWillRequestURL(const std::string& url, bool forceUseCooke);
+  void webWillRequestURL(const std::string& url, const std::optional<std::string>& ref,
+                         bool forceUseCooke, bool userAgentPC);
+  void presentInnerWebViewController(UIViewControllerPtr controller, bool animated);
+  void gotoLocalWebBrowser();
+  void gotoDownloadVlet();
+  void productViewControllerDidFinish(SKStoreProductViewController& controller) override;
+  // The post a reply or report link names (the first post, then the replies), or null.
+  std::shared_ptr<BBSPost> getPostFromPara(const std::string& url);
+  void private_doCustomReply(const std::string& url);
+  void private_gotoReplyViewController(const std::optional<std::string>& text);
+  void gotoReplyViewController(const std::optional<std::string>& text);
+  void gotoWebReplyViewController(const std::optional<std::string>& text);
+  void presentReplyViewController(UIViewControllerPtr controller, bool animated);
+  void private_doCustomReport(const std::string& url);
+  void gotoReportViewController(const std::shared_ptr<BBSPost>& post);
+  void presentReportViewController(UIViewControllerPtr controller, bool animated);
+  void gotoLoginViewController();
+  void gotoSettingViewController(const ObjectPtr& sender);
+  void presentSetViewController(UIViewControllerPtr controller, bool animated);
+  // "http://msg:" links: no message is sent from the page.
+  void doCustomInsideSendMessage(const std::string& url) { (void)url; }
+
+  // Text operations (nothing in the reader calls them).
+  // Nothing gives ""; else percent-escaped in GB 18030 (nothing when it cannot be).
+  static std::optional<std::string> AddPercentString(const std::optional<std::string>& text);
+  static std::string objectAtdictionary(const std::optional<Dictionary>& dictionary,
+                                        const std::string& key);
+  static std::optional<std::string> objectAddPercentAtdictionary(
+      const std::optional<Dictionary>& dictionary, const std::string& key);
+  // Percent-escaped in UTF-8 with the reserved characters escaped too.
+  static std::optional<std::string> urlEncodeValue(const std::string& text);
+
+  // State of the links and gestures.
+  const std::shared_ptr<BBSPost>& mReplyPost() const { return mReplyPost_; }
+  void setMReplyPost(std::shared_ptr<BBSPost> post) { mReplyPost_ = std::move(post); }
+  const std::optional<std::string>& openURL() const { return openURL_; }
+  const std::optional<std::string>& shouldPushImageURL() const { return shouldPushImageURL_; }
+  const std::optional<std::string>& saveImageURL() const { return saveImageURL_; }
+  CGPoint touchOnWeb() const { return touchOnWeb_; }
 
  protected:
   // Runs a step of the reader after `seconds`, cancelling a pending call of the same step.
@@ -315,6 +463,37 @@ class ThreadViewController : public KWProgressKeyViewController,
   bool observingSettings_ = false;
   // The template's load is under way (its end opens the thread).
   bool templateLoading_ = false;
+
+  // ---- Ads ----
+  // The ad centre's banner container (null without a centre or a container).
+  static UIViewPtr bannerContainer();
+  // Hiding the bars: the banner rises from the bottom edge in place of the bottom bar when
+  // one is loaded; NO (nothing done) otherwise.
+  bool liftBannerInPlaceOfBar();
+  void observeBanner();
+  // The native-ad objects let go: controller and delegate cleared, updates stopped.
+  void releaseNativeAds();
+  std::shared_ptr<IMNativeExtendedServices> nativeAds_;
+  std::shared_ptr<GDTNativeAdExtendedServices> nativeGDTAds_;
+
+  // ---- Command links, gestures and hand-offs ----
+  // The link alert for an address of the page (resolved against the thread's).
+  void showLinkAlert(const std::string& url);
+  // The page parser (or a bare one of parserClass) takes the address for a smiley.
+  bool isEmotionPhoto(const std::string& address);
+  // The in-app browser for the address, set up (null when its class is not known).
+  std::shared_ptr<InsideWebViewController> makeInsideWebBrowser(
+      const std::string& url, const std::optional<std::string>& ref,
+      std::optional<std::vector<HttpCookie>> cookies, bool pcUserAgent);
+  // On systems before 7: a hold recogniser on the page, reporting to the web view.
+  void installHoldGesture();
+  // Pushes `screen` when the reader is in a navigation stack; NO when it is not.
+  bool pushOtherViewController(const UIViewControllerPtr& screen);
+  std::optional<std::string> saveImageURL_;
+  std::optional<std::string> openURL_;
+  std::optional<std::string> shouldPushImageURL_;
+  CGPoint touchOnWeb_{};
+  std::shared_ptr<BBSPost> mReplyPost_;
 };
 
 }  // namespace qimu

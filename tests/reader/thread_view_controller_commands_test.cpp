@@ -1,0 +1,351 @@
+// The reader's command links, clicked and opened as windows on the rendered page: what each
+// one does, what the page may still load, the link alert, the reply and report roads with
+// their login check, and the in-app browser's cookies.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/net/http_cookie_storage.h"
+#include "platform/services/url_opener.h"
+#include "platform/ui/ui_alert_view.h"
+#include "reader/reader_screen_fixture.h"
+#include "reader/yr_photo_browser.h"
+
+namespace qimu::reader_test {
+namespace {
+
+class ThreadCommandsTest : public ReaderScreenTest {
+ public:
+  // The id of reply n of the page (0-based) and of the first post.
+  std::string replyId(size_t n) { return reader->postList().at(n)->postID().value_or(""); }
+  std::string firstPostId() { return reader->poster()->postID().value_or(""); }
+  // The web view's answer to a navigation, asked the way the page asks it.
+  bool allows(const std::string& url, UIWebViewNavigationType type) {
+    return reader->webView(*reader->webView(), NSMutableURLRequest(*URL::parseLenient(url)), type);
+  }
+  bool allowsLink(const std::string& url) {
+    return allows(url, UIWebViewNavigationType::LinkClicked);
+  }
+  bool allowsWindow(const std::string& url) {
+    return allows(url, UIWebViewNavigationType::Other);
+  }
+};
+
+TEST_F(ThreadCommandsTest, EveryCommandLinkRunsItsCommandAndLoadsNothing) {
+  // Each link is clicked on page 2 of a fresh reader; `check` looks at what it did, given the
+  // pages requested before the click.
+  using Check = std::function<void(ThreadCommandsTest&, size_t before)>;
+  const struct {
+    std::string href;
+    Check check;
+  } cases[] = {
+      {"http://next", [](ThreadCommandsTest& t, size_t) {
+         EXPECT_EQ(t.requested().back(), pageURL(3));
+       }},
+      {"http://last", [](ThreadCommandsTest& t, size_t) {
+         EXPECT_EQ(t.requested().back(), pageURL(3));
+         EXPECT_EQ(t.reader->loadingPage(), 3);
+       }},
+      {"http://refresh", [](ThreadCommandsTest& t, size_t before) {
+         EXPECT_EQ(t.requested().size(), before + 1);
+         EXPECT_EQ(t.requested().back(), pageURL(2));
+       }},
+      {"http://toguser", [](ThreadCommandsTest& t, size_t before) {
+         EXPECT_EQ(t.reader->viewType(), kThreadViewStarterFiltered);
+         EXPECT_EQ(t.requested().size(), before) << "filtered on the device";
+       }},
+      {"http://back", [](ThreadCommandsTest& t, size_t) {
+         EXPECT_EQ(t.navigation->viewControllers().size(), 1u) << "the reader was popped";
+       }},
+      {"http://author:103", [](ThreadCommandsTest& t, size_t) {
+         auto page = t.pushed<MemberPageDouble>();
+         ASSERT_TRUE(page && page->author);
+         EXPECT_EQ(page->author->author_id, "103");
+         EXPECT_EQ(page->author->author_name, "网友3");
+         EXPECT_EQ(page->author->author_account, "account3");
+         EXPECT_EQ(page->author->author_face, "http://img.example.com/face3.jpg");
+         EXPECT_TRUE(t.reader->isPushOtherViewController());
+       }},
+      {"http://msg:hello", [](ThreadCommandsTest& t, size_t before) {
+         EXPECT_EQ(t.reader->presentedViewController(), nullptr);
+         EXPECT_EQ(t.requested().size(), before);
+       }},
+      {"http://showimg/p1", [](ThreadCommandsTest& t, size_t before) {
+         EXPECT_EQ(t.reader->presentedViewController(), nullptr);
+         EXPECT_TRUE(UIAlertView::shownAlerts().empty());
+         EXPECT_EQ(t.requested().size(), before);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.href);
+    closeReader();
+    open();  // where the last case left the thread
+    if (reader->nextLinks()->currentPage != 2) reader->goToPage(2);
+    settle(1);
+    ASSERT_EQ(requested().back(), pageURL(2));
+    const URL shown = reader->webView()->request()->URLValue();
+    const size_t before = requested().size();
+    reader->webView()->clickLink(c.href);
+    settle(1.5);
+    c.check(*this, before);
+    // The web view still holds the page the reader writes into.
+    EXPECT_EQ(reader->webView()->request()->URLValue(), shown);
+  }
+}
+
+TEST_F(ThreadCommandsTest, TheDispatchAnswersWhatThePageMayLoad) {
+  open();
+  EXPECT_EQ(reader->htmlType(), kThreadHtmlThread);
+  // Command links and their windows are refused; a window on a command does nothing.
+  EXPECT_FALSE(allowsLink("http://next/"));
+  settle(1);
+  EXPECT_EQ(requested().back(), pageURL(2));
+  EXPECT_FALSE(allowsWindow("http://next/"));
+  settle(1);
+  EXPECT_EQ(requested().size(), 2u) << "a window on a command link pages nothing";
+  // The page shown may load itself; other windows may not.
+  ASSERT_TRUE(reader->currentURL());
+  EXPECT_TRUE(allowsWindow(*reader->currentURL()));
+  EXPECT_FALSE(allowsWindow("http://ads.example.net/frame.html"));
+  // The template and the bundle pages load what they hold.
+  reader->loadErrorPage();
+  EXPECT_TRUE(allowsWindow("http://img.example.com/a.jpg"));
+}
+
+TEST_F(ThreadCommandsTest, AnyNavigationCancelsAPendingSingleTap) {
+  open();
+  ASSERT_TRUE(reader->showToolbar());
+  reader->singleTapOnWeb(*reader->webView(), CGPointMake(200, 300));
+  allowsLink("http://msg:x");
+  settle(0.5);
+  EXPECT_TRUE(reader->showToolbar()) << "the tap was a link's: the bars stay";
+  reader->singleTapOnWeb(*reader->webView(), CGPointMake(200, 300));
+  settle(0.5);
+  EXPECT_FALSE(reader->showToolbar());
+}
+
+TEST_F(ThreadCommandsTest, OtherLinksAreOfferedToTheInAppBrowserOtherThreadsOpenInANewReader) {
+  ScopedAlertResponder responder(std::make_shared<ScriptedAlertResponder>());
+  open();
+  reader->webView()->clickLink("/abcd/10020002.html");
+  settle(1);
+  auto other = pushed<ThreadViewController>();
+  ASSERT_TRUE(other && other != reader) << "another thread of the site opens on top";
+  EXPECT_EQ(other->mBBSItem()->urlString, "http://bbs.example.com/abcd/10020002.html");
+  navigation->popViewControllerAnimated(false);
+  settle(1);
+
+  reader->webView()->clickLink("../tie/9.html?a=1");
+  settle(0.1);
+  auto alert = UIAlertView::topAlert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->tag(), ThreadViewController::kLinkAlertTag);
+  EXPECT_EQ(alert->message(), "使用内部浏览器打开该链接？");
+  EXPECT_EQ(alert->title(), std::nullopt);
+  EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"取消", "打开"}));
+  EXPECT_EQ(reader->openURL(), "http://bbs.example.com/tie/9.html?a=1")
+      << "resolved against the thread's address";
+  alert->tapButton(0);
+  settle(1);
+  EXPECT_EQ(reader->presentedViewController(), nullptr) << "cancelled";
+
+  reader->webView()->clickLink("http://other.org/page");
+  settle(0.1);
+  UIAlertView::topAlert()->tapButton(1);
+  settle(1);
+  auto browser = presented<InsideWebViewController>();
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(browser->url(), "http://other.org/page");
+  EXPECT_EQ(browser->urlRef(), std::nullopt);
+  EXPECT_TRUE(browser->mPCUserAgent());
+  EXPECT_TRUE(browser->autoUserAgent());
+  EXPECT_TRUE(browser->mDefaultCookies().empty()) << "another site gets no cookies";
+  EXPECT_TRUE(reader->isPushOtherViewController());
+}
+
+TEST_F(ThreadCommandsTest, APictureWaitingWhenTheAlertComesIsOfferedBesideTheLink) {
+  open();
+  // The page's showImage opens a window, then the picture's enclosing link is clicked.
+  EXPECT_FALSE(allowsWindow("showimg:http://img.example.com/big.jpg"));
+  EXPECT_EQ(reader->shouldPushImageURL(), "http://img.example.com/big.jpg");
+  reader->webView()->clickLink("http://other.org/big.html");
+  settle(1);
+  auto alert = UIAlertView::topAlert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"取消", "打开", "浏览图片"}));
+  EXPECT_EQ(reader->presentedViewController(), nullptr) << "the picture waits for the answer";
+  alert->tapButton(2);
+  settle(1);
+  auto browser = presented<YRPhotoBrowser>();
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(reader->shouldPushImageURL(), std::nullopt);
+}
+
+TEST_F(ThreadCommandsTest, AShowImageWindowOpensThePictureBrowserAfterAPause) {
+  open();
+  reader->webView()->geometry().setImageSize("http://img.example.com/a.jpg", {400, 300});
+  EXPECT_FALSE(allowsWindow("showimg:http://img.example.com/a.jpg"));
+  settle(0.2);
+  EXPECT_EQ(reader->presentedViewController(), nullptr);
+  settle(0.2);
+  EXPECT_TRUE(presented<YRPhotoBrowser>());
+  EXPECT_EQ(reader->shouldPushImageURL(), std::nullopt);
+}
+
+TEST_F(ThreadCommandsTest, OnTheHelpAndErrorPagesLinksLeaveTheApplication) {
+  fake()->respond("GET", kThread,
+                  FakeResponse::failure(Error::withDescription("NSURLErrorDomain", -1004, "no")));
+  open();
+  ASSERT_EQ(reader->htmlType(), kThreadHtmlError);
+  EXPECT_FALSE(allowsLink("http://help.example.com/faq.html"));
+  EXPECT_EQ(URLOpener::openedURLs(), std::vector<std::string>{"http://help.example.com/faq.html"});
+  // Command links still act.
+  serve(1, ScriptedPage{});
+  EXPECT_FALSE(allowsLink("http://refresh/"));
+  settle(1);
+  EXPECT_EQ(reader->htmlType(), kThreadHtmlThread);
+}
+
+TEST_F(ThreadCommandsTest, ARepliedPostOpensTheEditorAfterTheLoginCheck) {
+  ScopedAlertResponder responder(std::make_shared<ScriptedAlertResponder>());
+  auto script = std::static_pointer_cast<ScriptedAlertResponder>(UIAlertView::responder());
+  open();
+  // Not logged in: asked to log in; "取消" leaves it, "确认" opens the login screen.
+  script->tap(0);
+  reader->webView()->clickLink("http://reply:" + replyId(1));
+  settle(1);
+  EXPECT_EQ(reader->presentedViewController(), nullptr);
+  EXPECT_EQ(script->askedTitles().size(), 1u);
+  EXPECT_EQ(UIAlertView::shownAlerts().back().message, "尚未登录无法回帖。现在就登录？");
+  script->tap(1);
+  reader->webView()->clickLink("http://reply:" + replyId(1));
+  settle(1);
+  auto login = pushed<PlainScreenDouble>();
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->className(), "AddUserViewController");
+  EXPECT_TRUE(reader->isPushOtherViewController());
+  navigation->popViewControllerAnimated(false);
+  settle(1);
+
+  // Logged in: the editor gets the thread, the reader as its sender, no quote of its own.
+  logIn();
+  reader->webView()->clickLink("http://reply:" + replyId(1));
+  settle(0.2);
+  EXPECT_EQ(reader->presentedViewController(), nullptr) << "after 0.3 s";
+  settle(0.5);
+  auto editor = presented<ReplyEditorDouble>();
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->item, reader->mBBSItem());
+  EXPECT_EQ(editor->delegate.lock().get(), static_cast<ReplyTextThreadProtocal*>(reader.get()));
+  EXPECT_TRUE(editor->contentSet);
+  EXPECT_EQ(editor->content, std::nullopt);
+  EXPECT_EQ(editor->dissDelegate().get(),
+            static_cast<BaseModalViewControllerDelegate*>(reader.get()));
+  EXPECT_TRUE(reader->isPushOtherViewController());
+}
+
+TEST_F(ThreadCommandsTest, AReportedPostReachesTheReportEditor) {
+  logIn();
+  open();
+  // Ids compare without case; the first post is asked first.
+  std::string id = firstPostId();
+  for (char& c : id) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  reader->webView()->clickLink("http://report:" + id);
+  settle(1);
+  auto editor = presented<ReportEditorDouble>();
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->post, reader->poster());
+  EXPECT_EQ(editor->delegate.lock().get(), static_cast<ReportThreadProtocol*>(reader.get()));
+}
+
+TEST_F(ThreadCommandsTest, ReplyAndReportLinksOfNoPostOrBeforeAPageDoNothing) {
+  logIn();
+  ScopedAlertResponder responder(std::make_shared<ScriptedAlertResponder>(0));
+  open();
+  EXPECT_EQ(reader->getPostFromPara("http://reply:no-such-post"), nullptr);
+  EXPECT_EQ(reader->getPostFromPara("http://reply:" + replyId(2)), reader->postList()[2]);
+  reader->webView()->clickLink("http://reply:no-such-post");
+  reader->webView()->clickLink("http://report:no-such-post");
+  settle(1);
+  EXPECT_EQ(reader->presentedViewController(), nullptr);
+
+  // Without a parsed page the editors stay closed (the page failed to load).
+  fake()->respond("GET", pageURL(2),
+                  FakeResponse::failure(Error::withDescription("NSURLErrorDomain", -1001, "slow")));
+  const std::string id = replyId(0);
+  reader->nextPage(nullptr);
+  settle(1);
+  ASSERT_EQ(reader->contentParser(), nullptr);
+  reader->private_gotoReplyViewController(std::nullopt);
+  reader->gotoReportViewController(nullptr);
+  settle(1);
+  EXPECT_EQ(reader->presentedViewController(), nullptr);
+  EXPECT_TRUE(UIAlertView::shownAlerts().empty());
+}
+
+TEST_F(ThreadCommandsTest, TheSessionsCookiesGoOnlyToTheSitesOwnHosts) {
+  logIn();
+  open();
+  const struct {
+    const char* link;
+    bool cookies;
+  } cases[] = {
+      {"http://bbs.example.com/abcd/x.html", true},
+      {"http://my.example.com/space/1", true},
+      {"http://example.com/", true},
+      {"http://example.com.evil.net/steal", false},
+      {"http://evilexample.com/", false},
+      {"http://other.org/example.com", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    reader->webWillRequestURL(c.link, true);
+    settle(1);
+    auto browser = presented<InsideWebViewController>();
+    ASSERT_TRUE(browser);
+    if (c.cookies) {
+      ASSERT_EQ(browser->mDefaultCookies().size(), 1u);
+      EXPECT_EQ(browser->mDefaultCookies().front().name(), "sid");
+    } else {
+      EXPECT_TRUE(browser->mDefaultCookies().empty());
+    }
+    reader->dismissViewControllerAnimated(false);
+    settle(1);
+  }
+}
+
+TEST_F(ThreadCommandsTest, TheOriginalPageOpensInTheBrowserWithTheSharedStoresCookies) {
+  open();
+  // Nobody is logged in: the shared store's cookies for the address go along.
+  HttpCookieStorage::sharedStorage().setCookies(
+      {*HttpCookie::fromProperties(Dictionary{{kHTTPCookieName, Value("visit")},
+                                              {kHTTPCookieValue, Value("v1")},
+                                              {kHTTPCookieDomain, Value("bbs.example.com")},
+                                              {kHTTPCookiePath, Value("/")}})},
+      *URL::parse(kThread));
+  EXPECT_FALSE(allowsWindow("http://weborg/"));
+  settle(1);
+  auto browser = presented<InsideWebViewController>();
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(browser->url(), kThread);
+  ASSERT_EQ(browser->mDefaultCookies().size(), 1u);
+  EXPECT_EQ(browser->mDefaultCookies().front().value(), "v1");
+}
+
+TEST_F(ThreadCommandsTest, PresentingAScreenMarksTheReturnAndTheLoginGoesToSettingsWithoutAStack) {
+  open();
+  reader->gotoSettingViewController(nullptr);
+  settle(1);
+  auto wrapper = presented<UINavigationController>();
+  ASSERT_TRUE(wrapper);
+  EXPECT_EQ(wrapper->viewControllers().front()->className(), "SettingViewController");
+  EXPECT_EQ(wrapper->viewControllers().front()->modalPresentationStyle(),
+            UIModalPresentationStyle::PageSheet);
+  EXPECT_TRUE(reader->isPushOtherViewController());
+  reader->dismissViewControllerAnimated(false);
+  settle(1);
+  EXPECT_FALSE(reader->isPushOtherViewController()) << "cleared when the reader appears again";
+}
+
+}  // namespace
+}  // namespace qimu::reader_test
