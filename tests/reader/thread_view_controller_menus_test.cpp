@@ -577,6 +577,18 @@ TEST_F(ThreadViewControllerMenusTest, TheEditMenuHoldsTheItemsTheHooksAllowWhile
   EXPECT_EQ(titles(), (std::vector<std::string>{
                           "拷贝 customMenuCopy:", "收藏 customMenuFavorToPosterList:",
                           "微博 customMenuWeiboShare:", "搜索 customMenuBaiDuTextSearch:"}));
+
+  // Over a selection of the page the menu shows the reader's items in place of the system's
+  // edit commands, and its copy is the reader's.
+  reader->webView()->selectContent("山路\t十八弯");
+  std::shared_ptr<UIMenuController> menu = UIMenuController::sharedMenuController();
+  menu->setTargetRect(CGRectMake(10, 10, 50, 20), reader->webView());
+  menu->setMenuVisible(true, false);
+  std::vector<std::string> shown;
+  for (const MenuCommand& command : menu->visibleCommands()) shown.push_back(command.title);
+  EXPECT_EQ(shown, (std::vector<std::string>{"拷贝", "收藏", "微博", "搜索"}));
+  EXPECT_TRUE(menu->tapCommand("customMenuCopy:"));
+  EXPECT_EQ(UIPasteboard::generalPasteboard().string(), "山路十八弯");
   reader->postThread = false;
   reader->search = false;
   reader->addCustomWebViewMenu();
