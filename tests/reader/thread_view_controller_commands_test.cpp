@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "platform/net/http_cookie_storage.h"
+#include "platform/services/store_product_view_controller.h"
+#include "platform/ui/ui_device.h"
 #include "platform/services/url_opener.h"
 #include "platform/ui/ui_alert_view.h"
 #include "reader/reader_screen_fixture.h"
@@ -345,6 +347,163 @@ TEST_F(ThreadCommandsTest, PresentingAScreenMarksTheReturnAndTheLoginGoesToSetti
   reader->dismissViewControllerAnimated(false);
   settle(1);
   EXPECT_FALSE(reader->isPushOtherViewController()) << "cleared when the reader appears again";
+}
+
+TEST_F(ThreadCommandsTest, AMembersPageFindsThePostWhateverTheViewShowsAndComesModallyWithoutAStack) {
+  open();
+  reader->swithAuthor();
+  settle(1);
+  ASSERT_EQ(reader->viewType(), kThreadViewStarterFiltered);
+  reader->showAuthor("http://author:104/");
+  settle(1);
+  auto page = pushed<MemberPageDouble>();
+  ASSERT_TRUE(page && page->author);
+  EXPECT_EQ(page->author->author_name, "网友4") << "found among the replies the view hides";
+  navigation->popViewControllerAnimated(false);
+  settle(1);
+
+  // An id nobody on the page has: the member without a post; no id: nothing.
+  reader->showAuthor("http://author:999/");
+  settle(1);
+  page = pushed<MemberPageDouble>();
+  ASSERT_TRUE(page && page->author);
+  EXPECT_EQ(page->author->author_id, "999");
+  EXPECT_EQ(page->author->author_name, std::nullopt);
+  navigation->popViewControllerAnimated(false);
+  settle(1);
+  reader->showAuthor("http://author:x/");
+  settle(1);
+  EXPECT_EQ(navigation->topViewController(), reader);
+
+  // A reader shown without a navigation stack presents the page as a form sheet.
+  closeReader();
+  reader = std::make_shared<TestReader>();
+  auto item = BBSItem::create();
+  item->urlString = kThread;
+  reader->setMBBSItem(item);
+  window = std::make_shared<UIWindow>();
+  window->setRootViewController(reader);
+  window->makeKeyAndVisible();
+  settle(1);
+  reader->showAuthor("http://author:103/");
+  settle(1);
+  page = presented<MemberPageDouble>();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->modalPresentationStyle(), UIModalPresentationStyle::FormSheet);
+}
+
+TEST_F(ThreadCommandsTest, OnATabletTheEditorsAndBrowserComeInTheirSheets) {
+  DeviceProfile pad;
+  pad.idiom = UserInterfaceIdiom::Pad;
+  pad.model = "iPad";
+  pad.currentModePixelSize = CGSize{1536, 2048};
+  ScopedDeviceProfile profile(pad);
+  logIn();
+  open();
+  reader->private_gotoReplyViewController("回复内容");
+  settle(1);
+  auto editor = presented<ReplyEditorDouble>();
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->content, "回复内容");
+  EXPECT_EQ(editor->modalPresentationStyle(), UIModalPresentationStyle::PageSheet);
+  reader->dismissViewControllerAnimated(false);
+  settle(1);
+
+  reader->webWillRequestURL("http://other.org/");
+  settle(1);
+  auto browser = presented<InsideWebViewController>();
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(browser->modalPresentationStyle(), UIModalPresentationStyle::FullScreen);
+  reader->dismissViewControllerAnimated(false);
+  settle(1);
+
+  reader->gotoSettingViewController(nullptr);
+  settle(1);
+  auto wrapper = presented<UINavigationController>();
+  ASSERT_TRUE(wrapper);
+  EXPECT_EQ(wrapper->modalPresentationStyle(), UIModalPresentationStyle::FormSheet);
+}
+
+TEST_F(ThreadCommandsTest, TheMoreAppsButtonShowsTheStoreSheetOrTheStoresPage) {
+  open();
+  EXPECT_FALSE(allowsWindow("http://vlet/"));
+  settle(1);
+  auto sheet = presented<SKStoreProductViewController>();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->productIdentifier(), "1000000001");
+  sheet->userClose();
+  settle(1);
+  EXPECT_EQ(reader->presentedViewController(), nullptr) << "closed by the reader";
+
+  // A product that does not load only takes the overlay away.
+  SKStoreProductViewController::setLoadFailure(
+      "1000000001", Error::withDescription(SKErrorDomain, SKErrorStoreProductNotAvailable, "no"));
+  reader->gotoDownloadVlet();
+  settle(1);
+  EXPECT_EQ(reader->presentedViewController(), nullptr);
+
+  SKStoreProductViewController::setAvailable(false);
+  reader->gotoDownloadVlet();
+  EXPECT_EQ(URLOpener::openedURLs(),
+            std::vector<std::string>{"https://store.example.com/app/id1000000001"});
+}
+
+// The system's version is read once per process.
+constexpr char kStoreLink[] = "https://store.example.com/cn/app/id123456789?mt=8";
+
+TEST_F(ThreadCommandsTest, StoreLinksLeaveTheApplicationOnOldSystems) {
+  DeviceProfile old;
+  old.systemVersion = "5.1.1";
+  ScopedDeviceProfile profile(old);
+  open();
+  reader->webWillRequestURL(kStoreLink);
+  settle(1);
+  EXPECT_EQ(URLOpener::openedURLs(), std::vector<std::string>{kStoreLink});
+  EXPECT_EQ(reader->presentedViewController(), nullptr);
+}
+
+TEST_F(ThreadCommandsTest, StoreLinksOpenInTheBrowserOnLaterSystems) {
+  open();
+  reader->webWillRequestURL(kStoreLink);
+  settle(1);
+  auto browser = presented<InsideWebViewController>();
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(browser->url(), kStoreLink);
+  EXPECT_TRUE(URLOpener::openedURLs().empty());
+}
+
+TEST_F(ThreadCommandsTest, WithoutAnAddressOfTheThreadTheOriginalPageIsAnInvalidLink) {
+  reader = std::make_shared<TestReader>();
+  auto root = std::make_shared<UIViewController>();
+  navigation = std::make_shared<UINavigationController>(root);
+  window = std::make_shared<UIWindow>();
+  window->setRootViewController(navigation);
+  window->makeKeyAndVisible();
+  navigation->pushViewController(reader, false);
+  settle(1);
+  ASSERT_EQ(reader->htmlType(), kThreadHtmlHelpTemplate);
+  reader->gotoLocalWebBrowser();
+  settle(1);
+  ASSERT_FALSE(UIAlertView::shownAlerts().empty());
+  EXPECT_EQ(UIAlertView::shownAlerts().back().message, "链接无效！");
+  EXPECT_EQ(presented<InsideWebViewController>(), nullptr);
+  ASSERT_TRUE(UIAlertView::topAlert());
+  UIAlertView::topAlert()->tapButton(0);
+  settle(1);
+}
+
+TEST(ThreadTextOperationsTest, EscapesAndDictionaryReads) {
+  EXPECT_EQ(ThreadViewController::AddPercentString(std::nullopt), "");
+  EXPECT_EQ(ThreadViewController::AddPercentString("http://a.com/图 1.jpg"),
+            "http://a.com/%CD%BC%201.jpg");
+  EXPECT_EQ(ThreadViewController::urlEncodeValue("a b&c=d/e:f?g#h’"),
+            "a%20b%26c%3Dd%2Fe%3Af%3Fg%23h%E2%80%99");
+  EXPECT_EQ(ThreadViewController::urlEncodeValue("中-_.~'"), "%E4%B8%AD-_.~'");
+  const Dictionary values{{"name", Value("图")}, {"count", Value(3)}};
+  EXPECT_EQ(ThreadViewController::objectAtdictionary(values, "name"), "图");
+  EXPECT_EQ(ThreadViewController::objectAtdictionary(values, "none"), "");
+  EXPECT_EQ(ThreadViewController::objectAtdictionary(std::nullopt, "name"), "");
+  EXPECT_EQ(ThreadViewController::objectAddPercentAtdictionary(values, "name"), "%CD%BC");
 }
 
 }  // namespace
