@@ -12,6 +12,7 @@ inline constexpr std::string_view kSecondBoard = "bbs2.example.com";   // second
 inline constexpr std::string_view kPassport = "passport.example.com";  // login and member JSONP
 inline constexpr std::string_view kMember = "my.example.com";          // member home
 inline constexpr std::string_view kSearch = "search.example.com";      // web search results
+inline constexpr std::string_view kSearchMobile = "m.search.example.com";  // mobile web search
 inline constexpr std::string_view kWeather = "weather.example.com";    // weather pages
 inline constexpr std::string_view kConfig = "conf.example.com";        // configuration server
 // The weather site's other hosts: current conditions, chart data, mobile data.
@@ -19,8 +20,8 @@ inline constexpr std::string_view kWeatherData = "data.weather.example.com";
 inline constexpr std::string_view kWeatherChart = "chart.weather.example.com";
 inline constexpr std::string_view kWeatherMobile = "m.weather.example.com";
 
-inline constexpr std::array<std::string_view, 10> kAll = {
-    kBoard,  kSecondBoard, kPassport,    kMember,       kSearch,
-    kWeather, kConfig,     kWeatherData, kWeatherChart, kWeatherMobile};
+inline constexpr std::array<std::string_view, 11> kAll = {
+    kBoard,   kSecondBoard, kPassport,     kMember,       kSearch,       kSearchMobile,
+    kWeather, kConfig,      kWeatherData,  kWeatherChart, kWeatherMobile};
 
 }  // namespace qimu::sample::hosts

@@ -32,6 +32,7 @@ ThreadViewController::ThreadViewController(std::string nibName)
 
 ThreadViewController::~ThreadViewController() {
   RunLoop::main().cancelPerforms(this);
+  releaseNativeAds();
   stopObservingSettings();
   if (webView_) {
     webView_->setDelegate({});
@@ -124,6 +125,7 @@ void ThreadViewController::viewDidLoad() {
     if (auto self = weak.lock()) self->loadTemplatePage();
   });
   observeSettings();
+  observeBanner();
   updateFromNightChanged();
   trackCategory(*this, trackName());
 }
@@ -147,6 +149,7 @@ void ThreadViewController::viewWillAppear(bool animated) {
 
 void ThreadViewController::viewDidAppear(bool animated) {
   KWProgressKeyViewController::viewDidAppear(animated);
+  initNativeAds();
 }
 
 void ThreadViewController::viewWillDisappear(bool animated) {
@@ -159,6 +162,7 @@ void ThreadViewController::viewWillDisappear(bool animated) {
   }
   std::shared_ptr<UIApplication> application = UIApplication::sharedApplication();
   if (!isPushOtherViewController_) {
+    hideAd();
     application->setStatusBarHidden(false, UIStatusBarAnimation::Fade);
     if (UINavigationController* navigation = navigationController()) {
       navigation->setNavigationBarHidden(inNavBarHide_, true);

@@ -21,11 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/gdt_native_ad_extended_services.h"
+#include "engine/app/im_native_extended_services.h"
 #include "engine/model/bbs_item.h"
 #include "engine/model/bbs_link.h"
 #include "engine/model/bbs_post.h"
 #include "kit/kw_progress_key_view_controller.h"
 #include "kit/kw_web_view.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/services/store_product_view_controller.h"
 #include "platform/ui/ui_action_sheet.h"
 #include "platform/ui/ui_activity_indicator_view.h"
@@ -256,6 +259,36 @@ class ThreadViewController : public KWProgressKeyViewController,
   void updateFromFastScroll();
   void updateToolbar();
 
+  // ---- Ads: the ad centre's banner while the bars are hidden, the page's native-ad blocks ----
+  // "__AD_GET_FINISH_NOTIFICATION__": a banner was placed; shown at once while the bars are
+  // hidden.
+  void didAdShow(const Notification& notification);
+  // Takes the banner's container out of the view it is in.
+  void hideAd();
+  // The banner's container bottom-centred in the reader's view (a tablet's also keeps to the
+  // bottom as the view resizes).
+  void ipadAdCenter(const UIViewPtr& container);
+  void iphoneAdCenter(const UIViewPtr& container);
+  // On every appearance: asks the ad centre once for the second network's native-ad object of
+  // the page and starts its updates.
+  void initNativeAds();
+  // "__AD_GET_NATIVE_ADS_LOADFINISHED_NOTIFICATION__" from one of the reader's own native-ad
+  // objects, for the thread page (type 1).
+  void natvieAdsNotification(const Notification& notification);
+  // The first loaded ad of the second network into the "nativead_gdt" slot, kept for the next
+  // rendering; the first network's ad into the "nativead" slot.
+  void updateGDTWebAd();
+  void updateWebAd();
+  // A tap on an ad block ("http://clickads_gdt", "http://clickads").
+  void clickGDTWebNativeAd();
+  void clickWebNativeAd();
+  void addObservers() override;
+  void removeObservers() override;
+  const std::shared_ptr<GDTNativeAdExtendedServices>& nativeGDTAds() const { return nativeGDTAds_; }
+  const std::shared_ptr<IMNativeExtendedServices>& nativeAds() const { return nativeAds_; }
+  // The first network's object (the reader makes none itself).
+  void setNativeAds(std::shared_ptr<IMNativeExtendedServices> ads) { nativeAds_ = std::move(ads); }
+
   // ---- State (read by tests and subclasses) ----
   int32_t htmlType() const { return htmlType_; }
   uint8_t loadStatus() const { return loadStatus_; }
@@ -430,6 +463,18 @@ class ThreadViewController : public KWProgressKeyViewController,
   bool observingSettings_ = false;
   // The template's load is under way (its end opens the thread).
   bool templateLoading_ = false;
+
+  // ---- Ads ----
+  // The ad centre's banner container (null without a centre or a container).
+  static UIViewPtr bannerContainer();
+  // Hiding the bars: the banner rises from the bottom edge in place of the bottom bar when
+  // one is loaded; NO (nothing done) otherwise.
+  bool liftBannerInPlaceOfBar();
+  void observeBanner();
+  // The native-ad objects let go: controller and delegate cleared, updates stopped.
+  void releaseNativeAds();
+  std::shared_ptr<IMNativeExtendedServices> nativeAds_;
+  std::shared_ptr<GDTNativeAdExtendedServices> nativeGDTAds_;
 
   // ---- Command links, gestures and hand-offs ----
   // The link alert for an address of the page (resolved against the thread's).

@@ -239,7 +239,9 @@ void ThreadViewController::showNav() {
   if (whiteToolbar_ && isViewLoaded()) {
     UIViewPtr bar = whiteToolbar_;
     UIViewPtr root = view();
-    UIView::animateWithDuration(0.25, 0, UIViewAnimationOptionCurveEaseInOut, [bar, root] {
+    UIViewPtr banner = bannerContainer();
+    UIView::animateWithDuration(0.25, 0, UIViewAnimationOptionCurveEaseInOut, [bar, root, banner] {
+      if (banner) banner->removeFromSuperview();
       const CGRect bounds = root->bounds();
       bar->setCenter(CGPointMake(bounds.size.width / 2,
                                  bounds.size.height - bar->bounds().size.height / 2));
@@ -254,7 +256,8 @@ void ThreadViewController::hideNav() {
     return;
   }
   showToolbar_ = false;
-  if (whiteToolbar_ && isViewLoaded()) {
+  // A loaded banner rises in place of the bar.
+  if (!liftBannerInPlaceOfBar() && whiteToolbar_ && isViewLoaded()) {
     UIViewPtr bar = whiteToolbar_;
     UIViewPtr root = view();
     UIView::animateWithDuration(0.25, 0, UIViewAnimationOptionCurveEaseInOut, [bar, root] {

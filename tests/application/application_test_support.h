@@ -72,6 +72,19 @@ class AdCenterDouble : public Object, public AdCenterServices {
   void load() override { log_->push_back("AdCenter.load"); }
   void startAdRequest() override { log_->push_back("AdCenter.startAdRequest"); }
   void releaseCenter() override { log_->push_back("AdCenter.releaseCenter"); }
+  // The reader's calls; the application itself makes none of them.
+  std::shared_ptr<UIView> getContainerView() override {
+    log_->push_back("AdCenter.getContainerView");
+    return nullptr;
+  }
+  bool isLoadAd() override {
+    log_->push_back("AdCenter.isLoadAd");
+    return false;
+  }
+  std::shared_ptr<GDTNativeAdExtendedServices> getGDTNativeAdsForType(int type) override {
+    log_->push_back("AdCenter.getGDTNativeAdsForType " + std::to_string(type));
+    return nullptr;
+  }
 
  private:
   void put(const std::string& call, const std::optional<std::string>& value) {

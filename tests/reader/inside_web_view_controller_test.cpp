@@ -111,7 +111,7 @@ class InsideWebViewControllerTest : public ::testing::Test {
   std::shared_ptr<UINavigationController> navigation;
 };
 
-TEST_F(InsideWebViewControllerTest, TheClassIsKnownByNameAndOpensAsTheReaderSetsItUp) {
+TEST_F(InsideWebViewControllerTest, IsMadeByNameFromItsInterfaceFileWithTheAgentLeftToTheLoad) {
   ObjectPtr made = ClassRegistry::shared().create("InsideWebViewController");
   auto screen = std::dynamic_pointer_cast<InsideWebViewController>(made);
   ASSERT_TRUE(screen);

@@ -205,8 +205,10 @@ TEST_F(SiteReplyEndToEndTest, AThreadThatAsksForACodeTakesTheReplyWithTheChecked
   open(kCodeThread, std::make_shared<CodeAskingReader>());
   kivBBSUserPtr user = BBSLoginCenter::loginCenter()->currentSiteUser();
   auto typed = std::make_shared<int>(0);
-  driver = Timer::scheduled(0.01, true, [user, typed](Timer&) {
+  auto shownOver = std::make_shared<UIWindow*>(nullptr);
+  driver = Timer::scheduled(0.01, true, [user, typed, shownOver](Timer&) {
     KWAscViewPtr panel = user->topView();
+    if (panel && panel->window()) *shownOver = panel->window();
     // A wrong code first, the right one once the panel shows a new image.
     if (!panel || !panel->imagePath() || panel->currentRequest() || *typed == 2) return;
     if (!panel->statusText().empty()) return;
@@ -220,6 +222,7 @@ TEST_F(SiteReplyEndToEndTest, AThreadThatAsksForACodeTakesTheReplyWithTheChecked
   EXPECT_EQ(send("要验证码的回复", &state, &sent), "回复成功");
   EXPECT_EQ(state, 0);
   EXPECT_EQ(*typed, 2);
+  EXPECT_EQ(*shownOver, window.get()) << "the panel showed over the reader's window";
   EXPECT_EQ(requestsTo("/captcha/getCaptcha.do").size(), 2u) << "a new image after the wrong code";
   EXPECT_EQ(requestsTo("/checkReplyForbid.do").size(), 2u);
   EXPECT_EQ(fieldNames(sent),

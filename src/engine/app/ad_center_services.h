@@ -1,9 +1,11 @@
 #pragma once
-// AdCenterServices: what the application delegate calls of the ad centre (`AdCenter`): its
-// configuration at launch, the banner request when the application becomes active and its
-// release at termination. The ads library registers "AdCenter" with the class registry under
-// a factory that answers the application context's centre (`defaultCenter`, made on first
-// use), a subclass of this; the delegate finds it by that name.
+// AdCenterServices: what the application calls of the ad centre (`AdCenter`). The
+// application delegate configures it at launch, asks for the banner when the application
+// becomes active and releases it at termination; the thread reader shows the banner's
+// container while its bars are hidden and asks for the second network's native-ad object of
+// its page. The ads library registers "AdCenter" with the class registry under a factory that
+// answers the application context's centre (`defaultCenter`, made on first use), a subclass
+// of this; the callers find it by that name.
 //
 // Main thread.
 #include <memory>
@@ -12,7 +14,18 @@
 
 namespace qimu {
 
+class GDTNativeAdExtendedServices;
+class UIView;
 class UIViewController;
+
+// Posted by the centre 0.01 s after a banner was placed in its container; the object is the
+// banner state as a number (1 after a placement).
+inline constexpr char kAdGetFinishNotification[] = "__AD_GET_FINISH_NOTIFICATION__";
+// Posted when native ads were loaded or cleared: by the centre without object, by a
+// native-ad object with itself as object and the user info {"type": 0 list rows, 1 thread
+// page}.
+inline constexpr char kAdGetNativeAdsLoadFinishedNotification[] =
+    "__AD_GET_NATIVE_ADS_LOADFINISHED_NOTIFICATION__";
 
 class AdCenterServices {
  public:
@@ -42,6 +55,15 @@ class AdCenterServices {
   // `+releaseCenter`: removes the centre's ads and container and releases the context's
   // centre; a later defaultCenter makes a new one.
   virtual void releaseCenter() = 0;
+
+  // The view the banner sits in (the centre owns it; the reader adds it to its own view and
+  // takes it out again). Null without one.
+  virtual std::shared_ptr<UIView> getContainerView() = 0;
+  // A banner has been received and sits in its container.
+  virtual bool isLoadAd() = 0;
+  // A new second-network native-ad object for list rows (0) or the thread page (1); null
+  // without the network's application id or the type's placement id.
+  virtual std::shared_ptr<GDTNativeAdExtendedServices> getGDTNativeAdsForType(int type) = 0;
 };
 
 }  // namespace qimu

@@ -2,21 +2,27 @@
 
 #include <filesystem>
 
-#include "common/text/nsstring_filter.h"
 #include "common/app/utility.h"
+#include "common/text/nsstring_filter.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/file_manager.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/http_request.h"
+#include "platform/net/ns_mutable_url_request.h"
 #include "platform/ui/interface_files.h"
+#include "platform/ui/ui_application.h"
+#include "platform/ui/ui_image_view.h"
+#include "platform/ui/ui_screen.h"
+#include "platform/ui/ui_window.h"
+#include "platform/web/ui_web_view.h"
 
 namespace qimu {
 
-QIMU_REGISTER_CLASS(KWAscView, "KWAscView", "");
-// The headless panel; the forum screens' own panel registers this file first when it exists.
+QIMU_REGISTER_CLASS(KWAscView, "KWAscView", "UIView");
 QIMU_REGISTER_INTERFACE_FILE("KWAscView",
-                             [] { return std::vector<ObjectPtr>{std::make_shared<KWAscView>()}; });
+                             [] { return std::vector<ObjectPtr>{KWAscView::makeFromInterfaceFile()}; });
 
 namespace {
 
@@ -25,11 +31,174 @@ constexpr double kPanelRequestTimeout = 30;
 // Delay before a new image is fetched after a refused code.
 constexpr double kRefetchDelay = 0.5;
 
+// Hides every image view under the view, at any depth: the web view's shadow images.
+void hideGradientBackground(UIView& view) {
+  for (const UIViewPtr& subview : view.subviews()) {
+    if (dynamic_cast<UIImageView*>(subview.get())) subview->setHidden(true);
+    hideGradientBackground(*subview);
+  }
+}
+
+std::shared_ptr<UIButton> panelButton(const std::string& title, const CGRect& frame) {
+  auto button = std::make_shared<UIButton>(UIButtonType::Custom, frame);
+  button->setTitle(title, UIControlStateNormal);
+  button->setTitleColor(UIColor::colorWithRed(9 / 255.0, 143 / 255.0, 211 / 255.0, 1),
+                        UIControlStateNormal);
+  button->setBackgroundColor(UIColor::colorWithWhite(0.95, 1));
+  button->layer()->setCornerRadius(4);
+  button->layer()->setBorderWidth(1);
+  button->layer()->setBorderColor(UIColor::colorWithWhite(0.85, 1));
+  button->titleLabel()->setFont(UIFont::systemFontOfSize(15));
+  return button;
+}
+
 }  // namespace
 
-std::shared_ptr<KWAscView> KWAscView::loadPanel() {
-  return Utility::loadNib<KWAscView>("KWAscView");
+KWAscView::KWAscView(const CGRect& frame) : UIView(frame) { buildViews(); }
+
+KWAscView::~KWAscView() {
+  cancelled_ = true;
+  RunLoop::main().cancelPerforms(this);
+  if (request_) request_->clearDelegatesAndCancel();
+  if (webView_) {
+    webView_->setDelegate({});
+    if (webView_->isLoading()) webView_->stopLoading();
+  }
 }
+
+// The interface file's layout: a dimmed cover, and on it the inner panel with its title, the
+// code image beside the button that fetches another, the field, the state line and the two
+// buttons.
+void KWAscView::buildViews() {
+  setBackgroundColor(UIColor::colorWithWhite(0, 0.4));
+  setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+  const double left = (bounds().size.width - kPanelWidth) / 2;
+  panelView_ = std::make_shared<UIView>(
+      CGRectMake(left, (bounds().size.height - kPanelHeight) / 2, kPanelWidth, kPanelHeight));
+  panelView_->setBackgroundColor(UIColor::whiteColor());
+  panelView_->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin |
+                                  UIViewAutoresizingFlexibleRightMargin);
+  addSubview(panelView_);
+
+  titleLabel_ = std::make_shared<UILabel>(CGRectMake(12, 8, 256, 22));
+  titleLabel_->setText("请输入图中的验证码");
+  titleLabel_->setFont(UIFont::boldSystemFontOfSize(15));
+  titleLabel_->setBackgroundColor(UIColor::clearColor());
+  panelView_->addSubview(titleLabel_);
+
+  webView_ = std::make_shared<UIWebView>(CGRectMake(12, 36, 150, 50));
+  webView_->setScalesPageToFit(true);
+  panelView_->addSubview(webView_);
+  refreshButton_ = panelButton("换一张", CGRectMake(172, 36, 96, 50));
+  panelView_->addSubview(refreshButton_);
+
+  textField_ = std::make_shared<UITextField>(CGRectMake(12, 94, 256, 32));
+  textField_->setBorderStyle(UITextBorderStyle::RoundedRect);
+  textField_->setPlaceholder(std::string("验证码"));
+  textField_->setFont(UIFont::systemFontOfSize(16));
+  textField_->traits().autocorrectionType = UITextAutocorrectionType::No;
+  textField_->traits().autocapitalizationType = UITextAutocapitalizationType::None;
+  textField_->setReturnKeyType(UIReturnKeyType::Done);
+  panelView_->addSubview(textField_);
+
+  stateLabel_ = std::make_shared<UILabel>(CGRectMake(12, 130, 256, 18));
+  stateLabel_->setFont(UIFont::systemFontOfSize(12));
+  stateLabel_->setTextColor(UIColor::colorWithWhite(0.45, 1));
+  stateLabel_->setBackgroundColor(UIColor::clearColor());
+  panelView_->addSubview(stateLabel_);
+
+  cancelButton_ = panelButton("取消", CGRectMake(12, 152, 122, 34));
+  panelView_->addSubview(cancelButton_);
+  submitButton_ = panelButton("提交", CGRectMake(146, 152, 122, 34));
+  panelView_->addSubview(submitButton_);
+}
+
+// The buttons' actions reach the panel weakly; made once the panel is owned (a panel made by
+// frame gets them when it is first placed).
+void KWAscView::connectControls() {
+  if (controlsConnected_) return;
+  controlsConnected_ = true;
+  std::weak_ptr<Object> weak = shared_from_this();
+  auto action = [weak](const char* name, void (KWAscView::*step)(const Value&)) {
+    return TargetAction(weak, name, [weak, step](const ObjectPtr&) {
+      if (auto self = std::static_pointer_cast<KWAscView>(weak.lock())) ((*self).*step)(Value());
+    });
+  };
+  refreshButton_->addTarget(action("refrush:", &KWAscView::refrush), UIControlEventTouchUpInside);
+  submitButton_->addTarget(action("submit:", &KWAscView::submit), UIControlEventTouchUpInside);
+  cancelButton_->addTarget(action("cancel:", &KWAscView::cancel), UIControlEventTouchUpInside);
+  // The keyboard's return key submits too.
+  textField_->addTarget(action("submit:", &KWAscView::submit),
+                        UIControlEventEditingDidEndOnExit);
+}
+
+std::shared_ptr<KWAscView> KWAscView::makeFromInterfaceFile() {
+  auto panel = std::make_shared<KWAscView>();
+  panel->connectControls();
+  return panel;
+}
+
+std::shared_ptr<KWAscView> KWAscView::loadPanel() {
+  std::shared_ptr<KWAscView> panel = Utility::loadNib<KWAscView>("KWAscView");
+  if (!panel) return nullptr;
+  panel->connectControls();
+  panel->InitSize();
+  return panel;
+}
+
+void KWAscView::InitSize() {
+  CGRect screen = UIScreen::mainScreen()->bounds();
+  screen.origin = CGPoint{0, 0};
+  setFrame(screen);
+  panelView_->setClipsToBounds(true);
+  panelView_->layer()->setCornerRadius(8);
+  panelView_->layer()->setBorderWidth(2);
+  panelView_->layer()->setBorderColor(UIColor::colorWithRed(230 / 255.0, 230 / 255.0, 230 / 255.0, 1));
+  if (Utility::isiPhone()) {
+    CGRect rect = panelView_->frame();
+    rect.origin.y = kPhonePanelTop;
+    panelView_->setFrame(rect);
+  }
+  webView_->setBackgroundColor(UIColor::clearColor());
+  webView_->setOpaque(false);
+  hideGradientBackground(*webView_);
+}
+
+void KWAscView::addToHost(double originY) {
+  frameOriginY_ = originY;
+  std::shared_ptr<UIApplication> application = UIApplication::sharedApplication();
+  std::shared_ptr<UIWindow> window = application ? application->keyWindow() : nullptr;
+  if (!window) {
+    std::vector<std::shared_ptr<UIWindow>> windows = application ? application->windows()
+                                                                 : std::vector<std::shared_ptr<UIWindow>>{};
+    if (!windows.empty()) window = windows.front();
+  }
+  if (!window) return;
+  UIView* host = window->subviews().empty() ? window.get() : window->subviews().back().get();
+  CGRect frame = host->bounds();
+  frame.origin.y += originY;
+  setFrame(frame);
+  host->addSubview(std::static_pointer_cast<UIView>(shared_from_this()));
+}
+
+void KWAscView::didMoveToSuperview() {
+  placed_ = superview() != nullptr;
+  if (placed_) connectControls();
+}
+
+void KWAscView::setStateText(const std::string& text) {
+  statusText_ = text;
+  if (isMainThread()) {
+    stateLabel_->setText(text);
+    return;
+  }
+  std::weak_ptr<Object> weak = shared_from_this();
+  dispatchMain([weak, text] {
+    if (auto self = std::static_pointer_cast<KWAscView>(weak.lock())) self->stateLabel_->setText(text);
+  });
+}
+
+bool KWAscView::isDownloading() const { return request_ && request_->isExecuting(); }
 
 void KWAscView::startRequest(Step step, const std::shared_ptr<HttpRequest>& request) {
   request->setTimeOutSeconds(kPanelRequestTimeout);
@@ -56,19 +225,19 @@ void KWAscView::refrush(const Value&) {
   std::shared_ptr<HttpRequest> request =
       owner ? owner->KWAscViewStartHttpRequestEvent(*this, kKWAscViewEventGetCode) : nullptr;
   if (!request) {
-    statusText_ = "不能获得验证信息。";
+    setStateText("不能获得验证信息。");
     return;
   }
   if (request_) request_->clearDelegatesAndCancel();
   startRequest(Step::UIImage, request);
   veritySuccess_ = false;
   submitted_.reset();
-  statusText_ = "获取验证信息。。。。。。";
+  setStateText("获取验证信息。。。。。。");
 }
 
 void KWAscView::submit(const Value&) {
-  if (request_ && request_->isExecuting()) return;
-  const std::optional<std::string>& typed = textField_.text();
+  if (isDownloading()) return;
+  std::optional<std::string> typed = userInputMessage();
   if (!typed || typed->empty()) return;
   submitted_ = typed;
   std::shared_ptr<KWAscViewHandleDelegate> owner = delegate();
@@ -79,11 +248,11 @@ void KWAscView::submit(const Value&) {
   std::shared_ptr<HttpRequest> request =
       owner ? owner->KWAscViewStartHttpRequestEvent(*this, kKWAscViewEventSubmit) : nullptr;
   if (!request) {
-    statusText_ = "提交验证信息失败。";
+    setStateText("提交验证信息失败。");
     return;
   }
   startRequest(Step::Submit, request);
-  statusText_ = "提交验证信息。。。";
+  setStateText("提交验证信息。。。");
 }
 
 void KWAscView::requestFinished(Step step, HttpRequest& request) {
@@ -92,20 +261,20 @@ void KWAscView::requestFinished(Step step, HttpRequest& request) {
   if (step == Step::UIImage) {
     cookies_.clear();
     if (owner && owner->KWAscViewHandleGetVerityCodeRequest(*this, request)) {
-      statusText_.clear();
+      setStateText("");
       cookies_ = request.responseCookies();
     }
     return;
   }
   if (owner && owner->KWAscViewHandleSubmitVerityCodeRequest(*this, request)) {
     veritySuccess_ = true;
-    statusText_ = "提交验证成功";
+    setStateText("提交验证成功");
     cookies_ = request.responseCookies();
     return;
   }
   veritySuccess_ = false;
-  statusText_ = "提交验证失败";
-  textField_.setText(std::string());
+  setStateText("提交验证失败");
+  textField_->setText(std::string());
   if (owner && owner->KWAscViewAutoGetCode(*this)) {
     std::weak_ptr<KWAscView> weak = std::static_pointer_cast<KWAscView>(shared_from_this());
     RunLoop::main().performAfter(kRefetchDelay, this, "refrush", [weak] {
@@ -116,7 +285,8 @@ void KWAscView::requestFinished(Step step, HttpRequest& request) {
 
 void KWAscView::requestFailed(Step step, HttpRequest& request) {
   request_.reset();
-  statusText_ = step == Step::Submit ? "提交验证信息失败，请重试" : "获取验证信息失败，请重试。";
+  qlog("不能获得验证码。");
+  setStateText(step == Step::Submit ? "提交验证信息失败，请重试" : "获取验证信息失败，请重试。");
   if (std::shared_ptr<KWAscViewHandleDelegate> owner = delegate()) {
     owner->KWAscViewHandleRequestError(*this, request, request.error());
   }
@@ -133,9 +303,8 @@ void KWAscView::cancel(const Value&) {
 }
 
 std::optional<std::string> KWAscView::userInputMessage() const {
-  const std::optional<std::string>& typed = textField_.text();
-  if (!typed) return std::nullopt;
-  return filterAllWarningString(*typed);
+  if (!textField_) return std::nullopt;
+  return filterAllWarningString(textField_->text());
 }
 
 bool KWAscView::loadVerityImageData(const std::optional<Data>& data) {
@@ -145,7 +314,16 @@ bool KWAscView::loadVerityImageData(const std::optional<Data>& data) {
   std::string path = AppHome::documentsPath() + "/verityimage.png";
   if (!writeFileAtomically(path, *data)) return false;
   imagePath_ = path;
+  if (std::optional<URL> url = URL::parse("file://" + path)) {
+    if (webView_->isLoading()) webView_->stopLoading();
+    webView_->loadRequest(NSMutableURLRequest(*url));
+  }
   return true;
+}
+
+void KWAscView::loadVerityXMLString(const std::string& markup) {
+  if (webView_->isLoading()) webView_->stopLoading();
+  webView_->loadHTMLString(markup, std::nullopt);
 }
 
 }  // namespace qimu

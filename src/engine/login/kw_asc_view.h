@@ -3,12 +3,14 @@
 // read from an image, and KWAscViewHandleDelegate, the object that makes the panel's requests
 // and judges their answers.
 //
-// The panel fetches a code image (event 2), lets the user type the code and submits it
-// (event 3); the delegate builds both requests and says whether each answer is good. It is
-// made from the interface file "KWAscView"; this headless panel is registered under that
-// name, and tests drive it as a user would: type into mTextField(), then submit() or cancel().
-// Every operation runs on the main thread; the two flags may be read from any thread (the
-// code wait polls them from the thread that waits).
+// The panel covers the window: a framed inner panel (mPanelView) holds a web view with the
+// code image (mWebView), a button that fetches another image, the field the code is typed into
+// (mTextField), a state line (mStateLabel) and the cancel and submit buttons. It fetches a
+// code image (event 2), lets the user type the code and submits it (event 3); the delegate
+// builds both requests and says whether each answer is good. It is made from the interface
+// file "KWAscView" (KWAscView::loadPanel). Every operation runs on the main thread; the two
+// flags and hasSuperview may be read from any thread (the code wait polls them from the
+// thread that waits).
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -19,11 +21,16 @@
 #include "platform/foundation/error.h"
 #include "platform/foundation/object.h"
 #include "platform/net/http_cookie.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_label.h"
+#include "platform/ui/ui_text_field.h"
+#include "platform/ui/ui_view.h"
 
 namespace qimu {
 
 class HttpRequest;
 class KWAscView;
+class UIWebView;
 
 // Panel events asked of the delegate.
 inline constexpr int kKWAscViewEventGetCode = 2;
@@ -50,35 +57,38 @@ class KWAscViewHandleDelegate {
   virtual bool KWAscViewNeedSubmit(KWAscView&) { return true; }
 };
 
-// The panel's code entry field.
-class KWAscTextField {
+class KWAscView : public UIView {
  public:
-  const std::optional<std::string>& text() const { return text_; }
-  void setText(std::optional<std::string> text) { text_ = std::move(text); }
-  bool isFirstResponder() const { return firstResponder_; }
-  bool becomeFirstResponder() {
-    firstResponder_ = true;
-    return true;
-  }
-  bool canResignFirstResponder() const { return true; }
-  bool resignFirstResponder() {
-    firstResponder_ = false;
-    return true;
-  }
+  // The inner panel's size, and the top it takes on phones.
+  static constexpr double kPanelWidth = 280;
+  static constexpr double kPanelHeight = 196;
+  static constexpr double kPhonePanelTop = 50;
 
- private:
-  std::optional<std::string> text_;
-  bool firstResponder_ = false;
-};
+  // A panel with its views (what the interface file holds), not yet sized for the screen.
+  explicit KWAscView(const CGRect& frame = CGRectMake(0, 0, 320, 480));
+  ~KWAscView() override;
 
-class KWAscView : public Object {
- public:
-  // The panel from its interface file; null when the file gives nothing.
+  // The panel from its interface file, sized for the main screen; null when the file gives
+  // nothing.
   static std::shared_ptr<KWAscView> loadPanel();
+  // The interface file's panel.
+  static std::shared_ptr<KWAscView> makeFromInterfaceFile();
 
   std::string className() const override { return "KWAscView"; }
 
-  KWAscTextField& mTextField() { return textField_; }
+  // The panel over the main screen's bounds; the inner panel framed and, on phones, near the
+  // top (above the keyboard); the web view without its background and shadow images.
+  void InitSize();
+
+  // ---- Outlets ----
+  const UIViewPtr& mPanelView() const { return panelView_; }
+  const std::shared_ptr<UIWebView>& mWebView() const { return webView_; }
+  UITextField& mTextField() { return *textField_; }
+  const std::shared_ptr<UILabel>& mStateLabel() const { return stateLabel_; }
+  const std::shared_ptr<UIButton>& refreshButton() const { return refreshButton_; }
+  const std::shared_ptr<UIButton>& submitButton() const { return submitButton_; }
+  const std::shared_ptr<UIButton>& cancelButton() const { return cancelButton_; }
+
   const std::optional<std::string>& requestReferer() const { return requestReferer_; }
   void setRequestReferer(std::optional<std::string> referer) { requestReferer_ = std::move(referer); }
   std::shared_ptr<KWAscViewHandleDelegate> delegate() const { return delegate_.lock(); }
@@ -89,54 +99,71 @@ class KWAscView : public Object {
   const std::optional<std::string>& mInitCode() const { return initCode_; }
   void setMInitCode(std::optional<std::string> code) { initCode_ = std::move(code); }
 
-  // The status line under the image.
+  // The state line's text (the label shows it).
   const std::string& statusText() const { return statusText_; }
+  // Sets the state line; from another thread the label follows on the main thread.
+  void setStateText(const std::string& text);
   // The cookies of the last good answer.
   const std::vector<HttpCookie>& cookies() const { return cookies_; }
+  const std::vector<HttpCookie>& verityCookies() const { return cookies_; }
   // The code image file shown, once one was loaded.
   const std::optional<std::string>& imagePath() const { return imagePath_; }
   // The running request, if any.
   std::shared_ptr<HttpRequest> currentRequest() const { return request_; }
+  bool isDownloading() const;
 
-  // Fetches a code image (argument ignored).
+  // Fetches a code image (the refresh button; argument ignored).
   void refrush(const Value& sender = Value());
-  // The user's submit (argument ignored).
+  // Submits the typed code (the submit button; argument ignored).
   void submit(const Value& sender = Value());
-  // The user's cancel (argument ignored): marks the panel cancelled and stops its request.
+  // Marks the panel cancelled and stops its request (the cancel button; argument ignored).
   void cancel(const Value& sender = Value());
-  // The typed text without carriage returns, tabs and line feeds, trimmed; none without text.
+  // The typed text without carriage returns, tabs and line feeds, trimmed.
   std::optional<std::string> userInputMessage() const;
   // Writes the image to the Documents file "verityimage.png" and shows it; NO without data or
   // when the file cannot be written.
   bool loadVerityImageData(const std::optional<Data>& data);
+  // Shows markup in the web view, without a base address.
+  void loadVerityXMLString(const std::string& markup);
 
-  // Placement in the window (the session adds and removes the panel).
-  bool hasSuperview() const { return hasSuperview_; }
-  void addToHost(double originY) {
-    hasSuperview_ = true;
-    frameOriginY_ = originY;
-  }
-  void removeFromSuperview() { hasSuperview_ = false; }
+  // Placement: over the last subview of the key window, with that view's bounds moved down by
+  // `originY` (the session lifts it on small screens). Without a window there is nowhere to
+  // show it and the panel stays where it is.
+  void addToHost(double originY);
+  bool hasSuperview() const { return placed_; }
   double frameOriginY() const { return frameOriginY_; }
+
+  void didMoveToSuperview() override;
 
  private:
   enum class Step { None, UIImage, Submit };
+  void buildViews();
+  void connectControls();
   void startRequest(Step step, const std::shared_ptr<HttpRequest>& request);
   void requestFinished(Step step, HttpRequest& request);
   void requestFailed(Step step, HttpRequest& request);
 
-  KWAscTextField textField_;
+  UIViewPtr panelView_;
+  std::shared_ptr<UIWebView> webView_;
+  std::shared_ptr<UITextField> textField_;
+  std::shared_ptr<UILabel> titleLabel_;
+  std::shared_ptr<UILabel> stateLabel_;
+  std::shared_ptr<UIButton> refreshButton_;
+  std::shared_ptr<UIButton> submitButton_;
+  std::shared_ptr<UIButton> cancelButton_;
+  bool controlsConnected_ = false;
+
   std::optional<std::string> requestReferer_;
   std::weak_ptr<KWAscViewHandleDelegate> delegate_;
   std::atomic<bool> veritySuccess_{false};
   std::atomic<bool> cancelled_{false};
+  std::atomic<bool> placed_{false};
   std::optional<std::string> initCode_;
   std::optional<std::string> submitted_;
   std::string statusText_;
   std::vector<HttpCookie> cookies_;
   std::optional<std::string> imagePath_;
   std::shared_ptr<HttpRequest> request_;
-  bool hasSuperview_ = false;
   double frameOriginY_ = 0;
 };
 

@@ -17,7 +17,10 @@ constexpr double kStart = 1800000000;
 std::shared_ptr<ScriptedUser> loggedInUser() {
   auto user = scriptedUser();
   EXPECT_TRUE(user->startLoginUser("alice", "secret", nullptr, nullptr, true));
-  RunLoop::main().runPending();
+  // The login runs on its own thread: wait for its end, and forget that its hook was entered,
+  // so a test waiting for the check's hook does not see the login's.
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return !user->isLogining() && user->logined(); }, 10));
+  user->hookEntered = false;
   return user;
 }
 

@@ -128,7 +128,7 @@ TEST_F(CodeWaitTest, WithoutAPanelTheWaitEndsAtOnce) {
   OptString code = user->CheckValideCode(&cancelled, std::string("http://bbs.example.com/t/1"),
                                          std::nullopt);
   InterfaceFiles::shared().registerFile(
-      "KWAscView", [] { return std::vector<ObjectPtr>{std::make_shared<KWAscView>()}; });
+      "KWAscView", [] { return std::vector<ObjectPtr>{KWAscView::makeFromInterfaceFile()}; });
   EXPECT_FALSE(code);
   EXPECT_TRUE(cancelled);
   EXPECT_TRUE(log.contains("取消认证"));
