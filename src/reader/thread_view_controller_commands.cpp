@@ -55,8 +55,10 @@ bool ThreadViewController::webView(UIWebView&, const NSMutableURLRequest& reques
     };
     switch (ThreadCommandLinks::linkCommand(u)) {
       case ThreadLinkCommand::ClickWebAd:
+        clickWebNativeAd();
+        return false;
       case ThreadLinkCommand::ClickGDTAd:
-        // The ad blocks' own taps: the ad objects report them.
+        clickGDTWebNativeAd();
         return false;
       case ThreadLinkCommand::Refresh:
         startUserReflushEvent();

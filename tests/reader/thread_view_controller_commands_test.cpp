@@ -5,6 +5,9 @@
 
 #include <functional>
 
+#include "engine/app/ad_center_services.h"
+#include "engine/app/gdt_native_ad_extended_services.h"
+#include "engine/app/im_native_extended_services.h"
 #include "platform/net/http_cookie_storage.h"
 #include "platform/services/store_product_view_controller.h"
 #include "platform/ui/ui_device.h"
@@ -490,6 +493,67 @@ TEST_F(ThreadCommandsTest, WithoutAnAddressOfTheThreadTheOriginalPageIsAnInvalid
   ASSERT_TRUE(UIAlertView::topAlert());
   UIAlertView::topAlert()->tapButton(0);
   settle(1);
+}
+
+// The ad objects of the page, counting the clicks they are told of.
+class PageGDTAds : public GDTNativeAdExtendedServices {
+ public:
+  PageGDTAds() : GDTNativeAdExtendedServices("1000000001", "2000000000000002") {}
+  void startAdsUpdate() override {}
+  void stopAdsUpdate() override {}
+  std::vector<GDTNativeAdDataPtr> nativeAdDataArray() const override {
+    return {std::make_shared<GDTNativeAdData>(Dictionary{{"title", Value("广告")}})};
+  }
+  void clickAd(const GDTNativeAdDataPtr&) override { ++clicks; }
+  int clicks = 0;
+};
+
+class PageIMAds : public IMNativeExtendedServices {
+ public:
+  PageIMAds() : IMNativeExtendedServices("0123456789abcdef0123456789abcdef", {}) {}
+  void startAdsUpdate() override {}
+  void stopAdsUpdate() override {}
+  std::shared_ptr<const NativeAdMetadata> metadata() const override { return nullptr; }
+  void handleClick(const Dictionary&) override { ++clicks; }
+  int clicks = 0;
+};
+
+class PageAdCenter : public Object, public AdCenterServices {
+ public:
+  std::string className() const override { return "AdCenter"; }
+  void setMGLicense(const std::optional<std::string>&) override {}
+  void setCellAdsID(const std::optional<std::string>&) override {}
+  void setWebAdsID(const std::optional<std::string>&) override {}
+  void setGdtAppId(const std::optional<std::string>&) override {}
+  void setGdtCellAdsId(const std::optional<std::string>&) override {}
+  void setGdtWebAdsId(const std::optional<std::string>&) override {}
+  void setAppRootViewController(const std::shared_ptr<UIViewController>&) override {}
+  void setRootViewController(const std::shared_ptr<UIViewController>&) override {}
+  void initMoGoNativeAds() override {}
+  void load() override {}
+  void startAdRequest() override {}
+  void releaseCenter() override {}
+  std::shared_ptr<UIView> getContainerView() override { return nullptr; }
+  bool isLoadAd() override { return false; }
+  std::shared_ptr<GDTNativeAdExtendedServices> getGDTNativeAdsForType(int) override { return gdt; }
+  std::shared_ptr<PageGDTAds> gdt = std::make_shared<PageGDTAds>();
+};
+
+TEST_F(ThreadCommandsTest, TheAdBlocksLinksAreClicksOnTheirAds) {
+  auto center = std::make_shared<PageAdCenter>();
+  ClassRegistry::shared().registerClass("AdCenter", "", [center] { return ObjectPtr(center); });
+  open();
+  ASSERT_EQ(reader->nativeGDTAds(), center->gdt);
+  auto im = std::make_shared<PageIMAds>();
+  reader->setNativeAds(im);
+  reader->webView()->clickLink("http://clickads_gdt");
+  EXPECT_EQ(center->gdt->clicks, 1);
+  EXPECT_EQ(im->clicks, 0);
+  reader->webView()->clickLink("http://clickads");
+  EXPECT_EQ(im->clicks, 1);
+  EXPECT_EQ(center->gdt->clicks, 1);
+  settle(1);
+  EXPECT_EQ(requested().size(), 1u);
 }
 
 TEST(ThreadTextOperationsTest, EscapesAndDictionaryReads) {
