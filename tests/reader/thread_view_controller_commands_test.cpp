@@ -495,6 +495,73 @@ TEST_F(ThreadCommandsTest, WithoutAnAddressOfTheThreadTheOriginalPageIsAnInvalid
   settle(1);
 }
 
+// A site that replies through its own web form.
+class WebFormReader : public TestReader {
+ public:
+  bool haveWebReply() override { return true; }
+  std::optional<std::string> getReplyCustomCss() override { return "p{}"; }
+  std::optional<std::string> getReplyJavascript(const std::optional<std::string>& text) override {
+    return "fill('" + text.value_or("") + "');";
+  }
+  std::optional<std::string> getUrlVerifyReg() override { return "done\\.html"; }
+};
+
+class WebReplyDouble : public BaseModalViewController, public WebReplyEditing {
+ public:
+  std::string className() const override { return "ReplyWebViewController"; }
+  void setReplyRequest(std::shared_ptr<HttpRequest> r) override {
+    request = std::move(r);
+    requestSet = true;
+  }
+  void setCustomCss(std::optional<std::string> c) override { css = std::move(c); }
+  void setCustomJavascript(std::optional<std::string> j) override { script = std::move(j); }
+  void setUrlVerifyReg(std::optional<std::string> p) override { pattern = std::move(p); }
+  std::shared_ptr<HttpRequest> request;
+  bool requestSet = false;
+  std::optional<std::string> css, script, pattern;
+};
+
+TEST_F(ThreadCommandsTest, ASiteWithAWebFormRepliesThroughIt) {
+  ClassRegistry::shared().registerClass<WebReplyDouble>("ReplyWebViewController",
+                                                        "UIViewController");
+  logIn();
+  reader = std::make_shared<WebFormReader>();
+  auto item = BBSItem::create();
+  item->urlString = kThread;
+  reader->setMBBSItem(item);
+  navigation = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
+  window = std::make_shared<UIWindow>();
+  window->setRootViewController(navigation);
+  window->makeKeyAndVisible();
+  navigation->pushViewController(reader, false);
+  settle(1);
+  reader->private_gotoReplyViewController("你好");
+  settle(1);
+  auto form = presented<WebReplyDouble>();
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(form->requestSet);
+  EXPECT_EQ(form->request, nullptr);
+  EXPECT_EQ(form->css, "p{}");
+  EXPECT_EQ(form->script, "fill('你好');");
+  EXPECT_EQ(form->pattern, "done\\.html");
+  EXPECT_EQ(presented<ReplyEditorDouble>(), nullptr);
+}
+
+TEST_F(ThreadCommandsTest, AReportWhileLoggedOutAsksToLogInFirst) {
+  ScopedAlertResponder responder(std::make_shared<ScriptedAlertResponder>(1));
+  open();
+  reader->webView()->clickLink("http://report:" + replyId(0));
+  settle(1);
+  ASSERT_FALSE(UIAlertView::shownAlerts().empty());
+  EXPECT_EQ(UIAlertView::shownAlerts().back().message, "尚未登录无法举报。现在就登录？");
+  EXPECT_EQ(UIAlertView::shownAlerts().back().buttonTitles,
+            (std::vector<std::string>{"取消", "确认"}));
+  auto login = pushed<PlainScreenDouble>();
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->className(), "AddUserViewController");
+  EXPECT_EQ(presented<ReportEditorDouble>(), nullptr);
+}
+
 // The ad objects of the page, counting the clicks they are told of.
 class PageGDTAds : public GDTNativeAdExtendedServices {
  public:
