@@ -106,7 +106,8 @@ class InsideWebViewController : public KWProgressViewController,
   bool gotoURL(const std::string& address);
   void prePage(const ObjectPtr& sender);
   void nextPage(const ObjectPtr& sender);
-  // Stops a load in progress, starts counting again from 0 and reloads.
+  // Stops a load in progress, starts counting again from 0 and reloads (the first address
+  // again, with its headers, while no page has come yet).
   void reflush(const ObjectPtr& sender);
   // The address sheet: copy the address, open it in the system browser.
   void saveAction(const ObjectPtr& sender);
