@@ -176,9 +176,14 @@ void ThreadViewController::alertView(UIAlertView& alertView, long buttonIndex) {
 void ThreadViewController::actionSheet(UIActionSheet& sheet, long buttonIndex) {
   if (sheet.tag() != kPictureSheetTag || !saveImageURL_) return;
   if (buttonIndex == 0 || buttonIndex == 1) {
-    // Saved to the album (0) or mailed (1) by the download queue's result handler.
-    std::optional<std::string> escaped = AddPercentString(saveImageURL_);
-    std::optional<URL> address = escaped ? URL::parse(*escaped) : std::nullopt;
+    // Saved to the album (0) or mailed (1) by the download queue's result handler. The page
+    // answers the picture's address already escaped: it is escaped (in GB 18030) only when it
+    // is no address as it stands, so that its escapes are not escaped a second time.
+    std::optional<URL> address = URL::parse(*saveImageURL_);
+    if (!address) {
+      std::optional<std::string> escaped = AddPercentString(saveImageURL_);
+      if (escaped) address = URL::parse(*escaped);
+    }
     if (!address) {
       qlog("The picture address cannot be requested: " + *saveImageURL_);
       NLBaseAlert::ShowTipMessage("下载图片失败！");

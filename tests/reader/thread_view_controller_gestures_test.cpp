@@ -202,8 +202,10 @@ TEST_F(ThreadGesturesTest, BeforeSystem7AHoldOnAPictureOffersItsSheet) {
   ScopedDeviceProfile profile(old);
   ScopedAlertResponder responder(std::make_shared<ScriptedAlertResponder>());
   open();
+  const std::string escaped = "http://img.example.com/%E5%9B%BE%201.jpg";
   web().geometry().addHit(CGRectMake(0, 100, 300, 200), "", kPictureA);
   web().geometry().addHit(CGRectMake(0, 400, 300, 200), "", "");
+  web().geometry().addHit(CGRectMake(0, 700, 300, 100), "", escaped);
 
   reader->singleTapAndHoldOnWeb(web(), CGPointMake(20, 500));
   settle(0.5);
@@ -224,6 +226,13 @@ TEST_F(ThreadGesturesTest, BeforeSystem7AHoldOnAPictureOffersItsSheet) {
   auto sent = fake()->lastRequestTo(kPictureA);
   ASSERT_TRUE(sent) << "the picture is fetched for the album";
   EXPECT_EQ(headerValue(sent->headers, "Referer"), kThread);
+
+  // An address the page gives escaped is fetched as it is.
+  reader->singleTapAndHoldOnWeb(web(), CGPointMake(20, 750));
+  settle(0.5);
+  UIAlertView::topAlert()->tapButton(1);
+  settle(1);
+  EXPECT_TRUE(fake()->lastRequestTo(escaped)) << "not escaped twice";
 }
 
 TEST_F(ThreadGesturesTest, TouchesOnThePageReachTheReader) {
