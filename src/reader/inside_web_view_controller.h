@@ -130,8 +130,8 @@ class InsideWebViewController : public KWProgressViewController,
   // The spinner while loads are open; none, stopped and out of the view, when all ended.
   void updateLoadingIndicator();
   // The spinner (made on first use), centred on the view and in front; hidden and removed.
-  void showMBActive();
-  void hideMBActive();
+  void showMBActive() override;
+  void hideMBActive() override;
   CGRect MBFrame() override;
 
   // ---- Controller chain ----
