@@ -48,7 +48,8 @@ bool ThreadViewController::webView(UIWebView&, const NSMutableURLRequest& reques
 
   if (type == UIWebViewNavigationType::LinkClicked) {
     std::weak_ptr<ThreadViewController> weak = selfPtr();
-    auto later = [&](const char* selector, void (ThreadViewController::*command)(const std::string&)) {
+    auto later = [&](const char* selector,
+                     void (ThreadViewController::*command)(const std::string&)) {
       RunLoop::main().performAfter(kLinkCommandDelay, this, selector, [weak, command, u] {
         if (auto self = weak.lock()) ((*self).*command)(u);
       });
@@ -145,9 +146,8 @@ void ThreadViewController::showLinkAlert(const std::string& url) {
   const bool pictureWaiting = Utility::IOSVersion70Late() && shouldPushImageURL_.has_value();
   // The picture waits for the answer instead of opening.
   if (pictureWaiting) cancelStep("delayPresentPhotoBrowserWithCurrentImage");
-  std::optional<URL> base = mBBSItem_ && mBBSItem_->urlString
-                                ? URL::parse(*mBBSItem_->urlString)
-                                : std::nullopt;
+  std::optional<URL> base =
+      mBBSItem_ && mBBSItem_->urlString ? URL::parse(*mBBSItem_->urlString) : std::nullopt;
   std::optional<URL> resolved = base ? URL::parse(url, *base) : URL::parse(url);
   openURL_ = resolved ? resolved->absoluteString() : url;
 
@@ -192,8 +192,8 @@ void ThreadViewController::actionSheet(UIActionSheet& sheet, long buttonIndex) {
     auto request = HttpRequest::requestWithURL(*address);
     request->addRequestHeader("Referer",
                               mBBSItem_ && mBBSItem_->urlString ? *mBBSItem_->urlString : "");
-    request->setUserInfo(Dictionary{{"type", Value("image")},
-                                    {"use", Value(static_cast<int32_t>(buttonIndex))}});
+    request->setUserInfo(
+        Dictionary{{"type", Value("image")}, {"use", Value(static_cast<int32_t>(buttonIndex))}});
     if (std::shared_ptr<DownloadImage> queue = DownloadImage::defaultCenter()) {
       queue->addOption(request);
     }
@@ -413,8 +413,7 @@ void ThreadViewController::gotoSettingViewController(const ObjectPtr&) {
   if (UIViewControllerPtr settings = setViewController()) presentSetViewController(settings, true);
 }
 
-void ThreadViewController::presentSetViewController(UIViewControllerPtr controller,
-                                                    bool animated) {
+void ThreadViewController::presentSetViewController(UIViewControllerPtr controller, bool animated) {
   if (!controller) return;
   std::shared_ptr<UINavigationController> wrapper = customNavigationController(controller);
   if (Utility::isiPad()) {

@@ -10,9 +10,9 @@
 #include "engine/app/im_native_extended_services.h"
 #include "platform/net/http_cookie_storage.h"
 #include "platform/services/store_product_view_controller.h"
-#include "platform/ui/ui_device.h"
 #include "platform/services/url_opener.h"
 #include "platform/ui/ui_alert_view.h"
+#include "platform/ui/ui_device.h"
 #include "reader/reader_screen_fixture.h"
 #include "reader/yr_photo_browser.h"
 
@@ -31,9 +31,7 @@ class ThreadCommandsTest : public ReaderScreenTest {
   bool allowsLink(const std::string& url) {
     return allows(url, UIWebViewNavigationType::LinkClicked);
   }
-  bool allowsWindow(const std::string& url) {
-    return allows(url, UIWebViewNavigationType::Other);
-  }
+  bool allowsWindow(const std::string& url) { return allows(url, UIWebViewNavigationType::Other); }
 };
 
 TEST_F(ThreadCommandsTest, EveryCommandLinkRunsItsCommandAndLoadsNothing) {
@@ -44,25 +42,29 @@ TEST_F(ThreadCommandsTest, EveryCommandLinkRunsItsCommandAndLoadsNothing) {
     std::string href;
     Check check;
   } cases[] = {
-      {"http://next", [](ThreadCommandsTest& t, size_t) {
-         EXPECT_EQ(t.requested().back(), pageURL(3));
-       }},
-      {"http://last", [](ThreadCommandsTest& t, size_t) {
+      {"http://next",
+       [](ThreadCommandsTest& t, size_t) { EXPECT_EQ(t.requested().back(), pageURL(3)); }},
+      {"http://last",
+       [](ThreadCommandsTest& t, size_t) {
          EXPECT_EQ(t.requested().back(), pageURL(3));
          EXPECT_EQ(t.reader->loadingPage(), 3);
        }},
-      {"http://refresh", [](ThreadCommandsTest& t, size_t before) {
+      {"http://refresh",
+       [](ThreadCommandsTest& t, size_t before) {
          EXPECT_EQ(t.requested().size(), before + 1);
          EXPECT_EQ(t.requested().back(), pageURL(2));
        }},
-      {"http://toguser", [](ThreadCommandsTest& t, size_t before) {
+      {"http://toguser",
+       [](ThreadCommandsTest& t, size_t before) {
          EXPECT_EQ(t.reader->viewType(), kThreadViewStarterFiltered);
          EXPECT_EQ(t.requested().size(), before) << "filtered on the device";
        }},
-      {"http://back", [](ThreadCommandsTest& t, size_t) {
+      {"http://back",
+       [](ThreadCommandsTest& t, size_t) {
          EXPECT_EQ(t.navigation->viewControllers().size(), 1u) << "the reader was popped";
        }},
-      {"http://author:103", [](ThreadCommandsTest& t, size_t) {
+      {"http://author:103",
+       [](ThreadCommandsTest& t, size_t) {
          auto page = t.pushed<MemberPageDouble>();
          ASSERT_TRUE(page && page->author);
          EXPECT_EQ(page->author->author_id, "103");
@@ -71,11 +73,13 @@ TEST_F(ThreadCommandsTest, EveryCommandLinkRunsItsCommandAndLoadsNothing) {
          EXPECT_EQ(page->author->author_face, "http://img.example.com/face3.jpg");
          EXPECT_TRUE(t.reader->isPushOtherViewController());
        }},
-      {"http://msg:hello", [](ThreadCommandsTest& t, size_t before) {
+      {"http://msg:hello",
+       [](ThreadCommandsTest& t, size_t before) {
          EXPECT_EQ(t.reader->presentedViewController(), nullptr);
          EXPECT_EQ(t.requested().size(), before);
        }},
-      {"http://showimg/p1", [](ThreadCommandsTest& t, size_t before) {
+      {"http://showimg/p1",
+       [](ThreadCommandsTest& t, size_t before) {
          EXPECT_EQ(t.reader->presentedViewController(), nullptr);
          EXPECT_TRUE(UIAlertView::shownAlerts().empty());
          EXPECT_EQ(t.requested().size(), before);
@@ -352,7 +356,8 @@ TEST_F(ThreadCommandsTest, PresentingAScreenMarksTheReturnAndTheLoginGoesToSetti
   EXPECT_FALSE(reader->isPushOtherViewController()) << "cleared when the reader appears again";
 }
 
-TEST_F(ThreadCommandsTest, AMembersPageFindsThePostWhateverTheViewShowsAndComesModallyWithoutAStack) {
+TEST_F(ThreadCommandsTest,
+       AMembersPageFindsThePostWhateverTheViewShowsAndComesModallyWithoutAStack) {
   open();
   reader->swithAuthor();
   settle(1);

@@ -24,8 +24,8 @@ class ThreadGesturesTest : public ReaderScreenTest {
   void openWithPictures() {
     scriptedPages().clear();
     const std::string html = std::string("<p><img src=\"") + kPictureA + "\"><img src=\"" +
-                             kSmiley + "\"><img src=\"file:///tmp/x.png\"><img src=\"" +
-                             kPictureB + "\"><img src=\"" + kPictureA + "\"></p>";
+                             kSmiley + "\"><img src=\"file:///tmp/x.png\"><img src=\"" + kPictureB +
+                             "\"><img src=\"" + kPictureA + "\"></p>";
     serve(1, ScriptedPage{.ownerHtml = html});
     open();
     for (const char* src : {kPictureA, kPictureB, kSmiley, "file:///tmp/x.png"}) {
