@@ -8,6 +8,7 @@
 #include "engine/app/ad_center_services.h"
 #include "engine/app/gdt_native_ad_extended_services.h"
 #include "engine/app/im_native_extended_services.h"
+#include "kit/base_modal_view_controller.h"
 #include "platform/net/http_cookie_storage.h"
 #include "platform/services/store_product_view_controller.h"
 #include "platform/services/url_opener.h"
@@ -354,6 +355,12 @@ TEST_F(ThreadCommandsTest, PresentingAScreenMarksTheReturnAndTheLoginGoesToSetti
   reader->dismissViewControllerAnimated(false);
   settle(1);
   EXPECT_FALSE(reader->isPushOtherViewController()) << "cleared when the reader appears again";
+
+  // A screen presented through the kit's or the platform's older calls counts too.
+  static_cast<BaseModalViewController&>(*reader).kwPresentModalViewController(
+      std::make_shared<UIViewController>(), false);
+  settle(1);
+  EXPECT_TRUE(reader->isPushOtherViewController());
 }
 
 TEST_F(ThreadCommandsTest,
