@@ -316,8 +316,11 @@ TEST_F(SmiliesKeyboardTest, OnlyAPictureIsStoredAndAnyOtherAnswerCountsAsFailed)
     EXPECT_EQ(manager->mFailedItem(), 1u) << c.what;
     EXPECT_FALSE(manager->isReady()) << c.what;
     EXPECT_FALSE(FileManager::defaultManager().fileExistsAtPath(smilePath("2"))) << c.what;
+    // The icon fetched by itself, as a keyboard page lays it out: the same rule.
+    EXPECT_EQ(manager->smilePages()[0][1]->getSmileImage(), std::nullopt) << c.what;
+    EXPECT_FALSE(FileManager::defaultManager().fileExistsAtPath(smilePath("2"))) << c.what;
   }
-  EXPECT_EQ(context.transport()->requestCount(), 3u) << "a definite failure is not retried";
+  EXPECT_EQ(context.transport()->requestCount(), 6u) << "a definite failure is not retried";
 }
 
 class SmiliesSiteTest : public sample::SampleSiteTest {
