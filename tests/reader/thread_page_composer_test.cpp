@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "common/app/utility.h"
+#include "common/review/rv_review_switch.h"
 #include "engine/model/bbs_item.h"
 #include "engine/model/bbs_post.h"
+#include "platform/foundation/app_home.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/fake_transport.h"
 #include "platform/net/test_context.h"
@@ -189,6 +192,30 @@ TEST_F(ThreadPageComposerTest, ScriptLiteralEscapingKeepsTheTextAsItWasWritten) 
   write(kThreadPageFooterSection, ThreadPageComposer(hooks).footerHtml(2, 5));
   EXPECT_EQ(count("//div[@id='footerwrap']/a[@class='linkbtn']"), 4u);
   EXPECT_EQ(ThreadPageComposer::sectionId(7), "titlewrap");
+}
+
+TEST_F(ThreadPageComposerTest, InReviewTheHeaderAndThePostsLoseTheSpamWordsTheFooterKeepsThem) {
+  // The review switch stays on while its configuration server does not answer.
+  context.transport()->respond("GET",
+                               "http://" + RVReviewSwitch::configHost() + "/apps/" +
+                                   Bundle::main().bundleIdentifier() + "/conf.plist",
+                               FakeResponse::hang());
+  ASSERT_TRUE(Utility::isInReview());
+  loadTemplate();
+  struct Case {
+    int section;
+    const char* xpath;
+    const char* shown;
+  } cases[] = {
+      {kThreadPageHeaderSection, "//div[@id='titlewrap']", "不要xx"},
+      {kThreadPagePostSection, "//div[@id='postwrap']", "不要xx"},
+      {kThreadPageFooterSection, "//div[@id='footerwrap']", "不要刷单"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section);
+    write(c.section, "<span>不要刷单</span>");
+    EXPECT_EQ(value(std::string(c.xpath) + "/span"), c.shown);
+  }
 }
 
 TEST_F(ThreadPageComposerTest, PostsFollowTheBlackListAndTheOnlyAuthorView) {
