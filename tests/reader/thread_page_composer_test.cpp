@@ -365,6 +365,10 @@ TEST_F(ThreadPageComposerTest, BundlePagesAreReadyForTheirSection) {
   loadTemplate();
   web->stringByEvaluatingJavaScriptFromString("setSection('postwrap','" + *error + "');");
   EXPECT_GE(count("//div[@id='postwrap']/*"), 1u);
+  // Its reload is a command link: a window opened from the error page would be loaded into
+  // the reader's own web view.
+  EXPECT_EQ(values("//div[@id='postwrap']//a/@href"), (std::vector<std::string>{"http://refresh"}));
+  EXPECT_EQ(count("//div[@id='postwrap']//*[@onclick or @onClick]"), 0u);
   EXPECT_FALSE(ThreadPageComposer::bundlePage("NoSuchPage"));
 }
 
