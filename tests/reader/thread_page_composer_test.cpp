@@ -195,13 +195,15 @@ TEST_F(ThreadPageComposerTest, ScriptLiteralEscapingKeepsTheTextAsItWasWritten) 
 }
 
 TEST_F(ThreadPageComposerTest, InReviewTheHeaderAndThePostsLoseTheSpamWordsTheFooterKeepsThem) {
-  // The review switch stays on while its configuration server does not answer.
-  context.transport()->respond("GET",
-                               "http://" + RVReviewSwitch::configHost() + "/apps/" +
-                                   Bundle::main().bundleIdentifier() + "/conf.plist",
-                               FakeResponse::hang());
+  // The review switch stays on while its configuration server cannot be reached.
+  context.transport()->respond(
+      "GET",
+      "http://" + RVReviewSwitch::configHost() + "/apps/" + Bundle::main().bundleIdentifier() +
+          "/conf.plist",
+      FakeResponse::failure(Error::withDescription("test", -1, "unreachable")));
   ASSERT_TRUE(Utility::isInReview());
   loadTemplate();
+  ASSERT_TRUE(Utility::isInReview());
   struct Case {
     int section;
     const char* xpath;
