@@ -521,6 +521,37 @@ TEST_F(ThreadViewControllerTest, AReaderWithoutAThreadShowsTheHelpPage) {
   EXPECT_EQ(reader->viewType(), kThreadViewAllPosts);
 }
 
+TEST_F(ThreadViewControllerTest, LeavingRestoresTheBarsAndStyleThatCoveringKeeps) {
+  struct Case {
+    bool night;
+    UIStatusBarStyle afterLeaving;
+  } cases[] = {{false, UIStatusBarStyle::Default}, {true, UIStatusBarStyle::BlackOpaque}};
+  std::shared_ptr<UIApplication> application = UIApplication::sharedApplication();
+  for (const Case& c : cases) {
+    Settings::defaultSetting()->setNight(c.night);
+    application->setStatusBarStyle(UIStatusBarStyle::Default);
+    open(threadItem());
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    EXPECT_EQ(application->statusBarStyle(), UIStatusBarStyle::LightContent);
+
+    // Covered by a screen the reader opened, and back: still the reader's bars.
+    reader->presentViewController(std::make_shared<UIViewController>(), false);
+    settle(0.5);
+    EXPECT_TRUE(reader->isPushOtherViewController());
+    reader->dismissViewControllerAnimated(false);
+    settle(0.5);
+    EXPECT_FALSE(reader->isPushOtherViewController());
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    EXPECT_EQ(application->statusBarStyle(), UIStatusBarStyle::LightContent);
+
+    // Left: the navigation bar as it was found, the style of the theme or the one found.
+    navigation->popViewControllerAnimated(false);
+    settle(0.5);
+    EXPECT_FALSE(navigation->isNavigationBarHidden()) << "night " << c.night;
+    EXPECT_EQ(application->statusBarStyle(), c.afterLeaving) << "night " << c.night;
+  }
+}
+
 TEST_F(ThreadViewControllerTest, TheBarsHideByThemselvesAndATapBringsThemBack) {
   open(threadItem());
   EXPECT_TRUE(reader->showToolbar());
