@@ -103,7 +103,7 @@ class KWAscView : public UIView {
   const std::string& statusText() const { return statusText_; }
   // Sets the state line; from another thread the label follows on the main thread.
   void setStateText(const std::string& text);
-  // The cookies of the last good answer.
+  // The cookies the last code image returned, then those of an accepted code.
   const std::vector<HttpCookie>& cookies() const { return cookies_; }
   const std::vector<HttpCookie>& verityCookies() const { return cookies_; }
   // The code image file shown, once one was loaded.
@@ -118,7 +118,8 @@ class KWAscView : public UIView {
   void submit(const Value& sender = Value());
   // Marks the panel cancelled and stops its request (the cancel button; argument ignored).
   void cancel(const Value& sender = Value());
-  // The typed text without carriage returns, tabs and line feeds, trimmed.
+  // The typed text without carriage returns, tabs and line feeds, control characters and
+  // white space trimmed at both ends.
   std::optional<std::string> userInputMessage() const;
   // Writes the image to the Documents file "verityimage.png" and shows it; NO without data or
   // when the file cannot be written.
@@ -142,6 +143,7 @@ class KWAscView : public UIView {
   void startRequest(Step step, const std::shared_ptr<HttpRequest>& request);
   void requestFinished(Step step, HttpRequest& request);
   void requestFailed(Step step, HttpRequest& request);
+  void appendCookies(HttpRequest& request);
 
   UIViewPtr panelView_;
   std::shared_ptr<UIWebView> webView_;
@@ -152,6 +154,8 @@ class KWAscView : public UIView {
   std::shared_ptr<UIButton> submitButton_;
   std::shared_ptr<UIButton> cancelButton_;
   bool controlsConnected_ = false;
+  // Busy while a request is being set up; stays set when the delegate gave none.
+  bool loading_ = false;
 
   std::optional<std::string> requestReferer_;
   std::weak_ptr<KWAscViewHandleDelegate> delegate_;
