@@ -112,9 +112,12 @@ class KWAscView : public UIView {
   std::shared_ptr<HttpRequest> currentRequest() const { return request_; }
   bool isDownloading() const;
 
-  // Fetches a code image (the refresh button; argument ignored).
+  // Fetches a code image (the refresh button; argument ignored). A request still running is
+  // dropped. Does nothing while the panel is busy: when the delegate gave no request for a
+  // fetch or a check, the panel stays busy until it is closed.
   void refrush(const Value& sender = Value());
-  // Submits the typed code (the submit button; argument ignored).
+  // Submits the typed code (the submit button; argument ignored); nothing when the field is
+  // empty or the panel is busy.
   void submit(const Value& sender = Value());
   // Marks the panel cancelled and stops its request (the cancel button; argument ignored).
   void cancel(const Value& sender = Value());
