@@ -187,14 +187,15 @@ void KWAscView::didMoveToSuperview() {
 }
 
 void KWAscView::setStateText(const std::string& text) {
-  statusText_ = text;
   if (isMainThread()) {
+    statusText_ = text;
     stateLabel_->setText(text);
     return;
   }
+  // The state line belongs to the main thread: set there, without waiting.
   std::weak_ptr<Object> weak = shared_from_this();
   dispatchMain([weak, text] {
-    if (auto self = std::static_pointer_cast<KWAscView>(weak.lock())) self->stateLabel_->setText(text);
+    if (auto self = std::static_pointer_cast<KWAscView>(weak.lock())) self->setStateText(text);
   });
 }
 

@@ -101,7 +101,7 @@ class KWAscView : public UIView {
 
   // The state line's text (the label shows it).
   const std::string& statusText() const { return statusText_; }
-  // Sets the state line; from another thread the label follows on the main thread.
+  // Sets the state line on the main thread (from another thread without waiting).
   void setStateText(const std::string& text);
   // The cookies the last code image returned, then those of an accepted code.
   const std::vector<HttpCookie>& cookies() const { return cookies_; }

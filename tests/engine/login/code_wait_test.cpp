@@ -175,5 +175,15 @@ TEST(KWAscViewTest, APanelWhoseDelegateGivesNoRequestStaysBusyUntilClosed) {
   EXPECT_FALSE(second->loadVerityImageData(std::nullopt));
 }
 
+TEST(KWAscViewTest, AStateTextSetFromAnotherThreadIsShownOnTheMainThread) {
+  auto panel = KWAscView::loadPanel();
+  ASSERT_TRUE(panel);
+  std::thread([panel] { panel->setStateText("获取验证信息失败，请重试。"); }).join();
+  EXPECT_EQ(panel->statusText(), "");
+  RunLoop::main().runPending();
+  EXPECT_EQ(panel->statusText(), "获取验证信息失败，请重试。");
+  EXPECT_EQ(panel->mStateLabel()->text(), "获取验证信息失败，请重试。");
+}
+
 }  // namespace
 }  // namespace qimu::testing
