@@ -503,6 +503,8 @@ class ThreadViewController : public KWProgressKeyViewController,
   void hideTopTollbar() {}
   virtual bool needSegControl() { return true; }
   virtual std::optional<UIImage> getNavigationBarImage() { return std::nullopt; }
+  // The outcome of a reply: the editor tells the user itself, the reader does nothing.
+  virtual void replyResult(const ObjectPtr& result) { (void)result; }
   virtual std::optional<UIColor> replyViewControlNavigationColor() { return std::nullopt; }
 
  protected:

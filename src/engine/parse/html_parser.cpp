@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <strings.h>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 
 #include "common/charsets/kw_charset_convert.h"
 #include "engine/parse/html_tree.h"
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/quiet_libxml.h"
 #include "platform/net/http_request.h"
 #include "platform/net/url.h"
@@ -133,8 +133,8 @@ htmlDocPtr readUTF8(const char* bytes, size_t length, int options) {
   return doc;
 }
 
-bool namesUTF8(const char* encoding) {
-  return strcasecmp(encoding, "UTF-8") == 0 || strcasecmp(encoding, "UTF8") == 0;
+bool namesUTF8(std::string_view encoding) {
+  return asciiEqualsIgnoringCase(encoding, "UTF-8") || asciiEqualsIgnoringCase(encoding, "UTF8");
 }
 
 // The parsed page; no tree when the bytes hold no document, an error when there are none.
