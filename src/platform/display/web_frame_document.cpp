@@ -19,7 +19,15 @@ constexpr std::string_view kFrameScript = R"JS(
     return { href: a ? a.getAttribute('href') : '', img: img ? (img.getAttribute('src') || '') : '' };
   };
   var later = function (fn, ms) { var t = 0; return function () { clearTimeout(t); t = setTimeout(fn, ms); }; };
-  var down = null, timer = 0, held = false;
+  // A finger's gesture on a phone selects nothing: a quick movement is a swipe (the text the
+  // mouse dragged over is let go again) and no tap; a second press in place is a double tap,
+  // not a word to select. The selection is told once the pointer is up again.
+  var down = null, timer = 0, held = false, swipedAt = 0, selectionDue = false;
+  var tellSelection = function () {
+    if (down) { selectionDue = true; return; }
+    selectionDue = false;
+    post({ kind: 'selection', text: String(getSelection()) });
+  };
   addEventListener('pointerdown', function (e) {
     down = { x: e.clientX, y: e.clientY, t: Date.now(), target: e.target };
     held = false; clearTimeout(timer);
@@ -30,6 +38,7 @@ constexpr std::string_view kFrameScript = R"JS(
       post({ kind: 'longpress', x: down.x, y: down.y, href: u.href, img: u.img });
     }, 600);
   }, true);
+  addEventListener('mousedown', function (e) { if (e.detail > 1) e.preventDefault(); }, true);
   addEventListener('pointermove', function (e) {
     if (down && Math.hypot(e.clientX - down.x, e.clientY - down.y) > 10) clearTimeout(timer);
   }, true);
@@ -37,23 +46,26 @@ constexpr std::string_view kFrameScript = R"JS(
     clearTimeout(timer);
     if (!down) return;
     var d = down; down = null;
-    if (held) return;
-    var ms = Date.now() - d.t;
-    if (Math.hypot(e.clientX - d.x, e.clientY - d.y) > 30 && ms < 800) {
-      post({ kind: 'swipe', x: d.x, y: d.y, x2: e.clientX, y2: e.clientY, seconds: ms / 1000 });
-      d.swiped = true;
+    if (!held) {
+      var ms = Date.now() - d.t;
+      if (Math.hypot(e.clientX - d.x, e.clientY - d.y) > 30 && ms < 800) {
+        post({ kind: 'swipe', x: d.x, y: d.y, x2: e.clientX, y2: e.clientY, seconds: ms / 1000 });
+        swipedAt = Date.now();
+        if (!getSelection().isCollapsed) getSelection().removeAllRanges();
+      }
     }
+    if (selectionDue) setTimeout(tellSelection, 0);
   }, true);
   addEventListener('click', function (e) {
     e.preventDefault();
     if (held) { held = false; return; }
+    // The click a browser makes of a swipe's press and release.
+    if (Date.now() - swipedAt < 300) return;
     var u = under(e.target);
     post({ kind: 'tap', x: e.clientX, y: e.clientY, href: u.href, img: u.img });
   }, true);
   addEventListener('submit', function (e) { e.preventDefault(); }, true);
-  document.addEventListener('selectionchange', later(function () {
-    post({ kind: 'selection', text: String(getSelection()) });
-  }, 150));
+  document.addEventListener('selectionchange', later(tellSelection, 150));
   var scrolled = function () {
     var d = document.documentElement;
     post({ kind: 'scroll', x: scrollX, y: scrollY, width: d.scrollWidth, height: d.scrollHeight });
