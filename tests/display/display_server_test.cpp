@@ -272,9 +272,10 @@ TEST_F(DisplayServerTest, WhatAWebViewsFrameReportsReachesTheWebView) {
                          fields + "}");
   };
 
-  // A message without the frame's key (a page that navigated the frame away) is refused.
+  // A message without the frame's key (a page that navigated the frame away, or a frame
+  // whose document was replaced) is dropped, without telling the page its session is gone.
   const std::string link = R"("kind":"tap","x":30,"y":40,"href":"http://bbs.example.com/thread-2.html","img":"")";
-  EXPECT_EQ(web(link, std::string(32, '0')).status, 403);
+  EXPECT_EQ(web(link, std::string(32, '0')).status, 409);
   RunLoop::main().runUntil([] { return false; }, 0.1);
   EXPECT_TRUE(screen.recorder->log.empty());
 
@@ -292,6 +293,16 @@ TEST_F(DisplayServerTest, WhatAWebViewsFrameReportsReachesTheWebView) {
   web(R"("kind":"images","images":[{"src":"a.png","x":1,"y":2,"w":30,"h":40,"nw":60,"nh":80}])", key);
   EXPECT_TRUE(runUntil([&] { return screen.web->geometry().imageSize("a.png").has_value(); }));
   EXPECT_EQ(screen.web->geometry().imageBox("a.png")->size.height, 40);
+
+  // A tap on an element with a click handler: the web view runs it on that element (here the
+  // hidden picture shows in place of its link), then follows the link.
+  web(R"("kind":"tap","x":5,"y":60,"href":"http://showimg/p1","img":"","onclick":"displayImage(this);","onclickIndex":0)",
+      key);
+  EXPECT_TRUE(runUntil([&] {
+    return screen.web->document()->valuesForXPath("//img[@id='p1']/@src") ==
+           std::vector<std::string>{"http://bbs.example.com/p1.png"};
+  }));
+  EXPECT_EQ(screen.recorder->log.back(), "link http://showimg/p1");
 }
 
 TEST_F(DisplayServerTest, TheWheelScrollsTheScrollViewUnderIt) {

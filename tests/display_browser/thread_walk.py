@@ -5,7 +5,8 @@ the bars; the footer's next-page link shows page 2; swipes turn the pages and, o
 page, the message strip says so; the last-page link and the header's only-author button work;
 a double tap on a picture opens the picture browser and its back button closes it; a long
 press on a picture offers no sheet on this system (the reader's picture sheet belongs to
-systems before 7); the footer's back link closes the reader. One qimu process, one browser
+systems before 7); the footer's "查看原文" opens the in-app browser, which closes again; the
+footer's back link closes the reader. One qimu process, one browser
 session; screenshots of each state go to the given folder. Exits 77 (skipped) when Chromium or
 its driver is not installed."""
 import argparse
@@ -86,13 +87,15 @@ class Walk:
             return True
         wait_until(f"no link {href} to tap on the page", lambda: self.in_page(tap))
 
-    def tap_text(self, text):
+    def tap_page(self, xpath):
         def tap():
-            element = self.driver.find_element(
-                self.By.XPATH, f'//*[@id="postwrap"]//p[contains(., "{text}")]')
+            element = self.driver.find_element(self.By.XPATH, xpath)
             self.ActionChains(self.driver).move_to_element(element).click().perform()
             return True
-        wait_until(f"no paragraph {text!r} to tap on the page", lambda: self.in_page(tap))
+        wait_until(f"nothing at {xpath} to tap on the page", lambda: self.in_page(tap))
+
+    def tap_text(self, text):
+        self.tap_page(f'//*[@id="postwrap"]//p[contains(., "{text}")]')
 
     def on_picture(self, source, gesture):
         def act():
@@ -258,10 +261,23 @@ def walk(w, log):
         raise AssertionError("a long press on a picture changed the screen")
     log("a long press on a picture offers nothing on this system, and the reader stays")
 
+    # The footer's "查看原文" button (a click handler of the page, which the web view runs)
+    # shows the thread on the site in the in-app browser; its close button comes back.
+    w.tap_page('//*[@id="footerwrap"]//div[contains(., "查看原文")]')
+    wait_until("查看原文 did not open the in-app browser", lambda: w.shown("NavigationView"))
+    w.screenshot("7-in-app-browser")
+    close = w.screen_script(
+        "return document.querySelector("
+        "  '#screen .v[data-class=\"NavigationView\"] .v[data-class=\"UIButton\"]');")
+    w.tap_screen(close)
+    wait_until("the in-app browser did not close", lambda: not w.shown("NavigationView"))
+    w.page_shows("back from the in-app browser", "只看楼主")
+    log("the footer's 查看原文 opens the thread in the in-app browser, which closes again")
+
     # The footer's back link closes the reader.
     w.tap_link("http://back")
     wait_until("the back link did not close the reader", lambda: not w.shown("KWWebView"))
-    w.screenshot("7-closed")
+    w.screenshot("8-closed")
     log("the footer's back link closes the reader")
 
 

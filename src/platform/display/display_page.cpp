@@ -263,7 +263,7 @@ constexpr std::string_view kScript = R"JS(
 
   // What our script in a web view's frame reports, from our frames only.
   var fields = {
-    tap: ['x', 'y', 'href', 'img'], longpress: ['x', 'y', 'href', 'img'],
+    tap: ['x', 'y', 'href', 'img', 'onclick', 'onclickIndex'], longpress: ['x', 'y', 'href', 'img'],
     swipe: ['x', 'y', 'x2', 'y2', 'seconds'], selection: ['text'],
     scroll: ['x', 'y', 'width', 'height'], images: ['images']
   };

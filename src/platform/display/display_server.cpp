@@ -226,9 +226,13 @@ bool DisplayServer::start() {
       res.set_content("{\"error\":\"malformed event\"}", "application/json");
       return;
     }
-    // A web view's frame speaks with the key of the document we gave it, or not at all.
+    // A web view's frame speaks with the key of the document we gave it, or not at all. A
+    // frame whose document was replaced a moment ago may still speak (a tap as the page
+    // changes): what it says is dropped, and the page (whose session is fine) is not told
+    // that it was refused.
     if (event->type == DisplayEvent::Type::Web && !c->assets.isWebFrameKey(event->target, event->key)) {
-      refuse(res);
+      res.status = 409;
+      res.set_content("{\"error\":\"not the frame's document now\"}", "application/json");
       return;
     }
     c->loop->dispatch([weak, event = std::move(*event)] {

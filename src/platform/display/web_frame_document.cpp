@@ -62,7 +62,16 @@ constexpr std::string_view kFrameScript = R"JS(
     // The click a browser makes of a swipe's press and release.
     if (Date.now() - swipedAt < 300) return;
     var u = under(e.target);
-    post({ kind: 'tap', x: e.clientX, y: e.clientY, href: u.href, img: u.img });
+    var m = { kind: 'tap', x: e.clientX, y: e.clientY, href: u.href, img: u.img };
+    // The page's own handlers do not run here (nor in the web view): the web view runs the
+    // click handler of the element, found by its place among the elements that have one.
+    var el = e.target && e.target.nodeType === 1 ? e.target : (e.target && e.target.parentElement);
+    var h = el && el.closest ? el.closest('[onclick]') : null;
+    if (h) {
+      m.onclick = h.getAttribute('onclick');
+      m.onclickIndex = Array.prototype.indexOf.call(document.querySelectorAll('[onclick]'), h);
+    }
+    post(m);
   }, true);
   addEventListener('submit', function (e) { e.preventDefault(); }, true);
   document.addEventListener('selectionchange', later(tellSelection, 150));

@@ -4,8 +4,10 @@
 // its content security policy lets only our script run (the page's own scripts and handlers
 // stay inert, as the web view does not run them either) and lets it load nothing but
 // pictures, styles and fonts. The script tells the page, by message, what the person does
-// there: taps (with the link and the picture under the point), long presses, swipes, the
-// selection, the scroll position, and where the pictures lie once they are loaded.
+// there: taps (with the link and the picture under the point, and the click handler the
+// web view runs for it), long presses, swipes, the selection, the scroll position, and where
+// the pictures lie once they are loaded. A finger's gestures select nothing: the text a
+// mouse drags over in a swipe, or double-clicks, stays unselected.
 #include <string>
 #include <string_view>
 
