@@ -14,6 +14,7 @@
 #include "platform/foundation/class_registry.h"
 #include "platform/net/curl_transport.h"
 #include "sample-site/forum_routes.h"
+#include "sample-site/member_endpoints.h"
 #include "sample-site/sample_site.h"
 #include "site/model/kiv_bbs_item.h"
 #include "platform/ui/ui_navigation_controller.h"
@@ -102,6 +103,8 @@ int QimuCommand::run(std::ostream& out, std::ostream& err) const {
   if (site.empty()) {
     sampleSite = std::make_unique<sample::SampleSite>();
     sample::installForumRoutes(*sampleSite);
+    // Its members can log in, follow threads and reply.
+    sample::installMemberEndpoints(*sampleSite);
     if (!sampleSite->start()) {
       err << name << ": cannot start the bundled sample site on loopback\n";
       return 1;

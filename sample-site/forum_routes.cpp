@@ -29,10 +29,10 @@ void installForumRoutes(SampleSite& site) {
     if (path.size() > suffix.size() + 1 && path.ends_with(suffix)) {
       const std::string id = path.substr(1, path.size() - 1 - suffix.size());
       if (std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return served->staticPage(request.host, "/" + id + "_1.html");
+        return served->staticPage(request.host, "/" + id + "_1.html", request.query);
       }
     }
-    return served->staticPage(request.host, request.path);
+    return served->staticPage(request.host, request.path, request.query);
   });
 }
 

@@ -378,8 +378,9 @@ void SampleSite::route(std::string method, std::string host, std::string path, H
       {std::move(method), std::move(host), std::move(path), std::move(handler)});
 }
 
-Response SampleSite::staticPage(std::string_view host, std::string_view path) const {
-  return impl_->filtered(host, path, {}, impl_->pages.page(host, path));
+Response SampleSite::staticPage(std::string_view host, std::string_view path,
+                                std::string_view query) const {
+  return impl_->filtered(host, path, query, impl_->pages.page(host, path, query));
 }
 
 void SampleSite::addPageFilter(PageFilter filter) {

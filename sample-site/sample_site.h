@@ -92,9 +92,11 @@ class SampleSite {
   // so the state they share needs no lock of its own.
   void route(std::string method, std::string host, std::string path, Handler handler);
 
-  // The static page for host and decoded path, as the site would serve it (404 when missing):
-  // lets a scripted handler answer with a page chosen by query.
-  Response staticPage(std::string_view host, std::string_view path) const;
+  // The static page for host, decoded path and raw query, as the site would serve it (404 when
+  // missing; the query picks a page as pages/query-pages.txt says): lets a scripted handler
+  // answer with a page of its choice.
+  Response staticPage(std::string_view host, std::string_view path,
+                      std::string_view query = {}) const;
 
   // Every static page a found file answers (also through staticPage) passes the filters, in
   // the order added, on the server thread that serves it: lets the site's state show in its

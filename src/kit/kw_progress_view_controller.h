@@ -29,11 +29,11 @@ class KWProgressViewController : public BaseModalViewController {
   // The rectangle the overlay covers: the view's bounds (zero without a view).
   virtual CGRect MBFrame();
   // Makes the overlay when there is none, puts it into the view and shows it, animated.
-  void showMBActive();
+  virtual void showMBActive();
   // Fits an existing overlay to MBFrame.
   void updateMBActive();
   // Hides an existing overlay, animated, takes it out of the view and drops it.
-  void hideMBActive();
+  virtual void hideMBActive();
 
   void viewWillAppear(bool animated) override;
 

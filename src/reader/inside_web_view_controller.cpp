@@ -281,6 +281,11 @@ void InsideWebViewController::reflush(const ObjectPtr&) {
   startCounts_ = 0;
   endCounts_ = 0;
   updateLoadingIndicator();
+  if (!webView_->request()) {
+    // The first page never came: there is nothing to reload, so it is asked for again.
+    if (url_) gotoURL(*url_);
+    return;
+  }
   webView_->reload();
 }
 

@@ -106,7 +106,8 @@ class InsideWebViewController : public KWProgressViewController,
   bool gotoURL(const std::string& address);
   void prePage(const ObjectPtr& sender);
   void nextPage(const ObjectPtr& sender);
-  // Stops a load in progress, starts counting again from 0 and reloads.
+  // Stops a load in progress, starts counting again from 0 and reloads (the first address
+  // again, with its headers, while no page has come yet).
   void reflush(const ObjectPtr& sender);
   // The address sheet: copy the address, open it in the system browser.
   void saveAction(const ObjectPtr& sender);
@@ -129,8 +130,8 @@ class InsideWebViewController : public KWProgressViewController,
   // The spinner while loads are open; none, stopped and out of the view, when all ended.
   void updateLoadingIndicator();
   // The spinner (made on first use), centred on the view and in front; hidden and removed.
-  void showMBActive();
-  void hideMBActive();
+  void showMBActive() override;
+  void hideMBActive() override;
   CGRect MBFrame() override;
 
   // ---- Controller chain ----

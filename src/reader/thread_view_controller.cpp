@@ -33,6 +33,10 @@ ThreadViewController::ThreadViewController(std::string nibName)
 ThreadViewController::~ThreadViewController() {
   RunLoop::main().cancelPerforms(this);
   releaseNativeAds();
+  if (choosePageMenu_) {
+    choosePageMenu_->setMenuBlock(nullptr);
+    choosePageMenu_->removeFromSuperview();
+  }
   stopObservingSettings();
   if (webView_) {
     webView_->setDelegate({});
@@ -149,11 +153,13 @@ void ThreadViewController::viewWillAppear(bool animated) {
 
 void ThreadViewController::viewDidAppear(bool animated) {
   KWProgressKeyViewController::viewDidAppear(animated);
+  addCustomWebViewMenu();
   initNativeAds();
 }
 
 void ThreadViewController::viewWillDisappear(bool animated) {
   KWProgressKeyViewController::viewWillDisappear(animated);
+  removeCustomWebViewMenu();
   isViewThere_ = false;
   if (!Utility::isiPad()) {
     cancelStep("hideNav");

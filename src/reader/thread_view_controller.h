@@ -39,9 +39,18 @@
 #include "platform/web/ui_web_view.h"
 #include "reader/reply_text_thread_protocal.h"
 #include "reader/thread_page_composer.h"
+// The menus, the tool panel, the page menu and forwarding.
+#include "platform/services/mail_compose_view_controller.h"
+#include "platform/services/message_compose_view_controller.h"
+#include "platform/ui/ui_menu_controller.h"
+#include "reader/choose_page_view_controller.h"
+#include "reader/menu_view.h"
+#include "reader/thread_tool_bar.h"
+#include "reader/wb_share_item.h"
 
 namespace qimu {
 
+class BBSComWordManager;
 class BBSContentParser;
 class InsideWebViewController;
 class UINavigationController;
@@ -78,7 +87,10 @@ class ThreadViewController : public KWProgressKeyViewController,
                              public UIActionSheetDelegate,
                              public SKStoreProductViewControllerDelegate,
                              public ReplyTextThreadProtocal,
-                             public ReportThreadProtocol {
+                             public ReportThreadProtocol,
+                             public MFMailComposeViewControllerDelegate,
+                             public MFMessageComposeViewControllerDelegate,
+                             public SelectLinkDelegate {
  public:
   // The reader's interface file.
   static constexpr char kInterfaceFile[] = "ThreadViewController";
@@ -417,6 +429,77 @@ class ThreadViewController : public KWProgressKeyViewController,
   const std::optional<std::string>& saveImageURL() const { return saveImageURL_; }
   CGPoint touchOnWeb() const { return touchOnWeb_; }
 
+  // ---- Menus, tool panel, page menu, share sheet and forwarding ----
+  // The tool handler's answers: the panel slides out, stays open, or goes at once.
+  enum ToolAnswer : int { kToolSlideOut = 0, kToolStay = 1, kToolRemove = 2 };
+  // The mail and message signature line.
+  static constexpr char kMailSignature[] = "\r\n[发自iPhone客户端 • 栖木漫阅]";
+
+  // The edit menu over selected text, installed while the reader is shown.
+  std::vector<UIMenuItem> customWebViewMenuItems();
+  void addCustomWebViewMenu();
+  void removeCustomWebViewMenu();
+  bool respondsToAction(std::string_view action) const override;
+  bool performAction(std::string_view action, const ObjectPtr& sender) override;
+  bool canPerformAction(std::string_view action, const ObjectPtr& sender) const override;
+  void customMenuCopy(const ObjectPtr& sender);
+  void customMenuFavorToPosterList(const ObjectPtr& sender);
+  void customMenuWeiboShare(const ObjectPtr& sender);
+  void customMenuBaiDuTextSearch(const ObjectPtr& sender);
+  // The user's common phrases (Documents "BBSCustomComwords.plist"); null when unavailable.
+  std::shared_ptr<BBSComWordManager> bbsCustomWordManager();
+
+  // The tool panel (the bottom bar's menu button).
+  void sharePage(const ObjectPtr& sender);
+  // Carries out a tool option; answers what becomes of the panel.
+  int handleToolEx(ThreadToolBar& panel, long option);
+  // The bottom bar and the web view take touches, or not while a pop-up covers them.
+  void enableUserInteraction(bool enabled);
+  // The panel while it is shown.
+  const std::shared_ptr<ThreadToolBar>& toolPanel() const { return toolPanel_; }
+
+  // The page menu (the bottom bar's page button).
+  void choosePage(const ObjectPtr& sender);
+  void showChoosePageMenu(bool animated);
+  void hideChoosePageMenu(bool animated);
+  const std::shared_ptr<MenuView>& choosePageMenu() const { return choosePageMenu_; }
+  double pageMenuOffset() const { return pageMenuOffset_; }
+  bool isPreShowPageMenu() const { return isPreShowPageMenu_; }
+  void knWillShowFramKeyboard() override;
+  void knWillChangeFramKeyboard() override;
+  void knWillHideFramKeyboard() override;
+  void willAnimateRotationToInterfaceOrientation(UIInterfaceOrientation orientation,
+                                                 double duration) override;
+  void didRotateFromInterfaceOrientation(UIInterfaceOrientation fromOrientation) override;
+  // A page link chosen from a page list: index 0 is page 1.
+  void didLinkSelected(long index) override;
+
+  // The share sheet (tag 98711).
+  std::vector<std::string> shareSheetTitles();
+  long shareSheetTag() const { return 98711; }
+  void handleShareSheetItem(UIActionSheet& sheet, const std::string& title);
+  // An answer of the share sheet: the chosen title to handleShareSheetItem.
+  void shareSheetClickedButtonAtIndex(UIActionSheet& sheet, long buttonIndex);
+
+  // Forwarding by mail and message, sharing to the microblog.
+  void gotoForwardEmail(const OptString& title, const OptString& body, bool isHTML);
+  void mailComposeController(MFMailComposeViewController& controller, MFMailComposeResult result,
+                             const std::optional<Error>& error) override;
+  void gotoForwardIMessage(const OptString& text);
+  void messageComposeViewController(MFMessageComposeViewController& controller,
+                                    MessageComposeResult result) override;
+  void postThreadToWeibo();
+  // The item, or the last share item when there is none.
+  void postShareItemToWeibo(const std::shared_ptr<WBShareItem>& item);
+  const std::shared_ptr<WBShareItem>& mThreadShareItem() const { return mThreadShareItem_; }
+
+  // Kept for subclasses; nothing in the reader asks them.
+  void showTopTollbar() {}
+  void hideTopTollbar() {}
+  virtual bool needSegControl() { return true; }
+  virtual std::optional<UIImage> getNavigationBarImage() { return std::nullopt; }
+  virtual std::optional<UIColor> replyViewControlNavigationColor() { return std::nullopt; }
+
  protected:
   // Runs a step of the reader after `seconds`, cancelling a pending call of the same step.
   void performStep(double seconds, const char* selector, void (ThreadViewController::*step)());
@@ -494,6 +577,14 @@ class ThreadViewController : public KWProgressKeyViewController,
   std::optional<std::string> shouldPushImageURL_;
   CGPoint touchOnWeb_{};
   std::shared_ptr<BBSPost> mReplyPost_;
+
+  // The menus: the tool panel and the page menu while shown, the page menu's lift for the
+  // keyboard, the page menu open when a rotation began, the last share item.
+  std::shared_ptr<ThreadToolBar> toolPanel_;
+  std::shared_ptr<MenuView> choosePageMenu_;
+  double pageMenuOffset_ = 0;
+  bool isPreShowPageMenu_ = false;
+  std::shared_ptr<WBShareItem> mThreadShareItem_;
 };
 
 }  // namespace qimu

@@ -172,6 +172,7 @@ void ThreadViewController::alertView(UIAlertView& alertView, long buttonIndex) {
 // ---- The picture sheet of a hold ----
 
 void ThreadViewController::actionSheet(UIActionSheet& sheet, long buttonIndex) {
+  if (sheet.tag() == shareSheetTag()) return shareSheetClickedButtonAtIndex(sheet, buttonIndex);
   if (sheet.tag() != kPictureSheetTag || !saveImageURL_) return;
   if (buttonIndex == 0 || buttonIndex == 1) {
     // Saved to the album (0) or mailed (1) by the download queue's result handler.

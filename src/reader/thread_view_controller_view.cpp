@@ -75,6 +75,8 @@ void ThreadViewController::loadView() {
       {kPrevButtonTag, "prevPage:", &ThreadViewController::prevPage},
       {kNextButtonTag, "nextPage:", &ThreadViewController::nextPage},
       {kLastButtonTag, "endPage:", &ThreadViewController::endPage},
+      {kPageButtonTag, "choosePage:", &ThreadViewController::choosePage},
+      {kShareButtonTag, "sharePage:", &ThreadViewController::sharePage},
   };
   for (const auto& entry : actions) {
     if (auto button = toolbarButton(entry.tag)) {

@@ -230,6 +230,27 @@ TEST_F(InsideWebViewControllerTest, AReloadWhileLoadingStartsCountingAgain) {
   EXPECT_TRUE(UIAlertView::shownAlerts().empty()) << "a cancelled load says nothing";
 }
 
+TEST_F(InsideWebViewControllerTest, AReloadBeforeTheFirstPageCameAsksForItAgain) {
+  fake()->respondInTurn("GET", kPage, {FakeResponse::hang(), FakeResponse::text("<p>a</p>")});
+  browser = std::make_shared<RecordingBrowser>();
+  browser->setUrl(std::string(kPage));
+  browser->setUrlRef(std::string("http://bbs.example.com/1.html"));
+  window = std::make_shared<UIWindow>();
+  window->setRootViewController(browser);
+  window->makeKeyAndVisible();
+  settle(0.5);
+  ASSERT_TRUE(spinnerUp());
+
+  browser->reflush(nullptr);
+  settle(1);
+  ASSERT_EQ(requested(), (std::vector<std::string>{kPage, kPage}));
+  EXPECT_EQ(headerValue(fake()->requests()[1].headers, "Referer"), "http://bbs.example.com/1.html");
+  EXPECT_EQ(browser->startCounts(), 1u);
+  EXPECT_EQ(browser->endCounts(), 1u);
+  EXPECT_FALSE(spinnerUp());
+  EXPECT_EQ(browser->webView()->request()->URLValue().absoluteString(), kPage);
+}
+
 TEST_F(InsideWebViewControllerTest, AFailedLoadIsReportedAfterAMomentACancelledOneNever) {
   ScopedAlertResponder user(std::make_shared<ScriptedAlertResponder>(0));
   fake()->respond("GET", kPage,
@@ -276,6 +297,11 @@ TEST_F(InsideWebViewControllerTest, TheBarsMakeRoomForTheStatusBarOrTheNavigatio
   EXPECT_EQ(browser->mNavigationView()->frame().origin.y, 20);
   EXPECT_EQ(browser->webView()->frame().origin.y, 64);
   EXPECT_EQ(browser->webView()->frame().size.height, height - 44 - 44 - 20);
+  // The view behind the status bar follows the status bar.
+  browser->setStatusBarHidden(true, false);
+  EXPECT_TRUE(browser->statusBarBackgroundView()->isHidden());
+  browser->setStatusBarHidden(false, false);
+  EXPECT_FALSE(browser->statusBarBackgroundView()->isHidden());
   close();
 
   // Pushed: the navigation bar stands in for the top bar, and the page takes its place.
@@ -293,6 +319,10 @@ TEST_F(InsideWebViewControllerTest, TheBarsMakeRoomForTheStatusBarOrTheNavigatio
   EXPECT_EQ(browser->webView()->frame().origin.y, 0);
   EXPECT_EQ(browser->webView()->frame().size.height, pushedHeight - 44);
   EXPECT_TRUE(browser->navigationItem()->leftBarButtonItem());
+  // No view behind the status bar is made for it.
+  const size_t subviews = browser->view()->subviews().size();
+  browser->setStatusBarHidden(false, false);
+  EXPECT_EQ(browser->view()->subviews().size(), subviews);
 }
 
 TEST_F(InsideWebViewControllerTest, TheAddressSheetCopiesOrOpensThePageShown) {
@@ -349,9 +379,15 @@ TEST_F(InsideWebViewControllerTest, TheSelectionMenuCopiesKeepsAndSearches) {
     EXPECT_TRUE(browser->canPerformAction(own, nullptr)) << own;
   }
 
-  // Copy: the selection as it stands.
+  // Copy, from the menu over a selection: the selection as it stands.
   browser->webView()->setSelectedText(" 山 水\n");
-  ASSERT_TRUE(browser->performAction(InsideWebViewController::kCopyAction, nullptr));
+  menu->setTargetRect(CGRectMake(10, 10, 40, 20), browser->webView());
+  menu->setMenuVisible(true, false);
+  EXPECT_EQ(menu->visibleCommands(),
+            (std::vector<MenuCommand>{{"拷贝", InsideWebViewController::kCopyAction},
+                                      {"收藏", InsideWebViewController::kFavorAction},
+                                      {"搜索", InsideWebViewController::kSearchAction}}));
+  ASSERT_TRUE(menu->tapCommand(InsideWebViewController::kCopyAction));
   EXPECT_EQ(UIPasteboard::generalPasteboard().string(), " 山 水\n");
   ASSERT_TRUE(NLBaseAlert::currentTip());
   EXPECT_NE(dumpViewTree(*NLBaseAlert::currentTip()).find("拷贝到剪切板成功！"), std::string::npos);

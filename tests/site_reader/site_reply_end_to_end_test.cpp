@@ -1,7 +1,8 @@
 // The site's reader against the sample site, playing the reply editor's part: a logged-in
 // member replies to a thread and sees the reply when the page is reloaded, answers the
 // verification code where the thread asks for one (a wrong code first), is refused for a
-// forbidden word and for saying the same thing twice, and follows and unfollows a thread.
+// forbidden word and for saying the same thing twice, quotes a post, and follows and unfollows
+// a thread.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -112,14 +113,14 @@ class SiteReplyEndToEndTest : public sample::SampleSiteTest {
   std::string send(const std::string& text, int* state = nullptr, testing::FormFields* sent = nullptr) {
     int code = 1;
     std::shared_ptr<HttpRequest> request =
-        reader->ReplyPostRequestMessage(*reader, text, nullptr, &code);
+        reader->ReplyPost(*reader, text, nullptr, &code);
     if (state) *state = code;
     if (!request) return "<not sent>";
     if (sent) *sent = formFields(*request);
     request->setTimeOutSeconds(60);
     request->startSynchronous();
     int result = 7;
-    OptString message = reader->ReplyPostHandleResult(*reader, request.get(), &result);
+    OptString message = reader->ReplyPost(*reader, request.get(), &result);
     if (state) *state = result;
     if (result == 0) reader->ReplyPostFinish(*reader);
     return message.value_or("<no message>");
@@ -183,7 +184,7 @@ TEST_F(SiteReplyEndToEndTest, AReplyIsTakenAndShowsWhenTheThreadIsReloaded) {
       << shown.back();
 }
 
-TEST_F(SiteReplyEndToEndTest, TheSiteRefusesForbiddenWordsAndTheSameReplyTwice) {
+TEST_F(SiteReplyEndToEndTest, TheSiteRefusesForbiddenWordsAndTheSameReplyTwiceAndTakesAQuote) {
   logIn();
   open(kLastPage);
   int state = 0;
@@ -194,10 +195,23 @@ TEST_F(SiteReplyEndToEndTest, TheSiteRefusesForbiddenWordsAndTheSameReplyTwice) 
   EXPECT_EQ(send("第一次说", &state), "回复失败，你的回复中含有违禁词或多次回复相同内容！");
   EXPECT_EQ(state, -1);
 
+  // A quoted reply: the editor's text starts with the post's heading, its line ends turned
+  // into CR LF as the editor sends them; the heading does not go to the site.
+  ASSERT_FALSE(reader->postList().empty());
+  std::string quoted = reader->doCustomReply(reader->postList().front()).value_or("");
+  for (size_t at = quoted.find('\n'); at != std::string::npos; at = quoted.find('\n', at + 2)) {
+    quoted.replace(at, 1, "\r\n");
+  }
+  EXPECT_EQ(send(quoted + "说得对", &state), "回复成功");
+
   reader->refreshCurrentPage();
   settle();
-  EXPECT_EQ(replies().back(),
+  std::vector<std::string> shown = replies();
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[shown.size() - 2],
             std::string(sample::kSampleMemberName) + ": 第一次说 [发自iPhone客户端 • 栖木漫阅]");
+  EXPECT_EQ(shown.back(),
+            std::string(sample::kSampleMemberName) + ": 说得对 [发自iPhone客户端 • 栖木漫阅]");
 }
 
 TEST_F(SiteReplyEndToEndTest, AThreadThatAsksForACodeTakesTheReplyWithTheCheckedCode) {

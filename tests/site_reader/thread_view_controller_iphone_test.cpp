@@ -19,6 +19,8 @@
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_window.h"
 #include "site/model/kiv_bbs_post.h"
+#include "reader/inside_web_view_controller.h"
+#include "reader/reader_screen_fixture.h"
 #include "site_reader_test_support.h"
 
 namespace qimu {
@@ -104,7 +106,7 @@ class ThreadViewControllerIPhoneTest : public ::testing::Test {
     ASSERT_TRUE(reader->contentParser());
   }
   std::shared_ptr<HttpRequest> reply(const OptString& text, int* state) {
-    return reader->ReplyPostRequestMessage(*reader, text, nullptr, state);
+    return reader->ReplyPost(*reader, text, nullptr, state);
   }
 
   std::unique_ptr<TestContext> context = std::make_unique<TestContext>();
@@ -183,11 +185,17 @@ TEST_F(ThreadViewControllerIPhoneTest, AReplyIsTheSitesFormPostedToTheThreadsBoa
 }
 
 TEST_F(ThreadViewControllerIPhoneTest, AFormWithoutItsIdIsSentUnderTheDefaultId) {
-  pageParams()->remove("currformid");
   open();
-  std::shared_ptr<HttpRequest> request = reply(std::string("没有表单号"), nullptr);
-  ASSERT_TRUE(request);
-  EXPECT_EQ(fieldValue(formFields(*request), "currformid"), "fmRpley");
+  for (const bool empty : {false, true}) {
+    if (empty) {
+      pageParams()->set("currformid", Value(""));
+    } else {
+      pageParams()->remove("currformid");
+    }
+    std::shared_ptr<HttpRequest> request = reply(std::string("没有表单号"), nullptr);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(fieldValue(formFields(*request), "currformid"), "fmRpley") << empty;
+  }
 }
 
 TEST_F(ThreadViewControllerIPhoneTest, WhatTheReplyLacksEndsTheSendWithInputMissing) {
@@ -273,6 +281,40 @@ TEST_F(ThreadViewControllerIPhoneTest, ATypedScriptIsSentAsText) {
             "<p>[发自iPhone客户端 • 栖木漫阅]</p>");
 }
 
+TEST_F(ThreadViewControllerIPhoneTest, AQuotedReplyOpensTheSitesEditorWithTheQuoteHeading) {
+  Settings::setLoginBridge(std::make_shared<reader_test::LoggedInBridge>());
+  ClassRegistry::shared().registerClass<reader_test::ReplyEditorDouble>(
+      "kivReplyTextViewController_iPhone", "UIViewController");
+  open();
+  ASSERT_TRUE(reader->poster());
+  reader->webView()->clickLink("http://reply:" + reader->poster()->postID().value_or(""));
+  settle(1);
+  auto editor = std::dynamic_pointer_cast<reader_test::ReplyEditorDouble>(
+      reader->presentedViewController());
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->content, "[引用：楼主]\n---------------------\n");
+  EXPECT_EQ(editor->delegate.lock().get(), static_cast<ReplyTextThreadProtocal*>(reader.get()));
+  EXPECT_EQ(reader->mReplyPost(), reader->poster());
+  EXPECT_FALSE(reader->mReplyCancelled());
+}
+
+TEST_F(ThreadViewControllerIPhoneTest, AReportShowsTheSitesFeedbackPageWithTheSessionWhenLoggedIn) {
+  for (const bool loggedIn : {false, true}) {
+    SCOPED_TRACE(loggedIn ? "logged in" : "not logged in");
+    if (loggedIn) Settings::setLoginBridge(std::make_shared<reader_test::LoggedInBridge>());
+    open();
+    reader->webView()->clickLink("http://report:" + reader->poster()->postID().value_or(""));
+    settle(1);
+    auto browser =
+        std::dynamic_pointer_cast<InsideWebViewController>(reader->presentedViewController());
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->url(), "http://help.example.com/feedback/add.page");
+    EXPECT_EQ(browser->mDefaultCookies().size(), loggedIn ? 1u : 0u);
+    reader->dismissViewControllerAnimated(false);
+    settle(1);
+  }
+}
+
 TEST_F(ThreadViewControllerIPhoneTest, TheSitesAnswerSaysWhetherTheReplyWasTaken) {
   struct Case {
     std::optional<std::string> answer;  // none: no request at all
@@ -301,7 +343,7 @@ TEST_F(ThreadViewControllerIPhoneTest, TheSitesAnswerSaysWhetherTheReplyWasTaken
       request->startSynchronous();
     }
     int result = 7;
-    EXPECT_EQ(screen->ReplyPostHandleResult(*screen, request.get(), &result), c.message)
+    EXPECT_EQ(screen->ReplyPost(*screen, request.get(), &result), c.message)
         << c.answer.value_or("<no request>");
     EXPECT_EQ(result, c.result) << c.answer.value_or("<no request>");
   }

@@ -3,6 +3,8 @@
 #include "common/text/nsstring_filter.h"
 #include "engine/app/settings.h"
 #include "engine/parse/bbs_content_parser.h"
+#include "platform/foundation/class_registry.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/ustring.h"
 #include "site/login/bbs_login_center.h"
 #include "site/login/kiv_bbs_user.h"
@@ -77,11 +79,22 @@ bool ThreadViewController_iPhone::removeFavoryThread(const BBSItemPtr& item) {
 
 // ---- Replies ----
 
-OptString ThreadViewController_iPhone::doCustomReply(const std::shared_ptr<BBSPost>& post) {
+std::optional<std::string> ThreadViewController_iPhone::doCustomReply(
+    const std::shared_ptr<BBSPost>& post) {
   mReplyCancelled_ = false;
-  mReplyPost_ = post;
+  setMReplyPost(post);
   if (!post) return std::nullopt;
   return post->referContent();
+}
+
+void ThreadViewController_iPhone::doCustomReport(const std::shared_ptr<BBSPost>&) {
+  webWillRequestURL(feedbackAddress(), isLogin());
+}
+
+UIViewControllerPtr ThreadViewController_iPhone::replyViewController() {
+  UIViewControllerPtr editor = ClassRegistry::shared().createAs<UIViewController>(kReplyEditorClass);
+  if (!editor) qlog(std::string("The screen class ") + kReplyEditorClass + " is not known");
+  return editor;
 }
 
 std::string ThreadViewController_iPhone::replyAddress() const {
@@ -94,8 +107,8 @@ std::string ThreadViewController_iPhone::feedbackAddress() {
   return "http://" + site::helpHost() + "/feedback/add.page";
 }
 
-std::shared_ptr<HttpRequest> ThreadViewController_iPhone::ReplyPostRequestMessage(
-    Object&, const OptString& message, OptString*, int* state) {
+std::shared_ptr<HttpRequest> ThreadViewController_iPhone::ReplyPost(
+    Object&, const std::optional<std::string>& message, std::optional<std::string>*, int* state) {
   std::optional<Dictionary> params =
       contentParser() ? contentParser()->getReplyParams() : std::nullopt;
   if (!params) {
@@ -111,7 +124,8 @@ std::shared_ptr<HttpRequest> ThreadViewController_iPhone::ReplyPostRequestMessag
     setCode(state, 3);
     return nullptr;
   }
-  const OptString formId = stringParam(*params, "currformid");
+  OptString formId = stringParam(*params, "currformid");
+  if (formId && formId->empty()) formId.reset();
 
   // The page asks for a verification code: the panel waits for the user here. The form token
   // is what the site's code check takes as the subject.
@@ -132,7 +146,7 @@ std::shared_ptr<HttpRequest> ThreadViewController_iPhone::ReplyPostRequestMessag
   }
 
   std::string text = message.value_or(std::string());
-  if (auto quoted = std::dynamic_pointer_cast<kivBBSPost>(mReplyPost_)) {
+  if (auto quoted = std::dynamic_pointer_cast<kivBBSPost>(mReplyPost())) {
     text = filterStringToNull(text, quoted->referHideContent());
   }
   // A one-character text is not a reply; nor is a quote heading with nothing written under it.
@@ -167,8 +181,8 @@ std::shared_ptr<HttpRequest> ThreadViewController_iPhone::ReplyPostRequestMessag
   return request;
 }
 
-OptString ThreadViewController_iPhone::ReplyPostHandleResult(Object&, HttpRequest* request,
-                                                             int* result) {
+std::optional<std::string> ThreadViewController_iPhone::ReplyPost(Object&, HttpRequest* request,
+                                                                  int* result) {
   const std::string answer = request ? request->responseString() : std::string();
   if (isContainOfString(answer, kForbiddenAnswer)) {
     setCode(result, -1);
@@ -188,12 +202,12 @@ OptString ThreadViewController_iPhone::ReplyPostHandleResult(Object&, HttpReques
 
 void ThreadViewController_iPhone::ReplyPostCancel(Object&) {
   mReplyCancelled_ = true;
-  mReplyPost_.reset();
+  setMReplyPost(nullptr);
 }
 
 void ThreadViewController_iPhone::ReplyPostFinish(Object&) {
   mReplyCancelled_ = true;
-  mReplyPost_.reset();
+  setMReplyPost(nullptr);
 }
 
 }  // namespace qimu

@@ -38,40 +38,47 @@ class ThreadViewController_iPhone : public ThreadViewController {
   std::string customFloorText(const std::shared_ptr<BBSPost>& post) override;
   // Follows the thread on the site (after the reader added it to the favourites); the site's
   // answer comes later and is not shown, so this answers NO whenever a request went out.
-  bool customFavoryThread(const BBSItemPtr& item);
+  bool customFavoryThread(const BBSItemPtr& item) override;
   // Stops following the thread on the site; NO when there is no site id to send.
-  bool removeFavoryThread(const BBSItemPtr& item);
+  bool removeFavoryThread(const BBSItemPtr& item) override;
   // A quoted reply starts: the post is kept and its quote heading is the editor's first text.
-  OptString doCustomReply(const std::shared_ptr<BBSPost>& post);
+  std::optional<std::string> doCustomReply(const std::shared_ptr<BBSPost>& post) override;
+  // The site takes reports on its feedback page, shown in the in-app browser (with the
+  // session's cookies when the user is logged in).
+  void doCustomReport(const std::shared_ptr<BBSPost>& post) override;
+  // The site's reply editor ("kivReplyTextViewController_iPhone").
+  UIViewControllerPtr replyViewController() override;
 
   // ---- The reply sender ----
+  using ThreadViewController::ReplyPost;
   // The site's reply request for the editor's text, or none. `state` (when given) becomes 1
   // (go on) with a request, 3 when the page or the account lacks what a reply needs, 6 when
   // the user cancelled the verification code; a text of one character, or one that is empty
   // once the quote heading is taken out, gives no request and leaves `state` alone. The
   // description is not written.
-  std::shared_ptr<HttpRequest> ReplyPostRequestMessage(Object& editor, const OptString& message,
-                                                       OptString* description, int* state);
+  std::shared_ptr<HttpRequest> ReplyPost(Object& editor, const std::optional<std::string>& message,
+                                         std::optional<std::string>* description,
+                                         int* state) override;
   // The message for the user from the site's answer to the reply; `result` (when given)
   // becomes 0 for a reply taken, -1 otherwise.
-  OptString ReplyPostHandleResult(Object& editor, HttpRequest* request, int* result);
+  std::optional<std::string> ReplyPost(Object& editor, HttpRequest* request, int* result) override;
   // The editor was left without sending, or the send ended: the quoted post is dropped.
-  void ReplyPostCancel(Object& editor);
-  void ReplyPostFinish(Object& editor);
+  void ReplyPostCancel(Object& editor) override;
+  void ReplyPostFinish(Object& editor) override;
 
   bool mReplyCancelled() const { return mReplyCancelled_; }
   void setMReplyCancelled(bool cancelled) { mReplyCancelled_ = cancelled; }
-  const std::shared_ptr<BBSPost>& mReplyPost() const { return mReplyPost_; }
 
   // The address a reply to this thread goes to: the second board host's when the thread is on
   // it, else the main board host's.
   std::string replyAddress() const;
   // The site's feedback page.
   static std::string feedbackAddress();
+  // The class of the site's reply editor.
+  static constexpr char kReplyEditorClass[] = "kivReplyTextViewController_iPhone";
 
  private:
   bool mReplyCancelled_ = false;
-  std::shared_ptr<BBSPost> mReplyPost_;
 };
 
 }  // namespace qimu
