@@ -305,6 +305,32 @@ TEST_F(DisplayServerTest, WhatAWebViewsFrameReportsReachesTheWebView) {
   EXPECT_EQ(screen.recorder->log.back(), "link http://showimg/p1");
 }
 
+TEST_F(DisplayServerTest, AWebViewsFramePageFollowsWhereTheApplicationMovesIt) {
+  server.refresh();
+  const std::string page = client->get("/").body;
+  const size_t at = page.find("\" data-class=\"UIWebView\"");
+  ASSERT_NE(at, std::string::npos);
+  const size_t open = page.rfind('"', at - 1) + 1;
+  const std::string view = page.substr(open, at - open);
+  EXPECT_NE(client->get("/web/" + view).body.find("var START = [0.00, 0.00];"), std::string::npos);
+
+  // The application pages down: the feed tells where the page went, without a new document.
+  screen.web->scrollView().setContentSize(CGSize{375, 2000});
+  screen.web->scrollView().setContentOffset(CGPoint{0, 300});
+  const uint64_t now = server.refresh();
+  const auto changes =
+      nlohmann::json::parse(client->get("/api/changes?since=" + std::to_string(now - 1)).body);
+  bool placed = false;
+  for (const auto& op : changes["ops"]) {
+    if (std::to_string(op["i"].get<uint64_t>()) != view) continue;
+    EXPECT_FALSE(op.contains("h")) << "the frame is not reloaded";
+    placed = op.contains("o") && op["o"] == nlohmann::json::array({0, 300});
+  }
+  EXPECT_TRUE(placed) << changes.dump();
+  // A frame loaded now starts there.
+  EXPECT_NE(client->get("/web/" + view).body.find("var START = [0.00, 300.00];"), std::string::npos);
+}
+
 TEST_F(DisplayServerTest, TheWheelScrollsTheScrollViewUnderIt) {
   // A list that scrolls, over the plain one.
   auto scroller = std::make_shared<UIScrollView>(CGRect{{0, 256}, {375, 200}});

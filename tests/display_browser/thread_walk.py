@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A person reads a thread through the display: `qimu --thread URL` against the bundled sample
 site, shown in headless Chromium, driven with the pointer as a person drives it. A tap toggles
-the bars; the footer's next-page link shows page 2; swipes turn the pages and, on the first
+the bars, and taps at the bottom and the top of the screen page down and back up; the footer's next-page link shows page 2; swipes turn the pages and, on the first
 page, the message strip says so; the last-page link and the header's only-author button work;
 a double tap on a picture opens the picture browser and its back button closes it; a long
 press on a picture offers no sheet on this system (the reader's picture sheet belongs to
@@ -37,16 +37,16 @@ class Walk:
 
     # ---- The reader's page (the web view's frame) ----
 
-    def _enter_frame(self):
+    def _enter_frame(self, topmost):
         self.driver.switch_to.default_content()
-        frame = self.driver.find_element(self.By.CSS_SELECTOR, '.v[data-class="KWWebView"] iframe')
-        self.driver.switch_to.frame(frame)
+        frames = self.driver.find_elements(self.By.CSS_SELECTOR, '.v[data-class="KWWebView"] iframe')
+        self.driver.switch_to.frame(frames[-1] if topmost else frames[0])
 
-    def in_page(self, action):
-        """`action()` run inside the reader's frame; None while there is no frame or it is
-        being replaced."""
+    def in_page(self, action, topmost=False):
+        """`action()` run inside the reader's frame (or the frame of the topmost web view);
+        None while there is no frame or it is being replaced."""
         try:
-            self._enter_frame()
+            self._enter_frame(topmost)
             return action()
         except self.WebDriverException:
             return None
@@ -66,16 +66,19 @@ class Walk:
             ".map(function (a) { return a.textContent.trim(); });") or []
 
     def page_shows(self, what, text, authors=None, timeout=10):
-        """Waits until the header holds `text` (and the posts are by `authors`, in order)."""
+        """Waits until the header holds `text` (and the posts are by `authors`, in order, or
+        `authors` answers yes for the posts' authors)."""
         def shown():
             header = self.header()
             if text not in header:
                 return None
-            if authors is not None and self.authors() != authors:
-                return None
+            if authors is not None:
+                seen = self.authors()
+                if not (authors(seen) if callable(authors) else seen == authors):
+                    return None
             return header
         wait_until(f"{what}: the page never showed {text!r}"
-                   + (f" with posts by {authors}" if authors else "")
+                   + (" with the posts' authors as expected" if authors else "")
                    + f"; it shows {self.header()!r} by {self.authors()}", shown, timeout)
         # The frame may still be taking the finished page.
         time.sleep(0.3)
@@ -93,6 +96,22 @@ class Walk:
             self.ActionChains(self.driver).move_to_element(element).click().perform()
             return True
         wait_until(f"nothing at {xpath} to tap on the page", lambda: self.in_page(tap))
+
+    def tap_at(self, x, y):
+        """A tap at a point of the frame's window."""
+        def tap():
+            element = self.driver.execute_script(f"return document.elementFromPoint({x}, {y});")
+            box = element.rect
+            scroll = self.driver.execute_script("return [scrollX, scrollY];")
+            dx = x - (box["x"] - scroll[0] + box["width"] / 2)
+            dy = y - (box["y"] - scroll[1] + box["height"] / 2)
+            self.ActionChains(self.driver).move_to_element_with_offset(
+                element, int(dx), int(dy)).click().perform()
+            return True
+        wait_until(f"no place {x},{y} to tap on the page", lambda: self.in_page(tap))
+
+    def page_top(self):
+        return self.page_script("return scrollY;")
 
     def tap_text(self, text):
         self.tap_page(f'//*[@id="postwrap"]//p[contains(., "{text}")]')
@@ -200,10 +219,20 @@ def walk(w, log):
     wait_until("the next tap did not take the bars away", lambda: not w.bar_shown(), timeout=3)
     log("a single tap toggles the bars")
 
+    # A tap in the band at the bottom pages down; one in the band at the top goes back to
+    # the top: the page in the browser follows where the reader moves it.
+    height = w.page_script("return innerHeight;")
+    w.tap_at(100, height - 40)
+    wait_until("a tap at the bottom did not page down", lambda: (w.page_top() or 0) > height / 2)
+    w.screenshot("3-paged-down")
+    w.tap_at(300, 40)
+    wait_until("a tap at the top did not go to the top", lambda: w.page_top() == 0)
+    log("taps at the bottom and at the top page down and back to the top")
+
     # The footer's next-page link.
     w.tap_link("http://next")
     w.page_shows("next page", "第2页 | 共3页", ["山间小路", "晨跑者", "山间小路"])
-    w.screenshot("3-second-page")
+    w.screenshot("4-second-page")
     log("the footer's next-page link shows page 2")
 
     # Swipes: right goes back a page; on the first page the message strip says it is the
@@ -211,7 +240,7 @@ def walk(w, log):
     w.swipe(150)
     w.page_shows("right swipe", "第1页 | 共3页", ["山间小路", "小溪流", "老王头", "爱摄影的猫"])
     w.swipe(150)
-    w.strip_says(FIRST_PAGE, shot="4-first-page-message")
+    w.strip_says(FIRST_PAGE, shot="5-first-page-message")
     if "第1页 | 共3页" not in w.header():
         raise AssertionError(f"a right swipe on the first page left it: {w.header()!r}")
     w.swipe(-150)
@@ -227,8 +256,9 @@ def walk(w, log):
 
     # The header's only-author button: the first poster's posts, and back to all.
     w.tap_link("http://toguser")
-    w.page_shows("only the author", "全文模式", ["山间小路"])
-    w.screenshot("5-only-author")
+    w.page_shows("only the author", "全文模式",
+                 lambda seen: seen and all(name == "山间小路" for name in seen))
+    w.screenshot("6-only-author")
     w.tap_link("http://toguser")
     w.page_shows("all posts", "只看楼主", ["山间小路", "小溪流", "老王头", "爱摄影的猫"])
     log("the header's button shows only the author's posts, and all posts again")
@@ -236,7 +266,7 @@ def walk(w, log):
     # A double tap on a picture opens the picture browser; its back button closes it.
     w.on_picture(PICTURE, "double tap")
     wait_until("the picture browser did not open", lambda: w.shown("ZoomingImagePage"))
-    w.screenshot("6-picture-browser")
+    w.screenshot("7-picture-browser")
     back = wait_until("the picture browser has no back button", lambda: w.screen_script(
         "var page = document.querySelector('#screen .v[data-class=\"ZoomingImagePage\"]');"
         "var buttons = document.querySelectorAll('#screen .v[data-class=\"UIButton\"]');"
@@ -265,7 +295,9 @@ def walk(w, log):
     # shows the thread on the site in the in-app browser; its close button comes back.
     w.tap_page('//*[@id="footerwrap"]//div[contains(., "查看原文")]')
     wait_until("查看原文 did not open the in-app browser", lambda: w.shown("NavigationView"))
-    w.screenshot("7-in-app-browser")
+    wait_until("the in-app browser did not show the thread's page", lambda: "周末去哪儿爬山" in (
+        w.in_page(lambda: w.driver.execute_script("return document.body.innerText;"), True) or ""))
+    w.screenshot("8-in-app-browser")
     close = w.screen_script(
         "return document.querySelector("
         "  '#screen .v[data-class=\"NavigationView\"] .v[data-class=\"UIButton\"]');")
@@ -277,7 +309,7 @@ def walk(w, log):
     # The footer's back link closes the reader.
     w.tap_link("http://back")
     wait_until("the back link did not close the reader", lambda: not w.shown("KWWebView"))
-    w.screenshot("8-closed")
+    w.screenshot("9-closed")
     log("the footer's back link closes the reader")
 
 

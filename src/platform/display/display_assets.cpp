@@ -31,10 +31,16 @@ DisplayAssets::WebFrame DisplayAssets::setWebDocument(uint64_t viewId, std::stri
   Data key(16);
   fillSecureRandom(key);
   WebFrame frame{std::make_shared<const std::string>(std::move(snapshot)), std::move(version),
-                 hexString(key)};
+                 hexString(key), CGPointZero};
   std::lock_guard lock(mutex_);
   frames_[viewId] = frame;
   return frame;
+}
+
+void DisplayAssets::setWebOffset(uint64_t viewId, CGPoint offset) {
+  std::lock_guard lock(mutex_);
+  auto it = frames_.find(viewId);
+  if (it != frames_.end()) it->second.offset = offset;
 }
 
 std::optional<DisplayAssets::WebFrame> DisplayAssets::webFrame(uint64_t viewId) const {

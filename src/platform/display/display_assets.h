@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/foundation/data.h"
+#include "platform/ui/geometry.h"
 
 namespace qimu {
 
@@ -31,13 +32,17 @@ class DisplayAssets {
   // frame reloads when it changes) and the frame's key, a random text our script in the frame
   // puts in every message, so that a document the frame came to show instead of ours (a page
   // that navigated itself) cannot speak for it. A new version gets a new key.
+  // The frame's page starts where the web view's page scroller is when it is asked for.
   struct WebFrame {
     std::shared_ptr<const std::string> snapshot;
     std::string version;
     std::string key;
+    CGPoint offset;
   };
   // Keeps the web view's snapshot; answers its frame.
   WebFrame setWebDocument(uint64_t viewId, std::string snapshot);
+  // Where the web view's page scroller is now.
+  void setWebOffset(uint64_t viewId, CGPoint offset);
   std::optional<WebFrame> webFrame(uint64_t viewId) const;
   // Whether `key` is the key of the web view's frame now.
   bool isWebFrameKey(uint64_t viewId, std::string_view key) const;

@@ -215,7 +215,8 @@ bool DisplayServer::start() {
     const std::string nonce = freshNonce();
     res.set_header("Content-Security-Policy", webFramePolicy(nonce));
     noStore(res);
-    res.set_content(webFrameDocument(*frame->snapshot, nonce, frame->key), "text/html; charset=utf-8");
+    res.set_content(webFrameDocument(*frame->snapshot, nonce, frame->key, frame->offset),
+                    "text/html; charset=utf-8");
   });
 
   server.Post("/api/event", [c, weak](const httplib::Request& req, httplib::Response& res) {

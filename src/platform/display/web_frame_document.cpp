@@ -1,6 +1,8 @@
 #include "platform/display/web_frame_document.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 
 namespace qimu {
 
@@ -75,12 +77,35 @@ constexpr std::string_view kFrameScript = R"JS(
   }, true);
   addEventListener('submit', function (e) { e.preventDefault(); }, true);
   document.addEventListener('selectionchange', later(tellSelection, 150));
-  var scrolled = function () {
+  // Where the page is, told when the person moves it (and once it is loaded, with its size).
+  // A move the application asks for (the web view's page scroller moved) is not told back,
+  // and the places told lately, which come back as the application follows, move nothing.
+  var placed = null, told = [];
+  var near = function (p) { return Math.abs(scrollX - p[0]) < 1 && Math.abs(scrollY - p[1]) < 1; };
+  var scrolled = function (always) {
+    var atPlace = placed && near(placed);
+    if (!atPlace) placed = null;
+    if (atPlace && !always) return;
     var d = document.documentElement;
+    told = told.filter(function (t) { return Date.now() - t[2] < 2000; }).slice(-4);
+    told.push([scrollX, scrollY, Date.now()]);
     post({ kind: 'scroll', x: scrollX, y: scrollY, width: d.scrollWidth, height: d.scrollHeight });
   };
-  addEventListener('scroll', later(scrolled, 100));
+  var place = function (x, y) {
+    for (var i = 0; i < told.length; i++) {
+      if (Date.now() - told[i][2] < 2000 && Math.abs(x - told[i][0]) < 1 && Math.abs(y - told[i][1]) < 1) return;
+    }
+    placed = [x, y];
+    scrollTo(x, y);
+  };
+  addEventListener('scroll', later(function () { scrolled(false); }, 100));
+  addEventListener('message', function (e) {
+    var m = e.data;
+    if (e.source !== parent || !m || m.qimu !== 1 || m.kind !== 'place') return;
+    if (isFinite(m.x) && isFinite(m.y)) place(+m.x, +m.y);
+  });
   addEventListener('load', function () {
+    place(START[0], START[1]);
     var list = [];
     var imgs = document.images;
     for (var i = 0; i < imgs.length && list.length < 500; i++) {
@@ -89,10 +114,17 @@ constexpr std::string_view kFrameScript = R"JS(
                   w: r.width, h: r.height, nw: imgs[i].naturalWidth, nh: imgs[i].naturalHeight });
     }
     post({ kind: 'images', images: list });
-    scrolled();
+    scrolled(true);
   });
 })();
 )JS";
+
+std::string jsNumber(double value) {
+  if (!std::isfinite(value)) return "0";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
 
 size_t afterDoctype(std::string_view html) {
   size_t i = 0;
@@ -108,7 +140,8 @@ size_t afterDoctype(std::string_view html) {
 
 }  // namespace
 
-std::string webFrameDocument(std::string_view snapshot, std::string_view nonce, std::string_view key) {
+std::string webFrameDocument(std::string_view snapshot, std::string_view nonce, std::string_view key,
+                             CGPoint start) {
   const size_t at = afterDoctype(snapshot);
   std::string out;
   out.reserve(snapshot.size() + kFrameScript.size() + 64);
@@ -120,7 +153,7 @@ std::string webFrameDocument(std::string_view snapshot, std::string_view nonce, 
   for (char c : key) {
     if (std::isxdigit(static_cast<unsigned char>(c))) out += c;
   }
-  out += "';";
+  out += "'; var START = [" + jsNumber(start.x) + ", " + jsNumber(start.y) + "];";
   out += kFrameScript;
   out += "</script>";
   out.append(snapshot.substr(at));

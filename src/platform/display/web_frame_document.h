@@ -11,11 +11,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ui/geometry.h"
+
 namespace qimu {
 
 // The frame's document: `snapshot` with our script (carrying `nonce`, and `key` for its
-// messages) in front.
-std::string webFrameDocument(std::string_view snapshot, std::string_view nonce, std::string_view key);
+// messages) in front. The page starts at `start` (where the web view's page is); the page
+// around the frame moves it when the application moves the web view's page.
+std::string webFrameDocument(std::string_view snapshot, std::string_view nonce, std::string_view key,
+                             CGPoint start = CGPointZero);
 // The Content-Security-Policy header the frame's document is served with.
 std::string webFramePolicy(std::string_view nonce);
 
