@@ -43,9 +43,8 @@ function getImg(x, y) {
 function displayImage(anchor) {
   var id = anchor.getAttribute('href').replace('http://showimg/', '');
   var image = document.getElementById(id);
-  if (image) {
-    image.style.display = 'inline';
-    image.src = image.getAttribute('original');
-  }
+  if (!image) return;
+  image.style.display = 'inline';
+  image.src = image.getAttribute('original');
   anchor.style.display = 'none';
 }

@@ -1,10 +1,12 @@
 // The application's part of every application context: the delegate classes and the main
-// interface file are known by name before any code asks for them.
+// interface file are known by name before any code asks for them, and the shared
+// application hands the addresses it opens to the system's opener.
 #include "application/app_delegate.h"
 #include "application/bbs_delegate.h"
 #include "application/main_interface_file.h"
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/class_registry.h"
+#include "platform/services/url_opener.h"
 
 namespace qimu {
 namespace {
@@ -14,6 +16,7 @@ void setUpApplication(AppContext&) {
   registry.registerClass<BBSDelegate>("BBSDelegate", "");
   registry.registerClass<AppDelegate>("AppDelegate", "BBSDelegate");
   registerMainInterfaceFile();
+  URLOpener::installIntoApplication();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/app/utility.h"
 #include "common/drawing/uicolor_ex.h"
 #include "engine/app/settings.h"
 #include "platform/foundation/class_registry.h"
@@ -140,7 +141,8 @@ UITableViewCellPtr MenuView::tableViewCellForRowAtIndexPath(UITableView& tableVi
                                                             const NSIndexPath& indexPath) {
   auto cell = std::dynamic_pointer_cast<MenuCell>(
       tableView.dequeueReusableCellWithIdentifier(MenuCell::kReuseIdentifier));
-  if (!cell) cell = MenuCell::makeFromInterfaceFile();
+  if (!cell) cell = Utility::loadNib<MenuCell>("MenuCell");
+  if (!cell) return std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "");
   cell->menu()->setText(rowText(indexPath.row()));
   cell->menu()->setTextColor(Settings::defaultSetting()->frontColor());
   cell->updateBackground();

@@ -5,7 +5,9 @@
 
 namespace qimu::reader_config {
 
-std::string siteDomain() { return environmentValue("QIMU_HOST_DOMAIN", "example.com"); }
+std::string siteDomain() {
+  return environmentValue("QIMU_HOST_DOMAIN", "example.com");
+}
 
 std::string moreAppsStoreIdentifier() {
   if (Utility::isiPad()) return environmentValue("QIMU_MORE_APPS_STORE_ID_PAD", "1000000002");

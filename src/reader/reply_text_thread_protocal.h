@@ -54,8 +54,8 @@ class ReplyTextThreadProtocal {
   }
   // `ReplyPost:insertImage:isLocal:andError:`: YES when the sender accepts the picture the
   // user picked (isLocal is always YES).
-  virtual bool ReplyPost(Object& editor, const std::shared_ptr<BBSPostImage>& image,
-                         bool isLocal, int* state) {
+  virtual bool ReplyPost(Object& editor, const std::shared_ptr<BBSPostImage>& image, bool isLocal,
+                         int* state) {
     (void)editor;
     (void)image;
     (void)isLocal;
@@ -76,8 +76,7 @@ class ReplyTextThreadProtocal {
   }
   // `ReplyPost:handleResult:result:`: the message for the user after the request ran (null
   // when it could not be made to run); the result goes through `result`.
-  virtual std::optional<std::string> ReplyPost(Object& editor, HttpRequest* request,
-                                               int* result) {
+  virtual std::optional<std::string> ReplyPost(Object& editor, HttpRequest* request, int* result) {
     (void)editor;
     (void)request;
     (void)result;
@@ -117,8 +116,7 @@ class ReportThreadProtocol {
     return nullptr;
   }
   // `ReportPost:handleResult:result:`.
-  virtual std::optional<std::string> ReportPost(Object& editor, HttpRequest* request,
-                                                int* result) {
+  virtual std::optional<std::string> ReportPost(Object& editor, HttpRequest* request, int* result) {
     (void)editor;
     (void)request;
     (void)result;

@@ -8,6 +8,7 @@
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/http_transport.h"
+#include "platform/net/ui_image.h"
 
 namespace qimu {
 
@@ -137,8 +138,10 @@ void SmiliesManager::DownloadIconsFinish() {
 void SmiliesManager::WOptionResult(HttpRequest& request, const SharedData& result,
                                    const std::optional<Error>& error) {
   const Dictionary& info = request.userInfo();
-  const bool failed =
-      request.responseStatusCode() != 200 || !result || error || result->empty();
+  // Only a picture is kept: a page stored under the icon's name would stand for the icon
+  // from then on, and the icon would never be fetched again.
+  const bool failed = request.responseStatusCode() != 200 || !result || error ||
+                      result->empty() || !UIImage::isImageData(*result);
   if (failed) {
     qlog("Download icons failed!");
     const int32_t triesLeft = info.get("trycount").intValue() - 1;

@@ -4,8 +4,8 @@
 // icon must be in the Documents folder "smiles" before the keyboard is built. Missing icons
 // are queued on a download queue of the manager's own; the delegate hears the finish once
 // every icon of the catalogue has been accounted for: present, stored, or definitely failed
-// (a refusal, a network error, or a third time-out). A failed icon is not stored, so the next
-// count queues it again. Main thread.
+// (a refusal, a network error, a third time-out, or an answer that is not a picture). A failed
+// icon is not stored, so the next count queues it again. Main thread.
 #include <memory>
 #include <optional>
 #include <string>

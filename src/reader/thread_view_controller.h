@@ -376,7 +376,7 @@ class ThreadViewController : public KWProgressKeyViewController,
   // Presenting a screen marks the next appearance as a return (and shows the status bar on
   // phones first).
   void presentViewController(UIViewControllerPtr controller, bool animated,
-                             Completion completion = {});
+                             Completion completion = {}) override;
   void presentModalViewController(UIViewControllerPtr controller, bool animated);
 
   // Hand-offs.

@@ -48,15 +48,18 @@ bool ThreadViewController::webView(UIWebView&, const NSMutableURLRequest& reques
 
   if (type == UIWebViewNavigationType::LinkClicked) {
     std::weak_ptr<ThreadViewController> weak = selfPtr();
-    auto later = [&](const char* selector, void (ThreadViewController::*command)(const std::string&)) {
+    auto later = [&](const char* selector,
+                     void (ThreadViewController::*command)(const std::string&)) {
       RunLoop::main().performAfter(kLinkCommandDelay, this, selector, [weak, command, u] {
         if (auto self = weak.lock()) ((*self).*command)(u);
       });
     };
     switch (ThreadCommandLinks::linkCommand(u)) {
       case ThreadLinkCommand::ClickWebAd:
+        clickWebNativeAd();
+        return false;
       case ThreadLinkCommand::ClickGDTAd:
-        // The ad blocks' own taps: the ad objects report them.
+        clickGDTWebNativeAd();
         return false;
       case ThreadLinkCommand::Refresh:
         startUserReflushEvent();
@@ -143,9 +146,8 @@ void ThreadViewController::showLinkAlert(const std::string& url) {
   const bool pictureWaiting = Utility::IOSVersion70Late() && shouldPushImageURL_.has_value();
   // The picture waits for the answer instead of opening.
   if (pictureWaiting) cancelStep("delayPresentPhotoBrowserWithCurrentImage");
-  std::optional<URL> base = mBBSItem_ && mBBSItem_->urlString
-                                ? URL::parse(*mBBSItem_->urlString)
-                                : std::nullopt;
+  std::optional<URL> base =
+      mBBSItem_ && mBBSItem_->urlString ? URL::parse(*mBBSItem_->urlString) : std::nullopt;
   std::optional<URL> resolved = base ? URL::parse(url, *base) : URL::parse(url);
   openURL_ = resolved ? resolved->absoluteString() : url;
 
@@ -175,9 +177,14 @@ void ThreadViewController::actionSheet(UIActionSheet& sheet, long buttonIndex) {
   if (sheet.tag() == shareSheetTag()) return shareSheetClickedButtonAtIndex(sheet, buttonIndex);
   if (sheet.tag() != kPictureSheetTag || !saveImageURL_) return;
   if (buttonIndex == 0 || buttonIndex == 1) {
-    // Saved to the album (0) or mailed (1) by the download queue's result handler.
-    std::optional<std::string> escaped = AddPercentString(saveImageURL_);
-    std::optional<URL> address = escaped ? URL::parse(*escaped) : std::nullopt;
+    // Saved to the album (0) or mailed (1) by the download queue's result handler. The page
+    // answers the picture's address already escaped: it is escaped (in GB 18030) only when it
+    // is no address as it stands, so that its escapes are not escaped a second time.
+    std::optional<URL> address = URL::parse(*saveImageURL_);
+    if (!address) {
+      std::optional<std::string> escaped = AddPercentString(saveImageURL_);
+      if (escaped) address = URL::parse(*escaped);
+    }
     if (!address) {
       qlog("The picture address cannot be requested: " + *saveImageURL_);
       NLBaseAlert::ShowTipMessage("下载图片失败！");
@@ -186,8 +193,8 @@ void ThreadViewController::actionSheet(UIActionSheet& sheet, long buttonIndex) {
     auto request = HttpRequest::requestWithURL(*address);
     request->addRequestHeader("Referer",
                               mBBSItem_ && mBBSItem_->urlString ? *mBBSItem_->urlString : "");
-    request->setUserInfo(Dictionary{{"type", Value("image")},
-                                    {"use", Value(static_cast<int32_t>(buttonIndex))}});
+    request->setUserInfo(
+        Dictionary{{"type", Value("image")}, {"use", Value(static_cast<int32_t>(buttonIndex))}});
     if (std::shared_ptr<DownloadImage> queue = DownloadImage::defaultCenter()) {
       queue->addOption(request);
     }
@@ -407,8 +414,7 @@ void ThreadViewController::gotoSettingViewController(const ObjectPtr&) {
   if (UIViewControllerPtr settings = setViewController()) presentSetViewController(settings, true);
 }
 
-void ThreadViewController::presentSetViewController(UIViewControllerPtr controller,
-                                                    bool animated) {
+void ThreadViewController::presentSetViewController(UIViewControllerPtr controller, bool animated) {
   if (!controller) return;
   std::shared_ptr<UINavigationController> wrapper = customNavigationController(controller);
   if (Utility::isiPad()) {

@@ -39,9 +39,8 @@ void ThreadViewController::singleTapOnWeb(KWWebView& webView, CGPoint location) 
   if (utf16Length(link) >= 2) return;
   const CGPoint point = webView.convertPointToView(location, view().get());
   const double height = view()->bounds().size.height;
-  if (CGRectContainsPoint(CGRectMake(0, height - kBottomBandHeight, kTapBandWidth,
-                                     kBottomBandHeight),
-                          point)) {
+  if (CGRectContainsPoint(
+          CGRectMake(0, height - kBottomBandHeight, kTapBandWidth, kBottomBandHeight), point)) {
     webView.scrollByPage();
   } else if (CGRectContainsPoint(CGRectMake(0, 0, kTapBandWidth, kTopBandHeight), point)) {
     webView.scrollToTop();
@@ -69,9 +68,9 @@ void ThreadViewController::singleTapAndHoldOnWeb(KWWebView& webView, CGPoint loc
   saveImageURL_ = evaluate("document.elementFromPoint(" + fixed(location.x) + ", " +
                            fixed(location.y) + ").src");
   if (utf16Length(*saveImageURL_) <= 3) return;
-  auto sheet = UIActionSheet::create("", std::weak_ptr<UIActionSheetDelegate>(selfPtr()), "取消",
-                                     std::nullopt,
-                                     {"保存图片到相册", "邮件转发图片", "全屏查看原图"});
+  auto sheet =
+      UIActionSheet::create("", std::weak_ptr<UIActionSheetDelegate>(selfPtr()), "取消",
+                            std::nullopt, {"保存图片到相册", "邮件转发图片", "全屏查看原图"});
   sheet->setTag(kPictureSheetTag);
   sheet->setActionSheetStyle(UIActionSheetStyle::BlackOpaque);
   sheet->showInView(std::static_pointer_cast<UIView>(webView.shared_from_this()));

@@ -108,9 +108,8 @@ void ThreadViewController::presentPhotoBrowserWithCurrentImage(const std::string
     photos.push_back(std::move(photo));
   } else {
     photos = std::move(*list);
-    auto found = std::find_if(photos.begin(), photos.end(), [&](const auto& photo) {
-      return photo->getPhotoURL() == address;
-    });
+    auto found = std::find_if(photos.begin(), photos.end(),
+                              [&](const auto& photo) { return photo->getPhotoURL() == address; });
     if (found != photos.end()) {
       index = static_cast<unsigned long>(found - photos.begin());
     } else if (std::shared_ptr<YRPhoto> photo = photoFor(address)) {
@@ -175,7 +174,8 @@ void ThreadViewController::webWillRequestURL(const std::string& url,
 std::shared_ptr<InsideWebViewController> ThreadViewController::makeInsideWebBrowser(
     const std::string& url, const std::optional<std::string>& ref,
     std::optional<std::vector<HttpCookie>> cookies, bool pcUserAgent) {
-  auto browser = ClassRegistry::shared().createAs<InsideWebViewController>("InsideWebViewController");
+  auto browser =
+      ClassRegistry::shared().createAs<InsideWebViewController>("InsideWebViewController");
   if (!browser) {
     qlog("The in-app browser cannot be made");
     return nullptr;

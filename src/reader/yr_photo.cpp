@@ -149,16 +149,18 @@ void YRPhoto::doBackgroundWork(std::shared_ptr<YRPhotoDelegate> listener) {
   bool fetchStarted = false;
   const bool loaded = obtainImage(fetchStarted).has_value();
   if (!fetchStarted) {
-    // Nothing left to the fetch: the listener hears it from here.
-    dispatchMainSync([this, &listener, loaded] {
-      if (!listener) return;
+    // Nothing left to the fetch: the listener hears it from here, unless the load was
+    // cancelled meanwhile (which forgets the listener).
+    dispatchMainSync([this, loaded] {
+      std::shared_ptr<YRPhotoDelegate> current = privateDelegate();
+      setPrivateDelegate(nullptr);
+      if (!current) return;
       if (loaded) {
-        listener->photoDidFinishLoading(*this);
+        current->photoDidFinishLoading(*this);
       } else {
-        listener->photoDidFailToLoad(*this);
+        current->photoDidFailToLoad(*this);
       }
     });
-    setPrivateDelegate(nullptr);
   }
   workingInBackground_ = false;
 }

@@ -156,7 +156,8 @@ void YRPhotoBrowser::setupPage() {
                          }
                        }),
                        UIControlEventTouchUpInside);
-  navTitle_ = std::make_shared<UILabel>(CGRectMake(44, 0, bounds.size.width - 88, kBarHeight));
+  // The position title spans the bar; the buttons lie over its ends.
+  navTitle_ = std::make_shared<UILabel>(CGRectMake(0, 0, bounds.size.width, kBarHeight));
   navTitle_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
   navTitle_->setBackgroundColor(UIColor::clearColor());
   navTitle_->setTextColor(UIColor::whiteColor());
@@ -281,7 +282,10 @@ void YRPhotoBrowser::performLayout() {
   if (!pagingScrollView_) return;
   performingLayout_ = true;
   const CGRect bounds = view()->bounds();
-  toolbar_->setFrame(CGRectMake(0, bounds.size.height - kBarHeight, bounds.size.width, kBarHeight));
+  if (toolbar_) {
+    toolbar_->setFrame(
+        CGRectMake(0, bounds.size.height - kBarHeight, bounds.size.width, kBarHeight));
+  }
   const unsigned long keep = currentPageIndex_;
   pagingScrollView_->setFrame(frameForPagingScrollView());
   pagingScrollView_->setContentSize(contentSizeForPagingScrollView());
@@ -548,20 +552,25 @@ void YRPhotoBrowser::viewDidDisappear(bool animated) {
   for (const auto& page : recycledPages_) page->setHost({});
   visiblePages_.clear();
   recycledPages_.clear();
+  releaseViews();
   cancelControlHiding();
 }
 
-void YRPhotoBrowser::viewDidUnload() {
-  currentPageIndex_ = 0;
+void YRPhotoBrowser::releaseViews() {
   if (pagingScrollView_) pagingScrollView_->setDelegate({});
   pagingScrollView_.reset();
-  visiblePages_.clear();
-  recycledPages_.clear();
   toolbar_.reset();
   navTitle_.reset();
   btnShare_.reset();
   titleView_.reset();
   titleLable_.reset();
+}
+
+void YRPhotoBrowser::viewDidUnload() {
+  currentPageIndex_ = 0;
+  visiblePages_.clear();
+  recycledPages_.clear();
+  releaseViews();
   UIViewController::viewDidUnload();
 }
 

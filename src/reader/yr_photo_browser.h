@@ -140,6 +140,8 @@ class YRPhotoBrowser : public UIViewController,
   void savePhoto(const UIImage& image);
   void mailPhoto(const UIImage& image);
   void releaseAllUnderlyingPhotos();
+  // Lets go of the strip, the bar and the caption area.
+  void releaseViews();
 
   std::vector<std::shared_ptr<YRPhoto>> photos_;
   unsigned long currentPageIndex_ = 0;

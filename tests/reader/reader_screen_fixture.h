@@ -1,6 +1,7 @@
 #pragma once
 // A reader pushed in a window on a fake network, with a scripted parser and doubles of the
-// screens it opens by class name (reply and report editors, member page, login, settings): the tests of its command links and gestures drive it through its web view.
+// screens it opens by class name (reply and report editors, member page, login, settings): the
+// tests of its command links and gestures drive it through its web view.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -136,7 +137,9 @@ class ReplyEditorDouble : public BaseModalViewController, public ReplyTextEditin
 class ReportEditorDouble : public BaseModalViewController, public ReportThreadEditing {
  public:
   std::string className() const override { return "ReportThreadViewController"; }
-  void setReportDelegate(std::weak_ptr<ReportThreadProtocol> d) override { delegate = std::move(d); }
+  void setReportDelegate(std::weak_ptr<ReportThreadProtocol> d) override {
+    delegate = std::move(d);
+  }
   void setReportPoster(std::shared_ptr<BBSPost> p) override { post = std::move(p); }
   std::weak_ptr<ReportThreadProtocol> delegate;
   std::shared_ptr<BBSPost> post;
@@ -163,11 +166,11 @@ class LoggedInBridge : public SettingsLoginBridge {
  public:
   bool isLogined() const override { return true; }
   std::optional<std::vector<HttpCookie>> requestUseCustomCookies() const override {
-    return std::vector<HttpCookie>{*HttpCookie::fromProperties(Dictionary{
-        {kHTTPCookieName, Value("sid")},
-        {kHTTPCookieValue, Value("s1")},
-        {kHTTPCookieDomain, Value(".example.com")},
-        {kHTTPCookiePath, Value("/")}})};
+    return std::vector<HttpCookie>{
+        *HttpCookie::fromProperties(Dictionary{{kHTTPCookieName, Value("sid")},
+                                               {kHTTPCookieValue, Value("s1")},
+                                               {kHTTPCookieDomain, Value(".example.com")},
+                                               {kHTTPCookiePath, Value("/")}})};
   }
 };
 
@@ -191,9 +194,9 @@ class ReaderScreenTest : public ::testing::Test {
   // Lets the reader, its stack and its window go.
   void closeReader() {
     // No picture load of an open picture browser may outlive the test's context.
-    if (auto browser = reader ? std::dynamic_pointer_cast<YRPhotoBrowser>(
-                                    reader->presentedViewController())
-                              : nullptr) {
+    if (auto browser =
+            reader ? std::dynamic_pointer_cast<YRPhotoBrowser>(reader->presentedViewController())
+                   : nullptr) {
       RunLoop::main().runUntil(
           [&] {
             for (const auto& photo : browser->photos()) {

@@ -292,6 +292,37 @@ TEST_F(SmiliesKeyboardTest, ANetworkFailureIsNotRetriedAndTheNextCountQueuesTheI
   EXPECT_TRUE(manager->startDownloadIcons());
 }
 
+TEST_F(SmiliesKeyboardTest, OnlyAPictureIsStoredAndAnyOtherAnswerCountsAsFailed) {
+  useCatalogue(context.homePath() + "/answers", Dictionary{{"sm_pages", Array{page({"1", "2"})}}});
+  storeIcons({"1"});
+  const std::string url = "http://bbs.example.com/face/2.gif";
+  struct Case {
+    const char* what;
+    FakeResponse answer;
+  };
+  const Case cases[] = {
+      {"a page that is not a picture", FakeResponse::text("<html>moved</html>")},
+      {"an empty answer", FakeResponse::text("")},
+      {"a refusal with a body", FakeResponse::text("missing", 404)},
+  };
+  for (const Case& c : cases) {
+    context.transport()->respond("GET", url, c.answer);
+    auto manager = std::make_shared<SmiliesManager>();
+    auto finish = std::make_shared<RecordingFinish>();
+    manager->setDelegate(finish);
+    EXPECT_FALSE(manager->startDownloadIcons()) << c.what;
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return finish->finishes == 1; }, 5)) << c.what;
+    EXPECT_EQ(manager->mCurrentItem(), 1u) << c.what;
+    EXPECT_EQ(manager->mFailedItem(), 1u) << c.what;
+    EXPECT_FALSE(manager->isReady()) << c.what;
+    EXPECT_FALSE(FileManager::defaultManager().fileExistsAtPath(smilePath("2"))) << c.what;
+    // The icon fetched by itself, as a keyboard page lays it out: the same rule.
+    EXPECT_EQ(manager->smilePages()[0][1]->getSmileImage(), std::nullopt) << c.what;
+    EXPECT_FALSE(FileManager::defaultManager().fileExistsAtPath(smilePath("2"))) << c.what;
+  }
+  EXPECT_EQ(context.transport()->requestCount(), 6u) << "a definite failure is not retried";
+}
+
 class SmiliesSiteTest : public sample::SampleSiteTest {
  protected:
   void SetUp() override {

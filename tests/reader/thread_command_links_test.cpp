@@ -63,15 +63,15 @@ TEST(SessionCookieScopeTest, OnlyThePagesHostAndTheSitesDomainGetTheCookies) {
     const char* host;
     bool covered;
   } cases[] = {
-      {"bbs.example.com", true},       // the thread's own host
-      {"BBS.Example.COM", true},       // hosts compare without case
-      {"example.com", true},           // the domain itself
-      {"my.example.com", true},        // another host of the site
-      {"a.b.example.com", true},       // deeper under the domain
-      {"example.com.evil.net", false}, // holds the domain, is not under it
+      {"bbs.example.com", true},        // the thread's own host
+      {"BBS.Example.COM", true},        // hosts compare without case
+      {"example.com", true},            // the domain itself
+      {"my.example.com", true},         // another host of the site
+      {"a.b.example.com", true},        // deeper under the domain
+      {"example.com.evil.net", false},  // holds the domain, is not under it
       {"evil-example.com", false},
       {"badexample.com", false},
-      {"xample.com", false},           // the domain holds it
+      {"xample.com", false},  // the domain holds it
       {"com", false},
       {"other.org", false},
       {"", false},

@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "common/app/utility.h"
+#include "common/review/rv_review_switch.h"
 #include "engine/model/bbs_item.h"
 #include "engine/model/bbs_post.h"
+#include "platform/foundation/app_home.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/fake_transport.h"
 #include "platform/net/test_context.h"
@@ -191,6 +194,32 @@ TEST_F(ThreadPageComposerTest, ScriptLiteralEscapingKeepsTheTextAsItWasWritten) 
   EXPECT_EQ(ThreadPageComposer::sectionId(7), "titlewrap");
 }
 
+TEST_F(ThreadPageComposerTest, InReviewTheHeaderAndThePostsLoseTheSpamWordsTheFooterKeepsThem) {
+  // The review switch stays on while its configuration server cannot be reached.
+  context.transport()->respond(
+      "GET",
+      "http://" + RVReviewSwitch::configHost() + "/apps/" + Bundle::main().bundleIdentifier() +
+          "/conf.plist",
+      FakeResponse::failure(Error::withDescription("test", -1, "unreachable")));
+  ASSERT_TRUE(Utility::isInReview());
+  loadTemplate();
+  ASSERT_TRUE(Utility::isInReview());
+  struct Case {
+    int section;
+    const char* xpath;
+    const char* shown;
+  } cases[] = {
+      {kThreadPageHeaderSection, "//div[@id='titlewrap']", "不要xx"},
+      {kThreadPagePostSection, "//div[@id='postwrap']", "不要xx"},
+      {kThreadPageFooterSection, "//div[@id='footerwrap']", "不要刷单"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section);
+    write(c.section, "<span>不要刷单</span>");
+    EXPECT_EQ(value(std::string(c.xpath) + "/span"), c.shown);
+  }
+}
+
 TEST_F(ThreadPageComposerTest, PostsFollowTheBlackListAndTheOnlyAuthorView) {
   std::set<std::string> blackList = {"troll"};
   hooks.isBlackListed = [&](const OptString& name) { return name && blackList.count(*name); };
@@ -338,6 +367,10 @@ TEST_F(ThreadPageComposerTest, BundlePagesAreReadyForTheirSection) {
   loadTemplate();
   web->stringByEvaluatingJavaScriptFromString("setSection('postwrap','" + *error + "');");
   EXPECT_GE(count("//div[@id='postwrap']/*"), 1u);
+  // Its reload is a command link: a window opened from the error page would be loaded into
+  // the reader's own web view.
+  EXPECT_EQ(values("//div[@id='postwrap']//a/@href"), (std::vector<std::string>{"http://refresh"}));
+  EXPECT_EQ(count("//div[@id='postwrap']//*[@onclick or @onClick]"), 0u);
   EXPECT_FALSE(ThreadPageComposer::bundlePage("NoSuchPage"));
 }
 

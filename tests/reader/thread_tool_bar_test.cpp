@@ -77,6 +77,22 @@ TEST_F(ThreadToolBarTest, EveryButtonPassesItsTagAndTheDayNightButtonScrollsTheS
   EXPECT_EQ(panel->fontContainer()->contentOffset().x, 0) << "by day the fonts";
 }
 
+TEST_F(ThreadToolBarTest, APanelOpenedAtNightShowsTheSliderPartAndTheSwatchesWearTheirColours) {
+  auto settings = Settings::defaultSetting();
+  settings->setNight(true);
+  auto panel = openPanel();
+  EXPECT_EQ(panel->fontContainer()->contentOffset().x, 510);
+  EXPECT_EQ(panel->btnModel()->titleForState(UIControlStateNormal), "白天模式");
+  const std::vector<std::shared_ptr<UIButton>> swatches = {panel->btnB1(), panel->btnB2(),
+                                                           panel->btnB3()};
+  for (size_t i = 0; i < swatches.size(); ++i) {
+    EXPECT_EQ(swatches[i]->backgroundColor(), settings->threadBKColors().at(i + 1)) << i;
+  }
+  for (const auto& swatch : {panel->btnB1(), panel->btnB2(), panel->btnB3(), panel->btnB4()}) {
+    EXPECT_EQ(swatch->layer()->borderWidth(), 0.5);
+  }
+}
+
 TEST_F(ThreadToolBarTest, OnlyTheFirstTouchOutsideThePanelIsReported) {
   auto panel = openPanel();
   TouchInjector::tap(CGPoint{100, 100});

@@ -5,9 +5,15 @@
 
 #include <functional>
 
+#include "engine/app/ad_center_services.h"
+#include "engine/app/gdt_native_ad_extended_services.h"
+#include "engine/app/im_native_extended_services.h"
+#include "kit/base_modal_view_controller.h"
 #include "platform/net/http_cookie_storage.h"
+#include "platform/services/store_product_view_controller.h"
 #include "platform/services/url_opener.h"
 #include "platform/ui/ui_alert_view.h"
+#include "platform/ui/ui_device.h"
 #include "reader/reader_screen_fixture.h"
 #include "reader/yr_photo_browser.h"
 
@@ -26,9 +32,7 @@ class ThreadCommandsTest : public ReaderScreenTest {
   bool allowsLink(const std::string& url) {
     return allows(url, UIWebViewNavigationType::LinkClicked);
   }
-  bool allowsWindow(const std::string& url) {
-    return allows(url, UIWebViewNavigationType::Other);
-  }
+  bool allowsWindow(const std::string& url) { return allows(url, UIWebViewNavigationType::Other); }
 };
 
 TEST_F(ThreadCommandsTest, EveryCommandLinkRunsItsCommandAndLoadsNothing) {
@@ -39,25 +43,29 @@ TEST_F(ThreadCommandsTest, EveryCommandLinkRunsItsCommandAndLoadsNothing) {
     std::string href;
     Check check;
   } cases[] = {
-      {"http://next", [](ThreadCommandsTest& t, size_t) {
-         EXPECT_EQ(t.requested().back(), pageURL(3));
-       }},
-      {"http://last", [](ThreadCommandsTest& t, size_t) {
+      {"http://next",
+       [](ThreadCommandsTest& t, size_t) { EXPECT_EQ(t.requested().back(), pageURL(3)); }},
+      {"http://last",
+       [](ThreadCommandsTest& t, size_t) {
          EXPECT_EQ(t.requested().back(), pageURL(3));
          EXPECT_EQ(t.reader->loadingPage(), 3);
        }},
-      {"http://refresh", [](ThreadCommandsTest& t, size_t before) {
+      {"http://refresh",
+       [](ThreadCommandsTest& t, size_t before) {
          EXPECT_EQ(t.requested().size(), before + 1);
          EXPECT_EQ(t.requested().back(), pageURL(2));
        }},
-      {"http://toguser", [](ThreadCommandsTest& t, size_t before) {
+      {"http://toguser",
+       [](ThreadCommandsTest& t, size_t before) {
          EXPECT_EQ(t.reader->viewType(), kThreadViewStarterFiltered);
          EXPECT_EQ(t.requested().size(), before) << "filtered on the device";
        }},
-      {"http://back", [](ThreadCommandsTest& t, size_t) {
+      {"http://back",
+       [](ThreadCommandsTest& t, size_t) {
          EXPECT_EQ(t.navigation->viewControllers().size(), 1u) << "the reader was popped";
        }},
-      {"http://author:103", [](ThreadCommandsTest& t, size_t) {
+      {"http://author:103",
+       [](ThreadCommandsTest& t, size_t) {
          auto page = t.pushed<MemberPageDouble>();
          ASSERT_TRUE(page && page->author);
          EXPECT_EQ(page->author->author_id, "103");
@@ -66,11 +74,13 @@ TEST_F(ThreadCommandsTest, EveryCommandLinkRunsItsCommandAndLoadsNothing) {
          EXPECT_EQ(page->author->author_face, "http://img.example.com/face3.jpg");
          EXPECT_TRUE(t.reader->isPushOtherViewController());
        }},
-      {"http://msg:hello", [](ThreadCommandsTest& t, size_t before) {
+      {"http://msg:hello",
+       [](ThreadCommandsTest& t, size_t before) {
          EXPECT_EQ(t.reader->presentedViewController(), nullptr);
          EXPECT_EQ(t.requested().size(), before);
        }},
-      {"http://showimg/p1", [](ThreadCommandsTest& t, size_t before) {
+      {"http://showimg/p1",
+       [](ThreadCommandsTest& t, size_t before) {
          EXPECT_EQ(t.reader->presentedViewController(), nullptr);
          EXPECT_TRUE(UIAlertView::shownAlerts().empty());
          EXPECT_EQ(t.requested().size(), before);
@@ -345,6 +355,298 @@ TEST_F(ThreadCommandsTest, PresentingAScreenMarksTheReturnAndTheLoginGoesToSetti
   reader->dismissViewControllerAnimated(false);
   settle(1);
   EXPECT_FALSE(reader->isPushOtherViewController()) << "cleared when the reader appears again";
+
+  // A screen presented through the kit's or the platform's older calls counts too.
+  static_cast<BaseModalViewController&>(*reader).kwPresentModalViewController(
+      std::make_shared<UIViewController>(), false);
+  settle(1);
+  EXPECT_TRUE(reader->isPushOtherViewController());
+}
+
+TEST_F(ThreadCommandsTest,
+       AMembersPageFindsThePostWhateverTheViewShowsAndComesModallyWithoutAStack) {
+  open();
+  reader->swithAuthor();
+  settle(1);
+  ASSERT_EQ(reader->viewType(), kThreadViewStarterFiltered);
+  reader->showAuthor("http://author:104/");
+  settle(1);
+  auto page = pushed<MemberPageDouble>();
+  ASSERT_TRUE(page && page->author);
+  EXPECT_EQ(page->author->author_name, "网友4") << "found among the replies the view hides";
+  navigation->popViewControllerAnimated(false);
+  settle(1);
+
+  // An id nobody on the page has: the member without a post; no id: nothing.
+  reader->showAuthor("http://author:999/");
+  settle(1);
+  page = pushed<MemberPageDouble>();
+  ASSERT_TRUE(page && page->author);
+  EXPECT_EQ(page->author->author_id, "999");
+  EXPECT_EQ(page->author->author_name, std::nullopt);
+  navigation->popViewControllerAnimated(false);
+  settle(1);
+  reader->showAuthor("http://author:x/");
+  settle(1);
+  EXPECT_EQ(navigation->topViewController(), reader);
+
+  // A reader shown without a navigation stack presents the page as a form sheet.
+  closeReader();
+  reader = std::make_shared<TestReader>();
+  auto item = BBSItem::create();
+  item->urlString = kThread;
+  reader->setMBBSItem(item);
+  window = std::make_shared<UIWindow>();
+  window->setRootViewController(reader);
+  window->makeKeyAndVisible();
+  settle(1);
+  reader->showAuthor("http://author:103/");
+  settle(1);
+  page = presented<MemberPageDouble>();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->modalPresentationStyle(), UIModalPresentationStyle::FormSheet);
+}
+
+TEST_F(ThreadCommandsTest, OnATabletTheEditorsAndBrowserComeInTheirSheets) {
+  DeviceProfile pad;
+  pad.idiom = UserInterfaceIdiom::Pad;
+  pad.model = "iPad";
+  pad.currentModePixelSize = CGSize{1536, 2048};
+  ScopedDeviceProfile profile(pad);
+  logIn();
+  open();
+  reader->private_gotoReplyViewController("回复内容");
+  settle(1);
+  auto editor = presented<ReplyEditorDouble>();
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->content, "回复内容");
+  EXPECT_EQ(editor->modalPresentationStyle(), UIModalPresentationStyle::PageSheet);
+  reader->dismissViewControllerAnimated(false);
+  settle(1);
+
+  reader->webWillRequestURL("http://other.org/");
+  settle(1);
+  auto browser = presented<InsideWebViewController>();
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(browser->modalPresentationStyle(), UIModalPresentationStyle::FullScreen);
+  reader->dismissViewControllerAnimated(false);
+  settle(1);
+
+  reader->gotoSettingViewController(nullptr);
+  settle(1);
+  auto wrapper = presented<UINavigationController>();
+  ASSERT_TRUE(wrapper);
+  EXPECT_EQ(wrapper->modalPresentationStyle(), UIModalPresentationStyle::FormSheet);
+}
+
+TEST_F(ThreadCommandsTest, TheMoreAppsButtonShowsTheStoreSheetOrTheStoresPage) {
+  open();
+  EXPECT_FALSE(allowsWindow("http://vlet/"));
+  settle(1);
+  auto sheet = presented<SKStoreProductViewController>();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->productIdentifier(), "1000000001");
+  sheet->userClose();
+  settle(1);
+  EXPECT_EQ(reader->presentedViewController(), nullptr) << "closed by the reader";
+
+  // A product that does not load only takes the overlay away.
+  SKStoreProductViewController::setLoadFailure(
+      "1000000001", Error::withDescription(SKErrorDomain, SKErrorStoreProductNotAvailable, "no"));
+  reader->gotoDownloadVlet();
+  settle(1);
+  EXPECT_EQ(reader->presentedViewController(), nullptr);
+
+  SKStoreProductViewController::setAvailable(false);
+  reader->gotoDownloadVlet();
+  EXPECT_EQ(URLOpener::openedURLs(),
+            std::vector<std::string>{"https://store.example.com/app/id1000000001"});
+}
+
+// The system's version is read once per process.
+constexpr char kStoreLink[] = "https://store.example.com/cn/app/id123456789?mt=8";
+
+TEST_F(ThreadCommandsTest, StoreLinksLeaveTheApplicationOnOldSystems) {
+  DeviceProfile old;
+  old.systemVersion = "5.1.1";
+  ScopedDeviceProfile profile(old);
+  open();
+  reader->webWillRequestURL(kStoreLink);
+  settle(1);
+  EXPECT_EQ(URLOpener::openedURLs(), std::vector<std::string>{kStoreLink});
+  EXPECT_EQ(reader->presentedViewController(), nullptr);
+}
+
+TEST_F(ThreadCommandsTest, StoreLinksOpenInTheBrowserOnLaterSystems) {
+  open();
+  reader->webWillRequestURL(kStoreLink);
+  settle(1);
+  auto browser = presented<InsideWebViewController>();
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(browser->url(), kStoreLink);
+  EXPECT_TRUE(URLOpener::openedURLs().empty());
+}
+
+TEST_F(ThreadCommandsTest, WithoutAnAddressOfTheThreadTheOriginalPageIsAnInvalidLink) {
+  reader = std::make_shared<TestReader>();
+  auto root = std::make_shared<UIViewController>();
+  navigation = std::make_shared<UINavigationController>(root);
+  window = std::make_shared<UIWindow>();
+  window->setRootViewController(navigation);
+  window->makeKeyAndVisible();
+  navigation->pushViewController(reader, false);
+  settle(1);
+  ASSERT_EQ(reader->htmlType(), kThreadHtmlHelpTemplate);
+  reader->gotoLocalWebBrowser();
+  settle(1);
+  ASSERT_FALSE(UIAlertView::shownAlerts().empty());
+  EXPECT_EQ(UIAlertView::shownAlerts().back().message, "链接无效！");
+  EXPECT_EQ(presented<InsideWebViewController>(), nullptr);
+  ASSERT_TRUE(UIAlertView::topAlert());
+  UIAlertView::topAlert()->tapButton(0);
+  settle(1);
+}
+
+// A site that replies through its own web form.
+class WebFormReader : public TestReader {
+ public:
+  bool haveWebReply() override { return true; }
+  std::optional<std::string> getReplyCustomCss() override { return "p{}"; }
+  std::optional<std::string> getReplyJavascript(const std::optional<std::string>& text) override {
+    return "fill('" + text.value_or("") + "');";
+  }
+  std::optional<std::string> getUrlVerifyReg() override { return "done\\.html"; }
+};
+
+class WebReplyDouble : public BaseModalViewController, public WebReplyEditing {
+ public:
+  std::string className() const override { return "ReplyWebViewController"; }
+  void setReplyRequest(std::shared_ptr<HttpRequest> r) override {
+    request = std::move(r);
+    requestSet = true;
+  }
+  void setCustomCss(std::optional<std::string> c) override { css = std::move(c); }
+  void setCustomJavascript(std::optional<std::string> j) override { script = std::move(j); }
+  void setUrlVerifyReg(std::optional<std::string> p) override { pattern = std::move(p); }
+  std::shared_ptr<HttpRequest> request;
+  bool requestSet = false;
+  std::optional<std::string> css, script, pattern;
+};
+
+TEST_F(ThreadCommandsTest, ASiteWithAWebFormRepliesThroughIt) {
+  ClassRegistry::shared().registerClass<WebReplyDouble>("ReplyWebViewController",
+                                                        "UIViewController");
+  logIn();
+  reader = std::make_shared<WebFormReader>();
+  auto item = BBSItem::create();
+  item->urlString = kThread;
+  reader->setMBBSItem(item);
+  navigation = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
+  window = std::make_shared<UIWindow>();
+  window->setRootViewController(navigation);
+  window->makeKeyAndVisible();
+  navigation->pushViewController(reader, false);
+  settle(1);
+  reader->private_gotoReplyViewController("你好");
+  settle(1);
+  auto form = presented<WebReplyDouble>();
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(form->requestSet);
+  EXPECT_EQ(form->request, nullptr);
+  EXPECT_EQ(form->css, "p{}");
+  EXPECT_EQ(form->script, "fill('你好');");
+  EXPECT_EQ(form->pattern, "done\\.html");
+  EXPECT_EQ(presented<ReplyEditorDouble>(), nullptr);
+}
+
+TEST_F(ThreadCommandsTest, AReportWhileLoggedOutAsksToLogInFirst) {
+  ScopedAlertResponder responder(std::make_shared<ScriptedAlertResponder>(1));
+  open();
+  reader->webView()->clickLink("http://report:" + replyId(0));
+  settle(1);
+  ASSERT_FALSE(UIAlertView::shownAlerts().empty());
+  EXPECT_EQ(UIAlertView::shownAlerts().back().message, "尚未登录无法举报。现在就登录？");
+  EXPECT_EQ(UIAlertView::shownAlerts().back().buttonTitles,
+            (std::vector<std::string>{"取消", "确认"}));
+  auto login = pushed<PlainScreenDouble>();
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->className(), "AddUserViewController");
+  EXPECT_EQ(presented<ReportEditorDouble>(), nullptr);
+}
+
+// The ad objects of the page, counting the clicks they are told of.
+class PageGDTAds : public GDTNativeAdExtendedServices {
+ public:
+  PageGDTAds() : GDTNativeAdExtendedServices("1000000001", "2000000000000002") {}
+  void startAdsUpdate() override {}
+  void stopAdsUpdate() override {}
+  std::vector<GDTNativeAdDataPtr> nativeAdDataArray() const override {
+    return {std::make_shared<GDTNativeAdData>(Dictionary{{"title", Value("广告")}})};
+  }
+  void clickAd(const GDTNativeAdDataPtr&) override { ++clicks; }
+  int clicks = 0;
+};
+
+class PageIMAds : public IMNativeExtendedServices {
+ public:
+  PageIMAds() : IMNativeExtendedServices("0123456789abcdef0123456789abcdef", {}) {}
+  void startAdsUpdate() override {}
+  void stopAdsUpdate() override {}
+  std::shared_ptr<const NativeAdMetadata> metadata() const override { return nullptr; }
+  void handleClick(const Dictionary&) override { ++clicks; }
+  int clicks = 0;
+};
+
+class PageAdCenter : public Object, public AdCenterServices {
+ public:
+  std::string className() const override { return "AdCenter"; }
+  void setMGLicense(const std::optional<std::string>&) override {}
+  void setCellAdsID(const std::optional<std::string>&) override {}
+  void setWebAdsID(const std::optional<std::string>&) override {}
+  void setGdtAppId(const std::optional<std::string>&) override {}
+  void setGdtCellAdsId(const std::optional<std::string>&) override {}
+  void setGdtWebAdsId(const std::optional<std::string>&) override {}
+  void setAppRootViewController(const std::shared_ptr<UIViewController>&) override {}
+  void setRootViewController(const std::shared_ptr<UIViewController>&) override {}
+  void initMoGoNativeAds() override {}
+  void load() override {}
+  void startAdRequest() override {}
+  void releaseCenter() override {}
+  std::shared_ptr<UIView> getContainerView() override { return nullptr; }
+  bool isLoadAd() override { return false; }
+  std::shared_ptr<GDTNativeAdExtendedServices> getGDTNativeAdsForType(int) override { return gdt; }
+  std::shared_ptr<PageGDTAds> gdt = std::make_shared<PageGDTAds>();
+};
+
+TEST_F(ThreadCommandsTest, TheAdBlocksLinksAreClicksOnTheirAds) {
+  auto center = std::make_shared<PageAdCenter>();
+  ClassRegistry::shared().registerClass("AdCenter", "", [center] { return ObjectPtr(center); });
+  open();
+  ASSERT_EQ(reader->nativeGDTAds(), center->gdt);
+  auto im = std::make_shared<PageIMAds>();
+  reader->setNativeAds(im);
+  reader->webView()->clickLink("http://clickads_gdt");
+  EXPECT_EQ(center->gdt->clicks, 1);
+  EXPECT_EQ(im->clicks, 0);
+  reader->webView()->clickLink("http://clickads");
+  EXPECT_EQ(im->clicks, 1);
+  EXPECT_EQ(center->gdt->clicks, 1);
+  settle(1);
+  EXPECT_EQ(requested().size(), 1u);
+}
+
+TEST(ThreadTextOperationsTest, EscapesAndDictionaryReads) {
+  EXPECT_EQ(ThreadViewController::AddPercentString(std::nullopt), "");
+  EXPECT_EQ(ThreadViewController::AddPercentString("http://a.com/图 1.jpg"),
+            "http://a.com/%CD%BC%201.jpg");
+  EXPECT_EQ(ThreadViewController::urlEncodeValue("a b&c=d/e:f?g#h’"),
+            "a%20b%26c%3Dd%2Fe%3Af%3Fg%23h%E2%80%99");
+  EXPECT_EQ(ThreadViewController::urlEncodeValue("中-_.~'"), "%E4%B8%AD-_.~'");
+  const Dictionary values{{"name", Value("图")}, {"count", Value(3)}};
+  EXPECT_EQ(ThreadViewController::objectAtdictionary(values, "name"), "图");
+  EXPECT_EQ(ThreadViewController::objectAtdictionary(values, "none"), "");
+  EXPECT_EQ(ThreadViewController::objectAtdictionary(std::nullopt, "name"), "");
+  EXPECT_EQ(ThreadViewController::objectAddPercentAtdictionary(values, "name"), "%CD%BC");
 }
 
 }  // namespace

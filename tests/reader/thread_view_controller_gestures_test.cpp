@@ -4,6 +4,7 @@
 
 #include "platform/net/http_transport.h"
 #include "platform/ui/ca_transition.h"
+#include "platform/ui/touch_injector.h"
 #include "platform/ui/ui_alert_view.h"
 #include "platform/ui/ui_device.h"
 #include "reader/reader_screen_fixture.h"
@@ -23,8 +24,8 @@ class ThreadGesturesTest : public ReaderScreenTest {
   void openWithPictures() {
     scriptedPages().clear();
     const std::string html = std::string("<p><img src=\"") + kPictureA + "\"><img src=\"" +
-                             kSmiley + "\"><img src=\"file:///tmp/x.png\"><img src=\"" +
-                             kPictureB + "\"><img src=\"" + kPictureA + "\"></p>";
+                             kSmiley + "\"><img src=\"file:///tmp/x.png\"><img src=\"" + kPictureB +
+                             "\"><img src=\"" + kPictureA + "\"></p>";
     serve(1, ScriptedPage{.ownerHtml = html});
     open();
     for (const char* src : {kPictureA, kPictureB, kSmiley, "file:///tmp/x.png"}) {
@@ -201,8 +202,10 @@ TEST_F(ThreadGesturesTest, BeforeSystem7AHoldOnAPictureOffersItsSheet) {
   ScopedDeviceProfile profile(old);
   ScopedAlertResponder responder(std::make_shared<ScriptedAlertResponder>());
   open();
+  const std::string escaped = "http://img.example.com/%E5%9B%BE%201.jpg";
   web().geometry().addHit(CGRectMake(0, 100, 300, 200), "", kPictureA);
   web().geometry().addHit(CGRectMake(0, 400, 300, 200), "", "");
+  web().geometry().addHit(CGRectMake(0, 700, 300, 100), "", escaped);
 
   reader->singleTapAndHoldOnWeb(web(), CGPointMake(20, 500));
   settle(0.5);
@@ -223,6 +226,55 @@ TEST_F(ThreadGesturesTest, BeforeSystem7AHoldOnAPictureOffersItsSheet) {
   auto sent = fake()->lastRequestTo(kPictureA);
   ASSERT_TRUE(sent) << "the picture is fetched for the album";
   EXPECT_EQ(headerValue(sent->headers, "Referer"), kThread);
+
+  // An address the page gives escaped is fetched as it is.
+  reader->singleTapAndHoldOnWeb(web(), CGPointMake(20, 750));
+  settle(0.5);
+  UIAlertView::topAlert()->tapButton(1);
+  settle(1);
+  EXPECT_TRUE(fake()->lastRequestTo(escaped)) << "not escaped twice";
+}
+
+TEST_F(ThreadGesturesTest, TouchesOnThePageReachTheReader) {
+  open();
+  UIWindow* shown = window.get();
+  // A swipe to the left pages forward, one to the right back.
+  TouchInjector::swipe(shown, CGPointMake(320, 300), CGPointMake(40, 300));
+  TouchInjector::runUntilIdle();
+  settle(1);
+  EXPECT_EQ(requested().back(), pageURL(2));
+  TouchInjector::swipe(shown, CGPointMake(150, 300), CGPointMake(360, 300));
+  TouchInjector::runUntilIdle();
+  settle(1);
+  EXPECT_EQ(requested().back(), pageURL(1));
+
+  // A tap in the middle hides the bars, another brings them back.
+  ASSERT_TRUE(reader->showToolbar());
+  TouchInjector::tap(shown, CGPointMake(180, 330));
+  TouchInjector::runUntilIdle();
+  settle(0.5);
+  EXPECT_FALSE(reader->showToolbar());
+  TouchInjector::tap(shown, CGPointMake(180, 330));
+  TouchInjector::runUntilIdle();
+  settle(0.5);
+  EXPECT_TRUE(reader->showToolbar());
+}
+
+TEST_F(ThreadGesturesTest, BeforeSystem7AHeldFingerOnAPictureBringsItsSheet) {
+  DeviceProfile old;
+  old.systemVersion = "6.1";
+  ScopedDeviceProfile profile(old);
+  ScopedAlertResponder responder(std::make_shared<ScriptedAlertResponder>());
+  open();
+  web().geometry().addHit(CGRectMake(0, 200, 375, 200), "", kPictureA);
+  TouchInjector::longPress(window.get(), CGPointMake(100, 300));
+  TouchInjector::runUntilIdle();
+  settle(0.5);
+  auto sheet = UIAlertView::topAlert();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->tag(), ThreadViewController::kPictureSheetTag);
+  sheet->tapButton(3);
+  settle(0.5);
 }
 
 }  // namespace

@@ -236,6 +236,48 @@ TEST_F(YRPhotoBrowserTest, ControlsHideFiveSecondsAfterTheLastTouchAndNoTimerRun
   EXPECT_EQ(browser->toolbar()->alpha(), 1);
 }
 
+TEST_F(YRPhotoBrowserTest, TheCaptionFollowsThePictureShownAndSaysWhenOneCannotBeHad) {
+  context.transport()->respond("GET", "http://img.example.com/pic/sample/1.png",
+                               FakeResponse::text("gone", 404));
+  auto web = YRPhoto::photoWithURL(*URL::parse("http://img.example.com/pic/sample/1.png"));
+  web->setTitle(std::string("网上的图"));
+  auto file = YRPhoto::photoWithFilePath(picturePath(2));
+  file->setTitle(std::string("文件里的图"));
+  auto photos = std::vector<std::shared_ptr<YRPhoto>>{web, file};
+  created = photos;
+  auto browser = YRPhotoBrowser::create(photos);
+  browser->setNeedTitle(true);
+  present(browser);
+  const CGRect bounds = browser->view()->bounds();
+  ASSERT_TRUE(browser->titleView());
+  EXPECT_EQ(browser->titleView()->frame(),
+            CGRectMake(0, bounds.size.height - 80, bounds.size.width, 80));
+  EXPECT_EQ(browser->navTitle()->frame(), CGRectMake(0, 0, bounds.size.width, 44));
+
+  // The shown picture's fetch fails: the page and the caption say so.
+  RunLoop::main().runUntil(
+      [&] { return browser->titleLable()->text() == "该贴图没有可下载的图片."; }, 5);
+  waitForLoads(photos);
+  ASSERT_EQ(browser->visiblePages().size(), 1u);
+  EXPECT_TRUE(browser->visiblePages()[0]->isShowingFailure());
+  EXPECT_EQ(browser->titleLable()->text(), "该贴图没有可下载的图片.");
+  EXPECT_EQ(browser->titleLable()->textAlignment(), NSTextAlignment::Center);
+
+  // The neighbour loaded ahead; shown, it brings its own caption.
+  browser->jumpToPageAtIndex(1);
+  waitForLoads(photos);
+  EXPECT_TRUE(file->isImageAvailable());
+  EXPECT_EQ(browser->titleLable()->text(), "文件里的图");
+  EXPECT_TRUE(browser->visiblePages()[0]->imageView()->image().has_value());
+
+  // A memory warning lets go of every picture loaded from a file or an address.
+  LogCapture log;
+  browser->didReceiveMemoryWarning();
+  EXPECT_FALSE(file->isImageAvailable());
+  EXPECT_TRUE(browser->recycledPages().empty());
+  EXPECT_TRUE(log.contains("didReceiveMemoryWarning"));
+}
+
 TEST_F(YRPhotoBrowserTest, MoreSharingPostsTheLoadedPictureOnlyAndSavingShowsItsTip) {
   context.transport()->respond("GET", "http://img.example.com/pic/sample/1.png",
                                FakeResponse::hang());
@@ -316,6 +358,8 @@ TEST_F(YRPhotoBrowserTest, MailingAttachesAPngAndKeepsTheBrowserWhileClosingRele
   EXPECT_TRUE(browser->photos().empty());
   EXPECT_FALSE(photos[0]->isImageAvailable());
   EXPECT_TRUE(browser->visiblePages().empty());
+  EXPECT_EQ(browser->pagingScrollView(), nullptr);
+  EXPECT_EQ(browser->toolbar(), nullptr);
 }
 
 }  // namespace

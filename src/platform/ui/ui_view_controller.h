@@ -143,8 +143,10 @@ class UIViewController : public UIResponder {
   // Nothing happens, with a log line, when that root already presents one, when the
   // controller is already presented or contained, or when this controller's view is not in
   // a window. The completion runs after the presentation (at once when not animated).
-  void presentViewController(UIViewControllerPtr controller, bool animated,
-                             Completion completion = {});
+  // Screens may override it to note that they are being covered; every older or kit-level
+  // way of presenting comes through here.
+  virtual void presentViewController(UIViewControllerPtr controller, bool animated,
+                                     Completion completion = {});
   // Dismisses what this controller (or the root of its containers) presents, with
   // everything presented above it; or, when it presents nothing, this controller itself
   // when it was presented. The completion runs afterwards.
