@@ -8,9 +8,11 @@
 #include "display/display_http_client.h"
 #include "display/display_test_screen.h"
 #include "platform/display/display_server.h"
+#include "platform/display/web_frame_pictures.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/net/fake_transport.h"
 #include "platform/net/image_codec.h"
 #include "platform/ui/file_choosing.h"
 #include "platform/ui/ui_alert_view.h"
@@ -329,6 +331,81 @@ TEST_F(DisplayServerTest, AWebViewsFramePageFollowsWhereTheApplicationMovesIt) {
   EXPECT_TRUE(placed) << changes.dump();
   // A frame loaded now starts there.
   EXPECT_NE(client->get("/web/" + view).body.find("var START = [0.00, 300.00];"), std::string::npos);
+}
+
+TEST_F(DisplayServerTest, AFramesPicturesComeThroughTheApplicationsNetwork) {
+  // The site's hosts are known only to the application's network.
+  auto fake = std::make_shared<FakeTransport>();
+  HttpTransport::setCurrent(fake);
+  static constexpr char kGif[] = "GIF89a\x01\x00\x01\x00\x00\x00\x00;";
+  const std::string gif(kGif, sizeof kGif - 1);
+  FakeResponse picture;
+  picture.headers = {{"Content-Type", "image/gif"}};
+  picture.body = Data(gif.begin(), gif.end());
+  fake->respond("GET", "http://bbs.example.com/face/1.gif", picture);
+  fake->respond("GET", "http://bbs.example.com/face/2.gif",
+                FakeResponse::text("<script>alert(1)</script>", 200, "text/html"));
+  screen.web->loadHTMLString(
+      "<html><body><img src=\"/face/1.gif\"><img src=\"face/2.gif\"></body></html>",
+      URL::parse("http://bbs.example.com/10010001.html"));
+  RunLoop::main().runUntil([&] { return !screen.web->isLoading(); }, 5);
+  server.refresh();
+  const std::string page = client->get("/").body;
+  const size_t at = page.find("\" data-class=\"UIWebView\"");
+  ASSERT_NE(at, std::string::npos);
+  const size_t open = page.rfind('"', at - 1) + 1;
+  const std::string view = page.substr(open, at - open);
+  const std::string key = between(page, "data-key=\"", "\"");
+  // The frame is sandboxed: its requests carry no cookie of the session, but its key.
+  const httplib::Headers noCookie{{"Cookie", ""}};
+  const auto ask = [&](const std::string& written, const std::string& withKey) {
+    return client->get("/web/" + view + "/picture?k=" + withKey + "&u=" + written, noCookie);
+  };
+
+  const Answer shown = ask("%2Fface%2F1.gif", key);
+  ASSERT_EQ(shown.status, 200);
+  EXPECT_EQ(shown.body, gif);
+  EXPECT_EQ(shown.headers.find("Content-Type")->second, "image/gif");
+  auto sent = fake->lastRequestTo("http://bbs.example.com/face/1.gif");
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(headerValue(sent->headers, "Referer"), "http://bbs.example.com/10010001.html");
+
+  struct Case {
+    const char* written;
+    bool rightKey;
+    int status;
+  } cases[] = {
+      {"%2Fface%2F1.gif", false, 403},                     // not the frame's key
+      {"http%3A%2F%2F127.0.0.1%3A1%2Fsecret", true, 404},  // not a picture of the page
+      {"face%2F2.gif", true, 404},                          // an answer that is no picture
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    EXPECT_EQ(ask(c.written, c.rightKey ? key : std::string(32, '0')).status, c.status);
+  }
+  EXPECT_FALSE(fake->lastRequestTo("http://127.0.0.1:1/secret"));
+  HttpTransport::setCurrent(nullptr);
+}
+
+TEST(WebFramePictureTypeTest, OnlyPicturesThePageCannotRun) {
+  static constexpr char kPng[] = "\x89PNG\r\n\x1a\n....";
+  const std::string png(kPng, sizeof kPng - 1);
+  const Data pngBytes(png.begin(), png.end());
+  const Data text{'h', 'i'};
+  struct Case {
+    const char* contentType;
+    const Data* bytes;
+    const char* type;
+  } cases[] = {
+      {"image/jpeg", &text, "image/jpeg"},     {"Image/PNG; charset=x", &text, "image/png"},
+      {"image/svg+xml", &pngBytes, ""},         {"text/html", &pngBytes, ""},
+      {"", &pngBytes, "image/png"},             {"application/octet-stream", &pngBytes, "image/png"},
+      {"", &text, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.contentType);
+    EXPECT_EQ(webFramePictureType(c.contentType, *c.bytes), c.type);
+  }
 }
 
 TEST_F(DisplayServerTest, TheWheelScrollsTheScrollViewUnderIt) {

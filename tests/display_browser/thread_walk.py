@@ -22,6 +22,7 @@ THREAD = "http://bbs.example.com/10010001.html"
 FIRST_PAGE = "亲，这是第一页了,从最左开始滑可以快速返回哦。"
 LAST_PAGE = "亲，这是最后一页了。"
 PICTURE = "http://img.example.com/pic/2015/0321/a1.jpg"
+SMILEY = "http://bbs.example.com/face/12.gif"
 
 
 class Walk:
@@ -98,17 +99,13 @@ class Walk:
         wait_until(f"nothing at {xpath} to tap on the page", lambda: self.in_page(tap))
 
     def tap_at(self, x, y):
-        """A tap at a point of the frame's window."""
-        def tap():
-            element = self.driver.execute_script(f"return document.elementFromPoint({x}, {y});")
-            box = element.rect
-            scroll = self.driver.execute_script("return [scrollX, scrollY];")
-            dx = x - (box["x"] - scroll[0] + box["width"] / 2)
-            dy = y - (box["y"] - scroll[1] + box["height"] / 2)
-            self.ActionChains(self.driver).move_to_element_with_offset(
-                element, int(dx), int(dy)).click().perform()
-            return True
-        wait_until(f"no place {x},{y} to tap on the page", lambda: self.in_page(tap))
+        """A tap at a point of the reader's frame (in its window's coordinates), aimed from
+        the frame element around it, which lies wholly on the screen."""
+        self.driver.switch_to.default_content()
+        frame = self.driver.find_element(self.By.CSS_SELECTOR, '.v[data-class="KWWebView"] iframe')
+        size = frame.size
+        self.ActionChains(self.driver).move_to_element_with_offset(
+            frame, int(x - size["width"] / 2), int(y - size["height"] / 2)).click().perform()
 
     def page_top(self):
         return self.page_script("return scrollY;")
@@ -118,7 +115,8 @@ class Walk:
 
     def on_picture(self, source, gesture):
         def act():
-            picture = self.driver.find_element(self.By.CSS_SELECTOR, f'img[src="{source}"]')
+            picture = self.driver.find_element(self.By.CSS_SELECTOR,
+                                               f'img[data-qimu-src="{source}"]')
             chain = self.ActionChains(self.driver)
             if gesture == "double tap":
                 chain.double_click(picture)
@@ -202,8 +200,13 @@ class Walk:
 def walk(w, log):
     # The thread opens on its first page, the posts in the page's order.
     w.page_shows("opening", "第1页 | 共3页", ["山间小路", "小溪流", "老王头", "爱摄影的猫"], timeout=30)
+    # Its pictures come from the site as the application reaches it (the smiley is served;
+    # the sample site has none of the post's photos).
+    wait_until("the smiley of the first post does not show", lambda: w.page_script(
+        "var i = document.querySelector('img[data-qimu-src=\"" + SMILEY + "\"]');"
+        "return i && i.complete && i.naturalWidth > 0;"))
     w.screenshot("1-first-page")
-    log("the thread's first page shows its posts in order")
+    log("the thread's first page shows its posts in order, and its smiley")
 
     # A single tap on the text toggles the bars. Only a tap shows them (they hide by
     # themselves after a while), so: hidden, shown by a tap, hidden again by the next.

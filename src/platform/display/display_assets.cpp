@@ -21,7 +21,8 @@ std::optional<DisplayAssets::Asset> DisplayAssets::image(std::string_view path) 
   return it->second;
 }
 
-DisplayAssets::WebFrame DisplayAssets::setWebDocument(uint64_t viewId, std::string snapshot) {
+DisplayAssets::WebFrame DisplayAssets::setWebDocument(uint64_t viewId, std::string snapshot,
+                                                      WebFramePictures pictures, std::string page) {
   std::string version = sha1Hex(snapshot).substr(0, 16);
   {
     std::lock_guard lock(mutex_);
@@ -30,8 +31,12 @@ DisplayAssets::WebFrame DisplayAssets::setWebDocument(uint64_t viewId, std::stri
   }
   Data key(16);
   fillSecureRandom(key);
-  WebFrame frame{std::make_shared<const std::string>(std::move(snapshot)), std::move(version),
-                 hexString(key), CGPointZero};
+  WebFrame frame{std::make_shared<const std::string>(std::move(snapshot)),
+                 std::move(version),
+                 hexString(key),
+                 CGPointZero,
+                 std::make_shared<const WebFramePictures>(std::move(pictures)),
+                 std::move(page)};
   std::lock_guard lock(mutex_);
   frames_[viewId] = frame;
   return frame;

@@ -371,7 +371,12 @@ std::string DisplayTreeBuilder::webFrame(uint64_t id, UIView& view) {
   std::optional<DisplayAssets::WebFrame> frame;
   auto seen = webVersions_.find(id);
   if (seen != webVersions_.end() && seen->second == version) frame = assets_.webFrame(id);
-  if (!frame) frame = assets_.setWebDocument(id, webView.snapshotHTML());
+  if (!frame) {
+    const WebDocument& document = *webView.document();
+    const URL& page = document.documentURL();
+    frame = assets_.setWebDocument(id, webView.snapshotHTML(), webFramePictures(document),
+                                   page.isHTTP() ? page.withoutFragment().absoluteString() : "");
+  }
   assets_.setWebOffset(id, webView.scrollView().contentOffset());
   webVersionsNow_[id] = version;
   webViewsNow_.insert(id);

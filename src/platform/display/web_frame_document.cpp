@@ -14,12 +14,25 @@ constexpr std::string_view kFrameScript = R"JS(
 (function () {
   'use strict';
   var post = function (m) { m.qimu = 1; m.key = KEY; parent.postMessage(m, '*'); };
+  // A picture's address as the page writes it (its picture comes through the display).
+  var srcOf = function (img) { return img.getAttribute('data-qimu-src') || img.getAttribute('src') || ''; };
   var under = function (t) {
     var el = t && t.nodeType === 1 ? t : (t && t.parentElement);
     var a = el && el.closest ? el.closest('a[href]') : null;
     var img = el && el.closest ? el.closest('img') : null;
-    return { href: a ? a.getAttribute('href') : '', img: img ? (img.getAttribute('src') || '') : '' };
+    return { href: a ? a.getAttribute('href') : '', img: img ? srcOf(img) : '' };
   };
+  // The browser cannot reach the site's hosts: the pictures of the page come from the
+  // display, which fetches them through the application's network.
+  document.addEventListener('DOMContentLoaded', function () {
+    var pictures = location.href.replace(/[?#].*$/, '') + '/picture?k=' + KEY + '&u=';
+    Array.prototype.forEach.call(document.images, function (img) {
+      var src = img.getAttribute('src');
+      if (!src || !/^https?:/i.test(img.src)) return;
+      img.setAttribute('data-qimu-src', src);
+      img.src = pictures + encodeURIComponent(src);
+    });
+  });
   var later = function (fn, ms) { var t = 0; return function () { clearTimeout(t); t = setTimeout(fn, ms); }; };
   // A finger's gesture on a phone selects nothing: a quick movement is a swipe (the text the
   // mouse dragged over is let go again) and no tap; a second press in place is a double tap,
@@ -110,7 +123,7 @@ constexpr std::string_view kFrameScript = R"JS(
     var imgs = document.images;
     for (var i = 0; i < imgs.length && list.length < 500; i++) {
       var r = imgs[i].getBoundingClientRect();
-      list.push({ src: imgs[i].getAttribute('src') || '', x: r.left + scrollX, y: r.top + scrollY,
+      list.push({ src: srcOf(imgs[i]), x: r.left + scrollX, y: r.top + scrollY,
                   w: r.width, h: r.height, nw: imgs[i].naturalWidth, nh: imgs[i].naturalHeight });
     }
     post({ kind: 'images', images: list });

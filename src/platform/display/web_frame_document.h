@@ -3,7 +3,7 @@
 // script of ours in front. The frame is sandboxed (scripts only, an origin of its own), and
 // its content security policy lets only our script run (the page's own scripts and handlers
 // stay inert, as the web view does not run them either) and lets it load nothing but
-// pictures, styles and fonts. The script tells the page, by message, what the person does
+// pictures, styles and fonts. Its pictures come from the display (web_frame_pictures.h). The script tells the page, by message, what the person does
 // there: taps (with the link and the picture under the point, and the click handler the
 // web view runs for it), long presses, swipes, the selection, the scroll position, and where
 // the pictures lie once they are loaded. A finger's gestures select nothing: the text a
