@@ -30,7 +30,7 @@ test: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-# The areas whose tests run threads (the tsan presets name them), under ThreadSanitizer.
+# Every test program under ThreadSanitizer.
 tsan: deps
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan -j $(JOBS)

@@ -58,7 +58,7 @@ function(qimu_test_area name)
   target_link_libraries(${name} PRIVATE ${ARGN} qimu_test_main GTest::gtest GTest::gmock)
   # QIMU_SOURCE_DIR and QIMU_FIXTURES_DIR, the checkout's path compiled into one file only.
   target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/source_paths.h)
-  # Labelled with the executable's name, so a preset can run some areas only (tsan).
+  # Labelled with the executable's name, so one area runs alone (`ctest -L qimu_net_tests`).
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "QIMU_TESTING=1" LABELS ${name})
 endfunction()

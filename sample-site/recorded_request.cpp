@@ -1,8 +1,7 @@
 // The request record and the response helpers of sample_site.h.
-#include <strings.h>
-
 #include <cstdio>
 
+#include "platform/foundation/ascii_text.h"
 #include "sample-site/sample_site.h"
 #include "sample-site/url_form.h"
 
@@ -10,15 +9,11 @@ namespace qimu::sample {
 
 namespace {
 
-bool sameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
+// Header names and media types compare without regard to case.
+bool sameName(std::string_view a, std::string_view b) { return asciiEqualsIgnoringCase(a, b); }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
+// Text around a cookie pair: blanks and tabs only, as in the header's grammar.
+std::string_view trim(std::string_view s) { return trimAscii(s, " \t"); }
 
 // Appends bytes with backslash, control bytes and DEL escaped, so the text stays on one line.
 void appendEscaped(std::string& out, std::string_view bytes) {

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/foundation/ascii_text.h"
 #include "sample-site/builtin_endpoints.h"
 #include "sample-site/static_pages.h"
 
@@ -52,9 +53,7 @@ std::string hostWithoutPort(std::string_view value) {
   } else if (size_t colon = name.rfind(':'); colon != std::string_view::npos) {
     name = name.substr(0, colon);
   }
-  std::string lower(name);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
+  return asciiLowercase(name);
 }
 
 void applyResponse(const Response& from, httplib::Response& to) {
@@ -372,7 +371,7 @@ std::string SampleSite::connectToSpec() const {
 
 void SampleSite::route(std::string method, std::string host, std::string path, Handler handler) {
   for (char& c : method) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  host = asciiLowercase(host);
   std::lock_guard lock(impl_->mutex);
   impl_->routes.push_back(
       {std::move(method), std::move(host), std::move(path), std::move(handler)});

@@ -2,10 +2,11 @@
 
 #include <fnmatch.h>
 
-#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+
+#include "platform/foundation/ascii_text.h"
 
 namespace qimu::sample {
 
@@ -14,15 +15,8 @@ namespace {
 constexpr const char* kRulesFile = "content-types.txt";
 constexpr const char* kQueryPagesFile = "query-pages.txt";
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) {
-    s.remove_prefix(1);
-  }
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
-    s.remove_suffix(1);
-  }
-  return s;
-}
+// A rules line without its blanks (and the carriage return of a file saved with CRLF).
+std::string_view trim(std::string_view s) { return trimAscii(s, " \t\r"); }
 
 bool endsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
@@ -163,8 +157,7 @@ Response StaticPages::page(std::string_view host, std::string_view path,
     rest.remove_prefix(slash + 1);
   }
 
-  std::string hostName(host);
-  for (char& c : hostName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string hostName = asciiLowercase(host);
   std::string relative(path.substr(1));
   if (relative.empty() || relative.back() == '/') relative += "index.html";
   // The picked page goes through every check again, without the query.

@@ -204,6 +204,11 @@ void ThreadViewController::DidDissModalViewController(UIViewController&) {
   kwDismissModalViewControllerAnimated(true);
 }
 
+UIInterfaceOrientationMask ThreadViewController::supportedInterfaceOrientations() const {
+  if (Utility::isiPad()) return UIInterfaceOrientationMaskAll;
+  return UIInterfaceOrientationMaskPortrait | UIInterfaceOrientationMaskPortraitUpsideDown;
+}
+
 bool ThreadViewController::lightStatusBar() const { return Settings::defaultSetting()->night(); }
 
 void ThreadViewController::updateStatusBarFinished() {

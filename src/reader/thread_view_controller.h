@@ -175,6 +175,9 @@ class ThreadViewController : public KWProgressKeyViewController,
   void viewDidDisappear(bool animated) override;
   void viewDidUnload() override;
   void DidDissModalViewController(UIViewController& controller) override;
+  // A tablet turns to every orientation, a phone only to portrait either way up.
+  bool shouldAutorotate() const override { return true; }
+  UIInterfaceOrientationMask supportedInterfaceOrientations() const override;
 
   // ---- Status bar ----
   bool lightStatusBar() const override;
@@ -251,6 +254,8 @@ class ThreadViewController : public KWProgressKeyViewController,
   // The header's only-author button: all posts <-> the starter's.
   void swithAuthor();
   void viewChangedToIndex(int32_t index);
+  // A segmented control's choice (0 all posts, 1 the starter's); the reader shows none itself.
+  void viewChanged(const ObjectPtr& sender);
 
   // ---- Bars, cover ----
   void updateLinkbutton();
@@ -498,6 +503,8 @@ class ThreadViewController : public KWProgressKeyViewController,
   void hideTopTollbar() {}
   virtual bool needSegControl() { return true; }
   virtual std::optional<UIImage> getNavigationBarImage() { return std::nullopt; }
+  // The outcome of a reply: the editor tells the user itself, the reader does nothing.
+  virtual void replyResult(const ObjectPtr& result) { (void)result; }
   virtual std::optional<UIColor> replyViewControlNavigationColor() { return std::nullopt; }
 
  protected:

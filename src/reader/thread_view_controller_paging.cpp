@@ -9,6 +9,7 @@
 #include "platform/ui/ca_transition.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_navigation_controller.h"
+#include "platform/ui/ui_segmented_control.h"
 #include "platform/ui/ui_view_animation.h"
 #include "reader/thread_view_controller.h"
 
@@ -101,14 +102,14 @@ void ThreadViewController::forceToEndPage() {
   if (!nextLinks_) return;
   if (nextLinks_->lastPageLink) {
     loadingPage_ = nextLinks_->totalPage;
-    parsePage(nextLinks_->lastPageLink);
+    loadPageLink(*nextLinks_->lastPageLink);
   } else if (nextLinks_->totalPage <= 1) {
     refreshCurrentPage();
   } else if (nextLinks_->canGetAnyPage()) {
     nextLinks_->viewType = viewType_ > 0;
     if (OptString link = nextLinks_->getPageLink(static_cast<uint64_t>(nextLinks_->totalPage))) {
       loadingPage_ = nextLinks_->totalPage;
-      parsePage(link);
+      loadPageLink(*link);
     }
   }
 }
@@ -173,6 +174,12 @@ void ThreadViewController::viewChangedToIndex(int32_t index) {
   viewType_ = index;
   performStep(0, "showActive", &ThreadViewController::showActive);
   performStep(0.1, "generateHTML", &ThreadViewController::generateHTML);
+}
+
+void ThreadViewController::viewChanged(const ObjectPtr& sender) {
+  if (auto control = std::dynamic_pointer_cast<UISegmentedControl>(sender)) {
+    viewChangedToIndex(static_cast<int32_t>(control->selectedSegmentIndex()));
+  }
 }
 
 // ---- Bottom bar ----

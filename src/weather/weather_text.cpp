@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "common/text/icu_regex.h"
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/ustring.h"
 #include "platform/foundation/value.h"
 
@@ -28,31 +29,19 @@ std::vector<std::string> split(std::string_view text, std::string_view separator
 
 namespace {
 
-bool isSpaceOrTab(char c) {
-  return c == ' ' || c == '\t';
-}
-
-bool isAsciiWhitespace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 constexpr std::string_view kIdeographicSpace = "\u3000";
 constexpr std::string_view kNoBreakSpace = "\u00a0";
 
 }  // namespace
 
 std::string trimSpacesTabs(std::string_view text) {
-  size_t b = 0, e = text.size();
-  while (b < e && isSpaceOrTab(text[b])) ++b;
-  while (e > b && isSpaceOrTab(text[e - 1])) --e;
-  return std::string(text.substr(b, e - b));
+  return std::string(trimAscii(text, " \t"));
 }
 
 std::string trimWhitespace(std::string_view text) {
   for (;;) {
     size_t before = text.size();
-    while (!text.empty() && isAsciiWhitespace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isAsciiWhitespace(text.back())) text.remove_suffix(1);
+    text = trimAscii(text);
     for (std::string_view wide : {kIdeographicSpace, kNoBreakSpace}) {
       if (hasPrefix(text, wide)) text.remove_prefix(wide.size());
       if (hasSuffix(text, wide)) text.remove_suffix(wide.size());

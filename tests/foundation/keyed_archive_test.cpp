@@ -291,6 +291,8 @@ TEST(KeyedArchiveTest, PlainValuesRoundTripExactly) {
       {"carriage return", Value("a\r\nb\r")},
       {"control", Value("\x01\x08\x1f")},
       {"not utf-8", Value("GBK \xb0\xa1 bytes \xff")},
+      {"overlong and surrogate", Value("\xc0\xaf \xed\xa0\x80")},
+      {"noncharacters", Value("a\xef\xbf\xbe\xef\xbf\xbf")},
       {"nul inside", Value(std::string("a\0b", 3))},
       {"bool", Value(false)},
       {"int32 min", Value(std::numeric_limits<int32_t>::min())},

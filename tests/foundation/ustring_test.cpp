@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace qimu {
 namespace {
 
@@ -100,6 +103,32 @@ TEST(UStringTest, CharacterAtGivesUTF16Units) {
     SCOPED_TRACE(i);
     EXPECT_EQ(utf16CharacterAt(kMixed, i), expected[i]);
   }
+}
+
+// The check skips runs of ASCII eight bytes at a time: a sequence is judged the same wherever it
+// falls against those runs, and a long page of mostly markup is read to its end.
+TEST(UStringTest, ValidityDoesNotDependOnWhereASequenceFalls) {
+  const std::pair<const char*, bool> sequences[] = {
+      {"\xc3\xa9", true},             {"\xe4\xb8\xad", true},
+      {"\xf0\x9f\x98\x80", true},     {"\xf4\x8f\xbf\xbf", true},
+      {"\xed\x9f\xbf", true},         {"\xff", false},
+      {"\x80", false},                 {"\xc0\x80", false},
+      {"\xc1\xbf", false},             {"\xe0\x9f\xbf", false},
+      {"\xed\xa0\x80", false},         {"\xf0\x8f\xbf\xbf", false},
+      {"\xf4\x90\x80\x80", false},     {"\xf5\x80\x80\x80", false},
+      {"\xe4\xb8", false},             {"\xe4\x41\xad", false},
+  };
+  for (const auto& [sequence, valid] : sequences) {
+    for (size_t before = 0; before <= 17; ++before) {
+      for (size_t after : {0, 1, 7, 8, 9}) {
+        const std::string text = std::string(before, 'a') + sequence + std::string(after, 'z');
+        EXPECT_EQ(isValidUTF8(text), valid) << before << " + " << ::testing::PrintToString(text);
+      }
+    }
+  }
+  // A sequence cut short by the end of the text, after a long ASCII run.
+  EXPECT_FALSE(isValidUTF8(std::string(64, 'a') + "\xf0\x9f\x98"));
+  EXPECT_TRUE(isValidUTF8(std::string(4096, '<') + "\xe4\xb8\xad" + std::string(4096, '>')));
 }
 
 TEST(UStringTest, IllFormedUTF8ReadsAsReplacementCharacters) {

@@ -223,14 +223,20 @@ TEST_F(LoopbackTest, ADeadlineEndsATricklingResponse) {
   auto r = get(base() + "/trickle");
   // Uncompressed, so every byte leaves the server at once.
   r->setAllowCompressedResponse(false);
-  r->setTimeOutSeconds(1);
+  // The idle time-out lies well past the deadline, so a server slowed by a busy machine (or a
+  // sanitizer) that pauses longer than a second cannot end the request first; the trickle keeps
+  // it from ever ending on its own.
+  r->setTimeOutSeconds(6);
   r->setDeadlineSeconds(1.5);
   auto started = std::chrono::steady_clock::now();
   auto d = run(r, 8);
   double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   EXPECT_EQ(d->failedCode, kHttpRequestTimedOutError);
+  // Ended by the deadline: not before it, and long before the idle time-out could.
   EXPECT_GT(took, 1.2);
   EXPECT_LT(took, 5.0);
+  // Bytes were arriving: the deadline ended a response in progress, not a silent one.
+  EXPECT_GT(d->lastReceived, 0u);
   EXPECT_EQ(get(base() + "/")->deadlineSeconds(), kDefaultRequestDeadlineSeconds);
 }
 

@@ -323,6 +323,51 @@ TEST_F(SmiliesKeyboardTest, OnlyAPictureIsStoredAndAnyOtherAnswerCountsAsFailed)
   EXPECT_EQ(context.transport()->requestCount(), 6u) << "a definite failure is not retried";
 }
 
+class RecordingSmileListener : public SmileLoadingDelegate {
+ public:
+  void photoDidFinishLoading(Smile& smile) override { record("loaded", smile); }
+  void photoDidFailToLoad(Smile& smile) override { record("failed", smile); }
+  void record(const std::string& outcome, Smile& smile) {
+    outcomes.push_back(outcome + " " + smile.name().value_or("") +
+                       (isMainThread() ? "" : " off the main thread"));
+  }
+  std::vector<std::string> outcomes;
+};
+
+TEST_F(SmiliesKeyboardTest, ABackgroundLoadTellsItsListenerOnTheMainThreadOnce) {
+  storeIcons({"1"});
+  context.transport()->respond("GET", "http://bbs.example.com/face/2.gif",
+                               FakeResponse::text("missing", 404));
+  struct Case {
+    const char* icon;
+    bool withAddress;
+    std::vector<std::string> outcomes;
+  };
+  const Case cases[] = {
+      {"1", true, {"loaded face_1.gif"}},
+      {"2", true, {"failed face_2.gif"}},
+      {"3", false, {}},
+  };
+  for (const Case& c : cases) {
+    const Value catalogued = entry(c.icon);
+    Dictionary fields = *catalogued.dictionary();
+    if (!c.withAddress) fields.remove("url");
+    auto smile = Smile::smileWithDictionary(fields);
+    auto listener = std::make_shared<RecordingSmileListener>();
+    smile->obtainSmileInBackgroundAndNotify(listener);
+    smile->obtainSmileInBackgroundAndNotify(listener);  // already working: nothing more
+    if (c.withAddress) {
+      ASSERT_TRUE(RunLoop::main().runUntil([&] { return !smile->workingInBackground(); }, 5))
+          << c.icon;
+    } else {
+      RunLoop::main().runPending();
+      EXPECT_TRUE(smile->workingInBackground()) << "without an address the mark stays set";
+    }
+    EXPECT_EQ(listener->outcomes, c.outcomes) << c.icon;
+  }
+  EXPECT_FALSE(FileManager::defaultManager().fileExistsAtPath(smilePath("2")));
+}
+
 class SmiliesSiteTest : public sample::SampleSiteTest {
  protected:
   void SetUp() override {

@@ -20,7 +20,9 @@
 #include "platform/net/fake_transport.h"
 #include "platform/net/test_context.h"
 #include "platform/ui/ui_application.h"
+#include "platform/ui/ui_device.h"
 #include "platform/ui/ui_navigation_controller.h"
+#include "platform/ui/ui_segmented_control.h"
 #include "platform/ui/ui_window.h"
 
 namespace qimu {
@@ -366,6 +368,41 @@ TEST_F(ThreadViewControllerTest, PagingGoesWhereTheLinksReachAndNoFurther) {
   EXPECT_EQ(requested().size(), atFirst) << "nothing before the first page";
 }
 
+TEST_F(ThreadViewControllerTest, ForcingTheLastPageShowsItsLoadingHeaderWhileItComes) {
+  open(threadItem());
+  FakeResponse slow = FakeResponse::text("page-3-slow");
+  slow.delay = 1;
+  scriptedPages()["page-3-slow"] = ScriptedPage{.current = 3};
+  fake()->respond("GET", pageURL(3), slow);
+  reader->forceToEndPage();
+  settle(0.2);
+  EXPECT_EQ(value("//span[@class='tp']"), "\u00a0\u00a0第3页 | 共3页 ");
+  EXPECT_EQ(reader->webView()->document()->countForXPath("//div[@id='postwrap']/*"), 0u);
+  EXPECT_EQ(reader->coverView()->superview(), reader->view().get());
+  EXPECT_EQ(reader->indicatorLabel()->text(), "下载第3页...");
+  settle(1.5);
+  EXPECT_EQ(requested().back(), pageURL(3));
+  EXPECT_EQ(values("//div[@class='postcontent']/p")[1], "第3页回复1");
+  EXPECT_EQ(reader->coverView()->superview(), nullptr);
+}
+
+TEST_F(ThreadViewControllerTest, APhoneTurnsOnlyToPortraitEitherWayUpATabletToEveryOrientation) {
+  struct Case {
+    UserInterfaceIdiom idiom;
+    UIInterfaceOrientationMask turns;
+  } cases[] = {
+      {UserInterfaceIdiom::Phone,
+       UIInterfaceOrientationMaskPortrait | UIInterfaceOrientationMaskPortraitUpsideDown},
+      {UserInterfaceIdiom::Pad, UIInterfaceOrientationMaskAll},
+  };
+  for (const Case& c : cases) {
+    ScopedDeviceProfile device(DeviceProfile{.idiom = c.idiom});
+    auto screen = std::make_shared<TestReader>();
+    EXPECT_TRUE(screen->shouldAutorotate());
+    EXPECT_EQ(screen->supportedInterfaceOrientations(), c.turns);
+  }
+}
+
 TEST_F(ThreadViewControllerTest, TheBottomBarFollowsThePage) {
   open(threadItem());
   auto enabled = [&](long tag) { return reader->toolbarButton(tag)->isEnabled(); };
@@ -399,6 +436,14 @@ TEST_F(ThreadViewControllerTest, TheStartersPostsAreFilteredHereWithoutAnAuthorP
   settle(0.5);
   EXPECT_EQ(reader->viewType(), kThreadViewAllPosts);
   EXPECT_EQ(values("//div[@class='postcontent']/p").size(), 4u);
+
+  // A segmented control's choice switches the same way.
+  auto control = std::make_shared<UISegmentedControl>(std::vector<std::string>{"全部", "楼主"});
+  control->setSelectedSegmentIndex(1);
+  reader->viewChanged(control);
+  settle(0.5);
+  EXPECT_EQ(reader->viewType(), kThreadViewStarterFiltered);
+  EXPECT_EQ(values("//div[@class='postcontent']/p").size(), 3u);
 }
 
 TEST_F(ThreadViewControllerTest, TheSitesOnlyAuthorPagesAreNotWhereTheThreadWasLeft) {
@@ -474,6 +519,37 @@ TEST_F(ThreadViewControllerTest, AReaderWithoutAThreadShowsTheHelpPage) {
   EXPECT_FALSE(reader->goToPage(2));
   reader->swithAuthor();
   EXPECT_EQ(reader->viewType(), kThreadViewAllPosts);
+}
+
+TEST_F(ThreadViewControllerTest, LeavingRestoresTheBarsAndStyleThatCoveringKeeps) {
+  struct Case {
+    bool night;
+    UIStatusBarStyle afterLeaving;
+  } cases[] = {{false, UIStatusBarStyle::Default}, {true, UIStatusBarStyle::BlackOpaque}};
+  std::shared_ptr<UIApplication> application = UIApplication::sharedApplication();
+  for (const Case& c : cases) {
+    Settings::defaultSetting()->setNight(c.night);
+    application->setStatusBarStyle(UIStatusBarStyle::Default);
+    open(threadItem());
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    EXPECT_EQ(application->statusBarStyle(), UIStatusBarStyle::LightContent);
+
+    // Covered by a screen the reader opened, and back: still the reader's bars.
+    reader->presentViewController(std::make_shared<UIViewController>(), false);
+    settle(0.5);
+    EXPECT_TRUE(reader->isPushOtherViewController());
+    reader->dismissViewControllerAnimated(false);
+    settle(0.5);
+    EXPECT_FALSE(reader->isPushOtherViewController());
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    EXPECT_EQ(application->statusBarStyle(), UIStatusBarStyle::LightContent);
+
+    // Left: the navigation bar as it was found, the style of the theme or the one found.
+    navigation->popViewControllerAnimated(false);
+    settle(0.5);
+    EXPECT_FALSE(navigation->isNavigationBarHidden()) << "night " << c.night;
+    EXPECT_EQ(application->statusBarStyle(), c.afterLeaving) << "night " << c.night;
+  }
 }
 
 TEST_F(ThreadViewControllerTest, TheBarsHideByThemselvesAndATapBringsThemBack) {

@@ -18,6 +18,7 @@
 #include "platform/net/test_context.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_window.h"
+#include "site/model/kiv_bbs_item.h"
 #include "site/model/kiv_bbs_post.h"
 #include "reader/inside_web_view_controller.h"
 #include "reader/reader_screen_fixture.h"
@@ -313,6 +314,18 @@ TEST_F(ThreadViewControllerIPhoneTest, AReportShowsTheSitesFeedbackPageWithTheSe
     reader->dismissViewControllerAnimated(false);
     settle(1);
   }
+}
+
+TEST_F(ThreadViewControllerIPhoneTest, AnItemWithoutItsSiteIdTakesThePagesSidToBeUnfollowed) {
+  open();
+  auto item = kivBBSItem::create();
+  item->urlString = kThread;
+  // The page's reply form names no "sid": nothing to unfollow.
+  EXPECT_FALSE(reader->removeFavoryThread(item));
+  EXPECT_FALSE(item->mItemSID);
+  pageParams()->set("sid", Value("10110001"));
+  reader->removeFavoryThread(item);
+  EXPECT_EQ(item->mItemSID, "10110001");
 }
 
 TEST_F(ThreadViewControllerIPhoneTest, TheSitesAnswerSaysWhetherTheReplyWasTaken) {

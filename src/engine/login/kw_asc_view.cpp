@@ -187,14 +187,15 @@ void KWAscView::didMoveToSuperview() {
 }
 
 void KWAscView::setStateText(const std::string& text) {
-  statusText_ = text;
   if (isMainThread()) {
+    statusText_ = text;
     stateLabel_->setText(text);
     return;
   }
+  // The state line belongs to the main thread: set there, without waiting.
   std::weak_ptr<Object> weak = shared_from_this();
   dispatchMain([weak, text] {
-    if (auto self = std::static_pointer_cast<KWAscView>(weak.lock())) self->stateLabel_->setText(text);
+    if (auto self = std::static_pointer_cast<KWAscView>(weak.lock())) self->setStateText(text);
   });
 }
 
@@ -216,32 +217,39 @@ void KWAscView::startRequest(Step step, const std::shared_ptr<HttpRequest>& requ
       delegate->KWAscViewHandleHTTPRequestProgress(*self, static_cast<float>(done) / total);
     }
   });
+  // One request at a time: one still running is dropped unanswered.
+  if (request_) request_->clearDelegatesAndCancel();
   request_ = request;
   request->startAsynchronous();
 }
 
 void KWAscView::refrush(const Value&) {
+  if (loading_) return;
+  loading_ = true;
   std::shared_ptr<KWAscViewHandleDelegate> owner = delegate();
   std::shared_ptr<HttpRequest> request =
       owner ? owner->KWAscViewStartHttpRequestEvent(*this, kKWAscViewEventGetCode) : nullptr;
   if (!request) {
+    // Without a request the panel cannot go on: it stays busy, so later taps do nothing until
+    // it is closed.
     setStateText("不能获得验证信息。");
     return;
   }
-  if (request_) request_->clearDelegatesAndCancel();
   startRequest(Step::UIImage, request);
+  loading_ = false;
   veritySuccess_ = false;
-  submitted_.reset();
   setStateText("获取验证信息。。。。。。");
 }
 
 void KWAscView::submit(const Value&) {
-  if (isDownloading()) return;
+  if (loading_) return;
   std::optional<std::string> typed = userInputMessage();
   if (!typed || typed->empty()) return;
+  loading_ = true;
   submitted_ = typed;
   std::shared_ptr<KWAscViewHandleDelegate> owner = delegate();
   if (owner && !owner->KWAscViewNeedSubmit(*this)) {
+    loading_ = false;
     veritySuccess_ = true;
     return;
   }
@@ -253,6 +261,7 @@ void KWAscView::submit(const Value&) {
   }
   startRequest(Step::Submit, request);
   setStateText("提交验证信息。。。");
+  loading_ = false;
 }
 
 void KWAscView::requestFinished(Step step, HttpRequest& request) {
@@ -262,17 +271,20 @@ void KWAscView::requestFinished(Step step, HttpRequest& request) {
     cookies_.clear();
     if (owner && owner->KWAscViewHandleGetVerityCodeRequest(*this, request)) {
       setStateText("");
-      cookies_ = request.responseCookies();
+      appendCookies(request);
     }
+    loading_ = false;
     return;
   }
   if (owner && owner->KWAscViewHandleSubmitVerityCodeRequest(*this, request)) {
     veritySuccess_ = true;
     setStateText("提交验证成功");
-    cookies_ = request.responseCookies();
+    appendCookies(request);
+    loading_ = false;
     return;
   }
   veritySuccess_ = false;
+  loading_ = false;
   setStateText("提交验证失败");
   textField_->setText(std::string());
   if (owner && owner->KWAscViewAutoGetCode(*this)) {
@@ -290,7 +302,13 @@ void KWAscView::requestFailed(Step step, HttpRequest& request) {
   if (std::shared_ptr<KWAscViewHandleDelegate> owner = delegate()) {
     owner->KWAscViewHandleRequestError(*this, request, request.error());
   }
+  loading_ = false;
   veritySuccess_ = false;
+}
+
+void KWAscView::appendCookies(HttpRequest& request) {
+  const std::vector<HttpCookie> answered = request.responseCookies();
+  cookies_.insert(cookies_.end(), answered.begin(), answered.end());
 }
 
 void KWAscView::cancel(const Value&) {
@@ -304,7 +322,7 @@ void KWAscView::cancel(const Value&) {
 
 std::optional<std::string> KWAscView::userInputMessage() const {
   if (!textField_) return std::nullopt;
-  return filterAllWarningString(textField_->text());
+  return filterControlString(textField_->text());
 }
 
 bool KWAscView::loadVerityImageData(const std::optional<Data>& data) {

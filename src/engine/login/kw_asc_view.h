@@ -101,9 +101,9 @@ class KWAscView : public UIView {
 
   // The state line's text (the label shows it).
   const std::string& statusText() const { return statusText_; }
-  // Sets the state line; from another thread the label follows on the main thread.
+  // Sets the state line on the main thread (from another thread without waiting).
   void setStateText(const std::string& text);
-  // The cookies of the last good answer.
+  // The cookies the last code image returned, then those of an accepted code.
   const std::vector<HttpCookie>& cookies() const { return cookies_; }
   const std::vector<HttpCookie>& verityCookies() const { return cookies_; }
   // The code image file shown, once one was loaded.
@@ -112,13 +112,17 @@ class KWAscView : public UIView {
   std::shared_ptr<HttpRequest> currentRequest() const { return request_; }
   bool isDownloading() const;
 
-  // Fetches a code image (the refresh button; argument ignored).
+  // Fetches a code image (the refresh button; argument ignored). A request still running is
+  // dropped. Does nothing while the panel is busy: when the delegate gave no request for a
+  // fetch or a check, the panel stays busy until it is closed.
   void refrush(const Value& sender = Value());
-  // Submits the typed code (the submit button; argument ignored).
+  // Submits the typed code (the submit button; argument ignored); nothing when the field is
+  // empty or the panel is busy.
   void submit(const Value& sender = Value());
   // Marks the panel cancelled and stops its request (the cancel button; argument ignored).
   void cancel(const Value& sender = Value());
-  // The typed text without carriage returns, tabs and line feeds, trimmed.
+  // The typed text without carriage returns, tabs and line feeds, control characters and
+  // white space trimmed at both ends.
   std::optional<std::string> userInputMessage() const;
   // Writes the image to the Documents file "verityimage.png" and shows it; NO without data or
   // when the file cannot be written.
@@ -142,6 +146,7 @@ class KWAscView : public UIView {
   void startRequest(Step step, const std::shared_ptr<HttpRequest>& request);
   void requestFinished(Step step, HttpRequest& request);
   void requestFailed(Step step, HttpRequest& request);
+  void appendCookies(HttpRequest& request);
 
   UIViewPtr panelView_;
   std::shared_ptr<UIWebView> webView_;
@@ -152,6 +157,8 @@ class KWAscView : public UIView {
   std::shared_ptr<UIButton> submitButton_;
   std::shared_ptr<UIButton> cancelButton_;
   bool controlsConnected_ = false;
+  // Busy while a request is being set up; stays set when the delegate gave none.
+  bool loading_ = false;
 
   std::optional<std::string> requestReferer_;
   std::weak_ptr<KWAscViewHandleDelegate> delegate_;

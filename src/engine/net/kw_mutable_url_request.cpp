@@ -1,11 +1,10 @@
 #include "engine/net/kw_mutable_url_request.h"
 
-#include <strings.h>
-
 #include <atomic>
 #include <mutex>
 
 #include "platform/foundation/app_context.h"
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/secure_random.h"
 #include "platform/foundation/user_defaults.h"
@@ -13,10 +12,6 @@
 
 namespace qimu {
 namespace {
-
-bool sameHeaderName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 // The platform's way: a throw-away web view on the main thread answers "navigator.userAgent".
 std::optional<std::string> readAgentFromWebView() {
@@ -160,7 +155,7 @@ void KWMutableURLRequest::setValue(const std::string& value, const std::string& 
 }
 
 void KWMutableURLRequest::newSetValue(const std::string& value, const std::string& field) {
-  storeHeader(sameHeaderName(field, "user-agent") ? PCUserAgent() : value, field);
+  storeHeader(asciiEqualsIgnoringCase(field, "user-agent") ? PCUserAgent() : value, field);
 }
 
 }  // namespace qimu

@@ -1,11 +1,10 @@
 #include "engine/net/page_request_base.h"
 
-#include <strings.h>
-
 #include "common/collections/nsdictionary_ex.h"
 #include "common/text/nsstring_filter.h"
 #include "engine/app/settings.h"
 #include "engine/net/kw_mutable_url_request.h"
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/string_encoding.h"
 #include "platform/net/cookie_domain.h"
@@ -21,20 +20,12 @@ struct PageRequestBase::Link {
 
 namespace {
 
-std::string lowered(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 // Removes every header named like `name` in another letter case.
 void removeOtherCases(Dictionary& headers, std::string_view name) {
   for (bool again = true; again;) {
     again = false;
     for (const auto& [key, value] : headers.entries()) {
-      if (key != name && key.size() == name.size() &&
-          strncasecmp(key.data(), name.data(), name.size()) == 0) {
+      if (key != name && asciiEqualsIgnoringCase(key, name)) {
         std::string copy = key;
         headers.remove(copy);
         again = true;
@@ -50,9 +41,9 @@ std::vector<HttpCookie> cookiesForHost(const std::vector<HttpCookie>& cookies,
                                        const std::string& host) {
   std::vector<HttpCookie> matching;
   if (host.empty()) return matching;
-  const std::string lowHost = lowered(host);
+  const std::string lowHost = asciiLowercase(host);
   for (const HttpCookie& cookie : cookies) {
-    std::string domain = lowered(cookie.domain());
+    std::string domain = asciiLowercase(cookie.domain());
     if (!domain.empty() && domain.front() == '.') domain.erase(0, 1);
     if (domain.empty()) continue;
     if (cookieDomainMatches(lowHost, domain)) matching.push_back(cookie);

@@ -8,14 +8,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <strings.h>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 
 #include "common/charsets/kw_charset_convert.h"
 #include "engine/parse/html_tree.h"
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/quiet_libxml.h"
+#include "platform/foundation/ustring.h"
 #include "platform/net/http_request.h"
 #include "platform/net/url.h"
 
@@ -29,51 +30,6 @@ constexpr int kParseOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PAR
 void initLibxml() {
   static std::once_flag once;
   std::call_once(once, [] { xmlInitParser(); });
-}
-
-// Whether the bytes are well-formed UTF-8: no stray or missing continuation byte, no overlong
-// form, no surrogate, nothing above U+10FFFF.
-bool wellFormedUTF8(const char* text, size_t length) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  const unsigned char* const end = p + length;
-  while (p < end) {
-    // Eight ASCII bytes at a time.
-    if (end - p >= 8) {
-      uint64_t eight;
-      std::memcpy(&eight, p, sizeof eight);
-      if ((eight & 0x8080808080808080ull) == 0) {
-        p += 8;
-        continue;
-      }
-    }
-    const unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    size_t extra;
-    unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (static_cast<size_t>(end - p) <= extra) return false;
-    if (p[1] < low || p[1] > high) return false;
-    for (size_t i = 2; i <= extra; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-    }
-    p += extra + 1;
-  }
-  return true;
 }
 
 // The bytes handed to libxml2 a part at a time, as it asks for them.
@@ -133,8 +89,8 @@ htmlDocPtr readUTF8(const char* bytes, size_t length, int options) {
   return doc;
 }
 
-bool namesUTF8(const char* encoding) {
-  return strcasecmp(encoding, "UTF-8") == 0 || strcasecmp(encoding, "UTF8") == 0;
+bool namesUTF8(std::string_view encoding) {
+  return asciiEqualsIgnoringCase(encoding, "UTF-8") || asciiEqualsIgnoringCase(encoding, "UTF8");
 }
 
 // The parsed page; no tree when the bytes hold no document, an error when there are none.
@@ -149,7 +105,7 @@ Result<std::shared_ptr<HTMLTree>> parse(const HTMLParser::Bytes& data, const std
   if (length == 0 || length > static_cast<size_t>(INT32_MAX)) return std::shared_ptr<HTMLTree>();
   const char* encoding = charset.empty() ? HTMLParser::defaultEnc() : charset.c_str();
   QuietLibxml quiet;
-  htmlDocPtr doc = namesUTF8(encoding) && wellFormedUTF8(bytes, length)
+  htmlDocPtr doc = namesUTF8(encoding) && isValidUTF8(std::string_view(bytes, length))
                        ? readUTF8(bytes, length, kParseOptions)
                        : htmlReadMemory(bytes, static_cast<int>(length), "", encoding,
                                         kParseOptions);

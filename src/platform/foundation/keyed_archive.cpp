@@ -8,6 +8,7 @@
 
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/property_list.h"
+#include "platform/foundation/ustring.h"
 
 // Archive layout. The archive is a dictionary
 //   {"$archiver": "KeyedArchive", "$version": 1, "$root": node}
@@ -102,43 +103,13 @@ std::optional<double> parseDouble(const Value& v) {
 // no overlong forms) and no character that XML forbids or rewrites (control characters
 // other than tab and line feed; a carriage return is normalised away by XML readers).
 bool isPlainXMLText(const std::string& s) {
-  static constexpr uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  size_t i = 0;
-  const size_t n = s.size();
-  while (i < n) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      if (c < 0x20 && c != '\t' && c != '\n') return false;
-      ++i;
-      continue;
-    }
-    size_t len = 0;
-    uint32_t cp = 0;
-    if ((c & 0xE0) == 0xC0) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (n - i < len) return false;
-    for (size_t k = 1; k < len; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (cp < kMinimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE ||
-        cp == 0xFFFF) {
-      return false;
-    }
-    i += len;
+  if (!isValidUTF8(s)) return false;
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') return false;
   }
-  return true;
+  // U+FFFE and U+FFFF (in well-formed UTF-8 these bytes are nothing else).
+  return s.find("\xEF\xBF\xBE") == std::string::npos &&
+         s.find("\xEF\xBF\xBF") == std::string::npos;
 }
 
 // The number a node holds, for the typed decoders; nullopt for anything else.

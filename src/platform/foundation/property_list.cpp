@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/base64.h"
 #include "platform/foundation/file_manager.h"
 
@@ -315,11 +316,7 @@ bool isXmlSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && isXmlSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isXmlSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
+std::string_view trimmed(std::string_view s) { return trimAscii(s, " \t\n\r"); }
 
 std::string nameOf(const xmlNode* n) {
   return n->name ? reinterpret_cast<const char*>(n->name) : "";

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/foundation/ascii_text.h"
+
 namespace qimu {
 
 namespace {
@@ -187,15 +189,6 @@ const EncodingInfo* findEncoding(CFStringEncoding value) {
   return nullptr;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // ICU converters are not thread-safe and cost a table look-up to open, so each thread keeps
 // one per converter name, reset before every use. Both directions stop at the first invalid
 // or unmappable sequence: nothing is ever substituted.
@@ -363,10 +356,10 @@ std::optional<std::string> CFStringConvertEncodingToIANACharSetName(CFStringEnco
 
 CFStringEncoding CFStringConvertIANACharSetNameToEncoding(std::string_view name) {
   for (const auto& e : kEncodings) {
-    if (e.iana != nullptr && equalsIgnoringCase(name, e.iana)) return e.value;
+    if (e.iana != nullptr && asciiEqualsIgnoringCase(name, e.iana)) return e.value;
   }
   for (const auto& a : kAliases) {
-    if (equalsIgnoringCase(name, a.name)) return a.value;
+    if (asciiEqualsIgnoringCase(name, a.name)) return a.value;
   }
   return kCFStringEncodingInvalidId;
 }

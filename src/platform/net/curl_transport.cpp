@@ -1,7 +1,6 @@
 #include "platform/net/curl_transport.h"
 
 #include <curl/curl.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <atomic>
@@ -216,7 +215,7 @@ struct CurlTransport::Impl {
     for (const auto& [name, value] : t.request.headers) {
       std::string line = value.empty() ? name + ";" : name + ": " + value;
       t.headers = curl_slist_append(t.headers, line.c_str());
-      if (strcasecmp(name.c_str(), "Expect") == 0) hasExpect = true;
+      if (asciiEqualsIgnoringCase(name, "Expect")) hasExpect = true;
     }
     if (!hasExpect) t.headers = curl_slist_append(t.headers, "Expect:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);

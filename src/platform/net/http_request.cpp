@@ -1,7 +1,5 @@
 #include "platform/net/http_request.h"
 
-#include <strings.h>
-
 #include "platform/foundation/ascii_text.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/percent_escape.h"
@@ -16,14 +14,9 @@ namespace {
 
 constexpr int kMaxRedirects = 10;
 
-
-bool sameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
 bool tableHas(const Dictionary& d, std::string_view name) {
   for (const auto& [k, v] : d) {
-    if (sameName(k, name)) return true;
+    if (asciiEqualsIgnoringCase(k, name)) return true;
   }
   return false;
 }

@@ -1,10 +1,9 @@
 #include "platform/net/http_transport.h"
 
-#include <strings.h>
-
 #include <mutex>
 
 #include "platform/foundation/app_context.h"
+#include "platform/foundation/ascii_text.h"
 #include "platform/net/curl_transport.h"
 
 namespace qimu {
@@ -23,7 +22,7 @@ struct ContextTransport {
 
 std::optional<std::string> headerValue(const HeaderList& headers, std::string_view name) {
   for (const auto& [k, v] : headers) {
-    if (k.size() == name.size() && strncasecmp(k.data(), name.data(), k.size()) == 0) return v;
+    if (asciiEqualsIgnoringCase(k, name)) return v;
   }
   return std::nullopt;
 }

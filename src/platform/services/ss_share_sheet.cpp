@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
@@ -24,8 +25,8 @@ struct Attachment {
 std::string mimeTypeForName(const std::string& name) {
   auto ends = [&](std::string_view suffix) {
     return name.size() >= suffix.size() &&
-           std::equal(suffix.rbegin(), suffix.rend(), name.rbegin(),
-                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+           asciiEqualsIgnoringCase(std::string_view(name).substr(name.size() - suffix.size()),
+                                   suffix);
   };
   if (ends(".png")) return "image/png";
   if (ends(".gif")) return "image/gif";

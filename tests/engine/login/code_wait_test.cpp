@@ -150,18 +150,39 @@ TEST_F(CodeWaitTest, AWaitOnABackgroundThreadDrivesThePanelOnTheMainThread) {
   EXPECT_FALSE(user->topView());
 }
 
-TEST(KWAscViewTest, PanelStatesWithoutADelegateRequest) {
+TEST(KWAscViewTest, APanelWhoseDelegateGivesNoRequestStaysBusyUntilClosed) {
+  // No image request: the panel says so and ignores every later tap.
   auto panel = KWAscView::loadPanel();
   ASSERT_TRUE(panel);
   panel->refrush();
   EXPECT_EQ(panel->statusText(), "不能获得验证信息。");
-  panel->submit();  // empty field: nothing
-  EXPECT_FALSE(panel->isVeritySuccess());
   panel->mTextField().setText(" ab\tc \n");
   EXPECT_EQ(panel->userInputMessage(), "abc");
   panel->submit();
-  EXPECT_EQ(panel->statusText(), "提交验证信息失败。");
-  EXPECT_FALSE(panel->loadVerityImageData(std::nullopt));
+  EXPECT_EQ(panel->statusText(), "不能获得验证信息。");
+  EXPECT_FALSE(panel->isVeritySuccess());
+
+  // No check request: likewise, and a later refresh does nothing either.
+  auto second = KWAscView::loadPanel();
+  ASSERT_TRUE(second);
+  second->submit();  // empty field: nothing
+  EXPECT_EQ(second->statusText(), "");
+  second->mTextField().setText(std::string("abc"));
+  second->submit();
+  EXPECT_EQ(second->statusText(), "提交验证信息失败。");
+  second->refrush();
+  EXPECT_EQ(second->statusText(), "提交验证信息失败。");
+  EXPECT_FALSE(second->loadVerityImageData(std::nullopt));
+}
+
+TEST(KWAscViewTest, AStateTextSetFromAnotherThreadIsShownOnTheMainThread) {
+  auto panel = KWAscView::loadPanel();
+  ASSERT_TRUE(panel);
+  std::thread([panel] { panel->setStateText("获取验证信息失败，请重试。"); }).join();
+  EXPECT_EQ(panel->statusText(), "");
+  RunLoop::main().runPending();
+  EXPECT_EQ(panel->statusText(), "获取验证信息失败，请重试。");
+  EXPECT_EQ(panel->mStateLabel()->text(), "获取验证信息失败，请重试。");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/run_loop.h"
 #include "platform/net/fake_transport.h"
@@ -41,16 +42,30 @@ class PanelDelegate : public KWAscViewHandleDelegate {
     return request.responseString() == "ok";
   }
   bool KWAscViewAutoGetCode(KWAscView&) override { return true; }
+  bool KWAscViewNeedSubmit(KWAscView&) override { return needSubmit; }
   std::map<int, int> events;
+  bool needSubmit = true;
 };
 
 class KWAscViewPanelTest : public ::testing::Test {
  protected:
+  static FakeResponse imageAnswer(double delay) {
+    FakeResponse answer = FakeResponse::text("PNG", 200, "image/png");
+    answer.headers.emplace_back("Set-Cookie", "_cap=c1; Path=/");
+    answer.delay = delay;
+    return answer;
+  }
+  std::vector<std::string> cookieNames() {
+    std::vector<std::string> names;
+    for (const HttpCookie& cookie : panel->verityCookies()) names.push_back(cookie.name());
+    return names;
+  }
   void SetUp() override {
-    context.transport()->respond("GET", kImageUrl, FakeResponse::text("PNG", 200, "image/png"));
+    context.transport()->respond("GET", kImageUrl, imageAnswer(0));
     context.transport()->setHandler([](const TransportRequest& r) -> std::optional<FakeResponse> {
       if (r.url.absoluteString() != kCheckUrl) return std::nullopt;
       FakeResponse answer = FakeResponse::text(stringFromData(r.body) == "k7m2" ? "ok" : "no");
+      answer.headers.emplace_back("Set-Cookie", "_checked=1; Path=/");
       answer.delay = 0.15;
       return answer;
     });
@@ -153,6 +168,35 @@ TEST_F(KWAscViewPanelTest, APersonFetchesAnImageTypesACodeAndIsToldWhatHappened)
   settle(0.3);
   EXPECT_EQ(stateLine(), "提交验证成功");
   EXPECT_TRUE(panel->isVeritySuccess());
+  // The image's cookie and the accepted check's, side by side.
+  EXPECT_EQ(cookieNames(), (std::vector<std::string>{"_cap", "_checked"}));
+}
+
+TEST_F(KWAscViewPanelTest, ACodeSubmittedWhileTheImageLoadsDropsTheImageRequest) {
+  context.transport()->respond("GET", kImageUrl, imageAnswer(0.3));
+  panel->addToHost(0);
+  panel->refrush();
+  std::shared_ptr<HttpRequest> image = panel->currentRequest();
+  ASSERT_TRUE(image);
+  panel->mTextField().setText(std::string("k7m2"));
+  panel->submit();
+  EXPECT_TRUE(image->isCancelled());
+  settle(0.5);
+  // The image's answer never came to be judged as the check's.
+  EXPECT_FALSE(panel->imagePath());
+  EXPECT_EQ(stateLine(), "提交验证成功");
+  EXPECT_EQ(cookieNames(), (std::vector<std::string>{"_checked"}));
+}
+
+TEST_F(KWAscViewPanelTest, ADelegateThatNeedsNoCheckTakesTheTypedCodeAtOnce) {
+  delegate->needSubmit = false;
+  panel->addToHost(0);
+  panel->mTextField().setText(std::string(" k7m2\n"));
+  panel->submit();
+  EXPECT_TRUE(panel->isVeritySuccess());
+  EXPECT_EQ(panel->userInputMessage(), "k7m2");
+  EXPECT_EQ(delegate->events[kKWAscViewEventSubmit], 0);
+  EXPECT_FALSE(panel->currentRequest());
 }
 
 TEST_F(KWAscViewPanelTest, TheCancelButtonStopsTheRequestUnderWay) {
