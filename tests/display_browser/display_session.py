@@ -12,6 +12,14 @@ import threading
 import time
 
 SKIP = 77
+# The longest a single browser command may take: a command the driver never answers (it does
+# happen, e.g. when a click lands in a frame that goes away under it) fails the test with
+# BrowserHung in this time instead of holding it until the test runner gives up.
+COMMAND_SECONDS = 30
+
+
+class BrowserHung(AssertionError):
+    pass
 
 
 def skip(why):
@@ -82,6 +90,9 @@ def open_display(chromium, driver_path, address, home, size="520,900"):
     """Headless Chromium showing the display's address."""
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.remote.remote_connection import RemoteConnection
+
+    RemoteConnection.set_timeout(COMMAND_SECONDS)
 
     options = webdriver.ChromeOptions()
     options.binary_location = chromium
@@ -92,6 +103,22 @@ def open_display(chromium, driver_path, address, home, size="520,900"):
     driver.set_page_load_timeout(30)
     driver.get(address)
     return driver
+
+
+def hung(error):
+    """Whether `error` is a browser command that got no answer in COMMAND_SECONDS."""
+    import socket
+    from urllib3.exceptions import MaxRetryError, TimeoutError as Urllib3Timeout
+    return isinstance(error, (BrowserHung, socket.timeout, TimeoutError, Urllib3Timeout)) or (
+        isinstance(error, MaxRetryError) and isinstance(error.reason, Urllib3Timeout))
+
+
+def close_display(driver, browser_hung):
+    """Ends the browser session; a hung driver is stopped without asking it."""
+    if browser_hung:
+        driver.service.stop()
+    else:
+        driver.quit()
 
 
 def print_browser_log(driver):

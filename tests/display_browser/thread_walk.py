@@ -15,8 +15,8 @@ import shutil
 import sys
 import time
 
-from display_session import (Program, open_display, print_browser_log, selenium_or_skip,
-                             temporary_home, wait_until)
+from display_session import (COMMAND_SECONDS, Program, close_display, hung, open_display,
+                             print_browser_log, selenium_or_skip, temporary_home, wait_until)
 
 THREAD = "http://bbs.example.com/10010001.html"
 FIRST_PAGE = "亲，这是第一页了,从最左开始滑可以快速返回哦。"
@@ -281,6 +281,7 @@ def walk(w, log):
         "  if (!best || r.left < best.r.left || (r.left === best.r.left && r.top > best.r.top)) best = { b: buttons[i], r: r };"
         "}"
         "return best && best.b;"))
+    time.sleep(0.5)
     w.tap_screen(back)
     wait_until("the picture browser did not close", lambda: not w.shown("ZoomingImagePage"))
     wait_until("the reader is not back", lambda: w.shown("KWWebView"))
@@ -329,6 +330,7 @@ def main():
     program = Program([args.qimu, "--thread", THREAD], env)
     driver = None
     failed = False
+    browser_hung = False
 
     def log(text):
         print(f"ok ({time.time() - started:.1f} s): {text}", flush=True)
@@ -340,8 +342,13 @@ def main():
         walk(Walk(driver, args.screenshots), log)
     except Exception as error:  # every failed step fails the walk
         failed = True
-        print(f"FAILED: {error}", flush=True)
-        if driver is not None:
+        browser_hung = hung(error)
+        if browser_hung:
+            print(f"FAILED: the browser did not answer a command within {COMMAND_SECONDS} s "
+                  f"({type(error).__name__}: {error})", flush=True)
+        else:
+            print(f"FAILED: {error}", flush=True)
+        if driver is not None and not browser_hung:
             print_browser_log(driver)
             try:
                 driver.switch_to.default_content()
@@ -350,7 +357,7 @@ def main():
                 pass
     finally:
         if driver is not None:
-            driver.quit()
+            close_display(driver, browser_hung)
         code = program.stop()
         if code != 0:
             failed = True

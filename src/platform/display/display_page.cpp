@@ -103,10 +103,20 @@ constexpr std::string_view kScript = R"JS(
       if ('k' in op) kids[op.i] = op.k;
       if ('o' in op) place.push([el, op.o]);
     });
+    // Children go in their order after the view's content; a child already in its place
+    // stays where it is. Moving an element reloads every frame inside it, which loses the
+    // page's place and cuts short what the person is doing there.
     Object.keys(kids).forEach(function (id) {
       var parent = els[id];
       if (!parent) return;
-      kids[id].forEach(function (k) { if (els[k]) parent.appendChild(els[k]); });
+      var at = parent.firstChild;
+      if (at && at.classList && at.classList.contains('c')) at = at.nextSibling;
+      kids[id].forEach(function (k) {
+        var el = els[k];
+        if (!el) return;
+        if (el === at) { at = at.nextSibling; return; }
+        parent.insertBefore(el, at);
+      });
     });
     gone.forEach(function (id) {
       var el = els[id];

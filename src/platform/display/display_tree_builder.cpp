@@ -15,6 +15,7 @@
 #include "platform/ui/ui_image_view.h"
 #include "platform/ui/ui_label.h"
 #include "platform/ui/ui_navigation_bar.h"
+#include "platform/ui/ui_control.h"
 #include "platform/ui/ui_page_control.h"
 #include "platform/ui/ui_progress_view.h"
 #include "platform/ui/ui_screen.h"
@@ -166,6 +167,29 @@ uint64_t DisplayTreeBuilder::addView(DisplayTree& tree, UIView& view, CGPoint pa
   return id;
 }
 
+namespace {
+
+// Whether the pointer stops at the view in the browser: the view is one the person sees
+// (a control, or a view with a background) and it takes touches as it does on the phone (it
+// and every view around it take touches and are shown). Such a view stands over what lies
+// beneath it: a web view's frame underneath does not get the click meant for the view. The
+// others let the pointer through (the screen hears it either way), and so do the views
+// inside a web view (its page scroller), for the web view's frame stands for them.
+bool takesTouches(const UIView& view) {
+  const auto& background = view.backgroundColor();
+  const bool seen = dynamic_cast<const UIControl*>(&view) ||
+                    (background && (background->patternImageName() ||
+                                    (background->hasColorReference() && background->alpha() > 0)));
+  if (!seen) return false;
+  for (const UIView* v = &view; v; v = v->superview()) {
+    if (!v->isUserInteractionEnabled() || v->isHidden() || v->alpha() < 0.01) return false;
+    if (v != &view && dynamic_cast<const UIWebView*>(v)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string DisplayTreeBuilder::viewStyle(UIView& view, uint64_t id, CGPoint parentOrigin) {
   const CALayer& layer = *view.layer();
   const CGRect bounds = view.bounds();
@@ -183,6 +207,7 @@ std::string DisplayTreeBuilder::viewStyle(UIView& view, uint64_t id, CGPoint par
   }
   if (view.isHidden()) style += "display:none;";
   if (view.alpha() < 1) style += "opacity:" + cssNumber(view.alpha()) + ";";
+  if (takesTouches(view)) style += "pointer-events:auto;";
   if (const auto& background = view.backgroundColor()) {
     if (auto color = cssColor(*background)) {
       style += "background-color:" + *color + ";";
