@@ -57,11 +57,7 @@ TEST_F(ThreadGesturesTest, ATapTogglesTheBarsUnlessALinkIsUnderIt) {
 }
 
 TEST_F(ThreadGesturesTest, TheBottomAndTopBandsAre320PointsWideOnATablet) {
-  DeviceProfile pad;
-  pad.idiom = UserInterfaceIdiom::Pad;
-  pad.model = "iPad";
-  pad.currentModePixelSize = CGSize{1536, 2048};
-  ScopedDeviceProfile profile(pad);
+  ScopedDeviceProfile profile(tabletProfile());
   open();
   UIScrollView& scroller = web().scrollView();
   scroller.setContentSize(CGSizeMake(768, 10000));
