@@ -1,10 +1,12 @@
 #pragma once
 // Pieces the reader's screen tests share: a thread's page addresses, page links that reach any
-// page, a tablet's device profile, and a key window with a navigation stack to push a screen on.
+// page, device profiles of a tablet and of an older system, and a key window with a navigation
+// stack to push a screen on.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/model/bbs_link.h"
 #include "platform/ui/ui_device.h"
@@ -43,6 +45,13 @@ inline DeviceProfile tabletProfile() {
   pad.model = "iPad";
   pad.currentModePixelSize = CGSize{1536, 2048};
   return pad;
+}
+
+// A phone on the system `version` ("6.1").
+inline DeviceProfile systemProfile(std::string version) {
+  DeviceProfile phone;
+  phone.systemVersion = std::move(version);
+  return phone;
 }
 
 // Makes `window` a key window whose root is a new navigation stack, `navigation`, and pushes

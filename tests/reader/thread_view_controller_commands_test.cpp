@@ -461,9 +461,7 @@ TEST_F(ThreadCommandsTest, TheMoreAppsButtonShowsTheStoreSheetOrTheStoresPage) {
 constexpr char kStoreLink[] = "https://store.example.com/cn/app/id123456789?mt=8";
 
 TEST_F(ThreadCommandsTest, StoreLinksLeaveTheApplicationOnOldSystems) {
-  DeviceProfile old;
-  old.systemVersion = "5.1.1";
-  ScopedDeviceProfile profile(old);
+  ScopedDeviceProfile profile(systemProfile("5.1.1"));
   open();
   reader->webWillRequestURL(kStoreLink);
   settle(1);

@@ -36,6 +36,7 @@ namespace {
 
 using reader_test::AnyPageLink;
 using reader_test::pushInKeyWindow;
+using reader_test::systemProfile;
 using reader_test::threadPageURL;
 
 constexpr char kThread[] = "http://bbs.example.com/abcd/10020001.html";
@@ -510,9 +511,7 @@ TEST_F(ThreadViewControllerMenusTest, AMessageCarriesTheSignatureOrSaysWhyNot) {
 }
 
 TEST_F(ThreadViewControllerMenusTest, BeforeSystem4ThereIsNoMessageComposer) {
-  DeviceProfile old;
-  old.systemVersion = "3.1";
-  ScopedDeviceProfile before4{old};
+  ScopedDeviceProfile before4{systemProfile("3.1")};
   reader = std::make_shared<MenusReader>();
   reader->gotoForwardIMessage("看看这个");
   ASSERT_EQ(UIAlertView::shownAlerts().size(), 1u);
