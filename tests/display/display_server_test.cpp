@@ -8,9 +8,11 @@
 #include "display/display_http_client.h"
 #include "display/display_test_screen.h"
 #include "platform/display/display_server.h"
+#include "platform/display/web_frame_pictures.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/net/fake_transport.h"
 #include "platform/net/image_codec.h"
 #include "platform/ui/file_choosing.h"
 #include "platform/ui/ui_alert_view.h"
@@ -272,9 +274,10 @@ TEST_F(DisplayServerTest, WhatAWebViewsFrameReportsReachesTheWebView) {
                          fields + "}");
   };
 
-  // A message without the frame's key (a page that navigated the frame away) is refused.
+  // A message without the frame's key (a page that navigated the frame away, or a frame
+  // whose document was replaced) is dropped, without telling the page its session is gone.
   const std::string link = R"("kind":"tap","x":30,"y":40,"href":"http://bbs.example.com/thread-2.html","img":"")";
-  EXPECT_EQ(web(link, std::string(32, '0')).status, 403);
+  EXPECT_EQ(web(link, std::string(32, '0')).status, 409);
   RunLoop::main().runUntil([] { return false; }, 0.1);
   EXPECT_TRUE(screen.recorder->log.empty());
 
@@ -292,6 +295,117 @@ TEST_F(DisplayServerTest, WhatAWebViewsFrameReportsReachesTheWebView) {
   web(R"("kind":"images","images":[{"src":"a.png","x":1,"y":2,"w":30,"h":40,"nw":60,"nh":80}])", key);
   EXPECT_TRUE(runUntil([&] { return screen.web->geometry().imageSize("a.png").has_value(); }));
   EXPECT_EQ(screen.web->geometry().imageBox("a.png")->size.height, 40);
+
+  // A tap on an element with a click handler: the web view runs it on that element (here the
+  // hidden picture shows in place of its link), then follows the link.
+  web(R"("kind":"tap","x":5,"y":60,"href":"http://showimg/p1","img":"","onclick":"displayImage(this);","onclickIndex":0)",
+      key);
+  EXPECT_TRUE(runUntil([&] {
+    return screen.web->document()->valuesForXPath("//img[@id='p1']/@src") ==
+           std::vector<std::string>{"http://bbs.example.com/p1.png"};
+  }));
+  EXPECT_EQ(screen.recorder->log.back(), "link http://showimg/p1");
+}
+
+TEST_F(DisplayServerTest, AWebViewsFramePageFollowsWhereTheApplicationMovesIt) {
+  server.refresh();
+  const std::string page = client->get("/").body;
+  const size_t at = page.find("\" data-class=\"UIWebView\"");
+  ASSERT_NE(at, std::string::npos);
+  const size_t open = page.rfind('"', at - 1) + 1;
+  const std::string view = page.substr(open, at - open);
+  EXPECT_NE(client->get("/web/" + view).body.find("var START = [0.00, 0.00];"), std::string::npos);
+
+  // The application pages down: the feed tells where the page went, without a new document.
+  screen.web->scrollView().setContentSize(CGSize{375, 2000});
+  screen.web->scrollView().setContentOffset(CGPoint{0, 300});
+  const uint64_t now = server.refresh();
+  const auto changes =
+      nlohmann::json::parse(client->get("/api/changes?since=" + std::to_string(now - 1)).body);
+  bool placed = false;
+  for (const auto& op : changes["ops"]) {
+    if (std::to_string(op["i"].get<uint64_t>()) != view) continue;
+    EXPECT_FALSE(op.contains("h")) << "the frame is not reloaded";
+    placed = op.contains("o") && op["o"] == nlohmann::json::array({0, 300});
+  }
+  EXPECT_TRUE(placed) << changes.dump();
+  // A frame loaded now starts there.
+  EXPECT_NE(client->get("/web/" + view).body.find("var START = [0.00, 300.00];"), std::string::npos);
+}
+
+TEST_F(DisplayServerTest, AFramesPicturesComeThroughTheApplicationsNetwork) {
+  // The site's hosts are known only to the application's network.
+  auto fake = std::make_shared<FakeTransport>();
+  HttpTransport::setCurrent(fake);
+  static constexpr char kGif[] = "GIF89a\x01\x00\x01\x00\x00\x00\x00;";
+  const std::string gif(kGif, sizeof kGif - 1);
+  FakeResponse picture;
+  picture.headers = {{"Content-Type", "image/gif"}};
+  picture.body = Data(gif.begin(), gif.end());
+  fake->respond("GET", "http://bbs.example.com/face/1.gif", picture);
+  fake->respond("GET", "http://bbs.example.com/face/2.gif",
+                FakeResponse::text("<script>alert(1)</script>", 200, "text/html"));
+  screen.web->loadHTMLString(
+      "<html><body><img src=\"/face/1.gif\"><img src=\"face/2.gif\"></body></html>",
+      URL::parse("http://bbs.example.com/10010001.html"));
+  RunLoop::main().runUntil([&] { return !screen.web->isLoading(); }, 5);
+  server.refresh();
+  const std::string page = client->get("/").body;
+  const size_t at = page.find("\" data-class=\"UIWebView\"");
+  ASSERT_NE(at, std::string::npos);
+  const size_t open = page.rfind('"', at - 1) + 1;
+  const std::string view = page.substr(open, at - open);
+  const std::string key = between(page, "data-key=\"", "\"");
+  // The frame is sandboxed: its requests carry no cookie of the session, but its key.
+  const httplib::Headers noCookie{{"Cookie", ""}};
+  const auto ask = [&](const std::string& written, const std::string& withKey) {
+    return client->get("/web/" + view + "/picture?k=" + withKey + "&u=" + written, noCookie);
+  };
+
+  const Answer shown = ask("%2Fface%2F1.gif", key);
+  ASSERT_EQ(shown.status, 200);
+  EXPECT_EQ(shown.body, gif);
+  EXPECT_EQ(shown.headers.find("Content-Type")->second, "image/gif");
+  auto sent = fake->lastRequestTo("http://bbs.example.com/face/1.gif");
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(headerValue(sent->headers, "Referer"), "http://bbs.example.com/10010001.html");
+
+  struct Case {
+    const char* written;
+    bool rightKey;
+    int status;
+  } cases[] = {
+      {"%2Fface%2F1.gif", false, 403},                     // not the frame's key
+      {"http%3A%2F%2F127.0.0.1%3A1%2Fsecret", true, 404},  // not a picture of the page
+      {"face%2F2.gif", true, 404},                          // an answer that is no picture
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    EXPECT_EQ(ask(c.written, c.rightKey ? key : std::string(32, '0')).status, c.status);
+  }
+  EXPECT_FALSE(fake->lastRequestTo("http://127.0.0.1:1/secret"));
+  HttpTransport::setCurrent(nullptr);
+}
+
+TEST(WebFramePictureTypeTest, OnlyPicturesThePageCannotRun) {
+  static constexpr char kPng[] = "\x89PNG\r\n\x1a\n....";
+  const std::string png(kPng, sizeof kPng - 1);
+  const Data pngBytes(png.begin(), png.end());
+  const Data text{'h', 'i'};
+  struct Case {
+    const char* contentType;
+    const Data* bytes;
+    const char* type;
+  } cases[] = {
+      {"image/jpeg", &text, "image/jpeg"},     {"Image/PNG; charset=x", &text, "image/png"},
+      {"image/svg+xml", &pngBytes, ""},         {"text/html", &pngBytes, ""},
+      {"", &pngBytes, "image/png"},             {"application/octet-stream", &pngBytes, "image/png"},
+      {"", &text, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.contentType);
+    EXPECT_EQ(webFramePictureType(c.contentType, *c.bytes), c.type);
+  }
 }
 
 TEST_F(DisplayServerTest, TheWheelScrollsTheScrollViewUnderIt) {

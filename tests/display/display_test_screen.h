@@ -149,6 +149,8 @@ inline DisplayTestScreen makeDisplayTestScreen(int rowCount = 4) {
   s.web->setDelegate(s.recorder);
   s.web->loadHTMLString(
       "<html><body><p>正文</p><a id=\"next\" href=\"http://bbs.example.com/thread-2.html\">下一页</a>"
+      "<a id=\"more\" href=\"http://showimg/p1\" onclick=\"displayImage(this);\">图</a>"
+      "<img id=\"p1\" style=\"display:none\" original=\"http://bbs.example.com/p1.png\" src=\"\">"
       "</body></html>",
       URL::parse("http://bbs.example.com/"));
   s.window->addSubview(s.web);

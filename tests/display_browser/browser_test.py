@@ -5,22 +5,14 @@ a picture (and then a file that is none) in the browser's file chooser, check th
 saw each, and save a screenshot. Exits 77 (skipped) when Chromium or its driver is not installed."""
 import argparse
 import os
-import queue
 import shutil
 import struct
-import subprocess
 import sys
-import tempfile
-import threading
 import time
 import zlib
 
-SKIP = 77
-
-
-def skip(why):
-    print(f"SKIPPED: the browser test did not run: {why}", flush=True)
-    sys.exit(SKIP)
+from display_session import (Program, open_display, print_browser_log, selenium_or_skip,
+                             temporary_home)
 
 
 def png(width, height):
@@ -39,60 +31,22 @@ def main():
     parser.add_argument("--screenshot", required=True)
     args = parser.parse_args()
 
-    chromium = shutil.which("chromium") or shutil.which("chromium-headless-shell")
-    driver_path = shutil.which("chromedriver")
-    if not chromium or not driver_path:
-        skip("Chromium or chromedriver is not installed (scripts/install-deps installs them)")
-    try:
-        from selenium import webdriver
-        from selenium.webdriver.chrome.service import Service
-        from selenium.webdriver.common.action_chains import ActionChains
-        from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
-        from selenium.webdriver.common.by import By
-        from selenium.webdriver.common.keys import Keys
-    except ImportError:
-        skip("python3-selenium is not installed (scripts/install-deps installs it)")
+    chromium, driver_path = selenium_or_skip()
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
 
-    home = tempfile.mkdtemp(prefix="qimu-display-browser-")
-    env = dict(os.environ, QIMU_HOME=home)
-    screen = subprocess.Popen([args.screen], stdout=subprocess.PIPE, text=True, env=env)
-    lines = queue.Queue()
-
-    def read():
-        for line in screen.stdout:
-            lines.put(line.rstrip("\n"))
-        lines.put(None)
-
-    threading.Thread(target=read, daemon=True).start()
-    seen = []
-
-    def wait_for(prefix, timeout=20):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            for line in seen:
-                if line.startswith(prefix):
-                    return line
-            try:
-                line = lines.get(timeout=max(0.05, deadline - time.time()))
-            except queue.Empty:
-                break
-            if line is None:
-                raise AssertionError(f"the screen program ended before it printed {prefix!r}")
-            seen.append(line)
-        raise AssertionError(f"the screen program never printed {prefix!r}; it printed {seen}")
+    home, env = temporary_home("qimu-display-browser-")
+    screen = Program([args.screen], env)
+    wait_for = screen.wait_for
+    seen = screen.seen
 
     driver = None
     failed = False
     try:
         address = wait_for("qimu: the application is at ").rsplit(" ", 1)[1]
-        options = webdriver.ChromeOptions()
-        options.binary_location = chromium
-        for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-                     "--window-size=520,900", f"--user-data-dir={home}/chromium"):
-            options.add_argument(flag)
-        driver = webdriver.Chrome(service=Service(driver_path), options=options)
-        driver.set_page_load_timeout(30)
-        driver.get(address)
+        driver = open_display(chromium, driver_path, address, home)
 
         def status_text():
             return driver.execute_script(
@@ -164,10 +118,7 @@ def main():
             time.sleep(0.05)
         if status_text() != "file 3x2":
             raise AssertionError(f"a refused file reached the screen: {status_text()!r}")
-        while not lines.empty():
-            line = lines.get()
-            if line is not None:
-                seen.append(line)
+        screen.drain()
         typed = [line for line in seen[seen.index("saw return qimu 你好"):] if line.startswith("saw replace")]
         if typed:
             raise AssertionError(f"choosing files typed into the text field: {typed}")
@@ -181,20 +132,11 @@ def main():
         failed = True
         print(f"FAILED: {error}", flush=True)
         if driver is not None:
-            try:
-                for entry in driver.get_log("browser"):
-                    print(f"browser: {entry}", flush=True)
-            except Exception:
-                pass
+            print_browser_log(driver)
     finally:
         if driver is not None:
             driver.quit()
-        screen.terminate()
-        try:
-            code = screen.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            screen.kill()
-            code = "killed"
+        code = screen.stop()
         if code != 0:
             failed = True
             print(f"FAILED: the screen program ended with {code}", flush=True)

@@ -149,6 +149,41 @@ TEST_F(UIWebViewTest, LinksReachTheDelegateAsThePlatformGivesThem) {
   EXPECT_EQ(recorder->count("start"), 1u);
 }
 
+TEST_F(UIWebViewTest, ATappedElementsClickHandlerRunsOnThatElement) {
+  web->loadHTMLString(
+      "<html><body>"
+      "<div class='longbtn' onclick=\"window.open('http://weborg','_blank');\">a</div>"
+      "<p><a class='append' href='http://showimg/p1' onclick='displayImage(this);'>b</a>"
+      "<img id='p1' style='display:none' original='http://img.example.com/p1.jpg' src=''></p>"
+      "<div class='longbtn' onclick=\"window.open('http://vlet','_blank');\">c</div>"
+      "</body></html>",
+      URL::parse("http://bbs.example.com/10010001.html"));
+  settle();
+  recorder->asks.clear();
+  recorder->refuse = {""};
+
+  // The handlers in document order: each opens its window, as the page's script would.
+  EXPECT_TRUE(web->runClickHandler(2, "window.open('http://vlet','_blank');"));
+  EXPECT_TRUE(web->runClickHandler(0, "window.open('http://weborg','_blank');"));
+  ASSERT_EQ(recorder->asks.size(), 2u);
+  EXPECT_EQ(recorder->asks[0].url, "http://vlet/");
+  EXPECT_EQ(recorder->asks[0].type, UIWebViewNavigationType::Other);
+  EXPECT_EQ(recorder->asks[1].url, "http://weborg/");
+
+  // `this` is the tapped element: the hidden picture shows in place of its link.
+  EXPECT_TRUE(web->runClickHandler(1, "displayImage(this);"));
+  EXPECT_EQ(web->document()->valuesForXPath("//img[@id='p1']/@src"),
+            std::vector<std::string>{"http://img.example.com/p1.jpg"});
+  EXPECT_NE(web->document()->valuesForXPath("//a[@class='append']/@style").at(0).find("none"),
+            std::string::npos);
+
+  // A handler the document no longer holds there (the page changed meanwhile) does not run.
+  recorder->asks.clear();
+  EXPECT_FALSE(web->runClickHandler(0, "window.open('http://vlet','_blank');"));
+  EXPECT_FALSE(web->runClickHandler(3, "window.open('http://vlet','_blank');"));
+  EXPECT_TRUE(recorder->asks.empty());
+}
+
 TEST_F(UIWebViewTest, BackForwardAndReloadAskWithTheirTypes) {
   web->loadRequest(get(sample::hosts::kBoard, "/10010001_1.html"));
   settle();

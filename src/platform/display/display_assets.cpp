@@ -21,7 +21,8 @@ std::optional<DisplayAssets::Asset> DisplayAssets::image(std::string_view path) 
   return it->second;
 }
 
-DisplayAssets::WebFrame DisplayAssets::setWebDocument(uint64_t viewId, std::string snapshot) {
+DisplayAssets::WebFrame DisplayAssets::setWebDocument(uint64_t viewId, std::string snapshot,
+                                                      WebFramePictures pictures, std::string page) {
   std::string version = sha1Hex(snapshot).substr(0, 16);
   {
     std::lock_guard lock(mutex_);
@@ -30,11 +31,21 @@ DisplayAssets::WebFrame DisplayAssets::setWebDocument(uint64_t viewId, std::stri
   }
   Data key(16);
   fillSecureRandom(key);
-  WebFrame frame{std::make_shared<const std::string>(std::move(snapshot)), std::move(version),
-                 hexString(key)};
+  WebFrame frame{std::make_shared<const std::string>(std::move(snapshot)),
+                 std::move(version),
+                 hexString(key),
+                 CGPointZero,
+                 std::make_shared<const WebFramePictures>(std::move(pictures)),
+                 std::move(page)};
   std::lock_guard lock(mutex_);
   frames_[viewId] = frame;
   return frame;
+}
+
+void DisplayAssets::setWebOffset(uint64_t viewId, CGPoint offset) {
+  std::lock_guard lock(mutex_);
+  auto it = frames_.find(viewId);
+  if (it != frames_.end()) it->second.offset = offset;
 }
 
 std::optional<DisplayAssets::WebFrame> DisplayAssets::webFrame(uint64_t viewId) const {

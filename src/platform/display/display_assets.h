@@ -11,7 +11,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/display/web_frame_pictures.h"
 #include "platform/foundation/data.h"
+#include "platform/ui/geometry.h"
 
 namespace qimu {
 
@@ -31,13 +33,21 @@ class DisplayAssets {
   // frame reloads when it changes) and the frame's key, a random text our script in the frame
   // puts in every message, so that a document the frame came to show instead of ours (a page
   // that navigated itself) cannot speak for it. A new version gets a new key.
+  // The frame's page starts where the web view's page scroller is when it is asked for; its
+  // pictures (web_frame_pictures.h) are fetched with the page's address as the referrer.
   struct WebFrame {
     std::shared_ptr<const std::string> snapshot;
     std::string version;
     std::string key;
+    CGPoint offset;
+    std::shared_ptr<const WebFramePictures> pictures;
+    std::string page;
   };
-  // Keeps the web view's snapshot; answers its frame.
-  WebFrame setWebDocument(uint64_t viewId, std::string snapshot);
+  // Keeps the web view's snapshot, the pictures it shows and its address; answers its frame.
+  WebFrame setWebDocument(uint64_t viewId, std::string snapshot, WebFramePictures pictures = {},
+                          std::string page = {});
+  // Where the web view's page scroller is now.
+  void setWebOffset(uint64_t viewId, CGPoint offset);
   std::optional<WebFrame> webFrame(uint64_t viewId) const;
   // Whether `key` is the key of the web view's frame now.
   bool isWebFrameKey(uint64_t viewId, std::string_view key) const;

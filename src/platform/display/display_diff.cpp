@@ -16,6 +16,9 @@ std::string diffDisplayTrees(const DisplayTree* before, const DisplayTree& after
     if (!old || old->content != node.content) op["h"] = node.content;
     if (node.value && (!old || old->value != node.value)) op["v"] = *node.value;
     if (node.value && (!old || old->focused != node.focused)) op["f"] = node.focused;
+    if (node.pageOffset && (!old || old->pageOffset != node.pageOffset)) {
+      op["o"] = {node.pageOffset->x, node.pageOffset->y};
+    }
     if (!old || old->children != node.children) op["k"] = node.children;
     ops.push_back(std::move(op));
   }

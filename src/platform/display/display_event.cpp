@@ -16,6 +16,8 @@ constexpr size_t kMaxText = 64 * 1024;
 constexpr size_t kMaxAddress = 8 * 1024;
 constexpr size_t kMaxPath = 1000;
 constexpr size_t kMaxImages = 500;
+// The most elements with a click handler a page is taken to have.
+constexpr double kMaxElements = 1000000;
 
 struct Malformed {
   std::string why;
@@ -67,6 +69,12 @@ void readWeb(const json& body, DisplayEvent& event) {
     event.point = point(body, "x", "y");
     event.href = text(body, "href", kMaxAddress, false);
     event.image = text(body, "img", kMaxAddress, false);
+    if (event.webKind == DisplayEvent::WebKind::Tap) {
+      event.onclick = text(body, "onclick", kMaxAddress, false);
+      if (!event.onclick.empty()) {
+        event.onclickIndex = static_cast<size_t>(number(body, "onclickIndex", 0, kMaxElements));
+      }
+    }
   } else if (kind == "swipe") {
     event.webKind = DisplayEvent::WebKind::Swipe;
     event.point = point(body, "x", "y");

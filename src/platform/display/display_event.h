@@ -48,6 +48,10 @@ struct DisplayEvent {
   WebKind webKind = WebKind::Tap;
   std::string href;
   std::string image;
+  // Web tap: the click handler of the element under the point ("" for none) and which of
+  // the page's elements with a click handler it is, in document order.
+  std::string onclick;
+  size_t onclickIndex = 0;
   CGSize contentSize;
   std::vector<WebImage> images;
 };

@@ -56,6 +56,8 @@ bool deliverToWebView(const DisplayEvent& event, UIWebView& webView, std::string
                                 event.image);
       if (event.webKind == DisplayEvent::WebKind::Tap) {
         TouchInjector::tap(inWindow(event.point), 1);
+        // As in a browser: the element's click handler, then the link's own navigation.
+        if (!event.onclick.empty()) webView.runClickHandler(event.onclickIndex, event.onclick);
         if (!event.href.empty()) webView.clickLink(event.href);
       } else {
         TouchInjector::longPress(inWindow(event.point), 0.8);

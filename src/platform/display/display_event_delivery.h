@@ -3,7 +3,8 @@
 // selection and typing go through the platform's touch injection (as tests drive the
 // screens), a chosen file to the view that asked for it, alert buttons to
 // the alert on screen, and what a web view's frame reported to that web view (its geometry,
-// selection and scroll position, and link taps as the web view's own link clicks).
+// selection and scroll position, the click handler of a tapped element run by the web view,
+// and link taps as the web view's own link clicks).
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -82,7 +82,7 @@ constexpr std::string_view kScript = R"JS(
     if (!focused && document.activeElement === input) input.blur();
   };
   var apply = function (ops) {
-    var kids = {}, gone = [], focus = [];
+    var kids = {}, gone = [], focus = [], place = [];
     ops.forEach(function (op) {
       if (op.d) { gone.push(op.i); return; }
       var el = els[op.i];
@@ -101,6 +101,7 @@ constexpr std::string_view kScript = R"JS(
       if ('v' in op) setValue(el, op.v);
       if ('f' in op) focus.push([el, op.f]);
       if ('k' in op) kids[op.i] = op.k;
+      if ('o' in op) place.push([el, op.o]);
     });
     Object.keys(kids).forEach(function (id) {
       var parent = els[id];
@@ -112,6 +113,14 @@ constexpr std::string_view kScript = R"JS(
       if (el) { el.remove(); delete els[id]; }
     });
     focus.forEach(function (f) { setFocus(f[0], f[1]); });
+    // The application moved a web view's page: its frame follows (a frame still loading
+    // starts there by itself).
+    place.forEach(function (p) {
+      var frame = p[0].querySelector(':scope>.c>iframe');
+      if (frame && frame.contentWindow) {
+        frame.contentWindow.postMessage({ qimu: 1, kind: 'place', x: p[1][0], y: p[1][1] }, '*');
+      }
+    });
   };
   var failed = function () { document.getElementById('gone').style.display = 'block'; };
   var poll = function () {
@@ -263,7 +272,7 @@ constexpr std::string_view kScript = R"JS(
 
   // What our script in a web view's frame reports, from our frames only.
   var fields = {
-    tap: ['x', 'y', 'href', 'img'], longpress: ['x', 'y', 'href', 'img'],
+    tap: ['x', 'y', 'href', 'img', 'onclick', 'onclickIndex'], longpress: ['x', 'y', 'href', 'img'],
     swipe: ['x', 'y', 'x2', 'y2', 'seconds'], selection: ['text'],
     scroll: ['x', 'y', 'width', 'height'], images: ['images']
   };

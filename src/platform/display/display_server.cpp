@@ -22,6 +22,7 @@
 #include "platform/display/display_page.h"
 #include "platform/display/display_tree_builder.h"
 #include "platform/display/web_frame_document.h"
+#include "platform/display/web_frame_pictures.h"
 #include "platform/foundation/data.h"
 #include "platform/foundation/digest.h"
 #include "platform/foundation/log.h"
@@ -37,6 +38,8 @@ constexpr double kLongPollSeconds = 25;
 // The screen is looked at while a page asked for something this recently.
 constexpr double kPageActiveSeconds = 60;
 constexpr size_t kMaxPayload = 32 * 1024 * 1024;
+// A frame waits this long for a picture of its page.
+constexpr int kPictureSeconds = 15;
 
 double steadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -55,6 +58,21 @@ void refuse(httplib::Response& res) {
 
 void noStore(httplib::Response& res) {
   res.set_header("Cache-Control", "no-store");
+}
+
+// "/web/<n>/picture": a picture a web view's frame asks for. The frame's origin is its own
+// (it is sandboxed), so the browser sends it without the session's cookie: the frame's key
+// stands for it.
+bool isFramePicturePath(const std::string& path) {
+  constexpr std::string_view kStart = "/web/", kEnd = "/picture";
+  if (path.size() <= kStart.size() + kEnd.size() || path.rfind(kStart, 0) != 0 ||
+      path.compare(path.size() - kEnd.size(), kEnd.size(), kEnd) != 0) {
+    return false;
+  }
+  for (size_t i = kStart.size(); i < path.size() - kEnd.size(); ++i) {
+    if (path[i] < '0' || path[i] > '9') return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -140,7 +158,9 @@ bool DisplayServer::start() {
       noStore(res);
       return Handled::Handled;
     }
-    if (!c->access.isToken(DisplayAccess::tokenFromCookie(req.get_header_value("Cookie")))) {
+    const bool framePicture = req.method == "GET" && isFramePicturePath(req.path);
+    if (!framePicture &&
+        !c->access.isToken(DisplayAccess::tokenFromCookie(req.get_header_value("Cookie")))) {
       refuse(res);
       return Handled::Handled;
     }
@@ -215,7 +235,53 @@ bool DisplayServer::start() {
     const std::string nonce = freshNonce();
     res.set_header("Content-Security-Policy", webFramePolicy(nonce));
     noStore(res);
-    res.set_content(webFrameDocument(*frame->snapshot, nonce, frame->key), "text/html; charset=utf-8");
+    res.set_content(webFrameDocument(*frame->snapshot, nonce, frame->key, frame->offset),
+                    "text/html; charset=utf-8");
+  });
+
+  server.Get(R"(/web/(\d+)/picture)", [c](const httplib::Request& req, httplib::Response& res) {
+    uint64_t id = 0;
+    try {
+      id = std::stoull(req.matches[1].str());
+    } catch (...) {
+      res.status = 404;
+      return;
+    }
+    if (!c->assets.isWebFrameKey(id, req.get_param_value("k"))) {
+      refuse(res);
+      return;
+    }
+    // Only a picture of the document the frame shows.
+    auto frame = c->assets.webFrame(id);
+    const std::string written = req.get_param_value("u");
+    auto picture = frame ? frame->pictures->find(written) : WebFramePictures::const_iterator();
+    if (!frame || picture == frame->pictures->end()) {
+      res.status = 404;
+      return;
+    }
+    auto answer = std::make_shared<std::promise<std::optional<WebFramePicture>>>();
+    std::future<std::optional<WebFramePicture>> fetched = answer->get_future();
+    c->loop->dispatch([url = picture->second, page = frame->page, answer] {
+      fetchWebFramePicture(url, page, [answer](std::optional<WebFramePicture> got) {
+        answer->set_value(std::move(got));
+      });
+    });
+    if (fetched.wait_for(std::chrono::seconds(kPictureSeconds)) != std::future_status::ready) {
+      res.status = 504;
+      return;
+    }
+    std::optional<WebFramePicture> got;
+    try {
+      got = fetched.get();
+    } catch (const std::future_error&) {
+      // The application ended before the fetch did.
+    }
+    if (!got) {
+      res.status = 404;
+      return;
+    }
+    res.set_header("Cache-Control", "private, max-age=3600");
+    res.set_content(std::string(got->bytes.begin(), got->bytes.end()), got->mimeType.c_str());
   });
 
   server.Post("/api/event", [c, weak](const httplib::Request& req, httplib::Response& res) {
@@ -226,9 +292,13 @@ bool DisplayServer::start() {
       res.set_content("{\"error\":\"malformed event\"}", "application/json");
       return;
     }
-    // A web view's frame speaks with the key of the document we gave it, or not at all.
+    // A web view's frame speaks with the key of the document we gave it, or not at all. A
+    // frame whose document was replaced a moment ago may still speak (a tap as the page
+    // changes): what it says is dropped, and the page (whose session is fine) is not told
+    // that it was refused.
     if (event->type == DisplayEvent::Type::Web && !c->assets.isWebFrameKey(event->target, event->key)) {
-      refuse(res);
+      res.status = 409;
+      res.set_content("{\"error\":\"not the frame's document now\"}", "application/json");
       return;
     }
     c->loop->dispatch([weak, event = std::move(*event)] {

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ui/geometry.h"
+
 namespace qimu {
 
 struct DisplayNode {
@@ -26,6 +28,9 @@ struct DisplayNode {
   std::optional<std::string> value;
   // Whether the input is the first responder (the browser's focus follows).
   bool focused = false;
+  // A web view: where its page scroller is (its frame's page follows when the application
+  // moves it).
+  std::optional<CGPoint> pageOffset;
   std::vector<uint64_t> children;
 
   bool operator==(const DisplayNode&) const = default;

@@ -271,7 +271,10 @@ std::string DisplayTreeBuilder::viewContent(UIView& view, uint64_t id, DisplayNo
     return std::string("<textarea") + (textView->isEditable() ? "" : " readonly") + " style=\"" +
            style + "\"></textarea>";
   }
-  if (dynamic_cast<UIWebView*>(&view)) return webFrame(id, view);
+  if (auto* webView = dynamic_cast<UIWebView*>(&view)) {
+    node.pageOffset = webView->scrollView().contentOffset();
+    return webFrame(id, view);
+  }
   if (auto* chooser = dynamic_cast<FileChoosing*>(&view)) {
     return "<label class=\"file\"><input type=\"file\" accept=\"" +
            escapeHTML(chooser->acceptedFileTypes()) + "\"><span>选择文件…</span></label>";
@@ -368,7 +371,13 @@ std::string DisplayTreeBuilder::webFrame(uint64_t id, UIView& view) {
   std::optional<DisplayAssets::WebFrame> frame;
   auto seen = webVersions_.find(id);
   if (seen != webVersions_.end() && seen->second == version) frame = assets_.webFrame(id);
-  if (!frame) frame = assets_.setWebDocument(id, webView.snapshotHTML());
+  if (!frame) {
+    const WebDocument& document = *webView.document();
+    const URL& page = document.documentURL();
+    frame = assets_.setWebDocument(id, webView.snapshotHTML(), webFramePictures(document),
+                                   page.isHTTP() ? page.withoutFragment().absoluteString() : "");
+  }
+  assets_.setWebOffset(id, webView.scrollView().contentOffset());
   webVersionsNow_[id] = version;
   webViewsNow_.insert(id);
   return "<iframe sandbox=\"allow-scripts\" title=\"web view\" data-key=\"" + frame->key +

@@ -1,6 +1,8 @@
 #include "platform/display/web_frame_document.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 
 namespace qimu {
 
@@ -12,14 +14,35 @@ constexpr std::string_view kFrameScript = R"JS(
 (function () {
   'use strict';
   var post = function (m) { m.qimu = 1; m.key = KEY; parent.postMessage(m, '*'); };
+  // A picture's address as the page writes it (its picture comes through the display).
+  var srcOf = function (img) { return img.getAttribute('data-qimu-src') || img.getAttribute('src') || ''; };
   var under = function (t) {
     var el = t && t.nodeType === 1 ? t : (t && t.parentElement);
     var a = el && el.closest ? el.closest('a[href]') : null;
     var img = el && el.closest ? el.closest('img') : null;
-    return { href: a ? a.getAttribute('href') : '', img: img ? (img.getAttribute('src') || '') : '' };
+    return { href: a ? a.getAttribute('href') : '', img: img ? srcOf(img) : '' };
   };
+  // The browser cannot reach the site's hosts: the pictures of the page come from the
+  // display, which fetches them through the application's network.
+  document.addEventListener('DOMContentLoaded', function () {
+    var pictures = location.href.replace(/[?#].*$/, '') + '/picture?k=' + KEY + '&u=';
+    Array.prototype.forEach.call(document.images, function (img) {
+      var src = img.getAttribute('src');
+      if (!src || !/^https?:/i.test(img.src)) return;
+      img.setAttribute('data-qimu-src', src);
+      img.src = pictures + encodeURIComponent(src);
+    });
+  });
   var later = function (fn, ms) { var t = 0; return function () { clearTimeout(t); t = setTimeout(fn, ms); }; };
-  var down = null, timer = 0, held = false;
+  // A finger's gesture on a phone selects nothing: a quick movement is a swipe (the text the
+  // mouse dragged over is let go again) and no tap; a second press in place is a double tap,
+  // not a word to select. The selection is told once the pointer is up again.
+  var down = null, timer = 0, held = false, swipedAt = 0, selectionDue = false;
+  var tellSelection = function () {
+    if (down) { selectionDue = true; return; }
+    selectionDue = false;
+    post({ kind: 'selection', text: String(getSelection()) });
+  };
   addEventListener('pointerdown', function (e) {
     down = { x: e.clientX, y: e.clientY, t: Date.now(), target: e.target };
     held = false; clearTimeout(timer);
@@ -30,6 +53,7 @@ constexpr std::string_view kFrameScript = R"JS(
       post({ kind: 'longpress', x: down.x, y: down.y, href: u.href, img: u.img });
     }, 600);
   }, true);
+  addEventListener('mousedown', function (e) { if (e.detail > 1) e.preventDefault(); }, true);
   addEventListener('pointermove', function (e) {
     if (down && Math.hypot(e.clientX - down.x, e.clientY - down.y) > 10) clearTimeout(timer);
   }, true);
@@ -37,41 +61,83 @@ constexpr std::string_view kFrameScript = R"JS(
     clearTimeout(timer);
     if (!down) return;
     var d = down; down = null;
-    if (held) return;
-    var ms = Date.now() - d.t;
-    if (Math.hypot(e.clientX - d.x, e.clientY - d.y) > 30 && ms < 800) {
-      post({ kind: 'swipe', x: d.x, y: d.y, x2: e.clientX, y2: e.clientY, seconds: ms / 1000 });
-      d.swiped = true;
+    if (!held) {
+      var ms = Date.now() - d.t;
+      if (Math.hypot(e.clientX - d.x, e.clientY - d.y) > 30 && ms < 800) {
+        post({ kind: 'swipe', x: d.x, y: d.y, x2: e.clientX, y2: e.clientY, seconds: ms / 1000 });
+        swipedAt = Date.now();
+        if (!getSelection().isCollapsed) getSelection().removeAllRanges();
+      }
     }
+    if (selectionDue) setTimeout(tellSelection, 0);
   }, true);
   addEventListener('click', function (e) {
     e.preventDefault();
     if (held) { held = false; return; }
+    // The click a browser makes of a swipe's press and release.
+    if (Date.now() - swipedAt < 300) return;
     var u = under(e.target);
-    post({ kind: 'tap', x: e.clientX, y: e.clientY, href: u.href, img: u.img });
+    var m = { kind: 'tap', x: e.clientX, y: e.clientY, href: u.href, img: u.img };
+    // The page's own handlers do not run here (nor in the web view): the web view runs the
+    // click handler of the element, found by its place among the elements that have one.
+    var el = e.target && e.target.nodeType === 1 ? e.target : (e.target && e.target.parentElement);
+    var h = el && el.closest ? el.closest('[onclick]') : null;
+    if (h) {
+      m.onclick = h.getAttribute('onclick');
+      m.onclickIndex = Array.prototype.indexOf.call(document.querySelectorAll('[onclick]'), h);
+    }
+    post(m);
   }, true);
   addEventListener('submit', function (e) { e.preventDefault(); }, true);
-  document.addEventListener('selectionchange', later(function () {
-    post({ kind: 'selection', text: String(getSelection()) });
-  }, 150));
-  var scrolled = function () {
+  document.addEventListener('selectionchange', later(tellSelection, 150));
+  // Where the page is, told when the person moves it (and once it is loaded, with its size).
+  // A move the application asks for (the web view's page scroller moved) is not told back,
+  // and the places told lately, which come back as the application follows, move nothing.
+  var placed = null, told = [];
+  var near = function (p) { return Math.abs(scrollX - p[0]) < 1 && Math.abs(scrollY - p[1]) < 1; };
+  var scrolled = function (always) {
+    var atPlace = placed && near(placed);
+    if (!atPlace) placed = null;
+    if (atPlace && !always) return;
     var d = document.documentElement;
+    told = told.filter(function (t) { return Date.now() - t[2] < 2000; }).slice(-4);
+    told.push([scrollX, scrollY, Date.now()]);
     post({ kind: 'scroll', x: scrollX, y: scrollY, width: d.scrollWidth, height: d.scrollHeight });
   };
-  addEventListener('scroll', later(scrolled, 100));
+  var place = function (x, y) {
+    for (var i = 0; i < told.length; i++) {
+      if (Date.now() - told[i][2] < 2000 && Math.abs(x - told[i][0]) < 1 && Math.abs(y - told[i][1]) < 1) return;
+    }
+    placed = [x, y];
+    scrollTo(x, y);
+  };
+  addEventListener('scroll', later(function () { scrolled(false); }, 100));
+  addEventListener('message', function (e) {
+    var m = e.data;
+    if (e.source !== parent || !m || m.qimu !== 1 || m.kind !== 'place') return;
+    if (isFinite(m.x) && isFinite(m.y)) place(+m.x, +m.y);
+  });
   addEventListener('load', function () {
+    place(START[0], START[1]);
     var list = [];
     var imgs = document.images;
     for (var i = 0; i < imgs.length && list.length < 500; i++) {
       var r = imgs[i].getBoundingClientRect();
-      list.push({ src: imgs[i].getAttribute('src') || '', x: r.left + scrollX, y: r.top + scrollY,
+      list.push({ src: srcOf(imgs[i]), x: r.left + scrollX, y: r.top + scrollY,
                   w: r.width, h: r.height, nw: imgs[i].naturalWidth, nh: imgs[i].naturalHeight });
     }
     post({ kind: 'images', images: list });
-    scrolled();
+    scrolled(true);
   });
 })();
 )JS";
+
+std::string jsNumber(double value) {
+  if (!std::isfinite(value)) return "0";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
 
 size_t afterDoctype(std::string_view html) {
   size_t i = 0;
@@ -87,7 +153,8 @@ size_t afterDoctype(std::string_view html) {
 
 }  // namespace
 
-std::string webFrameDocument(std::string_view snapshot, std::string_view nonce, std::string_view key) {
+std::string webFrameDocument(std::string_view snapshot, std::string_view nonce, std::string_view key,
+                             CGPoint start) {
   const size_t at = afterDoctype(snapshot);
   std::string out;
   out.reserve(snapshot.size() + kFrameScript.size() + 64);
@@ -99,7 +166,7 @@ std::string webFrameDocument(std::string_view snapshot, std::string_view nonce, 
   for (char c : key) {
     if (std::isxdigit(static_cast<unsigned char>(c))) out += c;
   }
-  out += "';";
+  out += "'; var START = [" + jsNumber(start.x) + ", " + jsNumber(start.y) + "];";
   out += kFrameScript;
   out += "</script>";
   out.append(snapshot.substr(at));

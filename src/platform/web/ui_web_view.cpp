@@ -503,7 +503,21 @@ void UIWebView::partEnded(uint64_t generation, bool isFrame, std::optional<Error
 // ---- The page ----
 
 std::string UIWebView::stringByEvaluatingJavaScriptFromString(std::string_view script) {
+  return evaluate(script, WebElement());
+}
+
+bool UIWebView::runClickHandler(size_t index, std::string_view handler) {
+  const std::vector<WebElement> handled = document_->elementsForXPath("//*[@onclick]");
+  if (index >= handled.size()) return false;
+  const WebElement element = handled[index];
+  if (document_->attribute(element, "onclick") != std::optional<std::string>(handler)) return false;
+  evaluate(handler, element);
+  return true;
+}
+
+std::string UIWebView::evaluate(std::string_view script, WebElement self) {
   WebScriptEnvironment env;
+  env.self = self;
   env.document = document_.get();
   env.geometry = &geometry_;
   env.scroll = scroll_.get();

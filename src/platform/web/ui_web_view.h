@@ -130,6 +130,12 @@ class UIWebView : public UIView, public SelectableContent {
   // opening a window (Other), both with the address as the page writes it.
   void clickLink(std::string_view href);
   void openWindow(std::string_view href);
+  // A tap on an element of the page that has a click handler ("onclick"): the `index`-th
+  // such element in document order, whose handler reads `handler` where the page is shown.
+  // The handler runs as the page's statements do (`this` names the element). Nothing runs
+  // when the document holds no such element there (it changed meanwhile); answers whether
+  // the handler ran.
+  bool runClickHandler(size_t index, std::string_view handler);
 
   // ---- Selection ----
   // The selected text (what "window.getSelection().toString()" answers).
@@ -188,6 +194,8 @@ class UIWebView : public UIView, public SelectableContent {
   enum class HistoryMode { Push, Replace, Move };
 
   std::weak_ptr<UIWebView> weakSelf();
+  // Runs the statements against the document; `self` is what `this` names in them.
+  std::string evaluate(std::string_view script, WebElement self);
   // A navigation of the main frame: asks the delegate, then loads.
   void navigate(NSMutableURLRequest request, UIWebViewNavigationType type, HistoryMode mode,
                 std::optional<std::string> html, size_t historyIndex = 0);

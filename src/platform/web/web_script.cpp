@@ -449,6 +449,7 @@ class Evaluator {
     if (name == "window" || name == "self") return JSValue::ofObject(make(JSObject::Window));
     if (name == "document") return JSValue::ofObject(make(JSObject::Document));
     if (name == "navigator") return JSValue::ofObject(make(JSObject::Navigator));
+    if (name == "this" && env_.self) return elementValue(env_.self);
     if (name == "undefined") return JSValue::undefined();
     if (name == "null") return JSValue::null();
     if (name == "true") return JSValue::ofBool(true);

@@ -31,6 +31,8 @@ struct WebScriptEnvironment {
   std::string userAgent;
   // The page opens an address (window.open, a link's click, a submitted form).
   std::function<void(const NSMutableURLRequest&, UIWebViewNavigationType)> navigate;
+  // The element an event handler runs for (what `this` names in it); none elsewhere.
+  WebElement self;
 };
 
 class WebScript {

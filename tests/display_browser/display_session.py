@@ -1,0 +1,122 @@
+"""What the display's browser tests share: a program that serves its windows through the
+display (its printed lines read as they come), and headless Chromium driven by Debian's
+chromium-driver. A test that cannot run here exits 77 (skipped), saying why."""
+import importlib.util
+import os
+import queue
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+SKIP = 77
+
+
+def skip(why):
+    print(f"SKIPPED: the browser test did not run: {why}", flush=True)
+    sys.exit(SKIP)
+
+
+def selenium_or_skip():
+    """Chromium, its driver and python3-selenium, or the test is skipped."""
+    chromium = shutil.which("chromium") or shutil.which("chromium-headless-shell")
+    driver_path = shutil.which("chromedriver")
+    if not chromium or not driver_path:
+        skip("Chromium or chromedriver is not installed (scripts/install-deps installs them)")
+    if importlib.util.find_spec("selenium") is None:
+        skip("python3-selenium is not installed (scripts/install-deps installs it)")
+    return chromium, driver_path
+
+
+class Program:
+    """A program run with its standard output read line by line as it comes."""
+
+    def __init__(self, command, env):
+        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, text=True, env=env)
+        self.lines = queue.Queue()
+        self.seen = []
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.rstrip("\n"))
+        self.lines.put(None)
+
+    def wait_for(self, prefix, timeout=20):
+        """The first line (seen so far or to come) that begins with `prefix`."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            for line in self.seen:
+                if line.startswith(prefix):
+                    return line
+            try:
+                line = self.lines.get(timeout=max(0.05, deadline - time.time()))
+            except queue.Empty:
+                break
+            if line is None:
+                raise AssertionError(f"the program ended before it printed {prefix!r}")
+            self.seen.append(line)
+        raise AssertionError(f"the program never printed {prefix!r}; it printed {self.seen}")
+
+    def drain(self):
+        """Everything printed so far."""
+        while not self.lines.empty():
+            line = self.lines.get()
+            if line is not None:
+                self.seen.append(line)
+        return self.seen
+
+    def stop(self):
+        """Stops the program as Ctrl-C would; its exit status ("killed" when it would not end)."""
+        self.process.terminate()
+        try:
+            return self.process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            return "killed"
+
+
+def open_display(chromium, driver_path, address, home, size="520,900"):
+    """Headless Chromium showing the display's address."""
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+
+    options = webdriver.ChromeOptions()
+    options.binary_location = chromium
+    for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                 f"--window-size={size}", f"--user-data-dir={home}/chromium"):
+        options.add_argument(flag)
+    driver = webdriver.Chrome(service=Service(driver_path), options=options)
+    driver.set_page_load_timeout(30)
+    driver.get(address)
+    return driver
+
+
+def print_browser_log(driver):
+    try:
+        for entry in driver.get_log("browser"):
+            print(f"browser: {entry}", flush=True)
+    except Exception:
+        pass
+
+
+def wait_until(what, check, timeout=10, step=0.05):
+    """Polls `check` until it answers something true, which is returned; fails saying `what`
+    with the last answer when it never does."""
+    deadline = time.time() + timeout
+    answer = None
+    while True:
+        answer = check()
+        if answer:
+            return answer
+        if time.time() > deadline:
+            raise AssertionError(f"{what} (last seen: {answer!r})")
+        time.sleep(step)
+
+
+def temporary_home(prefix):
+    """A fresh application home, and the environment that points the program at it."""
+    home = tempfile.mkdtemp(prefix=prefix)
+    return home, dict(os.environ, QIMU_HOME=home)
