@@ -1,5 +1,6 @@
 #include "reader/inside_web_view_controller.h"
 
+#include "common/app/utility.h"
 #include "engine/app/settings.h"
 #include "engine/net/kw_mutable_url_request.h"
 #include "kit/nl_base_alert.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/ui_screen.h"
 #include "platform/ui/ui_window.h"
 #include "reader/common_phrase_saver.h"
-#include "reader/custom_edit_menu.h"
 #include "reader/web_search_address.h"
 
 namespace qimu {
@@ -409,10 +409,18 @@ std::vector<UIMenuItem> InsideWebViewController::customWebViewMenuItems() const 
 }
 
 void InsideWebViewController::addCustomWebViewMenu() {
-  CustomEditMenu::install(customWebViewMenuItems());
+  if (!Utility::IOSVersion32Late()) return;
+  std::shared_ptr<UIMenuController> menu = UIMenuController::sharedMenuController();
+  menu->setMenuItems(customWebViewMenuItems());
+  menu->update();
 }
 
-void InsideWebViewController::removeCustomWebViewMenu() { CustomEditMenu::clear(); }
+void InsideWebViewController::removeCustomWebViewMenu() {
+  if (!Utility::IOSVersion32Late()) return;
+  std::shared_ptr<UIMenuController> menu = UIMenuController::sharedMenuController();
+  menu->setMenuItems({});
+  menu->update();
+}
 
 bool InsideWebViewController::canPerformAction(std::string_view action,
                                                const ObjectPtr& sender) const {
