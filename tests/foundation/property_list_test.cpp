@@ -277,6 +277,10 @@ TEST(PropertyListTest, UnwritableValuesFailTheWriteAndNameTheirPlace) {
       {"invalid UTF-8", Value("ab\xC3"), "not valid UTF-8"},
       {"encoded surrogate", Value("\xED\xA0\x80"), "not valid UTF-8"},
       {"overlong encoding", Value("\xC0\xAF"), "not valid UTF-8"},
+      {"place of the bad byte", Value("\xE4\xB8\xAD\xFF"), "not valid UTF-8 (byte 3)"},
+      {"first problem named", Value("a\x02\xFF"), "U+0002"},
+      {"noncharacter", Value("a\xEF\xBF\xBE"), "U+FFFE"},
+      {"last noncharacter of the plane", Value("\xEF\xBF\xBFz"), "U+FFFF"},
       {"date beyond year 9999", Value(Date::fromTimeIntervalSince1970(1e12)), "outside the years"},
   };
   for (const auto& c : cases) {
@@ -291,7 +295,8 @@ TEST(PropertyListTest, UnwritableValuesFailTheWriteAndNameTheirPlace) {
     EXPECT_FALSE(keepError(isValidPropertyList(c.value), validation));
     EXPECT_EQ(validation, error);
   }
-  EXPECT_TRUE(isValidPropertyList(Value(Dictionary{{"tab\tand\nline", Value("\x7f ok")}})));
+  EXPECT_TRUE(isValidPropertyList(
+      Value(Dictionary{{"tab\tand\nline", Value("\x7f ok \xEF\xBF\xBD \xEF\xBF\xBC")}})));
 }
 
 TEST(PropertyListTest, NestingIsBoundedBothWays) {

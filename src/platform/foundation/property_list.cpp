@@ -15,6 +15,7 @@
 #include "platform/foundation/ascii_text.h"
 #include "platform/foundation/base64.h"
 #include "platform/foundation/file_manager.h"
+#include "platform/foundation/ustring.h"
 
 namespace qimu {
 
@@ -123,43 +124,24 @@ std::optional<Date> parseDate(std::string_view s) {
 // Empty when the text is valid UTF-8 made only of characters XML 1.0 allows; otherwise a
 // description of the first offending character.
 std::string textProblem(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
+  const size_t valid = validUTF8Length(s);
+  for (size_t i = 0; i < valid; ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
     uint32_t cp;
-    size_t len;
-    if (c < 0x80) {
+    if (c < 0x20 && c != 0x9 && c != 0xA && c != 0xD) {
       cp = c;
-      len = 1;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      cp = c & 0x1F;
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      cp = c & 0x0F;
-      len = 3;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      cp = c & 0x07;
-      len = 4;
+    } else if (c == 0xEF && s.compare(i, 3, "\xEF\xBF\xBE") == 0) {
+      cp = 0xFFFE;
+    } else if (c == 0xEF && s.compare(i, 3, "\xEF\xBF\xBF") == 0) {
+      cp = 0xFFFF;
     } else {
-      return "is not valid UTF-8 (byte " + std::to_string(i) + ")";
+      continue;
     }
-    if (i + len > s.size()) return "is not valid UTF-8 (cut off at byte " + std::to_string(i) + ")";
-    for (size_t k = 1; k < len; ++k) {
-      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return "is not valid UTF-8 (byte " + std::to_string(i + k) + ")";
-      cp = cp << 6 | (cc & 0x3F);
-    }
-    const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return "is not valid UTF-8 (byte " + std::to_string(i) + ")";
-    }
-    if ((cp < 0x20 && cp != 0x9 && cp != 0xA && cp != 0xD) || cp == 0xFFFE || cp == 0xFFFF) {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "U+%04X", cp);
-      return std::string("holds the character ") + buf + ", which a property list cannot hold";
-    }
-    i += len;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", cp);
+    return std::string("holds the character ") + buf + ", which a property list cannot hold";
   }
+  if (valid < s.size()) return "is not valid UTF-8 (byte " + std::to_string(valid) + ")";
   return {};
 }
 

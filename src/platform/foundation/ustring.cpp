@@ -96,9 +96,13 @@ std::string mapCase(std::string_view text, CaseMapper mapper) {
 
 }  // namespace
 
-bool isValidUTF8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+bool isValidUTF8(std::string_view text) { return validUTF8Length(text) == text.size(); }
+
+size_t validUTF8Length(std::string_view text) {
+  const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* p = begin;
   const unsigned char* const end = p + text.size();
+  const auto at = [&] { return static_cast<size_t>(p - begin); };
   while (p < end) {
     // Eight ASCII bytes at a time: a whole page is mostly markup.
     if (end - p >= 8) {
@@ -127,16 +131,16 @@ bool isValidUTF8(std::string_view text) {
       if (c == 0xF0) low = 0x90;   // overlong below U+10000
       if (c == 0xF4) high = 0x8F;  // past U+10FFFF
     } else {
-      return false;
+      return at();
     }
-    if (static_cast<size_t>(end - p) <= extra) return false;
-    if (p[1] < low || p[1] > high) return false;
+    if (static_cast<size_t>(end - p) <= extra) return at();
+    if (p[1] < low || p[1] > high) return at();
     for (size_t i = 2; i <= extra; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
+      if ((p[i] & 0xC0) != 0x80) return at();
     }
     p += extra + 1;
   }
-  return true;
+  return at();
 }
 
 std::u16string toUTF16(std::string_view text) {

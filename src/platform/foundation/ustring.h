@@ -22,6 +22,8 @@ inline constexpr size_t kUTF16NotFound = static_cast<size_t>(-1);
 
 // Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool isValidUTF8(std::string_view text);
+// Where the first ill-formed sequence of `text` starts (its size when there is none).
+size_t validUTF8Length(std::string_view text);
 
 // UTF-8 <-> UTF-16. Ill-formed UTF-8 and lone surrogates become U+FFFD.
 std::u16string toUTF16(std::string_view text);

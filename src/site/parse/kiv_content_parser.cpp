@@ -45,13 +45,9 @@ std::optional<bool> asciiSmileyFound(std::string_view text) {
   for (char c : text) {
     if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
   }
-  auto caselessAt = [&](size_t at, std::string_view lower) {
-    if (at + lower.size() > text.size()) return false;
-    for (size_t i = 0; i < lower.size(); ++i) {
-      const char c = text[at + i];
-      if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lower[i]) return false;
-    }
-    return true;
+  auto caselessAt = [&](size_t at, std::string_view word) {
+    return at + word.size() <= text.size() &&
+           asciiEqualsIgnoringCase(text.substr(at, word.size()), word);
   };
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
   for (size_t at = text.find('/'); at != std::string_view::npos; at = text.find('/', at + 1)) {

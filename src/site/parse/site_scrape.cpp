@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/foundation/ascii_text.h"
+
 namespace qimu::site {
 
 std::optional<HTMLNode> firstNode(const std::optional<HTMLNode>& root, std::string_view query) {
@@ -53,17 +55,13 @@ std::optional<std::string> digitsAfter(const std::optional<IcuRegex>& regex,
   if (!regex) return std::nullopt;
   auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   const size_t nonAscii =
       static_cast<size_t>(std::find_if_not(text.begin(), text.end(), ascii) - text.begin());
   for (size_t at = 0; at + prefix.size() < text.size(); ++at) {
     const size_t first = at + prefix.size();
     if (first >= nonAscii) return capture(regex, std::string(text));
     if (!digit(text[first])) continue;
-    if (!std::equal(prefix.begin(), prefix.end(), text.begin() + static_cast<ptrdiff_t>(at),
-                    [&](char a, char b) { return lower(a) == lower(b); })) {
-      continue;
-    }
+    if (!asciiEqualsIgnoringCase(text.substr(at, prefix.size()), prefix)) continue;
     size_t end = first;
     while (end < text.size() && digit(text[end])) ++end;
     if (end < text.size() && !ascii(text[end])) {
