@@ -40,57 +40,40 @@ class ReplyTextThreadProtocal {
   virtual ~ReplyTextThreadProtocal() = default;
 
   // `postReplyContentToServer:error:`: the first step of a send.
-  virtual std::shared_ptr<HttpRequest> postReplyContentToServer(const std::string& text,
-                                                                int* state) {
-    (void)text;
-    (void)state;
+  virtual std::shared_ptr<HttpRequest> postReplyContentToServer(const std::string& /*text*/,
+                                                                int* /*state*/) {
     return nullptr;
   }
   // `ReplyPost:withHandleLogin:`: the login step; a message for the user or nothing.
-  virtual std::optional<std::string> ReplyPost(Object& editor, int* state) {
-    (void)editor;
-    (void)state;
+  virtual std::optional<std::string> ReplyPost(Object& /*editor*/, int* /*state*/) {
     return std::nullopt;
   }
   // `ReplyPost:insertImage:isLocal:andError:`: YES when the sender accepts the picture the
   // user picked (isLocal is always YES).
-  virtual bool ReplyPost(Object& editor, const std::shared_ptr<BBSPostImage>& image, bool isLocal,
-                         int* state) {
-    (void)editor;
-    (void)image;
-    (void)isLocal;
-    (void)state;
+  virtual bool ReplyPost(Object& /*editor*/, const std::shared_ptr<BBSPostImage>& /*image*/,
+                         bool /*isLocal*/, int* /*state*/) {
     return false;
   }
   // `ReplyPost:requestMessage:withDescription:andError:`: the reply request for the message,
   // or null; `description` (preset to nothing) may receive a message for the user.
-  virtual std::shared_ptr<HttpRequest> ReplyPost(Object& editor,
-                                                 const std::optional<std::string>& message,
-                                                 std::optional<std::string>* description,
-                                                 int* state) {
-    (void)editor;
-    (void)message;
-    (void)description;
-    (void)state;
+  virtual std::shared_ptr<HttpRequest> ReplyPost(Object& /*editor*/,
+                                                 const std::optional<std::string>& /*message*/,
+                                                 std::optional<std::string>* /*description*/,
+                                                 int* /*state*/) {
     return nullptr;
   }
   // `ReplyPost:handleResult:result:`: the message for the user after the request ran (null
   // when it could not be made to run); the result goes through `result`.
-  virtual std::optional<std::string> ReplyPost(Object& editor, HttpRequest* request, int* result) {
-    (void)editor;
-    (void)request;
-    (void)result;
+  virtual std::optional<std::string> ReplyPost(Object& /*editor*/, HttpRequest* /*request*/,
+                                               int* /*result*/) {
     return std::nullopt;
   }
   // `ReplyPostCancel:`: the user left the editor without sending.
-  virtual void ReplyPostCancel(Object& editor) { (void)editor; }
+  virtual void ReplyPostCancel(Object& /*editor*/) {}
   // `ReplyPostFinish:`: the send ended with state 0.
-  virtual void ReplyPostFinish(Object& editor) { (void)editor; }
+  virtual void ReplyPostFinish(Object& /*editor*/) {}
   // `getVerifyCode:`: the send ended with state 8; YES to send again.
-  virtual bool getVerifyCode(Object& editor) {
-    (void)editor;
-    return false;
-  }
+  virtual bool getVerifyCode(Object& /*editor*/) { return false; }
 };
 
 // The report's sender; shaped as the reply's.
@@ -99,31 +82,23 @@ class ReportThreadProtocol {
   virtual ~ReportThreadProtocol() = default;
 
   // `ReportPost:withHandleLogin:`.
-  virtual std::optional<std::string> ReportPost(Object& editor, int* state) {
-    (void)editor;
-    (void)state;
+  virtual std::optional<std::string> ReportPost(Object& /*editor*/, int* /*state*/) {
     return std::nullopt;
   }
   // `ReportPost:requestMessage:withDescription:andError:`.
-  virtual std::shared_ptr<HttpRequest> ReportPost(Object& editor,
-                                                  const std::optional<std::string>& message,
-                                                  std::optional<std::string>* description,
-                                                  int* state) {
-    (void)editor;
-    (void)message;
-    (void)description;
-    (void)state;
+  virtual std::shared_ptr<HttpRequest> ReportPost(Object& /*editor*/,
+                                                  const std::optional<std::string>& /*message*/,
+                                                  std::optional<std::string>* /*description*/,
+                                                  int* /*state*/) {
     return nullptr;
   }
   // `ReportPost:handleResult:result:`.
-  virtual std::optional<std::string> ReportPost(Object& editor, HttpRequest* request, int* result) {
-    (void)editor;
-    (void)request;
-    (void)result;
+  virtual std::optional<std::string> ReportPost(Object& /*editor*/, HttpRequest* /*request*/,
+                                                int* /*result*/) {
     return std::nullopt;
   }
-  virtual void ReportPostCancel(Object& editor) { (void)editor; }
-  virtual void ReportPostFinish(Object& editor) { (void)editor; }
+  virtual void ReportPostCancel(Object& /*editor*/) {}
+  virtual void ReportPostFinish(Object& /*editor*/) {}
 };
 
 }  // namespace qimu

@@ -28,9 +28,13 @@
 #include "platform/ui/ui_pasteboard.h"
 #include "platform/ui/ui_window.h"
 #include "platform/ui/view_tree_dump.h"
+#include "reader/reader_test_helpers.h"
+#include "support/settle_main_loop.h"
 
 namespace qimu {
 namespace {
+
+using reader_test::pushInKeyWindow;
 
 constexpr char kPage[] = "http://www.example.org/a.html";
 
@@ -72,17 +76,19 @@ class InsideWebViewControllerTest : public ::testing::Test {
   }
 
   std::shared_ptr<FakeTransport> fake() { return context->transport(); }
-  void settle(double seconds) {
-    for (double t = 0; t < seconds; t += 0.05) {
-      RunLoop::main().runPending();
-      context->clock()->advance(0.05);
-    }
-    RunLoop::main().runPending();
-  }
+  void settle(double seconds) { settleMainLoop(*context->clock(), seconds); }
   // A browser of the address as the window's screen, its first page loaded.
   void open(const std::string& address = kPage, double seconds = 1) {
+    make(address);
+    show(seconds);
+  }
+  // A browser of the address, not shown yet.
+  void make(const std::string& address = kPage) {
     browser = std::make_shared<RecordingBrowser>();
     browser->setUrl(address);
+  }
+  // Shows the browser as the window's screen and lets it load for `seconds`.
+  void show(double seconds = 1) {
     window = std::make_shared<UIWindow>();
     window->setRootViewController(browser);
     window->makeKeyAndVisible();
@@ -126,14 +132,10 @@ TEST_F(InsideWebViewControllerTest, OnlyTheFirstRequestCarriesTheCallersHeaders)
                                      "<a href=\"b.html\">b</a></body></html>",
                                      200, "text/html; charset=UTF-8"));
   fake()->respond("GET", "http://www.example.org/b.html", FakeResponse::text("<p>b</p>"));
-  browser = std::make_shared<RecordingBrowser>();
-  browser->setUrl(std::string(kPage));
+  make();
   browser->setUrlRef(std::string("http://bbs.example.com/1.html"));
   browser->setMDefaultCookies({cookie("a", "1"), cookie("b", "2")});
-  window = std::make_shared<UIWindow>();
-  window->setRootViewController(browser);
-  window->makeKeyAndVisible();
-  settle(1);
+  show();
 
   auto first = fake()->lastRequestTo(kPage);
   ASSERT_TRUE(first);
@@ -165,13 +167,9 @@ TEST_F(InsideWebViewControllerTest, OnlyTheFirstRequestCarriesTheCallersHeaders)
 
 TEST_F(InsideWebViewControllerTest, WithoutOptionsNoRefererCookieOrDesktopAgentIsSent) {
   fake()->respond("GET", kPage, FakeResponse::text("<p>a</p>"));
-  browser = std::make_shared<RecordingBrowser>();
-  browser->setUrl(std::string(kPage));
+  make();
   browser->setAutoUserAgent(false);
-  window = std::make_shared<UIWindow>();
-  window->setRootViewController(browser);
-  window->makeKeyAndVisible();
-  settle(1);
+  show();
 
   auto first = fake()->lastRequestTo(kPage);
   ASSERT_TRUE(first);
@@ -232,13 +230,9 @@ TEST_F(InsideWebViewControllerTest, AReloadWhileLoadingStartsCountingAgain) {
 
 TEST_F(InsideWebViewControllerTest, AReloadBeforeTheFirstPageCameAsksForItAgain) {
   fake()->respondInTurn("GET", kPage, {FakeResponse::hang(), FakeResponse::text("<p>a</p>")});
-  browser = std::make_shared<RecordingBrowser>();
-  browser->setUrl(std::string(kPage));
+  make();
   browser->setUrlRef(std::string("http://bbs.example.com/1.html"));
-  window = std::make_shared<UIWindow>();
-  window->setRootViewController(browser);
-  window->makeKeyAndVisible();
-  settle(0.5);
+  show(0.5);
   ASSERT_TRUE(spinnerUp());
 
   browser->reflush(nullptr);
@@ -289,8 +283,7 @@ TEST_F(InsideWebViewControllerTest, TheBarsMakeRoomForTheStatusBarOrTheNavigatio
   window = std::make_shared<UIWindow>();
   window->setRootViewController(root);
   window->makeKeyAndVisible();
-  browser = std::make_shared<RecordingBrowser>();
-  browser->setUrl(std::string(kPage));
+  make();
   root->presentViewController(browser, false, nullptr);
   settle(1);
   const double height = browser->view()->bounds().size.height;
@@ -305,14 +298,8 @@ TEST_F(InsideWebViewControllerTest, TheBarsMakeRoomForTheStatusBarOrTheNavigatio
   close();
 
   // Pushed: the navigation bar stands in for the top bar, and the page takes its place.
-  root = std::make_shared<UIViewController>();
-  navigation = std::make_shared<UINavigationController>(root);
-  window = std::make_shared<UIWindow>();
-  window->setRootViewController(navigation);
-  window->makeKeyAndVisible();
-  browser = std::make_shared<RecordingBrowser>();
-  browser->setUrl(std::string(kPage));
-  navigation->pushViewController(browser, false);
+  make();
+  pushInKeyWindow(browser, navigation, window);
   settle(1);
   const double pushedHeight = browser->view()->bounds().size.height;
   EXPECT_TRUE(browser->mNavigationView()->isHidden());

@@ -24,18 +24,17 @@
 #include "platform/ui/ui_window.h"
 #include "reader/inside_web_view_controller.h"
 #include "reader/reader_hand_off_screens.h"
+#include "reader/reader_test_helpers.h"
 #include "reader/thread_view_controller.h"
 #include "reader/yr_photo.h"
 #include "reader/yr_photo_browser.h"
+#include "support/settle_main_loop.h"
 
 namespace qimu::reader_test {
 
 inline constexpr char kThread[] = "http://bbs.example.com/abcd/10010001.html";
 
-inline std::string pageURL(int page) {
-  return page == 1 ? kThread
-                   : "http://bbs.example.com/abcd/10010001_" + std::to_string(page) + ".html";
-}
+inline std::string pageURL(int page) { return threadPageURL(kThread, page); }
 
 // One page as the scripted parser answers it: the starter's post and replies by "网友2",
 // "网友3" ... (user ids 102, 103 ...), page links that can reach any page.
@@ -51,15 +50,6 @@ inline std::map<std::string, ScriptedPage>& scriptedPages() {
   static std::map<std::string, ScriptedPage> pages;
   return pages;
 }
-
-class AnyPageLink : public BBSLink {
- public:
-  bool canGetAnyPage() const override { return true; }
-  OptString getPageLink(uint64_t page) const override {
-    if (page > static_cast<uint64_t>(totalPage)) return std::nullopt;
-    return pageURL(static_cast<int>(page));
-  }
-};
 
 // Reads its page from the scripted pages (the body is the key). The site's threads are under
 // "http://bbs.example.com/abcd/"; smilies under "/smiles/".
@@ -94,7 +84,7 @@ class ScriptedParser : public BBSContentParser {
     return list;
   }
   std::shared_ptr<BBSLink> getLinkInfo() override {
-    auto link = std::make_shared<AnyPageLink>();
+    auto link = std::make_shared<AnyPageLink>(kThread);
     link->currentPage = page_.current;
     link->totalPage = page_.total;
     return link;
@@ -235,27 +225,25 @@ class ReaderScreenTest : public ::testing::Test {
   }
   std::shared_ptr<FakeTransport> fake() { return context->transport(); }
 
-  void settle(double seconds) {
-    for (double t = 0; t < seconds; t += 0.05) {
-      RunLoop::main().runPending();
-      context->clock()->advance(0.05);
-    }
-    RunLoop::main().runPending();
-  }
+  void settle(double seconds) { settleMainLoop(*context->clock(), seconds); }
 
   // Pushes a reader of the thread and lets it open page 1.
   void open() {
-    reader = std::make_shared<TestReader>();
+    auto opened = std::make_shared<TestReader>();
+    opened->setMBBSItem(threadItem());
+    show(opened);
+  }
+  // Pushes `shown` as the reader in a key window and lets it load for a second.
+  void show(std::shared_ptr<TestReader> shown) {
+    reader = std::move(shown);
+    pushInKeyWindow(reader, navigation, window);
+    settle(1);
+  }
+  // An item of the thread.
+  static BBSItemPtr threadItem() {
     auto item = BBSItem::create();
     item->urlString = kThread;
-    reader->setMBBSItem(item);
-    auto root = std::make_shared<UIViewController>();
-    navigation = std::make_shared<UINavigationController>(root);
-    window = std::make_shared<UIWindow>();
-    window->setRootViewController(navigation);
-    window->makeKeyAndVisible();
-    navigation->pushViewController(reader, false);
-    settle(1);
+    return item;
   }
   void logIn() { Settings::setLoginBridge(std::make_shared<LoggedInBridge>()); }
 

@@ -23,6 +23,7 @@
 #include "platform/net/test_context.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_window.h"
+#include "reader/reader_test_helpers.h"
 #include "reader/thread_view_controller.h"
 #include "sample-site/hosts.h"
 #include "sample-site/sample_site_fixture.h"
@@ -156,11 +157,7 @@ TEST_F(ThreadReaderBrowserTest, AThreadIsReadToItsLastPageAndBackInBothViewsAndT
   item->urlString = kThread;
   reader = std::make_shared<SiteReader>();
   reader->setMBBSItem(item);
-  navigation = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
-  window = std::make_shared<UIWindow>();
-  window->setRootViewController(navigation);
-  window->makeKeyAndVisible();
-  navigation->pushViewController(reader, false);
+  reader_test::pushInKeyWindow(reader, navigation, window);
   settle();
 
   ASSERT_EQ(reader->htmlType(), kThreadHtmlThread);

@@ -21,26 +21,24 @@
 #include "platform/ui/ui_device.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_window.h"
+#include "reader/ad_doubles.h"
+#include "reader/reader_test_helpers.h"
 #include "reader/thread_view_controller.h"
+#include "support/settle_main_loop.h"
 
 namespace qimu {
 namespace {
 
+using reader_test::AdCenterDouble;
+using reader_test::AnyPageLink;
+using reader_test::GDTAdsDouble;
+using reader_test::IMAdsDouble;
+using reader_test::pushInKeyWindow;
+using reader_test::threadPageURL;
+
 constexpr char kThread[] = "http://bbs.example.com/abcd/10020002.html";
 
-std::string pageURL(int page) {
-  return page == 1 ? kThread
-                   : "http://bbs.example.com/abcd/10020002_" + std::to_string(page) + ".html";
-}
-
-class AnyPageLink : public BBSLink {
- public:
-  bool canGetAnyPage() const override { return true; }
-  OptString getPageLink(uint64_t page) const override {
-    if (page > static_cast<uint64_t>(totalPage)) return std::nullopt;
-    return pageURL(static_cast<int>(page));
-  }
-};
+std::string pageURL(int page) { return threadPageURL(kThread, page); }
 
 // The body names the page and its number of replies: "<page>/<replies>".
 class AdsPageParser : public BBSContentParser {
@@ -61,7 +59,7 @@ class AdsPageParser : public BBSContentParser {
     return list;
   }
   std::shared_ptr<BBSLink> getLinkInfo() override {
-    auto link = std::make_shared<AnyPageLink>();
+    auto link = std::make_shared<AnyPageLink>(kThread);
     link->currentPage = page_;
     link->totalPage = 2;
     return link;
@@ -86,72 +84,6 @@ class AdsReader : public ThreadViewController {
   bool shuldShowAd() override { return banner; }
   bool webAds = true;
   bool banner = true;
-};
-
-// The second network's object of the page: its ads are set by the test, which also makes it
-// announce them.
-class GDTAdsDouble : public GDTNativeAdExtendedServices {
- public:
-  GDTAdsDouble() : GDTNativeAdExtendedServices("1000000001", "2000000000000002") {}
-  void startAdsUpdate() override { ++starts; }
-  void stopAdsUpdate() override { ++stops; }
-  std::vector<GDTNativeAdDataPtr> nativeAdDataArray() const override { return ads; }
-  void clickAd(const GDTNativeAdDataPtr& item) override { clicked.push_back(item); }
-
-  void announce(Value type = Value(1)) {
-    Dictionary info;
-    info.set("type", std::move(type));
-    NotificationCenter::defaultCenter().post(kAdGetNativeAdsLoadFinishedNotification,
-                                             shared_from_this(), info);
-  }
-
-  std::vector<GDTNativeAdDataPtr> ads;
-  std::vector<GDTNativeAdDataPtr> clicked;
-  int starts = 0;
-  int stops = 0;
-};
-
-class IMAdsDouble : public IMNativeExtendedServices, public IMNativeDelegate {
- public:
-  IMAdsDouble() : IMNativeExtendedServices("0123456789abcdef0123456789abcdef", {}) {}
-  void startAdsUpdate() override {}
-  void stopAdsUpdate() override { ++stops; }
-  std::shared_ptr<const NativeAdMetadata> metadata() const override { return fields; }
-  void handleClick(const Dictionary&) override { ++clicks; }
-  void nativeAdDidFinishLoading(IMNative&) override {}
-  void nativeAdDidFailToLoad(IMNative&, const Error&) override {}
-
-  std::shared_ptr<NativeAdMetadata> fields;
-  int stops = 0;
-  int clicks = 0;
-};
-
-class AdCenterDouble : public Object, public AdCenterServices {
- public:
-  std::string className() const override { return "AdCenter"; }
-  void setMGLicense(const std::optional<std::string>&) override {}
-  void setCellAdsID(const std::optional<std::string>&) override {}
-  void setWebAdsID(const std::optional<std::string>&) override {}
-  void setGdtAppId(const std::optional<std::string>&) override {}
-  void setGdtCellAdsId(const std::optional<std::string>&) override {}
-  void setGdtWebAdsId(const std::optional<std::string>&) override {}
-  void setAppRootViewController(const std::shared_ptr<UIViewController>&) override {}
-  void setRootViewController(const std::shared_ptr<UIViewController>&) override {}
-  void initMoGoNativeAds() override {}
-  void load() override {}
-  void startAdRequest() override {}
-  void releaseCenter() override {}
-  std::shared_ptr<UIView> getContainerView() override { return container; }
-  bool isLoadAd() override { return bannerLoaded; }
-  std::shared_ptr<GDTNativeAdExtendedServices> getGDTNativeAdsForType(int type) override {
-    askedTypes.push_back(type);
-    return gdt;
-  }
-
-  std::shared_ptr<UIView> container = std::make_shared<UIView>(CGRectMake(0, 0, 320, 50));
-  bool bannerLoaded = false;
-  std::shared_ptr<GDTAdsDouble> gdt = std::make_shared<GDTAdsDouble>();
-  std::vector<int> askedTypes;
 };
 
 GDTNativeAdDataPtr gdtAd(const std::string& title, const std::string& desc,
@@ -186,20 +118,10 @@ class ThreadViewControllerAdsTest : public ::testing::Test {
         "GET", pageURL(page),
         FakeResponse::text(std::to_string(page) + "/" + std::to_string(replies)));
   }
-  void settle(double seconds) {
-    for (double t = 0; t < seconds; t += 0.05) {
-      RunLoop::main().runPending();
-      context->clock()->advance(0.05);
-    }
-    RunLoop::main().runPending();
-  }
+  void settle(double seconds) { settleMainLoop(*context->clock(), seconds); }
   void open() {
     reader->setMBBSItem(threadItem());
-    navigation = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
-    window = std::make_shared<UIWindow>();
-    window->setRootViewController(navigation);
-    window->makeKeyAndVisible();
-    navigation->pushViewController(reader, false);
+    pushInKeyWindow(reader, navigation, window);
     settle(1);
     ASSERT_EQ(reader->htmlType(), kThreadHtmlThread);
   }

@@ -5,15 +5,13 @@
 
 #include <functional>
 
-#include "engine/app/ad_center_services.h"
-#include "engine/app/gdt_native_ad_extended_services.h"
-#include "engine/app/im_native_extended_services.h"
 #include "kit/base_modal_view_controller.h"
 #include "platform/net/http_cookie_storage.h"
 #include "platform/services/store_product_view_controller.h"
 #include "platform/services/url_opener.h"
 #include "platform/ui/ui_alert_view.h"
 #include "platform/ui/ui_device.h"
+#include "reader/ad_doubles.h"
 #include "reader/reader_screen_fixture.h"
 #include "reader/yr_photo_browser.h"
 
@@ -408,11 +406,7 @@ TEST_F(ThreadCommandsTest,
 }
 
 TEST_F(ThreadCommandsTest, OnATabletTheEditorsAndBrowserComeInTheirSheets) {
-  DeviceProfile pad;
-  pad.idiom = UserInterfaceIdiom::Pad;
-  pad.model = "iPad";
-  pad.currentModePixelSize = CGSize{1536, 2048};
-  ScopedDeviceProfile profile(pad);
+  ScopedDeviceProfile profile(tabletProfile());
   logIn();
   open();
   reader->private_gotoReplyViewController("回复内容");
@@ -467,9 +461,7 @@ TEST_F(ThreadCommandsTest, TheMoreAppsButtonShowsTheStoreSheetOrTheStoresPage) {
 constexpr char kStoreLink[] = "https://store.example.com/cn/app/id123456789?mt=8";
 
 TEST_F(ThreadCommandsTest, StoreLinksLeaveTheApplicationOnOldSystems) {
-  DeviceProfile old;
-  old.systemVersion = "5.1.1";
-  ScopedDeviceProfile profile(old);
+  ScopedDeviceProfile profile(systemProfile("5.1.1"));
   open();
   reader->webWillRequestURL(kStoreLink);
   settle(1);
@@ -488,14 +480,7 @@ TEST_F(ThreadCommandsTest, StoreLinksOpenInTheBrowserOnLaterSystems) {
 }
 
 TEST_F(ThreadCommandsTest, WithoutAnAddressOfTheThreadTheOriginalPageIsAnInvalidLink) {
-  reader = std::make_shared<TestReader>();
-  auto root = std::make_shared<UIViewController>();
-  navigation = std::make_shared<UINavigationController>(root);
-  window = std::make_shared<UIWindow>();
-  window->setRootViewController(navigation);
-  window->makeKeyAndVisible();
-  navigation->pushViewController(reader, false);
-  settle(1);
+  show(std::make_shared<TestReader>());
   ASSERT_EQ(reader->htmlType(), kThreadHtmlHelpTemplate);
   reader->gotoLocalWebBrowser();
   settle(1);
@@ -537,16 +522,9 @@ TEST_F(ThreadCommandsTest, ASiteWithAWebFormRepliesThroughIt) {
   ClassRegistry::shared().registerClass<WebReplyDouble>("ReplyWebViewController",
                                                         "UIViewController");
   logIn();
-  reader = std::make_shared<WebFormReader>();
-  auto item = BBSItem::create();
-  item->urlString = kThread;
-  reader->setMBBSItem(item);
-  navigation = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
-  window = std::make_shared<UIWindow>();
-  window->setRootViewController(navigation);
-  window->makeKeyAndVisible();
-  navigation->pushViewController(reader, false);
-  settle(1);
+  auto webForm = std::make_shared<WebFormReader>();
+  webForm->setMBBSItem(threadItem());
+  show(webForm);
   reader->private_gotoReplyViewController("你好");
   settle(1);
   auto form = presented<WebReplyDouble>();
@@ -574,63 +552,20 @@ TEST_F(ThreadCommandsTest, AReportWhileLoggedOutAsksToLogInFirst) {
   EXPECT_EQ(presented<ReportEditorDouble>(), nullptr);
 }
 
-// The ad objects of the page, counting the clicks they are told of.
-class PageGDTAds : public GDTNativeAdExtendedServices {
- public:
-  PageGDTAds() : GDTNativeAdExtendedServices("1000000001", "2000000000000002") {}
-  void startAdsUpdate() override {}
-  void stopAdsUpdate() override {}
-  std::vector<GDTNativeAdDataPtr> nativeAdDataArray() const override {
-    return {std::make_shared<GDTNativeAdData>(Dictionary{{"title", Value("广告")}})};
-  }
-  void clickAd(const GDTNativeAdDataPtr&) override { ++clicks; }
-  int clicks = 0;
-};
-
-class PageIMAds : public IMNativeExtendedServices {
- public:
-  PageIMAds() : IMNativeExtendedServices("0123456789abcdef0123456789abcdef", {}) {}
-  void startAdsUpdate() override {}
-  void stopAdsUpdate() override {}
-  std::shared_ptr<const NativeAdMetadata> metadata() const override { return nullptr; }
-  void handleClick(const Dictionary&) override { ++clicks; }
-  int clicks = 0;
-};
-
-class PageAdCenter : public Object, public AdCenterServices {
- public:
-  std::string className() const override { return "AdCenter"; }
-  void setMGLicense(const std::optional<std::string>&) override {}
-  void setCellAdsID(const std::optional<std::string>&) override {}
-  void setWebAdsID(const std::optional<std::string>&) override {}
-  void setGdtAppId(const std::optional<std::string>&) override {}
-  void setGdtCellAdsId(const std::optional<std::string>&) override {}
-  void setGdtWebAdsId(const std::optional<std::string>&) override {}
-  void setAppRootViewController(const std::shared_ptr<UIViewController>&) override {}
-  void setRootViewController(const std::shared_ptr<UIViewController>&) override {}
-  void initMoGoNativeAds() override {}
-  void load() override {}
-  void startAdRequest() override {}
-  void releaseCenter() override {}
-  std::shared_ptr<UIView> getContainerView() override { return nullptr; }
-  bool isLoadAd() override { return false; }
-  std::shared_ptr<GDTNativeAdExtendedServices> getGDTNativeAdsForType(int) override { return gdt; }
-  std::shared_ptr<PageGDTAds> gdt = std::make_shared<PageGDTAds>();
-};
-
 TEST_F(ThreadCommandsTest, TheAdBlocksLinksAreClicksOnTheirAds) {
-  auto center = std::make_shared<PageAdCenter>();
+  auto center = std::make_shared<AdCenterDouble>();
+  center->gdt->ads = {std::make_shared<GDTNativeAdData>(Dictionary{{"title", Value("广告")}})};
   ClassRegistry::shared().registerClass("AdCenter", "", [center] { return ObjectPtr(center); });
   open();
   ASSERT_EQ(reader->nativeGDTAds(), center->gdt);
-  auto im = std::make_shared<PageIMAds>();
+  auto im = std::make_shared<IMAdsDouble>();
   reader->setNativeAds(im);
   reader->webView()->clickLink("http://clickads_gdt");
-  EXPECT_EQ(center->gdt->clicks, 1);
+  EXPECT_EQ(center->gdt->clicked.size(), 1u);
   EXPECT_EQ(im->clicks, 0);
   reader->webView()->clickLink("http://clickads");
   EXPECT_EQ(im->clicks, 1);
-  EXPECT_EQ(center->gdt->clicks, 1);
+  EXPECT_EQ(center->gdt->clicked.size(), 1u);
   settle(1);
   EXPECT_EQ(requested().size(), 1u);
 }

@@ -57,11 +57,7 @@ TEST_F(ThreadGesturesTest, ATapTogglesTheBarsUnlessALinkIsUnderIt) {
 }
 
 TEST_F(ThreadGesturesTest, TheBottomAndTopBandsAre320PointsWideOnATablet) {
-  DeviceProfile pad;
-  pad.idiom = UserInterfaceIdiom::Pad;
-  pad.model = "iPad";
-  pad.currentModePixelSize = CGSize{1536, 2048};
-  ScopedDeviceProfile profile(pad);
+  ScopedDeviceProfile profile(tabletProfile());
   open();
   UIScrollView& scroller = web().scrollView();
   scroller.setContentSize(CGSizeMake(768, 10000));
@@ -197,9 +193,7 @@ TEST_F(ThreadGesturesTest, ADoubleTapOpensThePictureUnderItButNoSmiley) {
 }
 
 TEST_F(ThreadGesturesTest, BeforeSystem7AHoldOnAPictureOffersItsSheet) {
-  DeviceProfile old;
-  old.systemVersion = "6.1";
-  ScopedDeviceProfile profile(old);
+  ScopedDeviceProfile profile(systemProfile("6.1"));
   ScopedAlertResponder responder(std::make_shared<ScriptedAlertResponder>());
   open();
   const std::string escaped = "http://img.example.com/%E5%9B%BE%201.jpg";
@@ -261,9 +255,7 @@ TEST_F(ThreadGesturesTest, TouchesOnThePageReachTheReader) {
 }
 
 TEST_F(ThreadGesturesTest, BeforeSystem7AHeldFingerOnAPictureBringsItsSheet) {
-  DeviceProfile old;
-  old.systemVersion = "6.1";
-  ScopedDeviceProfile profile(old);
+  ScopedDeviceProfile profile(systemProfile("6.1"));
   ScopedAlertResponder responder(std::make_shared<ScriptedAlertResponder>());
   open();
   web().geometry().addHit(CGRectMake(0, 200, 375, 200), "", kPictureA);

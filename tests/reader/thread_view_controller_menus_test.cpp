@@ -27,27 +27,22 @@
 #include "platform/ui/ui_pasteboard.h"
 #include "platform/ui/ui_window.h"
 #include "reader/inside_web_view_controller.h"
+#include "reader/reader_test_helpers.h"
 #include "reader/thread_view_controller.h"
+#include "support/settle_main_loop.h"
 
 namespace qimu {
 namespace {
 
+using reader_test::AnyPageLink;
+using reader_test::pushInKeyWindow;
+using reader_test::systemProfile;
+using reader_test::threadPageURL;
+
 constexpr char kThread[] = "http://bbs.example.com/abcd/10020001.html";
 constexpr char kSignature[] = "\r\n[发自iPhone客户端 • 栖木漫阅]";
 
-std::string pageURL(uint64_t page) {
-  return page == 1 ? kThread
-                   : "http://bbs.example.com/abcd/10020001_" + std::to_string(page) + ".html";
-}
-
-class AnyPageLink : public BBSLink {
- public:
-  bool canGetAnyPage() const override { return true; }
-  OptString getPageLink(uint64_t page) const override {
-    if (page > static_cast<uint64_t>(totalPage)) return std::nullopt;
-    return pageURL(page);
-  }
-};
+std::string pageURL(uint64_t page) { return threadPageURL(kThread, page); }
 
 // Every page body "page-N" is page N of a thread of 5 pages.
 class MenusParser : public BBSContentParser {
@@ -68,7 +63,7 @@ class MenusParser : public BBSContentParser {
   }
   std::optional<PostList> getAllPost() override { return PostList{}; }
   std::shared_ptr<BBSLink> getLinkInfo() override {
-    auto link = std::make_shared<AnyPageLink>();
+    auto link = std::make_shared<AnyPageLink>(kThread);
     link->currentPage = page_;
     link->totalPage = 5;
     return link;
@@ -146,25 +141,14 @@ class ThreadViewControllerMenusTest : public ::testing::Test {
     settle(0.5);
   }
 
-  void settle(double seconds) {
-    for (double t = 0; t < seconds; t += 0.05) {
-      RunLoop::main().runPending();
-      context->clock()->advance(0.05);
-    }
-    RunLoop::main().runPending();
-  }
+  void settle(double seconds) { settleMainLoop(*context->clock(), seconds); }
 
   void open() {
     reader = std::make_shared<MenusReader>();
     auto item = BBSItem::create();
     item->urlString = kThread;
     reader->setMBBSItem(item);
-    auto root = std::make_shared<UIViewController>();
-    navigation = std::make_shared<UINavigationController>(root);
-    window = std::make_shared<UIWindow>();
-    window->setRootViewController(navigation);
-    window->makeKeyAndVisible();
-    navigation->pushViewController(reader, false);
+    pushInKeyWindow(reader, navigation, window);
     settle(1);
     ASSERT_EQ(reader->htmlType(), kThreadHtmlThread);
   }
@@ -527,9 +511,7 @@ TEST_F(ThreadViewControllerMenusTest, AMessageCarriesTheSignatureOrSaysWhyNot) {
 }
 
 TEST_F(ThreadViewControllerMenusTest, BeforeSystem4ThereIsNoMessageComposer) {
-  DeviceProfile old;
-  old.systemVersion = "3.1";
-  ScopedDeviceProfile before4{old};
+  ScopedDeviceProfile before4{systemProfile("3.1")};
   reader = std::make_shared<MenusReader>();
   reader->gotoForwardIMessage("看看这个");
   ASSERT_EQ(UIAlertView::shownAlerts().size(), 1u);

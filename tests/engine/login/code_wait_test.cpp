@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "code_site_delegate.h"
 #include "engine/login/bbs_user.h"
 #include "engine/login/kw_asc_view.h"
 #include "login_test_support.h"
@@ -17,30 +18,14 @@
 namespace qimu::testing {
 namespace {
 
-constexpr char kImageUrl[] = "http://captcha.example.com/image";
-constexpr char kCheckUrl[] = "http://bbs.example.com/check";
+constexpr const char* kImageUrl = kCodeImageUrl;
+constexpr const char* kCheckUrl = kCodeCheckUrl;
 
 // An account whose panel requests go to the fake transport: the image, then the typed code
 // as the body of a POST that the site answers "ok" for "k7m2".
-class CodeUser : public ScriptedUser {
+class CodeUser : public CodeSiteDelegate<ScriptedUser> {
  public:
-  std::shared_ptr<HttpRequest> KWAscViewStartHttpRequestEvent(KWAscView& panel,
-                                                              int event) override {
-    ++events[event];
-    if (event == kKWAscViewEventGetCode) return HttpRequest::requestWithURL(*URL::parse(kImageUrl));
-    if (event != kKWAscViewEventSubmit) return nullptr;
-    auto request = HttpRequest::requestWithURL(*URL::parse(kCheckUrl));
-    request->setPostBody(dataFromString(panel.userInputMessage().value_or("")));
-    return request;
-  }
-  bool KWAscViewHandleGetVerityCodeRequest(KWAscView& panel, HttpRequest& request) override {
-    return panel.loadVerityImageData(request.responseData());
-  }
-  bool KWAscViewHandleSubmitVerityCodeRequest(KWAscView&, HttpRequest& request) override {
-    return request.responseString() == "ok";
-  }
   bool KWAscViewNeedSubmit(KWAscView&) override { return true; }
-  std::map<int, int> events;
 };
 
 class CodeWaitTest : public ::testing::Test {

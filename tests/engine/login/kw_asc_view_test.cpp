@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "code_site_delegate.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/fake_transport.h"
 #include "platform/net/http_request.h"
@@ -18,32 +19,19 @@
 #include "platform/ui/ui_screen.h"
 #include "platform/ui/ui_window.h"
 #include "platform/web/ui_web_view.h"
+#include "support/settle_main_loop.h"
 
 namespace qimu {
 namespace {
 
-constexpr char kImageUrl[] = "http://captcha.example.com/image";
-constexpr char kCheckUrl[] = "http://bbs.example.com/check";
+constexpr const char* kImageUrl = testing::kCodeImageUrl;
+constexpr const char* kCheckUrl = testing::kCodeCheckUrl;
 
 // Fetches the image and sends the typed code; the site takes "k7m2".
-class PanelDelegate : public KWAscViewHandleDelegate {
+class PanelDelegate : public testing::CodeSiteDelegate<KWAscViewHandleDelegate> {
  public:
-  std::shared_ptr<HttpRequest> KWAscViewStartHttpRequestEvent(KWAscView& panel, int event) override {
-    ++events[event];
-    if (event == kKWAscViewEventGetCode) return HttpRequest::requestWithURL(*URL::parse(kImageUrl));
-    auto request = HttpRequest::requestWithURL(*URL::parse(kCheckUrl));
-    request->setPostBody(dataFromString(panel.userInputMessage().value_or("")));
-    return request;
-  }
-  bool KWAscViewHandleGetVerityCodeRequest(KWAscView& panel, HttpRequest& request) override {
-    return panel.loadVerityImageData(request.responseData());
-  }
-  bool KWAscViewHandleSubmitVerityCodeRequest(KWAscView&, HttpRequest& request) override {
-    return request.responseString() == "ok";
-  }
   bool KWAscViewAutoGetCode(KWAscView&) override { return true; }
   bool KWAscViewNeedSubmit(KWAscView&) override { return needSubmit; }
-  std::map<int, int> events;
   bool needSubmit = true;
 };
 
@@ -81,13 +69,7 @@ class KWAscViewPanelTest : public ::testing::Test {
     window.reset();
     settle(0.5);
   }
-  void settle(double seconds) {
-    for (double t = 0; t < seconds; t += 0.05) {
-      RunLoop::main().runPending();
-      context.clock()->advance(0.05);
-    }
-    RunLoop::main().runPending();
-  }
+  void settle(double seconds) { settleMainLoop(*context.clock(), seconds); }
   // A tap in the middle of one of the panel's views.
   void tap(const UIViewPtr& view) {
     CGRect frame = view->convertRectToView(view->bounds(), window.get());

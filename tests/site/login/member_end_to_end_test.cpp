@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "code_panel_typist.h"
 #include "engine/app/settings.h"
 #include "engine/login/bbs_simulate.h"
 #include "engine/net/kw_mutable_url_request.h"
@@ -161,16 +162,9 @@ TEST_F(MemberEndToEndTest, TheCaptchaCodeIsCheckedByTheSite) {
   EXPECT_FALSE(logIn(kPassword));
   kivBBSUserPtr user = account();
   auto typed = std::make_shared<int>(0);
+  // First a wrong code, then the right one once the panel has fetched a new image.
   driver = Timer::scheduled(0.01, true, [user, typed](Timer&) {
-    KWAscViewPtr panel = user->topView();
-    // First a wrong code, then the right one once the panel has fetched a new image (the
-    // status line is empty while an image is shown).
-    if (!panel || !panel->imagePath() || panel->currentRequest() || *typed == 2) return;
-    if (!panel->statusText().empty()) return;
-    panel->mTextField().setText(*typed == 0 ? std::string("zzzz")
-                                            : std::string(sample::kSampleCaptchaCode));
-    ++*typed;
-    panel->submit();
+    testing::typeWrongThenRightCode(user->topView(), *typed);
   });
   bool cancelled = false;
   OptString code = BBSLoginCenter::loginCenter()->CheckValideCode(
