@@ -95,6 +95,10 @@ TEST_F(DisplayServerTest, FirstVisitMovesTheTokenIntoACookieAndThePageHoldsTheVi
   EXPECT_NE(button.find("border-radius:8px;"), std::string::npos);
   EXPECT_NE(button.find("outline:1px solid rgba(0,0,0,1)"), std::string::npos);
   EXPECT_NE(page.body.find(">刷新</span>"), std::string::npos);
+  // The button stands over what lies beneath it (a web view's frame); the label, which takes
+  // no touches, lets the pointer through.
+  EXPECT_NE(button.find("pointer-events:auto;"), std::string::npos);
+  EXPECT_EQ(elementOf(page.body, "UILabel").find("pointer-events"), std::string::npos);
   // The list's rows in the list's coordinates; the list clips them.
   EXPECT_NE(elementOf(page.body, "UIView").find("overflow:hidden;"), std::string::npos);
   EXPECT_NE(page.body.find("left:15px;top:132px;width:345px;height:44px;"), std::string::npos);
