@@ -51,5 +51,26 @@ TEST_F(WindowOverlayViewTest, CoversTheKeyWindowStaysInFrontAndFadesOutThenLeave
   EXPECT_FALSE(overlay->isFadingOut());
 }
 
+TEST_F(WindowOverlayViewTest, ATouchNoContentTakesGoesToTheViewsBelow) {
+  auto root = std::make_shared<testing::RecordingController>(
+      "A", std::make_shared<std::vector<std::string>>());
+  auto window = showWindow(root);
+  auto below = std::make_shared<UIView>(window->bounds());
+  window->addSubview(below);
+  auto overlay = WindowOverlayView::overlayOnKeyWindow();
+  ASSERT_NE(overlay, nullptr);
+
+  // A strip that takes no touches, as the message strip: the screen below answers.
+  auto strip = std::make_shared<UIView>(CGRectMake(0, 0, 10, 10));
+  strip->setUserInteractionEnabled(false);
+  overlay->addContentView(strip);
+  EXPECT_EQ(window->hitTest(CGPointMake(50, 50), nullptr), below.get());
+
+  // Content that takes touches (a sheet) still holds them.
+  auto sheet = std::make_shared<UIView>(CGRectMake(0, 0, 10, 10));
+  overlay->addContentView(sheet);
+  EXPECT_EQ(window->hitTest(CGPointMake(50, 50), nullptr), sheet.get());
+}
+
 }  // namespace
 }  // namespace qimu

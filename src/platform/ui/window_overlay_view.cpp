@@ -65,4 +65,9 @@ void WindowOverlayView::cancelFadeOut() {
   setAlpha(1);
 }
 
+UIView* WindowOverlayView::hitTest(CGPoint point, UIEvent* event) {
+  UIView* hit = UIView::hitTest(point, event);
+  return hit == this ? nullptr : hit;
+}
+
 }  // namespace qimu

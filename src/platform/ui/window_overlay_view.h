@@ -37,6 +37,10 @@ class WindowOverlayView : public UIView {
   // Calls off a fade in progress: the overlay stays, fully visible; the completion is dropped.
   void cancelFadeOut();
 
+  // The overlay itself is only a carrier: a touch that no content view takes goes to the
+  // window's views below (a message strip does not hold up the screen while it shows).
+  UIView* hitTest(CGPoint point, UIEvent* event) override;
+
  private:
   UIInterfaceOrientationMask orientations_ = UIInterfaceOrientationMaskAll;
   bool fading_ = false;
