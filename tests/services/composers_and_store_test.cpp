@@ -1,5 +1,9 @@
+#include <functional>
+
 #include "platform/services/message_compose_view_controller.h"
 #include "platform/services/store_product_view_controller.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_label.h"
 #include "services/services_test_support.h"
 
 namespace qimu {
@@ -99,6 +103,29 @@ TEST_F(ComposersTest, StoreSheetLoadsByIdentifierOnTheMainLoopAndTellsWhenClosed
 
   sheets[0]->userClose();
   EXPECT_EQ(delegate->closed, 1);
+
+  // The sheet's own close button tells the delegate too; its line names the loaded product.
+  std::vector<UIView*> views;
+  std::function<void(UIView*)> collect = [&](UIView* view) {
+    views.push_back(view);
+    for (const UIViewPtr& child : view->subviews()) collect(child.get());
+  };
+  collect(sheets[1]->view().get());
+  UIButton* close = nullptr;
+  bool namesProduct = false;
+  for (UIView* view : views) {
+    if (auto* button = dynamic_cast<UIButton*>(view);
+        button && button->titleForState(UIControlStateNormal) == "完成") {
+      close = button;
+    }
+    if (auto* label = dynamic_cast<UILabel*>(view); label && label->text() == "App Store: 123") {
+      namesProduct = true;
+    }
+  }
+  EXPECT_TRUE(namesProduct);
+  ASSERT_NE(close, nullptr);
+  close->sendActionsForControlEvents(UIControlEventTouchUpInside);
+  EXPECT_EQ(delegate->closed, 2);
   EXPECT_TRUE(SKStoreProductViewController::isAvailable());
   SKStoreProductViewController::setAvailable(false);
   EXPECT_FALSE(SKStoreProductViewController::isAvailable());

@@ -6,6 +6,9 @@
 #include "platform/services/outbox.h"
 #include "platform/services/platform_services.h"
 #include "platform/services/service_states.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_color.h"
+#include "platform/ui/ui_font.h"
 
 namespace qimu {
 namespace {
@@ -65,6 +68,7 @@ void SKStoreProductViewController::loadProductWithParameters(const Dictionary& p
   RunLoop::main().performAfter(delay, this, [self, identifier, failure, completion] {
     if (!failure) {
       self->loaded_ = true;
+      self->showProduct();
       {
         std::lock_guard lock(state().mutex);
         state().loaded.push_back(identifier);
@@ -73,6 +77,46 @@ void SKStoreProductViewController::loadProductWithParameters(const Dictionary& p
     }
     if (completion) completion(!failure, failure);
   });
+}
+
+void SKStoreProductViewController::viewDidLoad() {
+  UIViewController::viewDidLoad();
+  constexpr double kBarHeight = 64;
+  const CGRect b = view()->bounds();
+  view()->setBackgroundColor(UIColor::whiteColor());
+
+  auto bar = std::make_shared<UIView>(CGRectMake(0, 0, b.size.width, kBarHeight));
+  bar->setBackgroundColor(UIColor(247.0 / 255.0, 1.0));
+  bar->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+  view()->addSubview(bar);
+
+  auto done = UIButton::buttonWithType(UIButtonType::System);
+  done->setTitle("完成", UIControlStateNormal);
+  done->setFrame(CGRectMake(std::max(0.0, b.size.width - 70), 20, 60, kBarHeight - 20));
+  done->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
+  std::weak_ptr<UIViewController> weak =
+      std::static_pointer_cast<UIViewController>(shared_from_this());
+  done->addTarget(TargetAction([weak](const ObjectPtr&) {
+                    if (auto self = std::static_pointer_cast<SKStoreProductViewController>(
+                            weak.lock())) {
+                      self->userClose();
+                    }
+                  }),
+                  UIControlEventTouchUpInside);
+  bar->addSubview(done);
+
+  productLabel_ = std::make_shared<UILabel>(
+      CGRectMake(20, kBarHeight + 16, std::max(0.0, b.size.width - 40), 24));
+  productLabel_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+  productLabel_->setFont(UIFont::systemFontOfSize(15));
+  productLabel_->setTextAlignment(NSTextAlignment::Center);
+  view()->addSubview(productLabel_);
+  showProduct();
+}
+
+void SKStoreProductViewController::showProduct() {
+  if (!productLabel_) return;
+  productLabel_->setText(loaded_ ? "App Store: " + identifier_ : std::string());
 }
 
 void SKStoreProductViewController::userClose() {

@@ -17,6 +17,7 @@
 
 #include "platform/foundation/error.h"
 #include "platform/foundation/object.h"
+#include "platform/ui/ui_label.h"
 #include "platform/ui/ui_view_controller.h"
 #include "platform/foundation/value.h"
 
@@ -65,6 +66,10 @@ class SKStoreProductViewController : public UIViewController {
   // The user closes the sheet: the delegate hears it.
   void userClose();
 
+  // The sheet's view: a bar with the close button ("完成", which calls userClose) and a line
+  // naming the product once it has loaded.
+  void viewDidLoad() override;
+
   // Test switches: how long loads take, and identifiers whose load fails with `error`.
   static void setLoadDelay(double seconds);
   static void setLoadFailure(const std::string& identifier, Error error);
@@ -72,9 +77,11 @@ class SKStoreProductViewController : public UIViewController {
   static std::vector<std::string> loadedProducts();
 
  private:
+  void showProduct();
   std::weak_ptr<SKStoreProductViewControllerDelegate> delegate_;
   std::string identifier_;
   bool loaded_ = false;
+  std::shared_ptr<UILabel> productLabel_;
 };
 
 }  // namespace qimu
