@@ -221,6 +221,7 @@ void ThreadViewController::updateStatusBarFinished() {
 
 // ---- Web view ----
 
+// A load starting changes nothing: the reader acts when its template has loaded.
 void ThreadViewController::webViewDidStartLoad(UIWebView&) {}
 
 void ThreadViewController::webViewDidFinishLoad(UIWebView& webView) {

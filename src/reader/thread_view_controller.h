@@ -230,6 +230,7 @@ class ThreadViewController : public KWProgressKeyViewController,
   void updateFooterSection(int64_t currentPage, int64_t totalPage);
   void updateSection(int section, const std::string& html);
   void updateAuthorButton();
+  // Called while the posts are written; the page has nothing that depends on pictures.
   void updateFromImgChanged() {}
   // YES for page 1 only.
   bool isShowOwnerAtCurrentPage(int64_t page) const { return page == 1; }
