@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/class_registry.h"
 #include "platform/foundation/log.h"
+#include "platform/ui/ui_label.h"
+#include "platform/ui/view_controller_by_name.h"
 
 namespace qimu {
 namespace {
@@ -86,6 +89,35 @@ TEST(InterfaceFilesTest, StaticRegistrationReachesTheSharedRegistry) {
 QIMU_REGISTER_INTERFACE_FILE("InterfaceFilesTestStatic", [] {
   return std::vector<ObjectPtr>{std::make_shared<Piece>("static")};
 });
+
+
+// A screen made by class name gets the interface file it is given; what is missing is named.
+struct NamedScreen : UIViewController {
+  std::string className() const override { return "InterfaceFilesTestScreen"; }
+};
+
+TEST(InterfaceFilesTest, AScreenMadeByClassNameTakesItsViewFromTheGivenFile) {
+  ClassRegistry::shared().registerClass<NamedScreen>("InterfaceFilesTestScreen", "UIViewController");
+  InterfaceFiles::shared().registerFile("InterfaceFilesTestScreenFile", [] {
+    auto label = std::make_shared<UILabel>(CGRect{0, 0, 10, 10});
+    label->setText("from the file");
+    return std::vector<ObjectPtr>{label};
+  });
+  LogCapture log;
+  auto screen = viewControllerNamed("InterfaceFilesTestScreen", "InterfaceFilesTestScreenFile");
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->nibName(), "InterfaceFilesTestScreenFile");
+  auto label = std::dynamic_pointer_cast<UILabel>(screen->view());
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text(), "from the file");
+  EXPECT_FALSE(screen->initWithNibName("Other"));  // too late: the view is loaded
+
+  EXPECT_TRUE(viewControllerNamed("InterfaceFilesTestScreen"));  // no file: a plain view
+  EXPECT_FALSE(viewControllerNamed("InterfaceFilesTestNoSuchScreen", "InterfaceFilesTestScreenFile"));
+  EXPECT_TRUE(log.contains("The screen class InterfaceFilesTestNoSuchScreen is not known"));
+  EXPECT_FALSE(viewControllerNamed("InterfaceFilesTestScreen", "NoSuchFile"));
+  EXPECT_TRUE(log.contains("has no interface file \"NoSuchFile\""));
+}
 
 }  // namespace
 }  // namespace qimu

@@ -59,6 +59,12 @@ UIViewController::UIViewController(std::string nibName)
   living_->controllers.push_back(this);
 }
 
+bool UIViewController::initWithNibName(std::string nibName) {
+  if (view_) return false;
+  nibName_ = std::move(nibName);
+  return true;
+}
+
 UIViewController::~UIViewController() {
   auto& list = living_->controllers;
   list.erase(std::remove(list.begin(), list.end(), this), list.end());

@@ -69,6 +69,10 @@ class UIViewController : public UIResponder {
   UIViewController();
   // `initWithNibName:bundle:`: the view comes from the interface file of that name.
   explicit UIViewController(std::string nibName);
+  // `initWithNibName:bundle:` on a controller made bare by its class name (the class registry's
+  // factories): it takes its view from the interface file `nibName` from now on. Answers false,
+  // and changes nothing, once the view is loaded.
+  bool initWithNibName(std::string nibName);
   ~UIViewController() override;
   UIViewController(const UIViewController&) = delete;
   UIViewController& operator=(const UIViewController&) = delete;
