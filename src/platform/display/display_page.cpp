@@ -39,8 +39,8 @@ void renderNode(const DisplayTree& tree, const DisplayNode& node, std::string& o
 
 }  // namespace
 
-std::string renderDisplayPage(const DisplayTree& tree, uint64_t version, std::string_view token,
-                              std::string_view nonce) {
+std::string renderDisplayPage(const DisplayTree& tree, std::string_view epoch, uint64_t version,
+                              std::string_view token, std::string_view nonce) {
   std::string out;
   out.reserve(4096 + tree.nodes.size() * 200);
   out += "<!DOCTYPE html>\n<html lang=\"zh-Hans\"><head><meta charset=\"utf-8\">";
@@ -48,7 +48,8 @@ std::string renderDisplayPage(const DisplayTree& tree, uint64_t version, std::st
   out += "<title>qimu</title><style>";
   out += displayPageStyle();
   out += "</style></head><body><div id=\"gone\">The display has stopped; reopen its address.</div><div id=\"note\"></div>";
-  out += "<div id=\"phone\"><div id=\"screen\" data-version=\"" + std::to_string(version) +
+  out += "<div id=\"phone\"><div id=\"screen\" data-epoch=\"" + escapeHTML(epoch) +
+         "\" data-version=\"" + std::to_string(version) +
          "\" data-scale=\"" + cssNumber(tree.screenScale) + "\" style=\"width:" +
          cssPx(tree.screenWidth) + ";height:" + cssPx(tree.screenHeight) + "\">";
   if (const DisplayNode* screen = tree.node(DisplayTree::kScreenId)) {

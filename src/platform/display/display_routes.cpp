@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
-#include <string_view>
 
 #include "platform/display/display_event.h"
 #include "platform/display/display_event_delivery.h"
@@ -19,9 +18,6 @@
 namespace qimu {
 
 namespace {
-
-// A page waits this long for changes before it asks again.
-constexpr double kLongPollSeconds = 25;
 
 std::string freshNonce() {
   Data bytes(16);
@@ -45,94 +41,78 @@ std::optional<uint64_t> decimal(std::string_view text) {
   return value;
 }
 
-// "/web/<n>" (picture false) or "/web/<n>/picture" (picture true): the web view's number.
-struct WebFramePath {
-  uint64_t view = 0;
-  bool picture = false;
-};
-std::optional<WebFramePath> webFramePath(std::string_view path) {
-  constexpr std::string_view kStart = "/web/", kPicture = "/picture";
-  if (!path.starts_with(kStart)) return std::nullopt;
-  path.remove_prefix(kStart.size());
-  WebFramePath found;
-  if (path.ends_with(kPicture)) {
-    found.picture = true;
-    path.remove_suffix(kPicture.size());
-  }
-  auto view = decimal(path);
-  if (!view) return std::nullopt;
-  found.view = *view;
-  return found;
+// The next segment of a path ("a/b" -> "a", leaving "b").
+std::string_view takeSegment(std::string_view& path) {
+  const size_t slash = path.find('/');
+  const std::string_view segment = path.substr(0, slash);
+  path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  return segment;
 }
 
 }  // namespace
 
 DisplayRoutes::DisplayRoutes(std::shared_ptr<DisplaySession> session) : session_(std::move(session)) {}
 
+size_t DisplayRoutes::bodyLimit(std::string_view method, std::string_view path) {
+  if (method != "POST") return 0;
+  if (path.ends_with("/api/file")) return kMaxFileBytes;
+  if (path.ends_with("/api/event")) return kMaxEventBytes;
+  return 0;
+}
+
 void DisplayRoutes::handle(const DisplayRequest& request, DisplayReply reply) const {
-  if (auto refused = refusal(request)) {
-    reply(std::move(*refused));
+  if (!session_->access.isAllowedHost(request.header("Host"))) {
+    reply(forbidden());
     return;
   }
-  if (request.method == "GET" && request.path == "/" && request.hasParam("t")) {
-    handOffToken(request, reply);
-    return;
-  }
-  session_->notePageRequest();
   DisplayReply guarded([reply](DisplayResponse response) {
     response.setHeader("X-Content-Type-Options", "nosniff");
     response.setHeader("Referrer-Policy", "no-referrer");
     reply(std::move(response));
   });
-  const std::string& path = request.path;
+  if (auto route = session_->access.sessionPath(request.path)) {
+    session_->notePageRequest();
+    routeSession(*route, request, guarded);
+  } else if (request.path.starts_with("/frame/")) {
+    routeFrame(std::string_view(request.path).substr(7), request, guarded);
+  } else {
+    guarded(forbidden());
+  }
+}
+
+void DisplayRoutes::routeSession(std::string_view route, const DisplayRequest& request,
+                                 const DisplayReply& reply) const {
   if (request.method == "GET") {
-    if (path == "/") return servePage(guarded);
-    if (path == "/api/changes") return serveChanges(request, guarded);
-    if (path.starts_with("/img/")) return serveImage(request, guarded);
-    if (auto frame = webFramePath(path)) {
-      if (frame->picture) return serveFramePicture(frame->view, request, guarded);
-      return serveWebFrame(frame->view, guarded);
-    }
+    if (route.empty()) return servePage(reply);
+    if (route == "api/feed") return serveFeed(request, reply);
+    if (route.starts_with("img/")) return serveImage(route, reply);
   } else if (request.method == "POST") {
-    if (path == "/api/event") return receiveEvent(request, guarded);
-    if (path == "/api/file") return receiveFile(request, guarded);
+    if (!isOwnPost(request)) return reply(forbidden());
+    if (route == "api/event") return receiveEvent(request, reply);
+    if (route == "api/file") return receiveFile(request, reply);
+  } else {
+    return reply(forbidden());
   }
-  guarded(DisplayResponse::withStatus(404));
+  reply(DisplayResponse::withStatus(404));
 }
 
-// The right Host, then the token (in the address once, in the cookie after that); state
-// changes also carry it in their own header and come from our own origin.
-std::optional<DisplayResponse> DisplayRoutes::refusal(const DisplayRequest& request) const {
+// "<n>/<key>" (the frame's document) or "<n>/<key>/picture".
+void DisplayRoutes::routeFrame(std::string_view path, const DisplayRequest& request,
+                               const DisplayReply& reply) const {
+  const auto view = decimal(takeSegment(path));
+  const std::string_view key = takeSegment(path);
+  if (request.method != "GET" || !view || !session_->assets.isWebFrameKey(*view, key)) {
+    return reply(forbidden());
+  }
+  if (path.empty()) return serveWebFrame(*view, key, reply);
+  if (path == "picture") return serveFramePicture(*view, key, request, reply);
+  reply(DisplayResponse::withStatus(404));
+}
+
+bool DisplayRoutes::isOwnPost(const DisplayRequest& request) const {
   const DisplayAccess& access = session_->access;
-  if (!access.isAllowedHost(request.header("Host"))) return forbidden();
-  if (request.method == "GET" && request.path == "/" && request.hasParam("t")) {
-    if (!access.isToken(request.param("t"))) return forbidden();
-    return std::nullopt;
-  }
-  // A sandboxed frame sends no cookie: its picture's key stands for the token (checked there).
-  const auto frame = request.method == "GET" ? webFramePath(request.path) : std::nullopt;
-  const bool framePicture = frame && frame->picture;
-  if (!framePicture && !access.isToken(DisplayAccess::tokenFromCookie(request.header("Cookie")))) {
-    return forbidden();
-  }
-  if (request.method != "GET") {
-    const bool originOk =
-        !request.hasHeader("Origin") || access.isAllowedOrigin(request.header("Origin"));
-    if (request.method != "POST" || !originOk ||
-        !access.isToken(request.header(DisplayAccess::kTokenHeader))) {
-      return forbidden();
-    }
-  }
-  return std::nullopt;
-}
-
-// The token moves into the cookie and out of the address bar.
-void DisplayRoutes::handOffToken(const DisplayRequest&, const DisplayReply& reply) const {
-  DisplayResponse response = DisplayResponse::withStatus(303);
-  response.setHeader("Location", "/");
-  response.setHeader("Set-Cookie", session_->access.cookieHeader());
-  noStore(response);
-  reply(std::move(response));
+  const bool originOk = !request.hasHeader("Origin") || access.isAllowedOrigin(request.header("Origin"));
+  return originOk && access.isToken(request.header(DisplayAccess::kTokenHeader));
 }
 
 // A page shows the screen as it is now: it is looked at first.
@@ -142,7 +122,7 @@ void DisplayRoutes::servePage(const DisplayReply& reply) const {
     auto [tree, version] = session.feed.latest();
     const std::string nonce = freshNonce();
     DisplayResponse response =
-        DisplayResponse::html(renderDisplayPage(*tree, version, session.access.token(), nonce));
+        DisplayResponse::html(renderDisplayPage(*tree, session.feed.epoch(), version, session.access.token(), nonce));
     response.setHeader("Content-Security-Policy", displayPagePolicy(nonce));
     response.setHeader("X-Frame-Options", "DENY");
     noStore(response);
@@ -150,20 +130,20 @@ void DisplayRoutes::servePage(const DisplayReply& reply) const {
   });
 }
 
-void DisplayRoutes::serveChanges(const DisplayRequest& request, const DisplayReply& reply) const {
-  auto since = decimal(request.param("since"));
-  if (!since) {
-    reply(DisplayResponse::json(400, "{\"error\":\"since\"}"));
-    return;
-  }
-  DisplayResponse response =
-      DisplayResponse::json(200, session_->feed.changesSince(*since, kLongPollSeconds));
+// The version the page shows ("EPOCH-V"): the last event the browser heard when it
+// reconnects, else the one the page asks for.
+void DisplayRoutes::serveFeed(const DisplayRequest& request, const DisplayReply& reply) const {
+  const std::string lastHeard = request.header("Last-Event-ID");
+  DisplayResponse response;
+  response.contentType = "text/event-stream";
+  response.stream = std::make_shared<DisplayStream>();
   noStore(response);
+  session_->feed.follow(lastHeard.empty() ? request.param("since") : lastHeard, response.stream);
   reply(std::move(response));
 }
 
-void DisplayRoutes::serveImage(const DisplayRequest& request, const DisplayReply& reply) const {
-  auto asset = session_->assets.image(request.path);
+void DisplayRoutes::serveImage(std::string_view route, const DisplayReply& reply) const {
+  auto asset = session_->assets.image(route);
   if (!asset) {
     reply(DisplayResponse::withStatus(404));
     return;
@@ -175,9 +155,9 @@ void DisplayRoutes::serveImage(const DisplayRequest& request, const DisplayReply
   reply(std::move(response));
 }
 
-void DisplayRoutes::serveWebFrame(uint64_t view, const DisplayReply& reply) const {
+void DisplayRoutes::serveWebFrame(uint64_t view, std::string_view key, const DisplayReply& reply) const {
   auto frame = session_->assets.webFrame(view);
-  if (!frame) {
+  if (!frame || frame->key != key) {
     reply(DisplayResponse::withStatus(404));
     return;
   }
@@ -190,15 +170,15 @@ void DisplayRoutes::serveWebFrame(uint64_t view, const DisplayReply& reply) cons
 }
 
 // Only a picture of the document the frame shows, fetched through the application's network.
-void DisplayRoutes::serveFramePicture(uint64_t view, const DisplayRequest& request,
-                                      const DisplayReply& reply) const {
-  if (!session_->assets.isWebFrameKey(view, request.param("k"))) {
-    reply(forbidden());
+void DisplayRoutes::serveFramePicture(uint64_t view, std::string_view key,
+                                      const DisplayRequest& request, const DisplayReply& reply) const {
+  auto frame = session_->assets.webFrame(view);
+  if (!frame || frame->key != key) {
+    reply(DisplayResponse::withStatus(404));
     return;
   }
-  auto frame = session_->assets.webFrame(view);
-  auto picture = frame ? frame->pictures->find(request.param("u")) : WebFramePictures::const_iterator();
-  if (!frame || picture == frame->pictures->end()) {
+  auto picture = frame->pictures->find(request.param("u"));
+  if (picture == frame->pictures->end()) {
     reply(DisplayResponse::withStatus(404));
     return;
   }
@@ -221,7 +201,7 @@ void DisplayRoutes::receiveEvent(const DisplayRequest& request, const DisplayRep
   std::string error;
   auto event = parseDisplayEvent(request.body, &error);
   if (!event) {
-    reply(DisplayResponse::json(400, "{\"error\":\"malformed event\"}"));
+    reply(DisplayResponse::json(400, nlohmann::json{{"error", "malformed event: " + error}}.dump()));
     return;
   }
   // A web view's frame speaks with the key of the document we gave it, or not at all. A frame

@@ -98,30 +98,29 @@
     });
   };
   var failed = function () { document.getElementById('gone').style.display = 'block'; };
-  var poll = function () {
-    fetch('/api/changes?since=' + version, { cache: 'no-store', credentials: 'same-origin' })
-      .then(function (r) {
-        if (r.status === 403) throw 'refused';
-        return r.json();
-      })
-      .then(function (d) {
-        if (d.reload) { location.reload(); return; }
-        apply(d.ops);
-        version = d.v;
-        screen.dataset.version = d.v;
-        poll();
-      }, function (e) {
-        if (e === 'refused') { failed(); return; }
-        setTimeout(poll, 1000);
-      });
+  // The feed is a stream of server-sent events, each the changes of one new version. The
+  // browser reconnects by itself after a failure, naming the last version it heard; a
+  // refusal (the session is gone) ends it.
+  var follow = function () {
+    var feed = new EventSource('api/feed?since=' + screen.dataset.epoch + '-' + version);
+    feed.onmessage = function (e) {
+      var d = JSON.parse(e.data);
+      if (d.reload) { feed.close(); location.reload(); return; }
+      apply(d.ops);
+      version = d.v;
+      screen.dataset.version = d.v;
+    };
+    feed.onerror = function () {
+      if (feed.readyState === EventSource.CLOSED) failed();
+    };
   };
 
   // ---- Sending what the person does (in order) ----
   var queue = Promise.resolve();
   var send = function (ev) {
     queue = queue.then(function () {
-      return fetch('/api/event', {
-        method: 'POST', credentials: 'same-origin', cache: 'no-store',
+      return fetch('api/event', {
+        method: 'POST', credentials: 'omit', cache: 'no-store',
         headers: { 'Content-Type': 'application/json', 'X-Qimu-Token': token },
         body: JSON.stringify(ev)
       }).then(function (r) { if (r.status === 403) failed(); }, function () {});
@@ -234,8 +233,8 @@
     var file = input.files[0], view = input.closest('.v').dataset.id;
     input.value = '';
     queue = queue.then(function () {
-      return fetch('/api/file?view=' + view, {
-        method: 'POST', credentials: 'same-origin', cache: 'no-store',
+      return fetch('api/file?view=' + view, {
+        method: 'POST', credentials: 'omit', cache: 'no-store',
         headers: { 'Content-Type': file.type || 'application/octet-stream', 'X-Qimu-Token': token },
         body: file
       }).then(function (r) {
@@ -261,5 +260,5 @@
     send(ev);
   });
 
-  poll();
+  follow();
 })();

@@ -15,7 +15,7 @@
   // The browser cannot reach the site's hosts: the pictures of the page come from the
   // display, which fetches them through the application's network.
   document.addEventListener('DOMContentLoaded', function () {
-    var pictures = location.href.replace(/[?#].*$/, '') + '/picture?k=' + KEY + '&u=';
+    var pictures = location.href.replace(/[?#].*$/, '') + '/picture?u=';
     Array.prototype.forEach.call(document.images, function (img) {
       var src = img.getAttribute('src');
       if (!src || !/^https?:/i.test(img.src)) return;
