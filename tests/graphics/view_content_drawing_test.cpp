@@ -28,9 +28,9 @@ namespace {
 
 using ContentPixel = std::array<int, 4>;
 
-const UIColor kRed(1, 0, 0, 1);
-const UIColor kBlue(0, 0, 1, 1);
-const UIColor kGreen(0, 1, 0, 1);
+const UIColor kContentRed(1, 0, 0, 1);
+const UIColor kContentBlue(0, 0, 1, 1);
+const UIColor kContentGreen(0, 1, 0, 1);
 
 // A rendered tree, read back from its PNG.
 class Picture {
@@ -105,7 +105,7 @@ TEST(ViewContentDrawingTest, LabelsDrawTheirTextAlignedAndBrokenAsSet) {
   make(CGRectMake(0, 0, 200, 30), NSTextAlignment::Left);
   make(CGRectMake(0, 30, 200, 30), NSTextAlignment::Center);
   auto right = make(CGRectMake(0, 60, 200, 30), NSTextAlignment::Right);
-  right->setTextColor(kRed);
+  right->setTextColor(kContentRed);
   auto wrapped = make(CGRectMake(0, 90, 60, 60), NSTextAlignment::Left);
   wrapped->setText(std::string("很长的一段中文标题文字"));
   wrapped->setFont(UIFont::systemFontOfSize(14));
@@ -146,7 +146,7 @@ TEST(ViewContentDrawingTest, LabelsDrawTheirTextAlignedAndBrokenAsSet) {
 }
 
 TEST(ViewContentDrawingTest, ImageViewsPlaceTheirPictureByContentMode) {
-  const UIImage red = solid(CGSize{10, 10}, kRed);
+  const UIImage red = solid(CGSize{10, 10}, kContentRed);
   struct Case {
     UIViewContentMode mode;
     CGRect frame;
@@ -177,8 +177,8 @@ TEST(ViewContentDrawingTest, ImageViewsPlaceTheirPictureByContentMode) {
 TEST(ViewContentDrawingTest, ButtonsShowTheirStatesPicturesAndTitle) {
   auto root = whiteRoot(100, 40);
   auto button = std::make_shared<UIButton>(UIButtonType::Custom, CGRectMake(0, 0, 100, 40));
-  button->setBackgroundImage(solid(CGSize{4, 4}, kBlue), UIControlStateNormal);
-  button->setBackgroundImage(solid(CGSize{4, 4}, kGreen), UIControlStateHighlighted);
+  button->setBackgroundImage(solid(CGSize{4, 4}, kContentBlue), UIControlStateNormal);
+  button->setBackgroundImage(solid(CGSize{4, 4}, kContentGreen), UIControlStateHighlighted);
   button->setTitle(std::string("确定"), UIControlStateNormal);
   button->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
   root->addSubview(button);
@@ -229,7 +229,7 @@ TEST(ViewContentDrawingTest, ControlsDrawTheirState) {
   pages->setNumberOfPages(3);
   pages->setCurrentPage(2);
   pages->setPageIndicatorTintColor(UIColor(0.8, 1));
-  pages->setCurrentPageIndicatorTintColor(kRed);
+  pages->setCurrentPageIndicatorTintColor(kContentRed);
   auto progress = std::make_shared<UIProgressView>(CGRectMake(0, 70, 100, 2));
   progress->setProgress(0.5);
   auto segments = std::make_shared<UISegmentedControl>(std::vector<std::string>{"日", "夜"});
@@ -269,7 +269,7 @@ TEST(ViewContentDrawingTest, ControlsDrawTheirState) {
 TEST(ViewContentDrawingTest, BarsDrawTheirBackgroundsTitlesAndBadges) {
   auto root = whiteRoot(320, 120);
   auto bar = std::make_shared<UINavigationBar>(CGRectMake(0, 0, 320, 44));
-  bar->setBarTintColor(kRed);
+  bar->setBarTintColor(kContentRed);
   TextAttributes white;
   white.textColor = UIColor::whiteColor();
   bar->setTitleTextAttributes(white);
@@ -305,7 +305,7 @@ TEST(ViewContentDrawingTest, AnEmptyPictureTakesABarsBackgroundAndHairlineAway) 
   EXPECT_FALSE(jpegRepresentation(empty, 0.8));
 
   auto root = std::make_shared<UIView>(CGRectMake(0, 0, 100, 60));
-  root->setBackgroundColor(kGreen);
+  root->setBackgroundColor(kContentGreen);
   auto plain = std::make_shared<UITabBar>(CGRectMake(0, 0, 100, 30));
   auto bare = std::make_shared<UITabBar>(CGRectMake(0, 30, 100, 30));
   bare->setBackgroundImage(empty);
