@@ -13,6 +13,7 @@
 #include "platform/ui/ui_device.h"
 #include "reader/ad_doubles.h"
 #include "reader/reader_screen_fixture.h"
+#include "reader/thread_command_links.h"
 #include "reader/yr_photo_browser.h"
 
 namespace qimu::reader_test {
