@@ -186,8 +186,13 @@ bool isElementNamed(xmlNodePtr node, std::string_view name) {
 
 // The address a plug-in element plays, when it is one a post may link to: an embed's "src",
 // an object's "data" or its movie parameter. An object holding an embed leaves that embed's
-// link alone (the same video, named twice).
+// link alone (the same video, named twice); a player right after a video element (the video
+// rewriting's) leaves none.
 std::optional<std::string> pluginAddress(xmlNodePtr element, std::string_view name) {
+  // A player the video rewriting put a video before plays there already.
+  xmlNodePtr before = element->prev;
+  while (before && before->type != XML_ELEMENT_NODE) before = before->prev;
+  if (before && isElementNamed(before, "video")) return std::nullopt;
   std::optional<std::string> address;
   if (name == "embed") {
     address = attributeOf(element, "src");

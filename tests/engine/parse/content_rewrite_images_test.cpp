@@ -137,6 +137,8 @@ TEST_F(ContentRewriteTest, ARemovedPlayerLeavesAPlainLinkToItsAddress) {
        {"http://v.example.com/d.swf"}},
       {R"~(<embed src="javascript:alert(1)"><embed src="d.swf"><embed><object></object>)~", {}},
       {R"~(<embed src="http://showimg/1">)~", {}},
+      // The video rewriting's video plays it.
+      {R"~(<p><video src="http://v.example.com/e.m3u8"></video><embed src="http://v.example.com/e.swf"></p>)~", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.markup);
