@@ -4,24 +4,21 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <atomic>
 #include <memory>
+#include <optional>
+#include <string>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/run_loop.h"
+#include "platform/foundation/stop_signal_watch.h"
 
 extern char** environ;
 
 namespace qimu {
 
 namespace {
-
-std::atomic<int> g_stopSignal{0};
-
-void noteStopSignal(int signal) {
-  g_stopSignal.store(signal);
-}
 
 // Starts xdg-open on the address; its process id, or 0 when it cannot be started.
 pid_t openInBrowser(const std::string& address, std::ostream& err) {
@@ -78,24 +75,14 @@ int runDisplayUntilStopped(const DisplayServer::Options& options, bool openBrows
       << "qimu: open it in a browser on this machine; Ctrl-C stops it" << std::endl;
   pid_t opener = openBrowser ? openInBrowser(display.address(), err) : 0;
 
-  g_stopSignal.store(0);
-  struct sigaction action {};
-  action.sa_handler = noteStopSignal;
-  sigemptyset(&action.sa_mask);
-  struct sigaction oldInt {}, oldTerm {};
-  sigaction(SIGINT, &action, &oldInt);
-  sigaction(SIGTERM, &action, &oldTerm);
-
-  RunLoop& loop = RunLoop::main();
-  auto watch = Timer::scheduled(0.05, true, [&](Timer&) {
-    if (opener > 0 && waitpid(opener, nullptr, WNOHANG) != 0) opener = 0;
-    if (g_stopSignal.load() != 0) loop.stop();
-  });
-  loop.run();
-  watch->invalidate();
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGTERM, &oldTerm, nullptr);
-  if (opener > 0) waitpid(opener, nullptr, 0);
+  // The loop sleeps until there is work or a stop signal; the opener is waited for beside it.
+  std::thread reaper;
+  if (opener > 0) reaper = std::thread([opener] { waitpid(opener, nullptr, 0); });
+  {
+    StopSignalWatch stopSignals(RunLoop::main(), {SIGINT, SIGTERM});
+    RunLoop::main().run();
+  }
+  if (reaper.joinable()) reaper.join();
   display.stop();
   out << "qimu: the display stopped" << std::endl;
   return 0;
