@@ -5,6 +5,7 @@
 #include "common/app/utility.h"
 #include "common/dates/nsdate_ex.h"
 #include "common/text/nsstring_filter.h"
+#include "engine/model/record_coding.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/locale.h"
 #include "platform/foundation/log.h"
@@ -24,16 +25,6 @@ constexpr double kPromptSpacingSeconds = 604800;
 constexpr char kReviewPagePath[] = "/WebObjects/MZStore.woa/wa/viewContentsUserReviews";
 constexpr char kReviewPageQuery[] =
     "pageNumber=0&sortOrdering=1&type=Purple+Software&mt=8&id=";
-
-void encodeText(KeyedArchiver& coder, const std::optional<std::string>& text, std::string_view key) {
-  coder.encodeObject(text ? Value(*text) : Value(), key);
-}
-
-std::optional<std::string> decodeText(KeyedUnarchiver& coder, std::string_view key) {
-  const Value value = coder.decodeObject(key);
-  if (const std::string* text = value.string()) return *text;
-  return std::nullopt;
-}
 
 void encodeDate(KeyedArchiver& coder, const std::optional<Date>& date, std::string_view key) {
   if (date) coder.encodeUInt64(static_cast<uint64_t>(date->timeIntervalSince1970()), key);
@@ -56,18 +47,18 @@ AppPrompt::~AppPrompt() {
 }
 
 void AppPrompt::encodeWithCoder(KeyedArchiver& coder) const {
-  encodeText(coder, appName, "appName");
-  encodeText(coder, appPushVersion, "appPushVersion");
+  coder.encodeObject(textValue(appName), "appName");
+  coder.encodeObject(textValue(appPushVersion), "appPushVersion");
   encodeDate(coder, lastPromptDate, "lastPromptDate");
   encodeDate(coder, lastUpdateDate, "lastUpdateDate");
-  encodeText(coder, appLastPromptVersion, "appLastPromptVersion");
+  coder.encodeObject(textValue(appLastPromptVersion), "appLastPromptVersion");
   coder.encodeObject(hasAppInfo ? Value(appInfo) : Value(), "appInfo");
-  encodeText(coder, inURLSchemes, "inURLSchemes");
-  encodeText(coder, appid, "appid");
-  encodeText(coder, appURL, "appURL");
+  coder.encodeObject(textValue(inURLSchemes), "inURLSchemes");
+  coder.encodeObject(textValue(appid), "appid");
+  coder.encodeObject(textValue(appURL), "appURL");
   coder.encodeBool(isChanged, "changed");
   coder.encodeBool(canPrompt, "canPrompt");
-  encodeText(coder, promptMessage, "promptMessage");
+  coder.encodeObject(textValue(promptMessage), "promptMessage");
   coder.encodeInteger(promptType, "promptType");
   coder.encodeInteger(prompDeviceTtype, "prompDeviceTtype");
 }
