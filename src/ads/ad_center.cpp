@@ -318,9 +318,11 @@ void AdCenter::loadNativeAds() {
 
 void AdCenter::nativeAdsDidLoad(std::optional<std::vector<MGNativeAdItemPtr>> items) {
   // The service may answer on a thread of its own.
-  std::weak_ptr<AdCenter> weak = self();
+  // No strong reference on the service's thread: the centre must not end there.
+  std::weak_ptr<Object> weak = weak_from_this();
   auto deliver = [weak, items = std::move(items)]() mutable {
-    if (auto center = weak.lock()) center->takeNativeAds(std::move(items));
+    if (auto center = std::static_pointer_cast<AdCenter>(weak.lock()))
+      center->takeNativeAds(std::move(items));
   };
   if (isMainThread()) {
     deliver();
@@ -338,9 +340,9 @@ void AdCenter::takeNativeAds(std::optional<std::vector<MGNativeAdItemPtr>> items
 }
 
 void AdCenter::nativeAdsDidFail(int code) {
-  std::weak_ptr<AdCenter> weak = self();
+  std::weak_ptr<Object> weak = weak_from_this();
   auto deliver = [weak, code] {
-    if (auto center = weak.lock()) center->nativeLoadFailed(code);
+    if (auto center = std::static_pointer_cast<AdCenter>(weak.lock())) center->nativeLoadFailed(code);
   };
   if (isMainThread()) {
     deliver();

@@ -50,10 +50,11 @@ void GDTNativeAdExtended::stopAdsUpdate() {
 
 void GDTNativeAdExtended::nativeAdSuccessToLoad(
     std::optional<std::vector<GDTNativeAdDataPtr>> items) {
-  std::weak_ptr<GDTNativeAdExtended> weak =
-      std::static_pointer_cast<GDTNativeAdExtended>(shared_from_this());
+  // No strong reference on the network's thread: the object must not end there.
+  std::weak_ptr<Object> weak = weak_from_this();
   auto deliver = [weak, items = std::move(items)]() mutable {
-    if (auto self = weak.lock()) self->takeItems(std::move(items));
+    if (auto self = std::static_pointer_cast<GDTNativeAdExtended>(weak.lock()))
+      self->takeItems(std::move(items));
   };
   if (isMainThread()) {
     deliver();

@@ -67,10 +67,10 @@ void IMNativeExtended::stopAdsUpdate() {
 
 void IMNativeExtended::nativeAdDidFinishLoading(IMNative& ad) {
   if (&ad != this) return;
-  std::weak_ptr<IMNativeExtended> weak =
-      std::static_pointer_cast<IMNativeExtended>(shared_from_this());
+  // No strong reference on the network's thread: the object must not end there.
+  std::weak_ptr<Object> weak = weak_from_this();
   auto deliver = [weak] {
-    if (auto self = weak.lock()) self->contentArrived();
+    if (auto self = std::static_pointer_cast<IMNativeExtended>(weak.lock())) self->contentArrived();
   };
   if (isMainThread()) {
     deliver();
