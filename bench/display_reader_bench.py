@@ -4,8 +4,9 @@ the bundled sample site, shown in headless Chromium, one qimu process and one br
 Each round, in turn:
 
 - tap: a single tap on a post's text toggles the bars; the time from the browser's pointer-up
-  (the frame's tap message reaching the page) to the first change of the bars on the page,
-  less the reader's own single-tap delay (0.1 s);
+  (the frame's message of the lifted pointer reaching the page) to the first change of the
+  bars on the page, less the app's own delays: the wait for a second tap (the reader's single
+  tap waits for its double tap to fail, 0.35 s) and the reader's single-tap delay (0.1 s);
 - turn: a click on the footer's next-page link, to the new page's header in the frame (the
   page polled from here, so within one poll), the bytes the browser received for the turn
   (everything: the feed, frames, pictures, WebSocket or event-stream messages) and when the
@@ -29,8 +30,9 @@ from display_session import (COMMAND_SECONDS, Program, close_display, hung,  # n
                              selenium_or_skip, temporary_home, wait_until)
 from thread_walk import THREAD, Walk  # noqa: E402
 
-# The reader's own delay between a single tap and its toggle of the bars.
-SINGLE_TAP_DELAY_MS = 100
+# The app's own delay between a single tap's lifting and the toggle of the bars: the wait for
+# a second tap (a double tap's longest interval), then the reader's single-tap delay.
+SINGLE_TAP_DELAY_MS = 350 + 100
 PAGES = 3
 
 # Kept on the display's page: when the frame's tap message arrived, and when the bars first
@@ -52,7 +54,7 @@ if (!window.__qb) {
   };
   window.__qb.bars = bars;
   addEventListener('message', function (e) {
-    if (e.data && e.data.kind === 'tap') { __qb.tap = performance.now(); __qb.change = 0; }
+    if (e.data && e.data.kind === 'up') { __qb.tap = performance.now(); __qb.change = 0; }
   }, true);
   new MutationObserver(function () {
     if (__qb.tap && !__qb.change && bars() !== __qb.before) __qb.change = performance.now();

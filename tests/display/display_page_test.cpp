@@ -42,7 +42,12 @@ TEST(DisplayPageTest, TheFrameScriptComesAfterTheDoctypeAndItsKeyIsOnlyHex) {
   EXPECT_NE(framed.find("</script>\n<html><body>x</body></html>"), std::string::npos);
   // A document without a doctype gets the script first.
   EXPECT_EQ(webFrameDocument("<p>x</p>", "n", "00").rfind("<script nonce=\"n\">", 0), 0u);
-  EXPECT_NE(webFramePolicy("n").find("script-src 'nonce-n';"), std::string::npos);
+  const std::string policy = webFramePolicy("n", 4321);
+  EXPECT_NE(policy.find("script-src 'nonce-n';"), std::string::npos);
+  // Pictures, videos and sounds come from the display only: no other origin, no wildcard.
+  EXPECT_NE(policy.find("img-src http://127.0.0.1:4321 http://localhost:4321 data: blob:;"), std::string::npos);
+  EXPECT_NE(policy.find("media-src http://127.0.0.1:4321 http://localhost:4321 data: blob:;"), std::string::npos);
+  EXPECT_EQ(policy.find('*'), std::string::npos) << policy;
 }
 
 TEST(DisplayPageTest, CssNumbersAndColours) {

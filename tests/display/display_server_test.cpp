@@ -25,6 +25,8 @@
 #include "platform/net/fake_transport.h"
 #include "platform/net/image_codec.h"
 #include "platform/ui/file_choosing.h"
+#include "platform/ui/touch_delivery.h"
+#include "platform/ui/touch_injector.h"
 #include "platform/ui/ui_alert_view.h"
 #include "platform/ui/ui_navigation_bar.h"
 #include "platform/ui/ui_scroll_view.h"
@@ -307,13 +309,20 @@ TEST_F(DisplayServerTest, WhatAWebViewsFrameReportsReachesTheWebView) {
 
   // A message without the frame's key (a page that navigated the frame away, or a frame
   // whose document was replaced) is dropped, without telling the page its session is gone.
-  const std::string link = R"("kind":"tap","x":30,"y":40,"href":"http://bbs.example.com/thread-2.html","img":"")";
+  const std::string press = R"("kind":"down","finger":1,"x":30,"y":40,"href":"http://bbs.example.com/thread-2.html","img":"")";
+  const std::string link = R"("kind":"up","finger":1,"x":30,"y":40,"href":"http://bbs.example.com/thread-2.html","img":"","click":true)";
+  EXPECT_EQ(web(press, std::string(32, '0')).status, 409);
   EXPECT_EQ(web(link, std::string(32, '0')).status, 409);
   RunLoop::main().runUntil([] { return false; }, 0.1);
   EXPECT_TRUE(screen.recorder->log.empty());
 
+  // The press reaches the web view as a finger that stays down until the lifting comes.
+  EXPECT_EQ(web(press, key).status, 202);
+  ASSERT_TRUE(runUntil([] { return !TouchDelivery::activeTouches().empty(); }));
+  EXPECT_TRUE(screen.recorder->log.empty());
   EXPECT_EQ(web(link, key).status, 202);
   ASSERT_TRUE(runUntil([&] { return !screen.recorder->log.empty(); }));
+  EXPECT_TRUE(runUntil([] { return TouchDelivery::activeTouches().empty(); }));
   EXPECT_EQ(screen.recorder->log.back(), "link http://bbs.example.com/thread-2.html");
   auto hit = screen.web->geometry().hitAt(CGPoint{30, 40});
   ASSERT_TRUE(hit);
@@ -329,13 +338,23 @@ TEST_F(DisplayServerTest, WhatAWebViewsFrameReportsReachesTheWebView) {
 
   // A tap on an element with a click handler: the web view runs it on that element (here the
   // hidden picture shows in place of its link), then follows the link.
-  web(R"("kind":"tap","x":5,"y":60,"href":"http://showimg/p1","img":"","onclick":"displayImage(this);","onclickIndex":0)",
+  web(R"("kind":"down","finger":2,"x":5,"y":60,"href":"http://showimg/p1","img":"")", key);
+  web(R"("kind":"up","finger":2,"x":5,"y":60,"href":"http://showimg/p1","img":"","click":true,"onclick":"displayImage(this);","onclickIndex":0)",
       key);
   EXPECT_TRUE(runUntil([&] {
     return screen.web->document()->valuesForXPath("//img[@id='p1']/@src") ==
            std::vector<std::string>{"http://bbs.example.com/p1.png"};
   }));
   EXPECT_EQ(screen.recorder->log.back(), "link http://showimg/p1");
+
+  // A press held (no click) or let go elsewhere (a selection, a swipe) follows no link.
+  const size_t lines = screen.recorder->log.size();
+  web(R"("kind":"down","finger":3,"x":30,"y":40,"href":"http://bbs.example.com/thread-2.html")", key);
+  web(R"("kind":"up","finger":3,"x":30,"y":40,"href":"http://bbs.example.com/thread-2.html","click":false)", key);
+  web(R"("kind":"down","finger":4,"x":30,"y":40,"href":"http://bbs.example.com/thread-2.html")", key);
+  web(R"("kind":"cancel","finger":4)", key);
+  EXPECT_TRUE(runUntil([] { return !TouchInjector::isBusy(); }));
+  EXPECT_EQ(screen.recorder->log.size(), lines);
 }
 
 TEST_F(DisplayServerTest, AWebViewsFramePageFollowsWhereTheApplicationMovesIt) {
@@ -377,8 +396,18 @@ TEST_F(DisplayServerTest, AFramesPicturesComeThroughTheApplicationsNetwork) {
   fake->respond("GET", "http://bbs.example.com/face/1.gif", picture);
   fake->respond("GET", "http://bbs.example.com/face/2.gif",
                 FakeResponse::text("<script>alert(1)</script>", 200, "text/html"));
+  // A post's video (its poster a picture) and sound, from hosts of the poster's choosing.
+  static constexpr char kMp4[] = "\x00\x00\x00\x18" "ftypmp42";
+  FakeResponse video;
+  video.body = Data(kMp4, kMp4 + sizeof kMp4 - 1);
+  fake->respond("GET", "http://video.example.net/v/1.mp4", video);
+  fake->respond("GET", "http://video.example.net/v/1.jpg", picture);
+  fake->respond("GET", "http://sound.example.org/a.ogg",
+                FakeResponse::text("<html>no sound</html>", 200, "text/html"));
   screen.web->loadHTMLString(
-      "<html><body><img src=\"/face/1.gif\"><img src=\"face/2.gif\"></body></html>",
+      "<html><body><img src=\"/face/1.gif\"><img src=\"face/2.gif\">"
+      "<video controls poster=\"http://video.example.net/v/1.jpg\"><source src=\"http://video.example.net/v/1.mp4\"></video>"
+      "<audio src=\"http://sound.example.org/a.ogg\"></audio></body></html>",
       URL::parse("http://bbs.example.com/10010001.html"));
   RunLoop::main().runUntil([&] { return !screen.web->isLoading(); }, 5);
   server.refresh();
@@ -389,8 +418,9 @@ TEST_F(DisplayServerTest, AFramesPicturesComeThroughTheApplicationsNetwork) {
   const std::string view = page.substr(open, at - open);
   const std::string key = between(page, "data-key=\"", "\"");
   // The frame asks by its own key, which stands for the token there.
-  const auto ask = [&](const std::string& written, const std::string& withKey) {
-    return client->get("/frame/" + view + "/" + withKey + "/picture?u=" + written);
+  const auto ask = [&](const std::string& written, const std::string& withKey,
+                       const std::string& route = "picture") {
+    return client->get("/frame/" + view + "/" + withKey + "/" + route + "?u=" + written);
   };
 
   const Answer shown = ask("%2Fface%2F1.gif", key);
@@ -415,6 +445,31 @@ TEST_F(DisplayServerTest, AFramesPicturesComeThroughTheApplicationsNetwork) {
     EXPECT_EQ(ask(c.written, c.rightKey ? key : std::string(32, '0')).status, c.status);
   }
   EXPECT_FALSE(fake->lastRequestTo("http://127.0.0.1:1/secret"));
+
+  // The video, its poster and the sound come the same way, each by its own route.
+  const Answer shownVideo = ask("http%3A%2F%2Fvideo.example.net%2Fv%2F1.mp4", key, "media");
+  ASSERT_EQ(shownVideo.status, 200);
+  EXPECT_EQ(shownVideo.header("Content-Type"), "video/mp4");
+  EXPECT_EQ(shownVideo.body, std::string(kMp4, sizeof kMp4 - 1));
+  sent = fake->lastRequestTo("http://video.example.net/v/1.mp4");
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(headerValue(sent->headers, "Referer"), "http://bbs.example.com/10010001.html");
+  EXPECT_EQ(ask("http%3A%2F%2Fvideo.example.net%2Fv%2F1.jpg", key).status, 200);
+  struct MediaCase {
+    const char* written;
+    const char* route;
+    int status;
+  } mediaCases[] = {
+      {"http%3A%2F%2Fsound.example.org%2Fa.ogg", "media", 404},         // an answer that is no sound
+      {"http%3A%2F%2Fvideo.example.net%2Fv%2F1.mp4", "picture", 404},   // a video is no picture
+      {"%2Fface%2F1.gif", "media", 404},                                // a picture is no video
+      {"http%3A%2F%2Fvideo.example.net%2Fv%2F2.mp4", "media", 404},     // not a video of the page
+  };
+  for (const auto& c : mediaCases) {
+    SCOPED_TRACE(std::string(c.route) + " " + c.written);
+    EXPECT_EQ(ask(c.written, key, c.route).status, c.status);
+  }
+  EXPECT_FALSE(fake->lastRequestTo("http://video.example.net/v/2.mp4"));
   HttpTransport::setCurrent(nullptr);
 }
 
@@ -616,6 +671,45 @@ TEST_F(DisplayServerTest, ACrowdOfWaitingClientsHoldsUpNoOne) {
   EXPECT_EQ(client->event(R"({"type":"tap","x":80,"y":102})").status, 202);
   EXPECT_TRUE(runUntil([&] { return screen.recorder->taps == 1; }));
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+// The pointer is the person's finger: pressed, it holds the button down until it is lifted; a
+// double click is two taps. What the work changed reaches a page following the feed with no
+// one asking for a look, and an idle display leaves nothing to run.
+TEST_F(DisplayServerTest, ThePointerIsTheFingerAndTheFeedFollowsTheWorkNotAClock) {
+  const uint64_t version = server.refresh();
+  RawConnection page(server.port());
+  page.send("GET " + client->session("api/feed?since=" + server.feed()->epoch() + "-" + std::to_string(version)) +
+            " HTTP/1.1\r\nHost: " + client->host() + "\r\n\r\n");
+  ASSERT_TRUE(runUntil([&] { return server.feed()->followerCount() == 1; }));
+
+  EXPECT_EQ(client->event(R"({"type":"down","finger":1,"x":80,"y":102})").status, 202);
+  ASSERT_TRUE(runUntil([&] { return screen.button->isHighlighted(); }));
+  EXPECT_EQ(screen.recorder->taps, 0);
+  EXPECT_EQ(client->event(R"({"type":"move","finger":1,"x":82,"y":103})").status, 202);
+  EXPECT_EQ(client->event(R"({"type":"up","finger":1,"x":82,"y":103})").status, 202);
+  ASSERT_TRUE(runUntil([&] { return screen.recorder->taps == 1; }));
+  EXPECT_TRUE(runUntil([&] { return server.feed()->changesSince(version).find("tap 1") != std::string::npos; }))
+      << "the change is published after the work that made it";
+
+  // A double click: two presses, two taps (not three).
+  for (const char* phase : {"down", "up", "down", "up"}) {
+    client->event(std::string(R"({"type":")") + phase + R"(","finger":1,"x":80,"y":102})");
+  }
+  ASSERT_TRUE(runUntil([&] { return screen.recorder->taps == 3; }));
+  EXPECT_TRUE(runUntil([] { return !TouchInjector::isBusy(); }));
+  EXPECT_EQ(screen.recorder->taps, 3);
+  // A cancelled press is no tap.
+  client->event(R"({"type":"down","finger":7,"x":80,"y":102})");
+  client->event(R"({"type":"cancel","finger":7})");
+  EXPECT_TRUE(runUntil([&] { return !TouchInjector::isBusy() && !screen.button->isHighlighted(); }));
+  EXPECT_EQ(screen.recorder->taps, 3);
+
+  // Idle: nothing is scheduled (no timer looks at the screen), and nothing changes.
+  EXPECT_TRUE(runUntil([] { return RunLoop::main().pendingCount() == 0; }));
+  const uint64_t settled = server.version();
+  EXPECT_EQ(RunLoop::main().runPending(), 0u);
+  EXPECT_EQ(server.version(), settled);
 }
 
 TEST_F(DisplayServerTest, EachRouteTakesABodyOfItsOwnSizeAndEventsNestShallowly) {

@@ -70,6 +70,19 @@ def main():
         page_shows("tap 1")
         print("ok: the button's action ran and the page followed", flush=True)
 
+        # 1b. The mouse is the finger: held on the button, the button is pressed and not yet
+        # tapped; let go, it is tapped. A double click is two taps, not three.
+        ActionChains(driver).move_to_element(button).click_and_hold().perform()
+        wait_for("saw press 2")
+        screen.drain()
+        if "saw tap 2" in seen:
+            raise AssertionError("the button was tapped before the mouse was let go")
+        ActionChains(driver).release().perform()
+        wait_for("saw tap 2")
+        ActionChains(driver).move_to_element(button).double_click().perform()
+        wait_for("saw tap 4")
+        print("ok: a held press waits for its release, and a double click is two taps", flush=True)
+
         # 2. The text field: a click gives it the focus; typing reaches its delegate.
         field = driver.find_element(By.CSS_SELECTOR, '.v[data-class="UITextField"] input')
         ActionChains(driver).move_to_element(field).click().perform()
@@ -119,6 +132,8 @@ def main():
         if status_text() != "file 3x2":
             raise AssertionError(f"a refused file reached the screen: {status_text()!r}")
         screen.drain()
+        if "saw tap 5" in seen:
+            raise AssertionError("a double click made three taps")
         typed = [line for line in seen[seen.index("saw return qimu 你好"):] if line.startswith("saw replace")]
         if typed:
             raise AssertionError(f"choosing files typed into the text field: {typed}")

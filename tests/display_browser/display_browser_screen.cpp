@@ -4,6 +4,7 @@
 // Beside the test screen's own views, its list scrolls (a scroll view that tells where a
 // drag, the wheel's, left it) and a view below it takes a picture file.
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "display/display_test_screen.h"
@@ -59,6 +60,11 @@ int main() {
   qimu::installViewDrawing();
   auto screen = qimu::testing::makeDisplayTestScreen(8);
   screen.recorder->onNote = [](const std::string& line) { std::cout << "saw " << line << std::endl; };
+  // The finger coming down on the button, before it is lifted.
+  screen.button->addTarget(qimu::TargetAction([presses = std::make_shared<int>(0)](const qimu::ObjectPtr&) {
+                             std::cout << "saw press " << ++*presses << std::endl;
+                           }),
+                           qimu::UIControlEventTouchDown);
 
   const qimu::CGRect list = screen.list->frame();
   auto scroller = std::make_shared<qimu::UIScrollView>(

@@ -441,6 +441,50 @@ TEST_F(RunLoopTest, AnIdleLoopSleepsUntilWorkATimerOrAStopSignalWakesIt) {
   }
 }
 
+// The "before waiting" observer looks once after each batch of work, never while the loop is
+// idle; what it queues runs before the loop sleeps.
+TEST_F(RunLoopTest, TheBeforeWaitingObserverLooksOnceAfterEachBatchOfWork) {
+  ScopedManualClock clock(kStart);
+  std::vector<std::string> log;
+  bool queueOnce = false;
+  const uint64_t observer = loop().addBeforeWaitingObserver([&] {
+    log.push_back("look");
+    if (queueOnce) {
+      queueOnce = false;
+      loop().dispatch([&] { log.push_back("queued by the look"); });
+    }
+  });
+  loop().runPending();
+  EXPECT_TRUE(log.empty()) << "no work, no look";
+
+  loop().dispatch([&] { log.push_back("a"); });
+  loop().dispatch([&] { log.push_back("b"); });
+  loop().performAfter(0, nullptr, [&] { log.push_back("c"); });
+  loop().runPending();
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c", "look"}));
+
+  log.clear();
+  queueOnce = true;
+  loop().dispatch([&] { log.push_back("d"); });
+  // A wait: the looks come before it would sleep, and what a look queues runs first.
+  EXPECT_TRUE(loop().runUntil([&] { return log.size() == 4; }, 10));
+  EXPECT_EQ(log, (std::vector<std::string>{"d", "look", "queued by the look", "look"}));
+  EXPECT_FALSE(loop().runUntil([] { return false; }, 0));
+  EXPECT_EQ(log.size(), 4u) << "idle: no look";
+  // A timer's firing is work too.
+  auto timer = Timer::scheduled(1, false, [&](Timer&) { log.push_back("timer"); });
+  clock.advance(1);
+  loop().runPending();
+  EXPECT_EQ(log.back(), "look");
+  EXPECT_EQ(log[log.size() - 2], "timer");
+
+  log.clear();
+  loop().removeBeforeWaitingObserver(observer);
+  loop().dispatch([&] { log.push_back("e"); });
+  loop().runPending();
+  EXPECT_EQ(log, std::vector<std::string>{"e"});
+}
+
 TEST_F(RunLoopTest, OtherThreadsNeverRunMainLoopWork) {
   bool ran = false;
   loop().dispatch([&] { ran = true; });

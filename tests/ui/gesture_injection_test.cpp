@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/run_loop.h"
 #include "platform/ui/touch_delivery.h"
 #include "platform/ui/touch_injector.h"
 #include "platform/ui/ui_button.h"
@@ -205,6 +206,78 @@ TEST_F(GestureInjectionTest, SingleTapFiresOnlyOnceTheDoubleTapHasFailed) {
   EXPECT_EQ(actions.entries, std::vector<std::string>{"double ended"});
   EXPECT_EQ(pad->log, (std::vector<std::string>{"began x1 tap1", "ended x1 tap1", "began x1 tap2",
                                                 "cancelled x1 tap2"}));
+}
+
+// A person's finger as the display passes it on: each phase comes on the next turn with the
+// person's own timing (no hold, no gap), and two presses in place are one double tap.
+TEST_F(GestureInjectionTest, ALiveFingerComesAsThePersonMovesIt) {
+  auto single = actions.watch(std::make_shared<UITapGestureRecognizer>(), "single");
+  auto dbl = actions.watch(std::make_shared<UITapGestureRecognizer>(), "double");
+  dbl->setNumberOfTapsRequired(2);
+  single->requireGestureRecognizerToFail(dbl);
+  auto hold = actions.watch(std::make_shared<UILongPressGestureRecognizer>(), "hold");
+  for (auto r : std::vector<UIGestureRecognizerPtr>{single, dbl, hold}) pad->addGestureRecognizer(r);
+  const auto settle = [&] { RunLoop::main().runPending(); };
+
+  const double start = clock.now();
+  uint64_t finger = TouchInjector::fingerDown({50, 150});
+  EXPECT_TRUE(pad->log.empty()) << "nothing happens during the call";
+  settle();
+  EXPECT_EQ(pad->log, (std::vector<std::string>{"began x1 tap1"}));
+  TouchInjector::fingerUp(finger, {50, 150});
+  settle();
+  EXPECT_EQ(pad->log, (std::vector<std::string>{"began x1 tap1", "ended x1 tap1"}));
+  EXPECT_EQ(clock.now(), start) << "no hold of its own";
+  // A second press soon after: the double tap, and no third tap.
+  clock.advance(0.1);
+  finger = TouchInjector::fingerDown({52, 151});
+  settle();
+  TouchInjector::fingerUp(finger, {52, 151});
+  settle();
+  EXPECT_EQ(actions.entries, std::vector<std::string>{"double ended"});
+  EXPECT_EQ(pad->log.back(), "cancelled x1 tap2");  // the double tap took it
+  TouchInjector::runUntilIdle();
+  EXPECT_EQ(actions.entries, std::vector<std::string>{"double ended"});
+  // A single tap is the single tap once the double tap's wait is over: the app's own wait,
+  // counted from the lifting.
+  clock.advance(1);
+  actions.entries.clear();
+  finger = TouchInjector::fingerDown({50, 150});
+  settle();
+  TouchInjector::fingerUp(finger, {50, 150});
+  settle();
+  const double lifted = clock.now();
+  TouchInjector::runUntilIdle();
+  EXPECT_EQ(actions.entries, std::vector<std::string>{"single ended"});
+  EXPECT_LE(clock.now() - lifted, UITapGestureRecognizer::kMaximumTapInterval + TouchInjector::kMoveInterval);
+
+  // A finger held down is a hold when the recogniser says so, however long it stays; its
+  // later phases after it is up are ignored.
+  clock.advance(1);
+  actions.entries.clear();
+  finger = TouchInjector::fingerDown({50, 150});
+  settle();
+  clock.advance(0.6);
+  EXPECT_EQ(actions.entries, std::vector<std::string>{"hold began"});
+  TouchInjector::fingerMoved(finger, {52, 152});
+  TouchInjector::fingerUp(finger, {52, 152});
+  settle();
+  EXPECT_EQ(actions.entries, (std::vector<std::string>{"hold began", "hold changed", "hold ended"}));
+  TouchInjector::fingerUp(finger, {60, 160});
+  TouchInjector::fingerCancelled(finger);
+  settle();
+  EXPECT_FALSE(TouchInjector::isBusy());
+
+  // A cancelled finger is no tap.
+  clock.advance(1);
+  actions.entries.clear();
+  pad->log.clear();
+  finger = TouchInjector::fingerDown({50, 150});
+  settle();
+  TouchInjector::fingerCancelled(finger);
+  TouchInjector::runUntilIdle();
+  EXPECT_EQ(pad->log, (std::vector<std::string>{"began x1 tap1", "cancelled x1 tap1"}));
+  EXPECT_TRUE(actions.entries.empty());
 }
 
 TEST_F(GestureInjectionTest, RecogniserAndDelegateRulesDecideWhoGetsTheTouches) {

@@ -22,7 +22,8 @@ std::optional<DisplayAssets::Asset> DisplayAssets::image(std::string_view path) 
 }
 
 DisplayAssets::WebFrame DisplayAssets::setWebDocument(uint64_t viewId, std::string snapshot,
-                                                      WebFramePictures pictures, std::string page) {
+                                                      WebFramePictures pictures, WebFrameMedia media,
+                                                      std::string page) {
   std::string version = sha1Hex(snapshot).substr(0, 16);
   {
     std::lock_guard lock(mutex_);
@@ -36,6 +37,7 @@ DisplayAssets::WebFrame DisplayAssets::setWebDocument(uint64_t viewId, std::stri
                  hexString(key),
                  CGPointZero,
                  std::make_shared<const WebFramePictures>(std::move(pictures)),
+                 std::make_shared<const WebFrameMedia>(std::move(media)),
                  std::move(page)};
   std::lock_guard lock(mutex_);
   frames_[viewId] = frame;

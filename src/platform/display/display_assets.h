@@ -34,18 +34,21 @@ class DisplayAssets {
   // puts in every message, so that a document the frame came to show instead of ours (a page
   // that navigated itself) cannot speak for it. A new version gets a new key.
   // The frame's page starts where the web view's page scroller is when it is asked for; its
-  // pictures (web_frame_pictures.h) are fetched with the page's address as the referrer.
+  // pictures, videos and sounds (web_frame_pictures.h) are fetched with the page's address as
+  // the referrer.
   struct WebFrame {
     std::shared_ptr<const std::string> snapshot;
     std::string version;
     std::string key;
     CGPoint offset;
     std::shared_ptr<const WebFramePictures> pictures;
+    std::shared_ptr<const WebFrameMedia> media;
     std::string page;
   };
-  // Keeps the web view's snapshot, the pictures it shows and its address; answers its frame.
+  // Keeps the web view's snapshot, the pictures, videos and sounds it shows and its address;
+  // answers its frame.
   WebFrame setWebDocument(uint64_t viewId, std::string snapshot, WebFramePictures pictures = {},
-                          std::string page = {});
+                          WebFrameMedia media = {}, std::string page = {});
   // Where the web view's page scroller is now.
   void setWebOffset(uint64_t viewId, CGPoint offset);
   std::optional<WebFrame> webFrame(uint64_t viewId) const;

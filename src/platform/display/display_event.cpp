@@ -20,6 +20,8 @@ constexpr size_t kMaxImages = 500;
 constexpr double kMaxElements = 1000000;
 // The deepest any event nests (an event's list of pictures, each an object, is 3).
 constexpr int kMaxDepth = 4;
+// A browser numbers its pointers with small whole numbers.
+constexpr double kMaxFinger = 1e9;
 
 struct Malformed {
   std::string why;
@@ -62,21 +64,32 @@ uint64_t node(const json& object, const char* key) {
   return it->get<uint64_t>();
 }
 
+// The page's number for a pointer.
+uint64_t finger(const json& object) {
+  return static_cast<uint64_t>(number(object, "finger", 0, kMaxFinger));
+}
+
 void readWeb(const json& body, DisplayEvent& event) {
   event.target = node(body, "view");
   event.key = text(body, "key", 64);
   const std::string kind = text(body, "kind", 32);
-  if (kind == "tap" || kind == "longpress") {
-    event.webKind = kind == "tap" ? DisplayEvent::WebKind::Tap : DisplayEvent::WebKind::LongPress;
+  if (kind == "down" || kind == "up") {
+    event.webKind = kind == "down" ? DisplayEvent::WebKind::Down : DisplayEvent::WebKind::Up;
+    event.finger = finger(body);
     event.point = point(body, "x", "y");
     event.href = text(body, "href", kMaxAddress, false);
     event.image = text(body, "img", kMaxAddress, false);
-    if (event.webKind == DisplayEvent::WebKind::Tap) {
+    if (event.webKind == DisplayEvent::WebKind::Up) {
+      auto click = body.find("click");
+      event.click = click != body.end() && click->is_boolean() && click->get<bool>();
       event.onclick = text(body, "onclick", kMaxAddress, false);
       if (!event.onclick.empty()) {
         event.onclickIndex = static_cast<size_t>(number(body, "onclickIndex", 0, kMaxElements));
       }
     }
+  } else if (kind == "cancel") {
+    event.webKind = DisplayEvent::WebKind::Cancel;
+    event.finger = finger(body);
   } else if (kind == "swipe") {
     event.webKind = DisplayEvent::WebKind::Swipe;
     event.point = point(body, "x", "y");
@@ -115,7 +128,16 @@ DisplayEvent read(const json& body) {
   if (!body.is_object()) throw Malformed{"not an object"};
   const std::string type = text(body, "type", 32);
   DisplayEvent event;
-  if (type == "tap") {
+  if (type == "down" || type == "move" || type == "up") {
+    event.type = type == "down" ? DisplayEvent::Type::Down
+                 : type == "move" ? DisplayEvent::Type::Move
+                                  : DisplayEvent::Type::Up;
+    event.finger = finger(body);
+    event.point = point(body, "x", "y");
+  } else if (type == "cancel") {
+    event.type = DisplayEvent::Type::Cancel;
+    event.finger = finger(body);
+  } else if (type == "tap") {
     event.type = DisplayEvent::Type::Tap;
     event.point = point(body, "x", "y");
     event.tapCount = static_cast<int>(optionalNumber(body, "count", 1, 5, 1));

@@ -15,9 +15,11 @@
 namespace qimu {
 
 struct DisplayEvent {
-  enum class Type { Tap, LongPress, Swipe, Drag, Pinch, Scroll, Text, Return, Alert, Web };
-  // What a web view's frame reported.
-  enum class WebKind { Tap, LongPress, Swipe, Selection, Scroll, Images };
+  // Down, Move, Up and Cancel are the person's pointer as it happens; Tap .. Pinch a whole
+  // gesture at once.
+  enum class Type { Down, Move, Up, Cancel, Tap, LongPress, Swipe, Drag, Pinch, Scroll, Text, Return, Alert, Web };
+  // What a web view's frame reported: its pointer pressed, lifted or gone elsewhere, ...
+  enum class WebKind { Down, Up, Cancel, Swipe, Selection, Scroll, Images };
   struct WebImage {
     std::string source;
     CGRect box;
@@ -25,8 +27,10 @@ struct DisplayEvent {
   };
 
   Type type = Type::Tap;
-  // Tap, long press, pinch centre, swipe start, the wheel's place; web: in the web view's
-  // coordinates.
+  // The pointer's own number (Down .. Cancel, and the web kinds Down .. Cancel).
+  uint64_t finger = 0;
+  // The pointer, tap, long press, pinch centre, swipe start, the wheel's place; web: in the
+  // web view's coordinates.
   CGPoint point;
   // Swipe end.
   CGPoint to;
@@ -45,11 +49,14 @@ struct DisplayEvent {
   long button = 0;
   // Web: the key of the frame the message came from.
   std::string key;
-  WebKind webKind = WebKind::Tap;
+  WebKind webKind = WebKind::Down;
+  // Web down and up: the link and the picture under the pointer.
   std::string href;
   std::string image;
-  // Web tap: the click handler of the element under the point ("" for none) and which of
-  // the page's elements with a click handler it is, in document order.
+  // Web up: whether the press was a click (short, in place), and the click handler of the
+  // element under the point ("" for none) and which of the page's elements with a click
+  // handler it is, in document order.
+  bool click = false;
   std::string onclick;
   size_t onclickIndex = 0;
   CGSize contentSize;

@@ -46,24 +46,31 @@ UIScrollView* scrollViewUnder(CGPoint at, CGPoint delta) {
   return nullptr;
 }
 
-bool deliverToWebView(const DisplayEvent& event, UIWebView& webView, std::string* error) {
+bool deliverToWebView(const DisplayEvent& event, UIWebView& webView, DisplayPointers& pointers,
+                      std::string* error) {
   const auto inWindow = [&](CGPoint p) { return webView.convertPointToView(p, nullptr); };
+  // The web view's node names where its frame's pointers went down.
+  const uint64_t place = event.target;
   switch (event.webKind) {
-    case DisplayEvent::WebKind::Tap:
-    case DisplayEvent::WebKind::LongPress: {
+    case DisplayEvent::WebKind::Down:
+    case DisplayEvent::WebKind::Up:
       // What lies under the point, as the browser that shows the page found it.
       webView.geometry().addHit(CGRect{{event.point.x - 1, event.point.y - 1}, {2, 2}}, event.href,
                                 event.image);
-      if (event.webKind == DisplayEvent::WebKind::Tap) {
-        TouchInjector::tap(inWindow(event.point), 1);
+      if (event.webKind == DisplayEvent::WebKind::Down) {
+        pointers.down(place, event.finger, inWindow(event.point));
+        return true;
+      }
+      pointers.up(place, event.finger, inWindow(event.point));
+      if (event.click) {
         // As in a browser: the element's click handler, then the link's own navigation.
         if (!event.onclick.empty()) webView.runClickHandler(event.onclickIndex, event.onclick);
         if (!event.href.empty()) webView.clickLink(event.href);
-      } else {
-        TouchInjector::longPress(inWindow(event.point), 0.8);
       }
       return true;
-    }
+    case DisplayEvent::WebKind::Cancel:
+      pointers.cancel(place, event.finger);
+      return true;
     case DisplayEvent::WebKind::Swipe:
       TouchInjector::swipe(inWindow(event.point), inWindow(event.to), event.seconds);
       return true;
@@ -120,8 +127,32 @@ DisplayFileOutcome deliverDisplayFile(uint64_t view, std::string_view bytes,
   return {};
 }
 
+void DisplayPointers::down(uint64_t place, uint64_t pointer, CGPoint windowPoint) {
+  cancel(place, pointer);
+  fingers_[{place, pointer}] = TouchInjector::fingerDown(windowPoint);
+}
+
+void DisplayPointers::move(uint64_t place, uint64_t pointer, CGPoint windowPoint) {
+  auto it = fingers_.find({place, pointer});
+  if (it != fingers_.end()) TouchInjector::fingerMoved(it->second, windowPoint);
+}
+
+void DisplayPointers::up(uint64_t place, uint64_t pointer, CGPoint windowPoint) {
+  auto it = fingers_.find({place, pointer});
+  if (it == fingers_.end()) return;
+  TouchInjector::fingerUp(it->second, windowPoint);
+  fingers_.erase(it);
+}
+
+void DisplayPointers::cancel(uint64_t place, uint64_t pointer) {
+  auto it = fingers_.find({place, pointer});
+  if (it == fingers_.end()) return;
+  TouchInjector::fingerCancelled(it->second);
+  fingers_.erase(it);
+}
+
 bool deliverDisplayEvent(const DisplayEvent& event, const DisplayTreeBuilder& nodes,
-                         std::string* error) {
+                         DisplayPointers& pointers, std::string* error) {
   using Type = DisplayEvent::Type;
   if (event.type == Type::Alert) {
     auto alert = std::dynamic_pointer_cast<UIAlertView>(nodes.objectFor(event.target));
@@ -131,8 +162,18 @@ bool deliverDisplayEvent(const DisplayEvent& event, const DisplayTreeBuilder& no
   }
   if (event.type == Type::Web) {
     auto webView = std::dynamic_pointer_cast<UIWebView>(nodes.objectFor(event.target));
-    if (!webView || !webView->window()) return fail(error, "no such web view on screen");
-    return deliverToWebView(event, *webView, error);
+    if (!webView || !webView->window()) {
+      // Its pointer's touch ends all the same (the web view went away under the finger).
+      if (event.webKind == DisplayEvent::WebKind::Up || event.webKind == DisplayEvent::WebKind::Cancel) {
+        pointers.cancel(event.target, event.finger);
+      }
+      return fail(error, "no such web view on screen");
+    }
+    return deliverToWebView(event, *webView, pointers, error);
+  }
+  if (event.type == Type::Cancel) {
+    pointers.cancel(0, event.finger);
+    return true;
   }
   switch (event.type) {
     case Type::Text:
@@ -148,6 +189,15 @@ bool deliverDisplayEvent(const DisplayEvent& event, const DisplayTreeBuilder& no
   auto at = windowPoint(event.point);
   if (!at) return fail(error, "no key window");
   switch (event.type) {
+    case Type::Down:
+      pointers.down(0, event.finger, *at);
+      return true;
+    case Type::Move:
+      pointers.move(0, event.finger, *at);
+      return true;
+    case Type::Up:
+      pointers.up(0, event.finger, *at);
+      return true;
     case Type::Tap:
       TouchInjector::tap(*at, event.tapCount);
       return true;

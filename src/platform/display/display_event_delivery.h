@@ -1,11 +1,12 @@
 #pragma once
-// Hands an event from the page to the application, on the main thread: gestures, the wheel,
-// selection and typing go through the platform's touch injection (as tests drive the
-// screens), a chosen file to the view that asked for it, alert buttons to
+// Hands an event from the page to the application, on the main thread: the pointer (as it
+// happens), gestures, the wheel, selection and typing go through the platform's touch
+// injection (as tests drive the screens), a chosen file to the view that asked for it, alert buttons to
 // the alert on screen, and what a web view's frame reported to that web view (its geometry,
 // selection and scroll position, the click handler of a tapped element run by the web view,
 // and link taps as the web view's own link clicks).
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -15,10 +16,26 @@ namespace qimu {
 
 class DisplayTreeBuilder;
 
+// The fingers the person's pointers hold down (main thread). A pointer is named by where it
+// went down (0: the page; a web view's node: that web view's frame) and the browser's number
+// for it there.
+class DisplayPointers {
+ public:
+  // A pointer that goes down again before it came up (its lifting was lost) cancels its
+  // earlier touch first.
+  void down(uint64_t place, uint64_t pointer, CGPoint windowPoint);
+  void move(uint64_t place, uint64_t pointer, CGPoint windowPoint);
+  void up(uint64_t place, uint64_t pointer, CGPoint windowPoint);
+  void cancel(uint64_t place, uint64_t pointer);
+
+ private:
+  std::map<std::pair<uint64_t, uint64_t>, uint64_t> fingers_;
+};
+
 // False (with *error) when the event names no live target (an alert no longer on screen, a
 // web view gone) or is refused by it.
 bool deliverDisplayEvent(const DisplayEvent& event, const DisplayTreeBuilder& nodes,
-                         std::string* error = nullptr);
+                         DisplayPointers& pointers, std::string* error = nullptr);
 
 // A file the person chose in the file chooser over the view shown as node `view`: kept under
 // the home's temporary folder ("display-files", named by its digest) and handed to the view

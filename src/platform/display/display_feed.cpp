@@ -1,5 +1,7 @@
 #include "platform/display/display_feed.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <optional>
 
@@ -118,7 +120,8 @@ void DisplayFeed::follow(std::string_view place, std::shared_ptr<DisplayStream> 
 
 size_t DisplayFeed::followerCount() const {
   std::lock_guard lock(mutex_);
-  return followers_.size();
+  return static_cast<size_t>(std::count_if(followers_.begin(), followers_.end(),
+                                           [](const auto& stream) { return stream->isOpen(); }));
 }
 
 void DisplayFeed::close() {

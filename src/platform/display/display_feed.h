@@ -47,7 +47,7 @@ class DisplayFeed {
   // followed, the one event says "reload" and the stream ends. The stream is let go once it
   // is closed.
   void follow(std::string_view since, std::shared_ptr<DisplayStream> stream);
-  // How many streams follow the feed (tests).
+  // How many open streams follow the feed.
   size_t followerCount() const;
 
   // Ends every stream (the server stops).

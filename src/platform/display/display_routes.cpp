@@ -71,7 +71,6 @@ void DisplayRoutes::handle(const DisplayRequest& request, DisplayReply reply) co
     reply(std::move(response));
   });
   if (auto route = session_->access.sessionPath(request.path)) {
-    session_->notePageRequest();
     routeSession(*route, request, guarded);
   } else if (request.path.starts_with("/frame/")) {
     routeFrame(std::string_view(request.path).substr(7), request, guarded);
@@ -96,7 +95,7 @@ void DisplayRoutes::routeSession(std::string_view route, const DisplayRequest& r
   reply(DisplayResponse::withStatus(404));
 }
 
-// "<n>/<key>" (the frame's document) or "<n>/<key>/picture".
+// "<n>/<key>" (the frame's document), "<n>/<key>/picture" or "<n>/<key>/media".
 void DisplayRoutes::routeFrame(std::string_view path, const DisplayRequest& request,
                                const DisplayReply& reply) const {
   const auto view = decimal(takeSegment(path));
@@ -106,6 +105,7 @@ void DisplayRoutes::routeFrame(std::string_view path, const DisplayRequest& requ
   }
   if (path.empty()) return serveWebFrame(*view, key, reply);
   if (path == "picture") return serveFramePicture(*view, key, request, reply);
+  if (path == "media") return serveFrameMedia(*view, key, request, reply);
   reply(DisplayResponse::withStatus(404));
 }
 
@@ -140,6 +140,8 @@ void DisplayRoutes::serveFeed(const DisplayRequest& request, const DisplayReply&
   noStore(response);
   session_->feed.follow(lastHeard.empty() ? request.param("since") : lastHeard, response.stream);
   reply(std::move(response));
+  // The screen is followed only while a page follows the feed: it may have changed since.
+  session_->onMain([](DisplaySession& session) { session.refresh(); });
 }
 
 void DisplayRoutes::serveImage(std::string_view route, const DisplayReply& reply) const {
@@ -164,7 +166,7 @@ void DisplayRoutes::serveWebFrame(uint64_t view, std::string_view key, const Dis
   const std::string nonce = freshNonce();
   DisplayResponse response =
       DisplayResponse::html(webFrameDocument(*frame->snapshot, nonce, frame->key, frame->offset));
-  response.setHeader("Content-Security-Policy", webFramePolicy(nonce));
+  response.setHeader("Content-Security-Policy", webFramePolicy(nonce, session_->access.port()));
   noStore(response);
   reply(std::move(response));
 }
@@ -172,18 +174,30 @@ void DisplayRoutes::serveWebFrame(uint64_t view, std::string_view key, const Dis
 // Only a picture of the document the frame shows, fetched through the application's network.
 void DisplayRoutes::serveFramePicture(uint64_t view, std::string_view key,
                                       const DisplayRequest& request, const DisplayReply& reply) const {
+  serveFrameResource(view, key, request.param("u"), false, reply);
+}
+
+// Only a video or sound of the document the frame shows, the same way.
+void DisplayRoutes::serveFrameMedia(uint64_t view, std::string_view key,
+                                    const DisplayRequest& request, const DisplayReply& reply) const {
+  serveFrameResource(view, key, request.param("u"), true, reply);
+}
+
+void DisplayRoutes::serveFrameResource(uint64_t view, std::string_view key, const std::string& written,
+                                       bool media, const DisplayReply& reply) const {
   auto frame = session_->assets.webFrame(view);
   if (!frame || frame->key != key) {
     reply(DisplayResponse::withStatus(404));
     return;
   }
-  auto picture = frame->pictures->find(request.param("u"));
-  if (picture == frame->pictures->end()) {
+  const auto& addresses = media ? *frame->media : *frame->pictures;
+  auto address = addresses.find(written);
+  if (address == addresses.end()) {
     reply(DisplayResponse::withStatus(404));
     return;
   }
-  session_->onMain([url = picture->second, page = frame->page, reply](DisplaySession&) {
-    fetchWebFramePicture(url, page, [reply](std::optional<WebFramePicture> got) {
+  session_->onMain([url = address->second, page = frame->page, media, reply](DisplaySession&) {
+    auto answer = [reply](std::optional<WebFramePicture> got) {
       if (!got) {
         reply(DisplayResponse::withStatus(404));
         return;
@@ -193,7 +207,12 @@ void DisplayRoutes::serveFramePicture(uint64_t view, std::string_view key,
       response.body.assign(got->bytes.begin(), got->bytes.end());
       response.setHeader("Cache-Control", "private, max-age=3600");
       reply(std::move(response));
-    });
+    };
+    if (media) {
+      fetchWebFrameMedia(url, page, answer);
+    } else {
+      fetchWebFramePicture(url, page, answer);
+    }
   });
 }
 
@@ -214,10 +233,9 @@ void DisplayRoutes::receiveEvent(const DisplayRequest& request, const DisplayRep
   }
   session_->onMain([event = std::move(*event)](DisplaySession& session) {
     std::string why;
-    if (!deliverDisplayEvent(event, session.builder(), &why)) {
+    if (!deliverDisplayEvent(event, session.builder(), session.pointers, &why)) {
       qlog("display: event not delivered: " + why);
     }
-    session.refresh();
   });
   reply(DisplayResponse::json(202, "{\"ok\":true}"));
 }

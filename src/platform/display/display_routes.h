@@ -9,13 +9,15 @@
 // and each web view's frame under its own random key, which stands for the token there (the
 // frame shows a post's content: it never sees the token):
 //   GET  /frame/<n>/<key>            the document of web view n's frame
-//   GET  /frame/<n>/<key>/picture?u= a picture of that document
+//   GET  /frame/<n>/<key>/picture?u= a picture of that document (or a video's poster)
+//   GET  /frame/<n>/<key>/media?u=   a video or sound of that document
 // Handlers run on the server's thread and never wait: what touches the application runs on
 // the main thread (DisplaySession::onMain), which answers when it is done.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/display/display_http.h"
@@ -51,6 +53,12 @@ class DisplayRoutes {
   void serveWebFrame(uint64_t view, std::string_view key, const DisplayReply& reply) const;
   void serveFramePicture(uint64_t view, std::string_view key, const DisplayRequest& request,
                          const DisplayReply& reply) const;
+  void serveFrameMedia(uint64_t view, std::string_view key, const DisplayRequest& request,
+                       const DisplayReply& reply) const;
+  // A picture (or, with `media`, a video or sound) of the frame's document by the address
+  // the document writes.
+  void serveFrameResource(uint64_t view, std::string_view key, const std::string& written, bool media,
+                          const DisplayReply& reply) const;
   void receiveEvent(const DisplayRequest& request, const DisplayReply& reply) const;
   void receiveFile(const DisplayRequest& request, const DisplayReply& reply) const;
 

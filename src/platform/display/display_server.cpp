@@ -11,7 +11,7 @@ struct DisplayServer::Core {
   std::shared_ptr<DisplaySession> session;
   std::unique_ptr<DisplayRoutes> routes;
   std::unique_ptr<DisplayHttpServer> http;
-  std::shared_ptr<Timer> timer;
+  uint64_t observer = 0;
 };
 
 DisplayServer::DisplayServer() : DisplayServer(Options{}) {}
@@ -41,9 +41,8 @@ bool DisplayServer::start(std::string* error) {
   core->routes = std::make_unique<DisplayRoutes>(core->session);
   core->http->start();
   std::weak_ptr<DisplaySession> weak = core->session;
-  core->timer = Timer::scheduled(options_.refreshSeconds, true, [weak](Timer&) {
-    auto session = weak.lock();
-    if (session && session->pageActive()) session->refresh();
+  core->observer = RunLoop::main().addBeforeWaitingObserver([weak] {
+    if (auto session = weak.lock()) session->afterWork();
   });
   core_ = std::move(core);
   return true;
@@ -51,7 +50,7 @@ bool DisplayServer::start(std::string* error) {
 
 void DisplayServer::stop() {
   if (!core_) return;
-  if (core_->timer) core_->timer->invalidate();
+  RunLoop::main().removeBeforeWaitingObserver(core_->observer);
   core_->session->feed.close();
   core_->http->stop();
   core_.reset();

@@ -4,8 +4,9 @@
 //
 // start() binds a port on 127.0.0.1 only, takes the session's token (a fresh one, or the one
 // it is given: a restarted application keeps its address, so an open tab finds it again)
-// and begins following the screen: on the main run loop, while a page is open, it lays out
-// and draws what is marked, makes the display tree and publishes what changed. The server's
+// and begins following the screen: while a page follows the feed, each time the main run
+// loop ran work and is about to wait, it lays out and draws what is marked, makes the display
+// tree and publishes what changed (nothing runs while the application is idle). The server's
 // own thread (display_http_server.h) answers the page, its change feed, its pictures and the
 // web views' frames from what was published, and hands each event to the main run loop,
 // where it reaches the screens through the touch injection (display_routes.h says what is
@@ -30,8 +31,6 @@ class DisplayServer {
     int port = 0;
     // The session's token; "" (or anything but a token) for a fresh one.
     std::string token;
-    // How often the screen is looked at while a page is open.
-    double refreshSeconds = 0.03;
   };
 
   DisplayServer();

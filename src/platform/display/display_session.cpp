@@ -1,21 +1,9 @@
 #include "platform/display/display_session.h"
 
-#include <chrono>
-
+#include "platform/foundation/clock.h"
 #include "platform/foundation/run_loop.h"
 
 namespace qimu {
-
-namespace {
-
-// The screen is looked at while a page asked for something this recently.
-constexpr double kPageActiveSeconds = 60;
-
-double steadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
 
 DisplaySession::DisplaySession(DisplayAccess access, RunLoop& loop)
     : access(std::move(access)), loop_(loop), builder_(std::make_unique<DisplayTreeBuilder>(assets)) {
@@ -23,6 +11,7 @@ DisplaySession::DisplaySession(DisplayAccess access, RunLoop& loop)
 }
 
 uint64_t DisplaySession::refresh() {
+  lastRefresh_ = Clock::current().now();
   feed.publish(builder_->build());
   return feed.latest().second;
 }
@@ -33,12 +22,19 @@ void DisplaySession::onMain(std::function<void(DisplaySession&)> work) {
   });
 }
 
-void DisplaySession::notePageRequest() {
-  lastRequest_.store(steadySeconds());
-}
-
-bool DisplaySession::pageActive() const {
-  return steadySeconds() - lastRequest_.load() < kPageActiveSeconds;
+void DisplaySession::afterWork() {
+  if (feed.followerCount() == 0) return;
+  const double now = Clock::current().now();
+  const double wait = lastRefresh_ + kMinRefreshSeconds - now;
+  if (wait <= 0) {
+    refresh();
+    return;
+  }
+  // Too soon: the loop is woken once, when a look is due, and that bit of work brings the
+  // look (the look itself is no work, so nothing runs after it while the screen is idle).
+  if (wakeAt_ >= now) return;
+  wakeAt_ = now + wait;
+  loop_.performAfter(wait, nullptr, [] {});
 }
 
 }  // namespace qimu

@@ -399,7 +399,7 @@ std::string DisplayTreeBuilder::webFrame(uint64_t id, UIView& view) {
   if (!frame) {
     const WebDocument& document = *webView.document();
     const URL& page = document.documentURL();
-    frame = assets_.setWebDocument(id, webView.snapshotHTML(), webFramePictures(document),
+    frame = assets_.setWebDocument(id, webView.snapshotHTML(), webFramePictures(document), webFrameMedia(document),
                                    page.isHTTP() ? page.withoutFragment().absoluteString() : "");
   }
   assets_.setWebOffset(id, webView.scrollView().contentOffset());

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "platform/display/display_browser_files.h"
 
@@ -51,10 +52,12 @@ std::string webFrameDocument(std::string_view snapshot, std::string_view nonce, 
   return out;
 }
 
-std::string webFramePolicy(std::string_view nonce) {
+std::string webFramePolicy(std::string_view nonce, int port) {
+  // The display by either of the names a browser may have opened it with.
+  const std::string display = "http://127.0.0.1:" + std::to_string(port) + " http://localhost:" + std::to_string(port);
   return "sandbox allow-scripts; default-src 'none'; script-src 'nonce-" + std::string(nonce) +
-         "'; style-src * 'unsafe-inline' data:; img-src * data: blob:; font-src * data:; "
-         "media-src * data:; connect-src 'none'; form-action 'none'; frame-ancestors 'self'";
+         "'; style-src 'unsafe-inline'; img-src " + display + " data: blob:; font-src data:; media-src " +
+         display + " data: blob:; connect-src 'none'; form-action 'none'; frame-ancestors 'self'";
 }
 
 }  // namespace qimu

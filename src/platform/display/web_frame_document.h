@@ -2,12 +2,13 @@
 // The document a web view's frame shows in the page: the web view's snapshot with a small
 // script of ours in front. The frame is sandboxed (scripts only, an origin of its own), and
 // its content security policy lets only our script run (the page's own scripts and handlers
-// stay inert, as the web view does not run them either) and lets it load nothing but
-// pictures, styles and fonts. Its pictures come from the display (web_frame_pictures.h). The script tells the page, by message, what the person does
-// there: taps (with the link and the picture under the point, and the click handler the
-// web view runs for it), long presses, swipes, the selection, the scroll position, and where
-// the pictures lie once they are loaded. A finger's gestures select nothing: the text a
-// mouse drags over in a swipe, or double-clicks, stays unselected.
+// stay inert, as the web view does not run them either) and lets it load nothing but its
+// pictures, videos and sounds, from the display (web_frame_pictures.h), never from another
+// origin. The script points them at the display, and tells the page, by message, what the
+// person does there: the pointer pressed and lifted (with the link and the picture under the
+// point, and for a click the click handler the web view runs for it), swipes, the selection,
+// the scroll position, and where the pictures lie once they are loaded. A double click
+// selects no word.
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,9 @@ namespace qimu {
 // around the frame moves it when the application moves the web view's page.
 std::string webFrameDocument(std::string_view snapshot, std::string_view nonce, std::string_view key,
                              CGPoint start = CGPointZero);
-// The Content-Security-Policy header the frame's document is served with.
-std::string webFramePolicy(std::string_view nonce);
+// The Content-Security-Policy header the frame's document is served with, by the display on
+// `port`: pictures, videos and sounds come from the display only (or are inline data), styles
+// are the document's own, and nothing else is loaded.
+std::string webFramePolicy(std::string_view nonce, int port);
 
 }  // namespace qimu

@@ -10,8 +10,9 @@ namespace qimu {
 
 namespace {
 
-// A picture is fetched for at most this long.
-constexpr double kFetchSeconds = 10;
+// A picture is fetched for at most this long; a video or sound, longer.
+constexpr double kPictureFetchSeconds = 10;
+constexpr double kMediaFetchSeconds = 120;
 
 bool startsWith(const Data& bytes, std::string_view magic, size_t at = 0) {
   if (bytes.size() < at + magic.size()) return false;
@@ -21,15 +22,32 @@ bool startsWith(const Data& bytes, std::string_view magic, size_t at = 0) {
   return true;
 }
 
+// Adds the address as written, when it resolves to an http or https address.
+void addWebFrameAddress(const WebDocument& document, const std::string& written,
+                        std::map<std::string, std::string>& addresses) {
+  auto url = document.resolve(written);
+  if (url && url->isHTTP()) addresses.emplace(written, url->absoluteString());
+}
+
 }  // namespace
 
 WebFramePictures webFramePictures(const WebDocument& document) {
   WebFramePictures pictures;
-  for (const std::string& written : document.imageSources()) {
-    auto url = document.resolve(written);
-    if (url && url->isHTTP()) pictures.emplace(written, url->absoluteString());
+  for (const std::string& written : document.imageSources()) addWebFrameAddress(document, written, pictures);
+  for (WebElement video : document.getElementsByTagName("video")) {
+    if (auto poster = document.attribute(video, "poster")) addWebFrameAddress(document, *poster, pictures);
   }
   return pictures;
+}
+
+WebFrameMedia webFrameMedia(const WebDocument& document) {
+  WebFrameMedia media;
+  for (const char* tag : {"video", "audio", "source"}) {
+    for (WebElement element : document.getElementsByTagName(tag)) {
+      if (auto src = document.attribute(element, "src")) addWebFrameAddress(document, *src, media);
+    }
+  }
+  return media;
 }
 
 std::string webFramePictureType(const std::string& contentType, const Data& bytes) {
@@ -46,8 +64,28 @@ std::string webFramePictureType(const std::string& contentType, const Data& byte
   return "";
 }
 
-void fetchWebFramePicture(const std::string& url, const std::string& referer,
-                          std::function<void(std::optional<WebFramePicture>)> done) {
+std::string webFrameMediaType(const std::string& contentType, const Data& bytes) {
+  std::string type = asciiLowercase(contentType.substr(0, contentType.find(';')));
+  while (!type.empty() && type.back() == ' ') type.pop_back();
+  if (type.rfind("video/", 0) == 0 || type.rfind("audio/", 0) == 0) return type;
+  if (!type.empty() && type != "application/octet-stream") return "";
+  if (startsWith(bytes, "ftyp", 4)) return "video/mp4";
+  if (startsWith(bytes, "\x1a\x45\xdf\xa3")) return "video/webm";
+  if (startsWith(bytes, "OggS")) return "audio/ogg";
+  if (startsWith(bytes, "ID3") || (bytes.size() > 1 && bytes[0] == 0xff && (bytes[1] & 0xe0) == 0xe0)) {
+    return "audio/mpeg";
+  }
+  if (startsWith(bytes, "RIFF") && startsWith(bytes, "WAVE", 8)) return "audio/wav";
+  return "";
+}
+
+namespace {
+
+// Fetches `url` through the application's network; `done` hears the answer when it is of the
+// kind `typeOf` names ("" for none).
+void fetchWebFrameResource(const std::string& url, const std::string& referer,
+                           std::string (*typeOf)(const std::string&, const Data&), double seconds,
+                           std::function<void(std::optional<WebFramePicture>)> done) {
   auto address = URL::parse(url);
   if (!address || !address->isHTTP()) {
     done(std::nullopt);
@@ -55,14 +93,14 @@ void fetchWebFramePicture(const std::string& url, const std::string& referer,
   }
   std::shared_ptr<HttpRequest> request = HttpRequest::requestWithURL(*address);
   if (!referer.empty()) request->addRequestHeader("Referer", referer);
-  request->setTimeOutSeconds(kFetchSeconds);
+  request->setTimeOutSeconds(seconds);
   // The request holds itself until it ends.
-  auto finished = [done](HttpRequest& r) {
+  auto finished = [done, typeOf](HttpRequest& r) {
     std::optional<WebFramePicture> picture;
     const int status = r.responseStatusCode();
     if (!r.error() && status >= 200 && status < 300) {
       const Data& bytes = r.responseData();
-      std::string type = webFramePictureType(r.responseHeader("Content-Type").value_or(""), bytes);
+      std::string type = typeOf(r.responseHeader("Content-Type").value_or(""), bytes);
       if (!type.empty() && !bytes.empty()) picture = WebFramePicture{std::move(type), bytes};
     }
     done(std::move(picture));
@@ -70,6 +108,18 @@ void fetchWebFramePicture(const std::string& url, const std::string& referer,
   request->setCompletionBlock(finished);
   request->setFailedBlock(finished);
   request->startAsynchronous();
+}
+
+}  // namespace
+
+void fetchWebFramePicture(const std::string& url, const std::string& referer,
+                          std::function<void(std::optional<WebFramePicture>)> done) {
+  fetchWebFrameResource(url, referer, &webFramePictureType, kPictureFetchSeconds, std::move(done));
+}
+
+void fetchWebFrameMedia(const std::string& url, const std::string& referer,
+                        std::function<void(std::optional<WebFramePicture>)> done) {
+  fetchWebFrameResource(url, referer, &webFrameMediaType, kMediaFetchSeconds, std::move(done));
 }
 
 }  // namespace qimu

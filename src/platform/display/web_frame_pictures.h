@@ -1,10 +1,11 @@
 #pragma once
-// The pictures of a web view's frame, as the page shows them. The person's browser cannot
-// reach the site's hosts (only the application's network knows where they are), so the
-// frame asks the display for each picture of its page, by the address the page writes, and
-// the display fetches it through the application's network, as the web view's own browser
-// engine would (with the page as the referrer and the shared cookies). Only the pictures of
-// the document the frame shows are fetched; an answer that is no picture is none.
+// The pictures, videos and sounds of a web view's frame, as the page shows them. The
+// person's browser cannot reach the site's hosts (only the application's network knows where
+// they are) and must not fetch from a poster's hosts itself, so the frame asks the display
+// for each of them, by the address the page writes, and the display fetches it through the
+// application's network, as the web view's own browser engine would (with the page as the
+// referrer and the shared cookies). Only those of the document the frame shows are fetched;
+// an answer of another kind is none.
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,10 +18,13 @@ namespace qimu {
 
 class WebDocument;
 
-// The pictures a page may ask for: the address as written -> the address it resolves to
-// (http and https only).
+// The pictures a page may ask for (its pictures and its videos' posters): the address as
+// written -> the address it resolves to (http and https only).
 using WebFramePictures = std::map<std::string, std::string>;
 WebFramePictures webFramePictures(const WebDocument& document);
+// The same for its videos and sounds (<video>, <audio> and their <source>s).
+using WebFrameMedia = std::map<std::string, std::string>;
+WebFrameMedia webFrameMedia(const WebDocument& document);
 
 struct WebFramePicture {
   std::string mimeType;
@@ -33,8 +37,17 @@ struct WebFramePicture {
 void fetchWebFramePicture(const std::string& url, const std::string& referer,
                           std::function<void(std::optional<WebFramePicture>)> done);
 
+// Fetches a video or sound the same way; `done` hears it, or nothing when the fetch failed or
+// its answer is neither.
+void fetchWebFrameMedia(const std::string& url, const std::string& referer,
+                        std::function<void(std::optional<WebFramePicture>)> done);
+
 // The picture type of the bytes, told by the answer's Content-Type ("image/...") or, without
 // one, by their first bytes (PNG, JPEG, GIF, WebP, BMP); "" when they are no picture.
 std::string webFramePictureType(const std::string& contentType, const Data& bytes);
+// The video or sound type of the bytes, told by the answer's Content-Type ("video/...",
+// "audio/...") or, without one, by their first bytes (MP4, WebM, Ogg, MP3, WAV); "" when they
+// are neither.
+std::string webFrameMediaType(const std::string& contentType, const Data& bytes);
 
 }  // namespace qimu

@@ -97,6 +97,11 @@ struct RunLoop::Impl {
   uint64_t wakeSeq = 0;
   // Stop flags of the active run() calls, innermost last.
   std::vector<std::atomic<bool>*> runFrames;
+  // The "before waiting" observers, in the order added, and whether work ran since they
+  // were last called.
+  std::vector<std::pair<uint64_t, std::shared_ptr<Task>>> beforeWaiting;
+  uint64_t nextObserver = 1;
+  bool ranSinceObserved = false;
   std::atomic<std::thread::id> mainThread;
 
   void notify() {
@@ -173,7 +178,11 @@ struct RunLoop::Impl {
       }
       runGuarded(task);
       ++ran;
-      if (stopCheck && *stopCheck && (*stopCheck)()) return ran;
+      if (stopCheck && *stopCheck && (*stopCheck)()) {
+        std::lock_guard lock(mutex);
+        ranSinceObserved = true;
+        return ran;
+      }
     }
     for (;;) {
       DueKey key;
@@ -189,9 +198,27 @@ struct RunLoop::Impl {
       }
       executeDelayed(key.first, entry);
       ++ran;
-      if (stopCheck && *stopCheck && (*stopCheck)()) return ran;
+      if (stopCheck && *stopCheck && (*stopCheck)()) break;
+    }
+    if (ran > 0) {
+      std::lock_guard lock(mutex);
+      ranSinceObserved = true;
     }
     return ran;
+  }
+
+  // Main thread: calls the "before waiting" observers when work ran since they were last
+  // called; answers whether it did.
+  bool observeBeforeWaiting() {
+    std::vector<std::shared_ptr<Task>> observers;
+    {
+      std::lock_guard lock(mutex);
+      if (!ranSinceObserved) return false;
+      ranSinceObserved = false;
+      for (const auto& entry : beforeWaiting) observers.push_back(entry.second);
+    }
+    for (const auto& observer : observers) runGuarded(*observer);
+    return true;
   }
 
   // Sleeps until work may be there or the deadline (seconds left; negative = none) passed.
@@ -322,6 +349,8 @@ bool RunLoop::runUntil(const std::function<bool()>& predicate, double timeoutSec
   for (;;) {
     if (check()) return true;
     if (onMain && impl_->runTurn(&predicate, clockNow()) > 0) continue;
+    // Work ran and none is left: the observers look before the loop sleeps.
+    if (onMain && impl_->observeBeforeWaiting()) continue;
     double left = -1;
     if (!unbounded) {
       left = timeout - std::chrono::duration<double>(SteadyClock::now() - start).count();
@@ -341,8 +370,8 @@ size_t RunLoop::runPending() {
       break;
     }
     const size_t ran = impl_->runTurn(nullptr, now);
-    if (ran == 0) break;
     total += ran;
+    if (ran == 0 && !impl_->observeBeforeWaiting()) break;
   }
   return total;
 }
@@ -368,6 +397,25 @@ void RunLoop::stop() {
 void RunLoop::wakeUp() {
   std::lock_guard lock(impl_->mutex);
   impl_->notify();
+}
+
+uint64_t RunLoop::addBeforeWaitingObserver(Task fn) {
+  std::lock_guard lock(impl_->mutex);
+  const uint64_t id = impl_->nextObserver++;
+  impl_->beforeWaiting.emplace_back(id, std::make_shared<Task>(std::move(fn)));
+  return id;
+}
+
+void RunLoop::removeBeforeWaitingObserver(uint64_t observer) {
+  std::shared_ptr<Task> removed;
+  std::lock_guard lock(impl_->mutex);
+  auto& observers = impl_->beforeWaiting;
+  for (auto it = observers.begin(); it != observers.end(); ++it) {
+    if (it->first != observer) continue;
+    removed = std::move(it->second);
+    observers.erase(it);
+    break;
+  }
 }
 
 bool RunLoop::isMainThread() const {
@@ -412,6 +460,8 @@ void RunLoop::runDelayedThrough(double limit, ManualClock& clock) {
     }
     clock.moveForwardTo(key.first);
     impl_->executeDelayed(key.first, entry);
+    std::lock_guard lock(impl_->mutex);
+    impl_->ranSinceObserved = true;
   }
 }
 

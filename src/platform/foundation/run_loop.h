@@ -11,6 +11,7 @@
 //
 // A task that throws is logged and the loop goes on.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -78,6 +79,14 @@ class RunLoop {
   // Wakes a waiting runUntil so that it checks its predicate again now (useful when the
   // predicate is changed by another thread without queuing work).
   void wakeUp();
+
+  // Calls `fn` on the main thread each time the loop ran work and has none left for now:
+  // before a runUntil (or run) goes to sleep, and at the end of runPending. It is called
+  // once per batch of work, never while the loop is idle (the platform's "before waiting"
+  // observer); work it queues runs before the loop sleeps, and calls it again. Answers the
+  // observer's number for removeBeforeWaitingObserver.
+  uint64_t addBeforeWaitingObserver(Task fn);
+  void removeBeforeWaitingObserver(uint64_t observer);
 
   bool isMainThread() const;
   // Makes the calling thread the main thread.

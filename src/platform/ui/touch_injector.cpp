@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "platform/foundation/app_context.h"
@@ -105,6 +106,7 @@ class Fingers : public std::enable_shared_from_this<Fingers> {
 
   void move(double at, std::vector<CGPoint> points) { phase(at, std::move(points), UITouchPhase::Moved); }
   void up(double at, std::vector<CGPoint> points) { phase(at, std::move(points), UITouchPhase::Ended); }
+  void cancel(double at) { phase(at, {}, UITouchPhase::Cancelled); }
 
  private:
   // Each scheduled phase holds the fingers.
@@ -135,6 +137,33 @@ class Fingers : public std::enable_shared_from_this<Fingers> {
 };
 
 std::shared_ptr<Fingers> makeFingers(UIWindow* window) { return std::make_shared<Fingers>(window); }
+
+// The fingers a person has down now (fingerDown .. fingerUp), by number.
+struct LiveFingers {
+  uint64_t next = 1;
+  std::map<uint64_t, std::shared_ptr<Fingers>> down;
+};
+
+LiveFingers& liveFingers() { return AppContext::current().state<LiveFingers>(); }
+
+// When a live finger's phase comes: now, or when the input injected before is over (without
+// the pause between injected gestures: the person keeps their own time). Later input comes
+// after it.
+double livePhaseTime() {
+  InjectorState& s = injector();
+  const double at = std::max(Clock::current().now(), s.freeAt - TouchInjector::kGestureGap);
+  s.freeAt = std::max(s.freeAt, at);
+  return at;
+}
+
+std::shared_ptr<Fingers> liveFinger(uint64_t finger, bool release) {
+  LiveFingers& live = liveFingers();
+  auto it = live.down.find(finger);
+  if (it == live.down.end()) return nullptr;
+  auto fingers = it->second;
+  if (release) live.down.erase(it);
+  return fingers;
+}
 
 // The point `fraction` of the way along a path, by length.
 CGPoint alongPath(const std::vector<CGPoint>& path, double fraction) {
@@ -306,6 +335,27 @@ void TouchInjector::pinch(UIWindow* window, CGPoint centre, double startSpan, do
   }
   fingers->up(start + seconds, at(endSpan));
   occupyUntil(start + seconds);
+}
+
+uint64_t TouchInjector::fingerDown(CGPoint windowPoint) {
+  LiveFingers& live = liveFingers();
+  const uint64_t finger = live.next++;
+  auto fingers = makeFingers(nullptr);
+  live.down.emplace(finger, fingers);
+  fingers->down(livePhaseTime(), {windowPoint});
+  return finger;
+}
+
+void TouchInjector::fingerMoved(uint64_t finger, CGPoint windowPoint) {
+  if (auto fingers = liveFinger(finger, false)) fingers->move(livePhaseTime(), {windowPoint});
+}
+
+void TouchInjector::fingerUp(uint64_t finger, CGPoint windowPoint) {
+  if (auto fingers = liveFinger(finger, true)) fingers->up(livePhaseTime(), {windowPoint});
+}
+
+void TouchInjector::fingerCancelled(uint64_t finger) {
+  if (auto fingers = liveFinger(finger, true)) fingers->cancel(livePhaseTime());
 }
 
 void TouchInjector::scrollTo(UIScrollView* scrollView, CGPoint offset) {

@@ -13,6 +13,7 @@
 // on the clock, after whatever was injected before (one call's touches never overlap the
 // last call's). On a manual clock the test advances it, or calls runUntilIdle; on the real
 // clock the phases come as the person made them. Main thread.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,17 @@ class TouchInjector {
   static void pinch(CGPoint centre, double startSpan, double endSpan, double seconds);
   static void pinch(UIWindow* window, CGPoint centre, double startSpan, double endSpan,
                     double seconds);
+
+  // A person's finger as it happens (the display passes on the browser's pointer this way):
+  // each phase comes on the next turn of the main loop (after whatever was injected before),
+  // with the person's own timing and no hold or gap added. Two quick presses in one place
+  // are a double tap, as on the screen. fingerDown answers the finger's number for its later
+  // phases; a phase of a finger that is no longer down is ignored.
+  static uint64_t fingerDown(CGPoint windowPoint);
+  static void fingerMoved(uint64_t finger, CGPoint windowPoint);
+  static void fingerUp(uint64_t finger, CGPoint windowPoint);
+  // The finger's touch is cancelled (the person's gesture went somewhere else).
+  static void fingerCancelled(uint64_t finger);
 
   // The content of a scroll view moved as a person's wheel or scroll bar moves it: to
   // `offset` (brought within the limits), or by `delta` from where it is when the move comes.

@@ -117,13 +117,24 @@
 
   // ---- Sending what the person does (in order) ----
   var queue = Promise.resolve();
+  var post = function (ev) {
+    return fetch('api/event', {
+      method: 'POST', credentials: 'omit', cache: 'no-store',
+      headers: { 'Content-Type': 'application/json', 'X-Qimu-Token': token },
+      body: JSON.stringify(ev)
+    }).then(function (r) { if (r.status === 403) failed(); }, function () {});
+  };
   var send = function (ev) {
+    queue = queue.then(function () { return post(ev); });
+  };
+  // A pointer's movements while the one before is still waiting to go are one movement.
+  var waitingMove = null;
+  var sendMove = function (finger, p) {
+    if (waitingMove && waitingMove.finger === finger) { waitingMove.x = p.x; waitingMove.y = p.y; return; }
+    var ev = waitingMove = { type: 'move', finger: finger, x: p.x, y: p.y };
     queue = queue.then(function () {
-      return fetch('api/event', {
-        method: 'POST', credentials: 'omit', cache: 'no-store',
-        headers: { 'Content-Type': 'application/json', 'X-Qimu-Token': token },
-        body: JSON.stringify(ev)
-      }).then(function (r) { if (r.status === 403) failed(); }, function () {});
+      if (waitingMove === ev) waitingMove = null;
+      return post(ev);
     });
   };
   var at = function (e) {
@@ -132,46 +143,38 @@
   };
   var onAlert = function (t) { return t.closest && t.closest('[data-class="UIAlertView"],[data-class="UIActionSheet"]'); };
 
-  var down = null, lastTap = null;
-  screen.addEventListener('pointerdown', function (e) {
-    if (e.button !== 0 || onAlert(e.target) || (e.target.closest && e.target.closest('label.file'))) return;
-    var p = at(e);
-    down = { start: p, t: Date.now(), path: [[p.x, p.y]], held: false };
-    down.timer = setTimeout(function () {
-      if (!down) return;
-      down.held = true;
-      send({ type: 'longpress', x: p.x, y: p.y, seconds: 0.8 });
-    }, 600);
-  });
-  screen.addEventListener('pointermove', function (e) {
+  // The pointer is the person's finger: pressed, moved and lifted as it happens (the app's
+  // own gestures tell a tap from a hold, a swipe or a double tap).
+  var down = null;
+  var cancel = function () {
     if (!down) return;
-    var p = at(e);
-    var last = down.path[down.path.length - 1];
-    if (Math.hypot(p.x - last[0], p.y - last[1]) >= 2 && down.path.length < 900) down.path.push([p.x, p.y]);
-    if (Math.hypot(p.x - down.start.x, p.y - down.start.y) > 10) clearTimeout(down.timer);
-  });
-  var lift = function (e) {
-    if (!down) return;
-    var d = down; down = null;
-    clearTimeout(d.timer);
-    if (d.held) return;
-    var p = at(e);
-    var seconds = Math.max(0.01, (Date.now() - d.t) / 1000);
-    if (Math.hypot(p.x - d.start.x, p.y - d.start.y) > 10) {
-      d.path.push([p.x, p.y]);
-      if (seconds < 0.3) send({ type: 'swipe', x: d.start.x, y: d.start.y, x2: p.x, y2: p.y, seconds: seconds });
-      else send({ type: 'drag', path: d.path, seconds: seconds });
-      return;
-    }
-    var count = 1;
-    if (lastTap && Date.now() - lastTap.t < 350 && Math.hypot(p.x - lastTap.x, p.y - lastTap.y) < 10) {
-      count = Math.min(lastTap.count + 1, 5);
-    }
-    lastTap = { t: Date.now(), x: d.start.x, y: d.start.y, count: count };
-    send({ type: 'tap', x: d.start.x, y: d.start.y, count: count });
+    send({ type: 'cancel', finger: down.finger });
+    down = null;
   };
-  screen.addEventListener('pointerup', lift);
-  screen.addEventListener('pointercancel', function () { if (down) clearTimeout(down.timer); down = null; });
+  screen.addEventListener('pointerdown', function (e) {
+    if (e.button !== 0 || !e.isPrimary || onAlert(e.target) || (e.target.closest && e.target.closest('label.file'))) return;
+    // (A pointer whose lifting never came here is let go first.)
+    cancel();
+    down = { finger: e.pointerId };
+    // Its movements and lifting come here even over a web view's frame (a text input keeps
+    // the pointer, to select in it).
+    if (!(e.target.matches && e.target.matches('input,textarea'))) {
+      try { screen.setPointerCapture(e.pointerId); } catch (err) {}
+    }
+    var p = at(e);
+    send({ type: 'down', finger: e.pointerId, x: p.x, y: p.y });
+  });
+  addEventListener('pointermove', function (e) {
+    if (down && e.pointerId === down.finger) sendMove(down.finger, at(e));
+  });
+  addEventListener('pointerup', function (e) {
+    if (!down || e.pointerId !== down.finger) return;
+    down = null;
+    var p = at(e);
+    send({ type: 'up', finger: e.pointerId, x: p.x, y: p.y });
+  });
+  addEventListener('pointercancel', function (e) { if (down && e.pointerId === down.finger) cancel(); });
+  addEventListener('blur', cancel);
   // The wheel scrolls what lies under it; its turns are gathered and sent at most every 50 ms.
   var wheel = null;
   var flushWheel = function () {
@@ -246,7 +249,8 @@
 
   // What our script in a web view's frame reports, from our frames only.
   var fields = {
-    tap: ['x', 'y', 'href', 'img', 'onclick', 'onclickIndex'], longpress: ['x', 'y', 'href', 'img'],
+    down: ['finger', 'x', 'y', 'href', 'img'], up: ['finger', 'x', 'y', 'href', 'img', 'click', 'onclick', 'onclickIndex'],
+    cancel: ['finger'],
     swipe: ['x', 'y', 'x2', 'y2', 'seconds'], selection: ['text'],
     scroll: ['x', 'y', 'width', 'height'], images: ['images']
   };

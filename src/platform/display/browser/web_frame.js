@@ -12,72 +12,89 @@
     var img = el && el.closest ? el.closest('img') : null;
     return { href: a ? a.getAttribute('href') : '', img: img ? srcOf(img) : '' };
   };
-  // The browser cannot reach the site's hosts: the pictures of the page come from the
-  // display, which fetches them through the application's network.
+  // The browser cannot reach the site's hosts, and fetches nothing from a poster's hosts
+  // itself: the pictures, videos and sounds of the page come from the display, which fetches
+  // them through the application's network (the frame's policy lets nothing else in).
   document.addEventListener('DOMContentLoaded', function () {
-    var pictures = location.href.replace(/[?#].*$/, '') + '/picture?u=';
-    Array.prototype.forEach.call(document.images, function (img) {
-      var src = img.getAttribute('src');
-      if (!src || !/^https?:/i.test(img.src)) return;
-      img.setAttribute('data-qimu-src', src);
-      img.src = pictures + encodeURIComponent(src);
+    var here = location.href.replace(/[?#].*$/, '');
+    var through = function (el, attr, route) {
+      var written = el.getAttribute(attr), resolved = '';
+      try { resolved = new URL(written, document.baseURI).href; } catch (e) {}
+      if (!written || !/^https?:/i.test(resolved)) return false;
+      el.setAttribute('data-qimu-' + attr, written);
+      el.setAttribute(attr, here + '/' + route + '?u=' + encodeURIComponent(written));
+      return true;
+    };
+    Array.prototype.forEach.call(document.images, function (img) { through(img, 'src', 'picture'); });
+    Array.prototype.forEach.call(document.querySelectorAll('video,audio'), function (m) {
+      var moved = m.tagName === 'VIDEO' && through(m, 'poster', 'picture');
+      moved = through(m, 'src', 'media') || moved;
+      Array.prototype.forEach.call(m.querySelectorAll('source'), function (source) {
+        moved = through(source, 'src', 'media') || moved;
+      });
+      if (moved) m.load();
     });
   });
   var later = function (fn, ms) { var t = 0; return function () { clearTimeout(t); t = setTimeout(fn, ms); }; };
-  // A finger's gesture on a phone selects nothing: a quick movement is a swipe (the text the
-  // mouse dragged over is let go again) and no tap; a second press in place is a double tap,
-  // not a word to select. The selection is told once the pointer is up again.
-  var down = null, timer = 0, held = false, swipedAt = 0, selectionDue = false;
+  // The pointer is the person's finger on the web view: pressed and lifted as it happens,
+  // with what lies under it (the app's own gestures tell a tap from a hold or a double tap).
+  // A pointer that moves away selects text as a mouse does, or makes a swipe when quick: its
+  // touch is let go (it is no tap or hold), the swipe told at its end, the selection once
+  // the pointer is up again. A second press in place is a double tap, not a word to select.
+  var down = null, selectionDue = false;
   var tellSelection = function () {
     if (down) { selectionDue = true; return; }
     selectionDue = false;
     post({ kind: 'selection', text: String(getSelection()) });
   };
+  // A press held this long is no click (its link is not followed).
+  var kClickMs = 600;
   addEventListener('pointerdown', function (e) {
-    down = { x: e.clientX, y: e.clientY, t: Date.now(), target: e.target };
-    held = false; clearTimeout(timer);
-    timer = setTimeout(function () {
-      if (!down) return;
-      held = true;
-      var u = under(down.target);
-      post({ kind: 'longpress', x: down.x, y: down.y, href: u.href, img: u.img });
-    }, 600);
+    if (!e.isPrimary || e.button !== 0) return;
+    if (down && !down.moved) post({ kind: 'cancel', finger: down.finger });
+    down = { finger: e.pointerId, x: e.clientX, y: e.clientY, t: Date.now(), moved: false };
+    var u = under(e.target);
+    post({ kind: 'down', finger: e.pointerId, x: e.clientX, y: e.clientY, href: u.href, img: u.img });
   }, true);
   addEventListener('mousedown', function (e) { if (e.detail > 1) e.preventDefault(); }, true);
   addEventListener('pointermove', function (e) {
-    if (down && Math.hypot(e.clientX - down.x, e.clientY - down.y) > 10) clearTimeout(timer);
+    if (!down || down.moved || e.pointerId !== down.finger) return;
+    if (Math.hypot(e.clientX - down.x, e.clientY - down.y) > 10) {
+      down.moved = true;
+      post({ kind: 'cancel', finger: down.finger });
+    }
   }, true);
   addEventListener('pointerup', function (e) {
-    clearTimeout(timer);
-    if (!down) return;
+    if (!down || e.pointerId !== down.finger) return;
     var d = down; down = null;
-    if (!held) {
-      var ms = Date.now() - d.t;
+    var ms = Date.now() - d.t;
+    if (d.moved) {
       if (Math.hypot(e.clientX - d.x, e.clientY - d.y) > 30 && ms < 800) {
         post({ kind: 'swipe', x: d.x, y: d.y, x2: e.clientX, y2: e.clientY, seconds: ms / 1000 });
-        swipedAt = Date.now();
         if (!getSelection().isCollapsed) getSelection().removeAllRanges();
       }
+    } else {
+      var u = under(e.target);
+      var m = { kind: 'up', finger: d.finger, x: e.clientX, y: e.clientY, href: u.href, img: u.img, click: ms < kClickMs };
+      // The page's own handlers do not run here (nor in the web view): the web view runs the
+      // click handler of the element, found by its place among the elements that have one.
+      var el = e.target && e.target.nodeType === 1 ? e.target : (e.target && e.target.parentElement);
+      var h = m.click && el && el.closest ? el.closest('[onclick]') : null;
+      if (h) {
+        m.onclick = h.getAttribute('onclick');
+        m.onclickIndex = Array.prototype.indexOf.call(document.querySelectorAll('[onclick]'), h);
+      }
+      post(m);
     }
     if (selectionDue) setTimeout(tellSelection, 0);
   }, true);
-  addEventListener('click', function (e) {
-    e.preventDefault();
-    if (held) { held = false; return; }
-    // The click a browser makes of a swipe's press and release.
-    if (Date.now() - swipedAt < 300) return;
-    var u = under(e.target);
-    var m = { kind: 'tap', x: e.clientX, y: e.clientY, href: u.href, img: u.img };
-    // The page's own handlers do not run here (nor in the web view): the web view runs the
-    // click handler of the element, found by its place among the elements that have one.
-    var el = e.target && e.target.nodeType === 1 ? e.target : (e.target && e.target.parentElement);
-    var h = el && el.closest ? el.closest('[onclick]') : null;
-    if (h) {
-      m.onclick = h.getAttribute('onclick');
-      m.onclickIndex = Array.prototype.indexOf.call(document.querySelectorAll('[onclick]'), h);
-    }
-    post(m);
+  addEventListener('pointercancel', function (e) {
+    if (!down || e.pointerId !== down.finger) return;
+    if (!down.moved) post({ kind: 'cancel', finger: down.finger });
+    down = null;
   }, true);
+  // The browser's own click does nothing here: the app was told of the press and the lifting.
+  addEventListener('click', function (e) { e.preventDefault(); }, true);
   addEventListener('submit', function (e) { e.preventDefault(); }, true);
   document.addEventListener('selectionchange', later(tellSelection, 150));
   // Where the page is, told when the person moves it (and once it is loaded, with its size).
