@@ -1,6 +1,5 @@
 #include "screens/lists/area_topic_view_controller.h"
 
-#include "engine/app/native_ad_rows.h"
 #include "engine/app/settings.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/ui/ui_navigation_controller.h"

@@ -5,7 +5,7 @@
 
 #include "common/text/nsstring_filter.h"
 #include "engine/app/ad_center_services.h"
-#include "engine/app/native_ad_rows.h"
+#include "engine/app/native_ad_row_services.h"
 #include "engine/app/settings.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/keyed_archive.h"
@@ -392,15 +392,15 @@ void TopicViewController::loadCacheTopic() {
 
 void TopicViewController::initNavtivAd() {
   if (!isRequestTopCellAd()) return;
-  if (auto ads = NativeAdRowServices::shared()) ads->loadNativeAds();
+  if (auto center = AdCenterServices::defaultCenter()) center->loadNativeAds();
 }
 
 void TopicViewController::reloadNativeAd() { initNavtivAd(); }
 
 bool TopicViewController::enableTopCellAd() {
   if (!isRequestTopCellAd() || !items_ || items_->empty()) return false;
-  auto ads = NativeAdRowServices::shared();
-  return ads && ads->nativeAdReady();
+  auto center = AdCenterServices::defaultCenter();
+  return center && center->nativeAdReady();
 }
 
 long TopicViewController::adCellSetoff() {
@@ -436,8 +436,8 @@ void TopicViewController::resetItemsAdDataSource() {
 
 void TopicViewController::natvieAdsNotification(const Notification& notification) {
   if (!enableTopCellAd() || !isViewLoaded()) return;
-  auto ads = NativeAdRowServices::shared();
-  if (!notification.object.isNil() && (!ads || !ads->isLoadNativeAds())) return;
+  auto center = AdCenterServices::defaultCenter();
+  if (!notification.object.isNil() && (!center || !center->isLoadNativeAds())) return;
   if (tableView()) tableView()->reloadData();
 }
 

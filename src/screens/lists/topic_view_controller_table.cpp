@@ -3,7 +3,8 @@
 
 #include "common/app/utility.h"
 #include "common/drawing/uicolor_ex.h"
-#include "engine/app/native_ad_rows.h"
+#include "engine/app/ad_center_services.h"
+#include "engine/app/native_ad_row_services.h"
 #include "engine/app/settings.h"
 #include "engine/model/bbs_topic.h"
 #include "kit/standart_header.h"
@@ -117,16 +118,18 @@ std::shared_ptr<MoreCell> TopicViewController::defaultMoreCell(UITableView& tabl
 }
 
 UITableViewCellPtr TopicViewController::adCellForRow(UITableView& tableView, long adIndex) {
-  auto ads = NativeAdRowServices::shared();
-  if (!ads) return std::make_shared<UITableViewCell>();
-  UITableViewCellPtr cell = tableView.dequeueReusableCellWithIdentifier(kAdRowCellIdentifier);
-  if (cell) {
-    ads->showAdInCell(*cell, adIndex);
+  UITableViewCellPtr cell = tableView.dequeueReusableCellWithIdentifier(NativeAdRowServices::kClassName);
+  if (NativeAdRowServices* row = NativeAdRowServices::rowOf(cell)) {
+    auto center = AdCenterServices::defaultCenter();
+    row->setDataInfo(center ? center->getNativeAdForIndex(adIndex) : nullptr);
   } else {
-    cell = ads->newAdCell(tableView.bounds().size.width, ads->adRowHeight(), adIndex);
-    if (!cell) return std::make_shared<UITableViewCell>();
+    cell = NativeAdRowServices::makeRow(
+        CGRectMake(0, 0, tableView.bounds().size.width, NativeAdRowServices::CellHeight()), nullptr,
+        adIndex);
   }
-  ads->willShow(*cell);
+  NativeAdRowServices* row = NativeAdRowServices::rowOf(cell);
+  if (!row) return std::make_shared<UITableViewCell>();
+  row->willShow();
   return cell;
 }
 
@@ -243,8 +246,7 @@ std::optional<double> TopicViewController::tableViewHeightForRowAtIndexPath(
   if (needTopPicCell() && indexPath.row() == 0) return topPicCellHeight();
   if (!(needDoubleCell() && cellArray_) &&
       std::dynamic_pointer_cast<AdNull>(displayedObjectAt(dataIndexForRow(indexPath.row())))) {
-    auto ads = NativeAdRowServices::shared();
-    return ads ? ads->adRowHeight() : normalMinCellHeight();
+    return NativeAdRowServices::CellHeight();
   }
   return normalCellHeight(indexPath, tableView.bounds().size.width);
 }
@@ -303,7 +305,7 @@ void TopicViewController::tableViewDidSelectRowAtIndexPath(UITableView& tableVie
     if (!object) return;
     willPresendThreadWithItem(object);
     refreshPresendItemCell(*cell);
-  } else if (cell->reuseIdentifier() == kAdRowCellIdentifier) {
+  } else if (NativeAdRowServices::rowOf(cell)) {
     // The ad row handles its own tap.
   } else {
     qlog("should not come here!!!!");
