@@ -395,8 +395,11 @@ std::optional<Response> generatedBoardList(const RecordedRequest& request) {
   const int page = std::max(1, number(request.param("pageIndex").value_or("1")).value_or(1));
   const int subKind = std::clamp(number(request.param("subKind").value_or("1")).value_or(1), 1, 8);
   std::vector<Thread> threads = boardThreads(*number(area), *number(board), subKind);
+  // Newest replies move while a person pages: each further page starts with the last thread
+  // of the page before.
+  const int first = (page - 1) * kPageRows - (subKind == 1 && page > 1 ? 1 : 0);
   std::string rows;
-  for (int n = (page - 1) * kPageRows; n < std::min(static_cast<int>(threads.size()), page * kPageRows); ++n) {
+  for (int n = first; n < std::min(static_cast<int>(threads.size()), page * kPageRows); ++n) {
     rows += listRow(threads[static_cast<size_t>(n)]);
   }
   if (rows.empty()) return gbkPage("<ul class=\"list-ul\">\n</ul>\n<div class=\"no-data\">暂无帖子</div>\n");

@@ -8,8 +8,9 @@
 //                                              8 and 60 threads, kPageRows a page, in the
 //                                              order of the channel "subKind" (1 newest
 //                                              replies, 2 newest posts, 3 most read, 4 to 8
-//                                              smaller selections); the empty list after the
-//                                              last page
+//                                              smaller selections; a page of newest replies
+//                                              repeats the last thread of the page before);
+//                                              the empty list after the last page
 //   GET  bbs.example.com/<id>.html, <id>_<n>.html  a generated thread's pages (four replies a
 //                                              page; some starters show a picture)
 //   GET  union.example.com/rank[?page=n]       the union ranking: kUnionCount unions,

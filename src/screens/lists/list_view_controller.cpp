@@ -100,6 +100,9 @@ void ListViewController::viewDidLoad() {
   setContentSizeForViewInPopover(CGSizeMake(320, 660));
   firstLoadArea_ = true;
   firstLoadHot_ = true;
+  // A stored channel that is not offered (the unions after logging out) falls back to all
+  // boards before the first load, which then builds the tree.
+  defaultTopSectionSelectedIndex();
   BBSPullRefreshTableViewController::viewDidLoad();
   std::optional<BBSAreaList> groups = areas();
   if (!groups || groups->empty() || filterOption() == kUserUnions) startLoading();
