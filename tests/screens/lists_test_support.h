@@ -21,6 +21,7 @@
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_table_view.h"
 #include "platform/ui/ui_window.h"
+#include "reader/thread_view_controller.h"
 #include "screens/lists/topic_view_controller.h"
 #include "support/settle_main_loop.h"
 
