@@ -74,8 +74,11 @@ def walk(screen, log):
 
     screen.tap_text(GROUP, exact=True)
     screen.tap_text(BOARD, exact=True)
-    screen.wait_for_text("最新回复", timeout=20)
-    screen.tap_text("最新发表", exact=True)
+    # The channel strip draws its titles: "最新发表", the second, lies about a third across.
+    strip = screen.find("ChannelScrollView", timeout=20)
+    width = screen.driver.execute_script("return arguments[0].getBoundingClientRect().width;", strip)
+    screen.ActionChains(screen.driver).move_to_element_with_offset(
+        strip, int(-width / 2 + width * 128 / 360), 0).click().perform()
     first = screen.wait_for_text(FIRST_THREAD, timeout=20)
     screen.screenshot("3-board-topics")
     log(f"the board {BOARD} lists its newest threads")
