@@ -83,6 +83,10 @@ class CalWeather : public Object,
   // afterwards.
   void performFromDBFindCity(const std::string& name);
 
+  // The name the city database is asked for: the first name ending in "县" without any
+  // "县", else the first ending in "市" without any "市", else the first name.
+  static std::string cityNameFromPlaceNames(const std::vector<std::string>& names);
+
   // ---- Announcing changes ----
 
   // Posts "update_weather_data" 0.3 s from now, replacing a pending one.
@@ -112,9 +116,6 @@ class CalWeather : public Object,
 
  private:
   std::weak_ptr<CalWeather> weakSelf();
-  // The name the city database is asked for: the first name ending in "县" without any
-  // "县", else the first ending in "市" without any "市", else the first name.
-  static std::string cityNameFromPlaceNames(const std::vector<std::string>& names);
 
   std::shared_ptr<FindCityGPS> mCityGPS_;
   bool isOpenGPS_ = false;
