@@ -51,7 +51,7 @@ bool bindUserCityText(SLStmt& stmt, const OptString& text, int index) {
 
 // `like` with the value as it is: the table's ids and names hold no wildcards, and a value
 // that does must match itself only.
-std::string likeLiteral(std::string_view text) {
+std::string userCityLikeLiteral(std::string_view text) {
   std::string escaped;
   for (char c : text) {
     if (c == '\\' || c == '%' || c == '_') escaped += '\\';
@@ -187,7 +187,7 @@ bool UserCityManager::rowExists(const char* sql, const OptString& value) const {
   if (!value || !mDB_) return false;
   SLStmt stmt(mDB_);
   if (!stmt.prepareSQL(std::string(sql) + " ESCAPE '\\'")) return false;
-  stmt.bindValue(Value(likeLiteral(*value)), 0);
+  stmt.bindValue(Value(userCityLikeLiteral(*value)), 0);
   return stmt.stepHasRowWithError();
 }
 

@@ -28,13 +28,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // 2014-05-06 02:00 UTC, 10:00 in China.
-constexpr double kNow = 1399341600.0;
+constexpr double kControllerNow = 1399341600.0;
 
 class CalWeatherTest : public testing::Test {
  protected:
   void SetUp() override {
     center.addObserver(kUpdateWeatherDataNotification, nullptr,
-                       [this](const Notification&) { updates.push_back(clock().now() - kNow); });
+                       [this](const Notification&) { updates.push_back(clock().now() - kControllerNow); });
     center.addObserver(kCityGPSFindNotification, nullptr, [this](const Notification& n) {
       found.push_back(n.object.stringValue());
     });
@@ -70,7 +70,7 @@ class CalWeatherTest : public testing::Test {
   TestContext context_;
   ScopedDefaultTimeZone zone_{*TimeZone::named("Asia/Shanghai")};
   NotificationCenter& center = NotificationCenter::defaultCenter();
-  std::vector<double> updates;  // seconds after kNow
+  std::vector<double> updates;  // seconds after kControllerNow
   std::vector<std::string> found;
 };
 
@@ -82,7 +82,7 @@ TEST_F(CalWeatherTest, TheControllerIsRegisteredByClassName) {
 }
 
 TEST_F(CalWeatherTest, ABurstOfChangesGivesOneUpdateAfterTheLast) {
-  clock().set(kNow);
+  clock().set(kControllerNow);
   weather()->performUpdateDelay();
   clock().advance(0.2);
   weather()->performUpdateDelay();
@@ -98,7 +98,7 @@ TEST_F(CalWeatherTest, ABurstOfChangesGivesOneUpdateAfterTheLast) {
 }
 
 TEST_F(CalWeatherTest, TheSettingsNotificationSwitchesAndAnnouncesOnce) {
-  clock().set(kNow);
+  clock().set(kControllerNow);
   weather()->InitWeatherData();
   struct Case {
     Value object;
@@ -164,7 +164,7 @@ TEST_F(CalWeatherTest, TheDayFlagFollowsTheHourInChina) {
   const Case cases[] = {{-3 * 3600 - 60, false}, {-3 * 3600, true}, {7 * 3600 + 59 * 60, true},
                         {8 * 3600, false}};
   for (const Case& c : cases) {
-    clock().set(kNow + c.offset);
+    clock().set(kControllerNow + c.offset);
     WDUtility::dayChinaCurrentTime();
     EXPECT_EQ(WDUtility::getChinaDay(), c.day) << c.offset;
   }
@@ -228,7 +228,7 @@ TEST_F(CalWeatherTest, ThePlaceNameIsTheCountyOrCityWithoutItsSuffix) {
 }
 
 TEST_F(CalWeatherTest, TheCityIsFoundByLocationOnceAtLaunch) {
-  clock().set(kNow);
+  clock().set(kControllerNow);
   locatedIn({"深圳市", "广东省", "南山区"}, CLAuthorizationStatus::AuthorizedWhenInUse);
   launch(true);
   clock().advance(0.29);
@@ -257,7 +257,7 @@ TEST_F(CalWeatherTest, TheCityIsFoundByLocationOnceAtLaunch) {
 }
 
 TEST_F(CalWeatherTest, PermissionGivenLaterFindsTheCity) {
-  clock().set(kNow);
+  clock().set(kControllerNow);
   locatedIn({"北京市", std::nullopt, "朝阳区"}, CLAuthorizationStatus::NotDetermined);
   services().setAuthorizationAnswer(CLAuthorizationStatus::AuthorizedWhenInUse, 4);
   launch(true);
@@ -269,7 +269,7 @@ TEST_F(CalWeatherTest, PermissionGivenLaterFindsTheCity) {
 }
 
 TEST_F(CalWeatherTest, WithoutLocationServicesTheChosenCityIsKept) {
-  clock().set(kNow);
+  clock().set(kControllerNow);
   launch(false);
   ASSERT_EQ(weather()->changeCurrentCityToItem(row("上海")), 0);
   weather()->willExit();
@@ -282,7 +282,7 @@ TEST_F(CalWeatherTest, WithoutLocationServicesTheChosenCityIsKept) {
 }
 
 TEST_F(CalWeatherTest, APlaceOutsideTheDatabaseChangesNothingAndEndsTheLookup) {
-  clock().set(kNow);
+  clock().set(kControllerNow);
   locatedIn({std::nullopt, "东京都", std::nullopt}, CLAuthorizationStatus::AuthorizedWhenInUse);
   launch(true);
   clock().advance(3);
@@ -293,7 +293,7 @@ TEST_F(CalWeatherTest, APlaceOutsideTheDatabaseChangesNothingAndEndsTheLookup) {
 
 // The geocoder's answer replaces a pending lookup, but a pending announcement still goes out.
 TEST_F(CalWeatherTest, PlaceNamesDoNotCancelAPendingAnnouncement) {
-  clock().set(kNow);
+  clock().set(kControllerNow);
   launch(false);
   weather()->performUpdateDelay();
   FindCityGPS finder;
@@ -306,12 +306,12 @@ TEST_F(CalWeatherTest, PlaceNamesDoNotCancelAPendingAnnouncement) {
 }
 
 TEST_F(CalWeatherTest, TheQueuesEndRecordsTheLastUpdateText) {
-  clock().set(kNow);
+  clock().set(kControllerNow);
   weather()->InitWeatherData();
   std::vector<Value> texts;
   center.addObserver(kUpdateLastDateNotification, nullptr,
                      [&](const Notification& n) { texts.push_back(n.object); });
-  center.post(kAllWOptionFinishNotification, Value(Date::fromTimeIntervalSince1970(kNow)));
+  center.post(kAllWOptionFinishNotification, Value(Date::fromTimeIntervalSince1970(kControllerNow)));
   ASSERT_EQ(texts.size(), 1u);
   ASSERT_TRUE(texts[0].isString());
   EXPECT_EQ(WDSetting::getLastDownloadDataDateString(), "最后更新: " + texts[0].stringValue());

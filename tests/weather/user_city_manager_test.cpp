@@ -20,14 +20,14 @@ namespace {
 namespace fs = std::filesystem;
 
 // 2014-05-06 02:00 UTC.
-constexpr double kNow = 1399341600.0;
-constexpr char kSKLine[] =
+constexpr double kStoreNow = 1399341600.0;
+constexpr char kStoreSKLine[] =
     "// 实况\nvar dataSK = {\"city\":\"北京\",\"temp\":\"23\",\"SD\":\"40%\",\"time\":\"09:30\"}\n";
-constexpr char kForecastJSON[] =
+constexpr char kStoreForecastJSON[] =
     R"({"cityid":"101010100","today":"今天是2014年5月6日 星期二","Table_0":["周二","白天","晴",)"
     R"({"高温":"25"},"北风","3级","夜间","晴",{"低温":"14"},"北风","微风"]})";
 
-std::shared_ptr<UCityInfo> newCity(const std::string& id, const std::string& name) {
+std::shared_ptr<UCityInfo> newStoreCity(const std::string& id, const std::string& name) {
   auto city = std::make_shared<UCityInfo>();
   city->mCityID = id;
   city->mCityName = name;
@@ -36,7 +36,7 @@ std::shared_ptr<UCityInfo> newCity(const std::string& id, const std::string& nam
   return city;
 }
 
-SharedData bytes(const std::string& text) {
+SharedData storeBody(const std::string& text) {
   return std::make_shared<const Data>(text.begin(), text.end());
 }
 
@@ -56,11 +56,11 @@ class UserCityManagerTest : public testing::Test {
   }
   void result(const std::shared_ptr<UCityInfo>& city, int type, const std::string& body,
               std::optional<Error> error = std::nullopt) {
-    store()->WOptionResult(ZWQueueOption::Option(city, type), bytes(body), error);
+    store()->WOptionResult(ZWQueueOption::Option(city, type), storeBody(body), error);
   }
 
   ScopedTestHome home_;
-  ScopedManualClock clock_{kNow};
+  ScopedManualClock clock_{kStoreNow};
 };
 
 using Listed = std::vector<std::pair<std::string, int64_t>>;
@@ -69,9 +69,9 @@ TEST_F(UserCityManagerTest, CitiesKeepTheirOrderAndSortIdsAcrossRestarts) {
   ASSERT_TRUE(store()->initUserCitysDb());
   EXPECT_TRUE(store()->isAvailable());
   EXPECT_TRUE(store()->mList().empty());
-  EXPECT_EQ(store()->AddCityFromUserCity(newCity("101010100", "北京")), 0);
-  EXPECT_EQ(store()->AddCityFromUserCity(newCity("101020100", "上海")), 0);
-  EXPECT_EQ(store()->AddCityFromUserCity(newCity("101280601", "深圳")), 0);
+  EXPECT_EQ(store()->AddCityFromUserCity(newStoreCity("101010100", "北京")), 0);
+  EXPECT_EQ(store()->AddCityFromUserCity(newStoreCity("101020100", "上海")), 0);
+  EXPECT_EQ(store()->AddCityFromUserCity(newStoreCity("101280601", "深圳")), 0);
   EXPECT_EQ(listed(), (Listed{{"北京", 0}, {"上海", 1}, {"深圳", 2}}));
   EXPECT_TRUE(store()->objectFromIndex(2)->bDBFlag);
   EXPECT_GT(store()->objectFromIndex(2)->mKey(), 0);
@@ -101,18 +101,18 @@ TEST_F(UserCityManagerTest, CitiesKeepTheirOrderAndSortIdsAcrossRestarts) {
 TEST_F(UserCityManagerTest, AddingAnswersDuplicateMissingAndFailedCities) {
   ASSERT_TRUE(store()->initUserCitysDb());
   EXPECT_EQ(store()->AddCityFromUserCity(nullptr), 4);
-  EXPECT_EQ(store()->AddCityFromUserCity(newCity("101010100", "北京")), 0);
-  EXPECT_EQ(store()->AddCityFromUserCity(newCity("101010100", "北京二")), 3);
+  EXPECT_EQ(store()->AddCityFromUserCity(newStoreCity("101010100", "北京")), 0);
+  EXPECT_EQ(store()->AddCityFromUserCity(newStoreCity("101010100", "北京二")), 3);
   EXPECT_EQ(store()->count(), 1u);
   // Ids are compared as they are: a wildcard in an id matches only itself.
   EXPECT_FALSE(store()->isCityIdExistAtDb("1010%"));
   EXPECT_FALSE(store()->isCityIdExistAtDb("10101010_"));
   EXPECT_TRUE(store()->isCityNameExistAtDb("北京"));
-  EXPECT_EQ(store()->indexOfObject(newCity("101010100", "x").get()), 0u);
-  EXPECT_EQ(store()->indexOfObject(newCity("1", "x").get()), UserCityManager::kNotFound);
+  EXPECT_EQ(store()->indexOfObject(newStoreCity("101010100", "x").get()), 0u);
+  EXPECT_EQ(store()->indexOfObject(newStoreCity("1", "x").get()), UserCityManager::kNotFound);
 
   store()->closeUserCitysDb();
-  EXPECT_EQ(store()->AddCityFromUserCity(newCity("101020100", "上海")), 1)
+  EXPECT_EQ(store()->AddCityFromUserCity(newStoreCity("101020100", "上海")), 1)
       << "a closed store stores nothing";
 }
 
@@ -123,7 +123,7 @@ TEST_F(UserCityManagerTest, AnEmptyDatabaseFileGetsItsTable) {
   std::ofstream(databasePath()).close();
   ASSERT_TRUE(store()->initUserCitysDb());
   EXPECT_TRUE(store()->mList().empty());
-  EXPECT_EQ(store()->AddCityFromUserCity(newCity("101010100", "北京")), 0);
+  EXPECT_EQ(store()->AddCityFromUserCity(newStoreCity("101010100", "北京")), 0);
   EXPECT_EQ(listed(), (Listed{{"北京", 0}}));
   reopen();
   EXPECT_EQ(listed(), (Listed{{"北京", 0}}));
@@ -134,12 +134,12 @@ TEST_F(UserCityManagerTest, AFileThatIsNoDatabaseLeavesTheStoreUnavailable) {
   std::ofstream(databasePath()) << "not a database, not at all, not even close............";
   EXPECT_FALSE(store()->initUserCitysDb());
   EXPECT_FALSE(store()->isAvailable());
-  EXPECT_EQ(store()->AddCityFromUserCity(newCity("101010100", "北京")), 1);
+  EXPECT_EQ(store()->AddCityFromUserCity(newStoreCity("101010100", "北京")), 1);
 }
 
 TEST_F(UserCityManagerTest, ResultsAreParsedStoredAndSurviveARestart) {
   ASSERT_TRUE(store()->initUserCitysDb());
-  auto city = newCity("101010100", "北京");
+  auto city = newStoreCity("101010100", "北京");
   ASSERT_EQ(store()->AddCityFromUserCity(city), 0);
   std::optional<Date> announced;
   int finishes = 0;
@@ -154,8 +154,8 @@ TEST_F(UserCityManagerTest, ResultsAreParsedStoredAndSurviveARestart) {
   EXPECT_EQ(finishes, 1);
   EXPECT_EQ(announced, std::nullopt) << "no update succeeded yet";
 
-  result(city, kWeatherRequestSK, kSKLine);
-  result(city, kWeatherRequestYuBao, kForecastJSON);
+  result(city, kWeatherRequestSK, kStoreSKLine);
+  result(city, kWeatherRequestYuBao, kStoreForecastJSON);
   EXPECT_EQ(city->bUpdataSK, 2);
   EXPECT_EQ(city->bUpdataCM, 2);
   ASSERT_TRUE(store()->lastUpdateDate());
@@ -173,7 +173,7 @@ TEST_F(UserCityManagerTest, ResultsAreParsedStoredAndSurviveARestart) {
 
 TEST_F(UserCityManagerTest, ResultsThatDoNotReadReachTheCityWithTheirErrors) {
   ASSERT_TRUE(store()->initUserCitysDb());
-  auto city = newCity("101010100", "北京");
+  auto city = newStoreCity("101010100", "北京");
   ASSERT_EQ(store()->AddCityFromUserCity(city), 0);
 
   // Current conditions: a line whose value is no JSON object.
@@ -197,7 +197,7 @@ TEST_F(UserCityManagerTest, ResultsThatDoNotReadReachTheCityWithTheirErrors) {
     std::optional<Error> last;
   };
   auto recorder = std::make_shared<Recorder>();
-  auto anonymous = newCity("101020100", "上海");
+  auto anonymous = newStoreCity("101020100", "上海");
   ASSERT_EQ(store()->AddCityFromUserCity(anonymous), 0);
   anonymous->mCityID.reset();
   anonymous->setMUpdateDelegate(recorder);
@@ -212,12 +212,12 @@ TEST_F(UserCityManagerTest, ResultsThatDoNotReadReachTheCityWithTheirErrors) {
 
 TEST_F(UserCityManagerTest, AResultForARemovedCityIsDropped) {
   ASSERT_TRUE(store()->initUserCitysDb());
-  auto city = newCity("101010100", "北京");
+  auto city = newStoreCity("101010100", "北京");
   ASSERT_EQ(store()->AddCityFromUserCity(city), 0);
   auto option = ZWQueueOption::Option(city, kWeatherRequestSK);
   ASSERT_EQ(store()->removeObject(city), 0);
   EXPECT_FALSE(city->bDBFlag);
-  store()->WOptionResult(option, bytes(kSKLine), std::nullopt);
+  store()->WOptionResult(option, storeBody(kStoreSKLine), std::nullopt);
   EXPECT_EQ(city->bUpdataSK, 0) << "the result never reached the city";
   EXPECT_FALSE(store()->lastUpdateDate());
   EXPECT_EQ(store()->getUserCityCount(), 0u);
@@ -227,7 +227,7 @@ TEST_F(UserCityManagerTest, AResultForARemovedCityIsDropped) {
 // memory, but the last update date does not move.
 TEST_F(UserCityManagerTest, AFailedUpdateIsNotReportedAsStored) {
   ASSERT_TRUE(store()->initUserCitysDb());
-  auto city = newCity("101010100", "北京");
+  auto city = newStoreCity("101010100", "北京");
   ASSERT_EQ(store()->AddCityFromUserCity(city), 0);
   {
     SLDatabase side(databasePath());
@@ -235,7 +235,7 @@ TEST_F(UserCityManagerTest, AFailedUpdateIsNotReportedAsStored) {
         "CREATE TRIGGER refuse BEFORE UPDATE ON user_citydb BEGIN SELECT RAISE(ABORT, 'no'); END"));
   }
   EXPECT_FALSE(store()->updateUCityInfo(*city));
-  result(city, kWeatherRequestSK, kSKLine);
+  result(city, kWeatherRequestSK, kStoreSKLine);
   EXPECT_EQ(city->bUpdataSK, 2);
   EXPECT_FALSE(store()->lastUpdateDate());
 
@@ -246,7 +246,7 @@ TEST_F(UserCityManagerTest, AFailedUpdateIsNotReportedAsStored) {
 TEST_F(UserCityManagerTest, ReorderingStoresTheNewSortIds) {
   ASSERT_TRUE(store()->initUserCitysDb());
   for (const char* id : {"101010100", "101020100", "101030100"}) {
-    ASSERT_EQ(store()->AddCityFromUserCity(newCity(id, id)), 0);
+    ASSERT_EQ(store()->AddCityFromUserCity(newStoreCity(id, id)), 0);
   }
   EXPECT_EQ(store()->moveObjectAtIndex(2, 0), 0);
   EXPECT_EQ(store()->exchangeObjectAtIndex(1, 2), 0);
