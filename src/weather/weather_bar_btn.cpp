@@ -1,0 +1,30 @@
+#include "weather/weather_bar_btn.h"
+
+#include "weather/wd_utility.h"
+
+namespace qimu {
+
+std::shared_ptr<WeatherBarBtn> WeatherBarBtn::initWithActionTarget(TargetAction action) {
+  auto view = std::dynamic_pointer_cast<WeatherTitleView>(
+      WDUtility::loadNib(WeatherTitleView::kInterfaceFile));
+  if (!view) return nullptr;
+  auto item = std::make_shared<WeatherBarBtn>();
+  item->weatheItemView_ = view;
+  item->action_ = std::move(action);
+  item->setCustomView(view);
+  view->setMTapDelegate(std::static_pointer_cast<WeatherBarBtn>(item->shared_from_this()));
+  return item;
+}
+
+void WeatherBarBtn::update() {
+  if (weatheItemView_) weatheItemView_->updateDefaultCityWeatherInfo(Value());
+}
+
+void WeatherBarBtn::WeatherTitleViewDidTap() {
+  if (action_.isEmpty()) return;
+  auto keepTarget = action_.target();
+  if (action_.hasTarget() && !keepTarget) return;
+  action_.send(shared_from_this(), nullptr);
+}
+
+}  // namespace qimu
