@@ -103,7 +103,9 @@ TEST_F(WeatherViewsTest, WeatherWordsHaveTheirIcons) {
     EXPECT_EQ(WDUtility::ImageNameOfWeatherState(c.word, true), c.file) << "no night icons";
     auto image = WDUtility::ImageOfWeatherState(c.word, false);
     EXPECT_EQ(image.has_value(), c.file.has_value());
-    if (image) EXPECT_EQ(image->name(), *c.file);
+    if (image) {
+      EXPECT_EQ(image->name(), *c.file);
+    }
   }
   auto missing = WDUtility::ImageOfWeatherState(std::nullopt, false);
   ASSERT_TRUE(missing);
