@@ -5,6 +5,7 @@
 
 #include "ads/gdt_native_ad_extended.h"
 #include "ads/im_native_extended.h"
+#include "ads/on_main_thread.h"
 #include "common/app/utility.h"
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/log.h"
@@ -317,16 +318,9 @@ void AdCenter::loadNativeAds() {
 }
 
 void AdCenter::nativeAdsDidLoad(std::optional<std::vector<MGNativeAdItemPtr>> items) {
-  // The service may answer on a thread of its own.
-  std::weak_ptr<AdCenter> weak = self();
-  auto deliver = [weak, items = std::move(items)]() mutable {
-    if (auto center = weak.lock()) center->takeNativeAds(std::move(items));
-  };
-  if (isMainThread()) {
-    deliver();
-  } else {
-    dispatchMain(std::move(deliver));
-  }
+  onMainThread(*this, [items = std::move(items)](AdCenter& center) mutable {
+    center.takeNativeAds(std::move(items));
+  });
 }
 
 void AdCenter::takeNativeAds(std::optional<std::vector<MGNativeAdItemPtr>> items) {
@@ -338,15 +332,7 @@ void AdCenter::takeNativeAds(std::optional<std::vector<MGNativeAdItemPtr>> items
 }
 
 void AdCenter::nativeAdsDidFail(int code) {
-  std::weak_ptr<AdCenter> weak = self();
-  auto deliver = [weak, code] {
-    if (auto center = weak.lock()) center->nativeLoadFailed(code);
-  };
-  if (isMainThread()) {
-    deliver();
-  } else {
-    dispatchMain(std::move(deliver));
-  }
+  onMainThread(*this, [code](AdCenter& center) { center.nativeLoadFailed(code); });
 }
 
 void AdCenter::nativeLoadFailed(int code) {

@@ -13,6 +13,7 @@
 #include "kit/nl_base_alert.h"
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/app_home.h"
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
@@ -42,13 +43,14 @@ struct PromptCenterState {
   std::shared_ptr<AppPromptCenter> center;
 };
 
-bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
-bool isControlOrSpace(unsigned char c) { return isControl(c) || c == ' '; }
-
-std::string_view trimmed(std::string_view text, bool (*drop)(unsigned char)) {
-  while (!text.empty() && drop(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && drop(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
+// The control characters the list's records are trimmed of (line breaks among them).
+const std::string& controlCharacters() {
+  static const std::string characters = [] {
+    std::string all;
+    for (char c = 0; c < 0x20; ++c) all += c;
+    return all + '\x7f';
+  }();
+  return characters;
 }
 
 std::vector<std::string> split(std::string_view text, char separator) {
@@ -262,9 +264,10 @@ bool AppPromptCenter::private_addApp(const AppPromptPtr& n) {
 std::vector<std::vector<std::string>> AppPromptCenter::appsFromConfigureContent(
     std::string_view content) {
   std::vector<std::vector<std::string>> records;
-  const std::string_view whole = trimmed(trimmed(content, isControl), isControlOrSpace);
+  const std::string_view whole =
+      trimAscii(trimAscii(content, controlCharacters()), controlCharacters() + ' ');
   for (const std::string& record : split(whole, ';')) {
-    const std::string_view line = trimmed(record, isControl);
+    const std::string_view line = trimAscii(record, controlCharacters());
     if (line.find('|') == std::string_view::npos) continue;
     records.push_back(split(line, '|'));
   }

@@ -1,5 +1,7 @@
 #include "ads/gdt_native_ad_extended.h"
 
+#include "ads/on_main_thread.h"
+
 #include <algorithm>
 
 #include "engine/app/ad_center_services.h"
@@ -50,16 +52,9 @@ void GDTNativeAdExtended::stopAdsUpdate() {
 
 void GDTNativeAdExtended::nativeAdSuccessToLoad(
     std::optional<std::vector<GDTNativeAdDataPtr>> items) {
-  std::weak_ptr<GDTNativeAdExtended> weak =
-      std::static_pointer_cast<GDTNativeAdExtended>(shared_from_this());
-  auto deliver = [weak, items = std::move(items)]() mutable {
-    if (auto self = weak.lock()) self->takeItems(std::move(items));
-  };
-  if (isMainThread()) {
-    deliver();
-  } else {
-    dispatchMain(std::move(deliver));
-  }
+  onMainThread(*this, [items = std::move(items)](GDTNativeAdExtended& ad) mutable {
+    ad.takeItems(std::move(items));
+  });
 }
 
 void GDTNativeAdExtended::takeItems(std::optional<std::vector<GDTNativeAdDataPtr>> items) {

@@ -2,6 +2,7 @@
 
 #include "ads/gdt_native_ad_extended.h"
 #include "ads/native_ad_metadata_reading.h"
+#include "ads/on_main_thread.h"
 #include "common/app/app_utils.h"
 #include "engine/app/application_delegate.h"
 #include "platform/foundation/json.h"
@@ -67,16 +68,7 @@ void IMNativeExtended::stopAdsUpdate() {
 
 void IMNativeExtended::nativeAdDidFinishLoading(IMNative& ad) {
   if (&ad != this) return;
-  std::weak_ptr<IMNativeExtended> weak =
-      std::static_pointer_cast<IMNativeExtended>(shared_from_this());
-  auto deliver = [weak] {
-    if (auto self = weak.lock()) self->contentArrived();
-  };
-  if (isMainThread()) {
-    deliver();
-  } else {
-    dispatchMain(deliver);
-  }
+  onMainThread(*this, [](IMNativeExtended& self) { self.contentArrived(); });
 }
 
 void IMNativeExtended::contentArrived() {

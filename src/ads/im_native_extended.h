@@ -54,6 +54,7 @@ class IMNativeExtended : public IMNativeExtendedServices,
   std::shared_ptr<UIView> atView() const { return atView_.lock(); }
 
   void nativeAdDidFinishLoading(IMNative& ad) override;
+  // A failed load keeps the record; the next tick of the timer tries again.
   void nativeAdDidFailToLoad(IMNative&, const Error&) override {}
 
   bool isUpdated() const { return isUpdated_; }

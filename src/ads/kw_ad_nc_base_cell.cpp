@@ -1,6 +1,7 @@
 #include "ads/kw_ad_nc_base_cell.h"
 
 #include "ads/ad_center.h"
+#include "ads/ad_text.h"
 #include "ads/gdt_native_ad_extended.h"
 #include "common/drawing/uicolor_ex.h"
 #include "engine/app/settings.h"
@@ -19,10 +20,7 @@ constexpr char kLoadingPicture[] = "thumbnail_loading.png";
 
 // A text of the item's context; none when missing or not a text.
 std::optional<std::string> contextText(const MGNativeAdItemPtr& item, std::string_view key) {
-  if (!item) return std::nullopt;
-  const std::string* text = item->context().get(key).string();
-  if (!text) return std::nullopt;
-  return *text;
+  return item ? adText(item->context(), key) : std::nullopt;
 }
 
 std::shared_ptr<UILabel> makeLabel(const CGRect& frame, UIViewAutoresizing mask, UIFont font) {

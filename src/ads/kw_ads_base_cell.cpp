@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ads/ad_center.h"
+#include "ads/ad_text.h"
 #include "engine/app/settings.h"
 #include "platform/graphics/ui_image_drawing.h"
 #include "platform/net/image_downloader.h"
@@ -13,12 +14,6 @@ namespace qimu {
 namespace {
 
 constexpr double kAdsLoopSeconds = 45;
-
-std::optional<std::string> propertyText(const Dictionary& properties, std::string_view key) {
-  const std::string* text = properties.get(key).string();
-  if (!text) return std::nullopt;
-  return *text;
-}
 
 }  // namespace
 
@@ -234,9 +229,9 @@ void KWGdtAdsCell::downloadAction() {
 void KWGdtAdsCell::willShow() {
   if (nativeData_) {
     const Dictionary& properties = nativeData_->properties();
-    title_->setText(propertyText(properties, "title"));
-    desc_->setText(propertyText(properties, "desc"));
-    imgUrlStr_ = propertyText(properties, "img");
+    title_->setText(adText(properties, "title"));
+    desc_->setText(adText(properties, "desc"));
+    imgUrlStr_ = adText(properties, "img");
     if (enableImage_ && imgUrlStr_) loadPicture(*imgUrlStr_, imgView_);
   }
   KWAdsBaseCell::willShow();

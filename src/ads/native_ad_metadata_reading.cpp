@@ -1,17 +1,11 @@
 #include "ads/native_ad_metadata_reading.h"
 
+#include "ads/ad_text.h"
 #include "common/text/nsstring_filter.h"
 #include "platform/foundation/ustring.h"
 
 namespace qimu {
 namespace {
-
-// A text under the key (a missing key or another kind gives none).
-std::optional<std::string> textFor(const Dictionary& d, std::string_view key) {
-  const std::string* text = d.get(key).string();
-  if (!text) return std::nullopt;
-  return *text;
-}
 
 std::string shown(const std::optional<std::string>& text) { return text ? *text : "(null)"; }
 
@@ -19,20 +13,20 @@ std::string shown(const std::optional<std::string>& text) { return text ? *text 
 
 bool UpdateIMNativeDictionary(NativeAdMetadata& m, const Dictionary& d) {
   const std::optional<std::string> previousLanding = m.landing_url;
-  m.cta = textFor(d, "cta_install");
-  m.title = textFor(d, "title");
+  m.cta = adText(d, "cta_install");
+  m.title = adText(d, "title");
   if (d.contains("subtitle")) {
-    m.desc = textFor(d, "subtitle");
+    m.desc = adText(d, "subtitle");
   } else if (d.contains("desc")) {
-    m.desc = textFor(d, "desc");
+    m.desc = adText(d, "desc");
   }
-  m.rating = textFor(d, "rating");
-  std::optional<std::string> landing = textFor(d, "landing_url");
+  m.rating = adText(d, "rating");
+  std::optional<std::string> landing = adText(d, "landing_url");
   m.landing_url = landing ? std::optional<std::string>(unescapeUnicode(*landing)) : std::nullopt;
   const Dictionary* icon = d.get("icon_xhdpi").dictionary();
   if (!icon) icon = d.get("icon").dictionary();
   if (icon) {
-    m.img_url = textFor(*icon, "url");
+    m.img_url = adText(*icon, "url");
     if (m.img_url && utf16Length(*m.img_url) <= 4) m.img_url.reset();
     m.h = icon->get("h");
     m.w = icon->get("w");
