@@ -102,7 +102,7 @@ def main():
         sd.tap_view(driver, text="选择城市")
         bar = sd.find_view(driver, "UISearchBar")
         sd.type_into(driver, bar, "hangzhou")
-        sd.tap_view(driver, "UILabel", "杭州", inside="UITableView")
+        sd.tap_view(driver, "UITableViewCell", "杭州", inside="UITableView")
         chosen = program.wait_for("saw chosen 杭州 ")
         if not chosen.endswith(" 0"):
             raise AssertionError(f"the city was not taken: {chosen}")
