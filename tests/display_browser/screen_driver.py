@@ -47,8 +47,13 @@ def find_view(driver, cls=None, text=None, inside=None, timeout=10):
 
 
 def texts(driver, cls="UILabel", inside=None):
-    """The texts of the views of that class, in page order."""
-    return [v.text for v in find_views(driver, cls, None, inside)]
+    """The texts of the views of that class, in page order (none while the display replaces
+    them)."""
+    from selenium.common.exceptions import StaleElementReferenceException
+    try:
+        return [v.text for v in find_views(driver, cls, None, inside)]
+    except StaleElementReferenceException:
+        return []
 
 
 def tap(driver, element):
@@ -57,21 +62,54 @@ def tap(driver, element):
     ActionChains(driver).move_to_element(element).click().perform()
 
 
+def _fresh(action, what, timeout=10):
+    """Runs `action` until it gets through without meeting an element that the display
+    replaced under it (the screen redraws while it is driven)."""
+    from selenium.common.exceptions import StaleElementReferenceException
+    failures = []
+
+    def attempt():
+        try:
+            return (action(),)
+        except StaleElementReferenceException as error:
+            failures.append(error)
+            return None
+    return wait_until(f"{what}: the element kept being replaced", attempt, timeout)[0]
+
+
 def tap_view(driver, cls=None, text=None, inside=None, timeout=10):
-    element = find_view(driver, cls, text, inside, timeout)
-    tap(driver, element)
-    return element
+    def find_and_tap():
+        element = find_view(driver, cls, text, inside, timeout)
+        tap(driver, element)
+        return element
+    return _fresh(find_and_tap, f"tapping the {cls or 'view'} {text or ''}", timeout)
 
 
-def type_into(driver, element, text, submit=False):
-    """Taps the text field of the view (its input) and types `text` (then return)."""
+def tap_xpath(driver, xpath, timeout=10):
+    """Taps the first element the XPath finds (waits until there is one)."""
+    def find_and_tap():
+        element = wait_until(f"nothing at {xpath}",
+                             lambda: (driver.find_elements(_by().XPATH, xpath) or [None])[0],
+                             timeout)
+        tap(driver, element)
+        return element
+    return _fresh(find_and_tap, f"tapping {xpath}", timeout)
+
+
+def type_into(driver, cls, text, submit=False, timeout=10):
+    """Taps the text field (its input) of the view of class `cls` and types `text` (then
+    return)."""
     from selenium.webdriver.common.keys import Keys
-    field = element.find_element(_by().CSS_SELECTOR, "input, textarea")
-    tap(driver, field)
-    field.send_keys(text)
-    if submit:
-        field.send_keys(Keys.ENTER)
-    return field
+
+    def find_and_type():
+        field = find_view(driver, cls, None, None, timeout).find_element(
+            _by().CSS_SELECTOR, "input, textarea")
+        tap(driver, field)
+        field.send_keys(text)
+        if submit:
+            field.send_keys(Keys.ENTER)
+        return field
+    return _fresh(find_and_type, f"typing into the {cls}", timeout)
 
 
 def wait_for_text(driver, text, cls="UILabel", inside=None, timeout=10):

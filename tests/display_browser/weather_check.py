@@ -86,13 +86,9 @@ def main():
                   flush=True)
             sd.screenshot(driver, os.path.join(args.screenshots, f"{shot}-screen.png"))
             program.seen.clear()
-            back = driver.find_elements(
-                sd._by().XPATH,
-                '//div[@data-class="WeatherView"]/parent::div/div[@data-class="UIView"]'
-                '//div[@data-class="UIButton"]')
-            if not back:
-                raise AssertionError("the weather screen has no back button")
-            sd.tap(driver, back[0])
+            sd.tap_xpath(driver,
+                         '//div[@data-class="WeatherView"]/parent::div/div[@data-class="UIView"]'
+                         '//div[@data-class="UIButton"]')
             wait_until("the weather screen never closed",
                        lambda: not sd.find_views(driver, "WeatherView"))
 
@@ -100,8 +96,10 @@ def main():
 
         # Another city by its pinyin.
         sd.tap_view(driver, text="选择城市")
-        bar = sd.find_view(driver, "UISearchBar")
-        sd.type_into(driver, bar, "hangzhou")
+        sd.type_into(driver, "UISearchBar", "hangzhou")
+        # The list follows each typed letter: tap once it lists the whole word's one city.
+        wait_until("the city search never listed 杭州 alone",
+                   lambda: [t for t in sd.texts(driver, "UITableViewCell") if t] == ["杭州"])
         sd.tap_view(driver, "UITableViewCell", "杭州", inside="UITableView")
         chosen = program.wait_for("saw chosen 杭州 ")
         if not chosen.endswith(" 0"):
