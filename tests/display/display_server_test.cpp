@@ -153,9 +153,9 @@ TEST_F(DisplayServerTest, ThePageLiesUnderTheTokenAndHoldsTheViewsAtTheirFrames)
 // A picture without bytes (an empty image, as a search bar's plain buttons carry) shows
 // nothing rather than a picture the browser cannot load.
 TEST_F(DisplayServerTest, AnEmptyPictureShowsNothing) {
-  ASSERT_NE(client->get("/").body.find("<img"), std::string::npos);
+  ASSERT_NE(client->get(client->session("")).body.find("<img"), std::string::npos);
   screen.image->setImage(UIImage::emptyImage());
-  const Answer page = client->get("/");
+  const Answer page = client->get(client->session(""));
   ASSERT_EQ(page.status, 200);
   EXPECT_EQ(page.body.find("<img"), std::string::npos);
 }
