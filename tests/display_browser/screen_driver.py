@@ -1,145 +1,106 @@
-"""Driving a screen of the display in headless Chromium as a person does: find a view by its
-class or its text, tap it, type into it, wait for a text, take a screenshot. Every view of the
-display is a `div.v` whose `data-class` is the view's class; a label's text is the element's
-text. Shared by the browser tests."""
+"""Screen-driving helpers of the display's browser tests, shared by the screen walks.
+
+The display shows every view as an element `#screen .v` whose `data-class` is the view's class
+name; a label's (or a button's) text is the element's own text. These helpers find views by
+class and text, tap them as a person does (the pointer over the element's middle), turn the
+wheel over them, type, wait for texts, and save screenshots. Every wait polls with
+display_session.wait_until and fails saying what it waited for.
+
+    from screen_driver import Screen
+    screen = Screen(driver, shots_folder)
+    screen.tap_text("版块")
+    screen.wait_for_text("大杂烩")
+    screen.screenshot("board-list")
+"""
 import os
 
 from display_session import wait_until
 
-
-def _by():
-    from selenium.webdriver.common.by import By
-    return By
-
-
-def _literal(text):
-    """`text` as an XPath string literal."""
-    if "'" not in text:
-        return f"'{text}'"
-    if '"' not in text:
-        return f'"{text}"'
-    parts = text.split("'")
-    return "concat(" + ", \"'\", ".join(f"'{p}'" for p in parts) + ")"
-
-
-def view_xpath(cls=None, text=None, inside=None):
-    """XPath of the views of class `cls` (any class when None) whose text contains `text`
-    (any text when None), within the views of class `inside` when given."""
-    path = f'//div[@data-class={_literal(inside)}]' if inside else ""
-    test = "[contains(concat(' ', @class, ' '), ' v ')]"
-    if cls:
-        test += f"[@data-class={_literal(cls)}]"
-    if text is not None:
-        test += f"[contains(., {_literal(text)})]"
-    return f"{path}//div{test}"
+# The visible views of a class (any class when none) whose own text contains `text` (any text
+# when none), topmost last; each as [element, its text, its top on the page].
+_FIND_VIEWS = """
+var cls = arguments[0], text = arguments[1], exact = arguments[2];
+var query = cls ? '#screen .v[data-class="' + cls + '"]' : '#screen .v';
+var out = [];
+document.querySelectorAll(query).forEach(function (v) {
+  var own = '';
+  v.querySelectorAll(':scope > .c').forEach(function (c) { own += c.textContent; });
+  if (text !== null && (exact ? own.trim() !== text : own.indexOf(text) < 0)) return;
+  var r = v.getBoundingClientRect();
+  if (r.width <= 0 || r.height <= 0 || !v.checkVisibility()) return;
+  var screen = document.getElementById('screen').getBoundingClientRect();
+  if (r.bottom <= screen.top || r.top >= screen.bottom) return;
+  if (r.right <= screen.left || r.left >= screen.right) return;
+  out.push([v, own, r.top]);
+});
+return out;
+"""
 
 
-def find_views(driver, cls=None, text=None, inside=None):
-    return driver.find_elements(_by().XPATH, view_xpath(cls, text, inside))
+class Screen:
+    def __init__(self, driver, shots=None):
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
+        self.driver = driver
+        self.shots = shots
+        self.ActionChains = ActionChains
+        self.ScrollOrigin = ScrollOrigin
 
+    def views(self, view_class=None, text=None, exact=False):
+        """The views on screen of the class holding the text, as [element, text, top]."""
+        self.driver.switch_to.default_content()
+        return self.driver.execute_script(_FIND_VIEWS, view_class, text, exact) or []
 
-def find_view(driver, cls=None, text=None, inside=None, timeout=10):
-    """The innermost view of that class and text (waits until there is one)."""
-    def found():
-        views = find_views(driver, cls, text, inside)
-        return views[-1] if views else None
-    return wait_until(f"no view of class {cls!r} with text {text!r}", found, timeout)
+    def find(self, view_class=None, text=None, exact=False, timeout=10):
+        """The topmost view on screen of the class holding the text, waited for."""
+        found = wait_until(
+            f"no view{' of class ' + view_class if view_class else ''}"
+            f"{' showing ' + repr(text) if text is not None else ''} on the screen",
+            lambda: self.views(view_class, text, exact), timeout)
+        return found[-1][0]
 
+    def texts(self, view_class="UILabel"):
+        """The texts of the views of the class on screen, in tree order."""
+        return [view[1] for view in self.views(view_class)]
 
-def texts(driver, cls="UILabel", inside=None):
-    """The texts of the views of that class, in page order (none while the display replaces
-    them)."""
-    from selenium.common.exceptions import StaleElementReferenceException
-    try:
-        return [v.text for v in find_views(driver, cls, None, inside)]
-    except StaleElementReferenceException:
-        return []
+    def wait_for_text(self, text, view_class=None, timeout=10):
+        return self.find(view_class, text, timeout=timeout)
 
+    def wait_gone(self, text, view_class=None, timeout=10):
+        wait_until(f"{text!r} never left the screen", lambda: not self.views(view_class, text),
+                   timeout)
 
-def tap(driver, element):
-    """A click on the middle of the element, as a person taps."""
-    from selenium.webdriver.common.action_chains import ActionChains
-    ActionChains(driver).move_to_element(element).click().perform()
+    def tap(self, element):
+        self.driver.switch_to.default_content()
+        self.ActionChains(self.driver).move_to_element(element).click().perform()
 
+    def tap_text(self, text, view_class=None, exact=False, timeout=10):
+        """Taps the topmost view showing the text."""
+        element = self.find(view_class, text, exact, timeout)
+        self.tap(element)
+        return element
 
-def _fresh(action, what, timeout=10):
-    """Runs `action` until it gets through without meeting an element that the display
-    replaced under it (the screen redraws while it is driven)."""
-    from selenium.common.exceptions import StaleElementReferenceException
-    failures = []
+    def top_of(self, element):
+        """The element's top on the page, in pixels."""
+        return self.driver.execute_script("return arguments[0].getBoundingClientRect().top;",
+                                          element)
 
-    def attempt():
-        try:
-            return (action(),)
-        except StaleElementReferenceException as error:
-            failures.append(error)
+    def wheel(self, element, dy):
+        """Turns the wheel over the element by dy pixels (down for positive)."""
+        self.driver.switch_to.default_content()
+        self.ActionChains(self.driver).scroll_from_origin(
+            self.ScrollOrigin.from_element(element), 0, dy).perform()
+
+    def type_text(self, text):
+        """Types into the focused field."""
+        self.ActionChains(self.driver).send_keys(text).perform()
+
+    def screenshot(self, name):
+        """Saves the page as <shots>/<name>.png (nothing without a shots folder)."""
+        if not self.shots:
             return None
-    return wait_until(f"{what}: the element kept being replaced", attempt, timeout)[0]
-
-
-def tap_view(driver, cls=None, text=None, inside=None, timeout=10):
-    def find_and_tap():
-        element = find_view(driver, cls, text, inside, timeout)
-        tap(driver, element)
-        return element
-    return _fresh(find_and_tap, f"tapping the {cls or 'view'} {text or ''}", timeout)
-
-
-def tap_xpath(driver, xpath, timeout=10):
-    """Taps the first element the XPath finds (waits until there is one)."""
-    def find_and_tap():
-        element = wait_until(f"nothing at {xpath}",
-                             lambda: (driver.find_elements(_by().XPATH, xpath) or [None])[0],
-                             timeout)
-        tap(driver, element)
-        return element
-    return _fresh(find_and_tap, f"tapping {xpath}", timeout)
-
-
-def type_into(driver, cls, text, submit=False, timeout=10):
-    """Taps the text field (its input) of the view of class `cls` and types `text` (then
-    return)."""
-    from selenium.webdriver.common.keys import Keys
-
-    def find_and_type():
-        field = find_view(driver, cls, None, None, timeout).find_element(
-            _by().CSS_SELECTOR, "input, textarea")
-        tap(driver, field)
-        field.send_keys(text)
-        if submit:
-            field.send_keys(Keys.ENTER)
-        return field
-    return _fresh(find_and_type, f"typing into the {cls}", timeout)
-
-
-def wait_for_text(driver, text, cls="UILabel", inside=None, timeout=10):
-    """Waits until a view of that class shows a text containing `text`; answers that text."""
-    def shown():
-        for t in texts(driver, cls, inside):
-            if text in t:
-                return t
-        return None
-    return wait_until(f"no {cls} showed {text!r}; they show {texts(driver, cls, inside)}",
-                      shown, timeout)
-
-
-def wait_for_match(driver, pattern, cls="UILabel", inside=None, timeout=10):
-    """Waits until a view of that class shows a text matching the regular expression."""
-    import re
-    expression = re.compile(pattern)
-    def shown():
-        for t in texts(driver, cls, inside):
-            if expression.search(t):
-                return t
-        return None
-    return wait_until(f"no {cls} matched {pattern!r}; they show {texts(driver, cls, inside)}",
-                      shown, timeout)
-
-
-def screenshot(driver, path):
-    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
-    if not driver.save_screenshot(path):
-        raise AssertionError(f"no screenshot was saved at {path}")
-    print(f"screenshot: {path}", flush=True)
-    return path
-
+        self.driver.switch_to.default_content()
+        path = os.path.join(self.shots, name + ".png")
+        if not self.driver.save_screenshot(path):
+            raise AssertionError(f"no screenshot {path}")
+        return path
