@@ -4,16 +4,15 @@
 
 namespace qimu {
 
-std::shared_ptr<WeatherBarBtn> WeatherBarBtn::initWithActionTarget(TargetAction action) {
+bool WeatherBarBtn::initWithActionTarget(TargetAction action) {
   auto view = std::dynamic_pointer_cast<WeatherTitleView>(
       WDUtility::loadNib(WeatherTitleView::kInterfaceFile));
-  if (!view) return nullptr;
-  auto item = std::make_shared<WeatherBarBtn>();
-  item->weatheItemView_ = view;
-  item->action_ = std::move(action);
-  item->setCustomView(view);
-  view->setMTapDelegate(std::static_pointer_cast<WeatherBarBtn>(item->shared_from_this()));
-  return item;
+  if (!view) return false;
+  weatheItemView_ = view;
+  action_ = std::move(action);
+  setCustomView(view);
+  view->setMTapDelegate(std::static_pointer_cast<WeatherBarBtn>(shared_from_this()));
+  return true;
 }
 
 void WeatherBarBtn::update() {

@@ -7,6 +7,7 @@
 #include "weather/cal_weather.h"
 #include "weather/cell_page.h"
 #include "weather/kw_weather_view_controller.h"
+#include "weather/weather_bar_btn.h"
 #include "weather/weather_title_view.h"
 #include "weather/weather_view.h"
 
@@ -29,6 +30,7 @@ void setUpWeather(AppContext&) {
   registry.registerClass<CellPage>("CellPage", "UIView");
   registry.registerClass<CellPage_iPad>("CellPage_iPad", "CellPage");
   registry.registerClass<WeatherTitleView>("WeatherTitleView", "UIView");
+  registry.registerClass<WeatherBarBtn>("WeatherBarBtn", "UIBarButtonItem");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-// The weather browser test's program: the weather panel against the bundled sample site's
-// weather answers, shown through the display as `qimu` shows the application. A navigation
-// bar carries the weather button (which opens the weather screen) and a button that opens
-// the city search, standing in for the topic list and the settings screen that host them in
-// the application. The city is found by location (QIMU_LOCATION, QIMU_LOCATION_PLACE).
+// The weather browser test's program for the city search: the weather panel against the
+// bundled sample site's weather answers, shown through the display as `qimu` shows the
+// application. A navigation bar carries the weather button (which opens the weather screen)
+// and a button that opens the city search, standing in for the settings screen that hosts the
+// search in the application. The city is found by location (QIMU_LOCATION, QIMU_LOCATION_PLACE).
 // It prints "qimu: the application is at <url>", then "saw <what>" lines, and stops on
 // SIGTERM or SIGINT.
 #include <iostream>
@@ -41,11 +41,13 @@ class WeatherHostScreen : public BaseModalViewController,
     view()->setBackgroundColor(UIColor::whiteColor());
     std::weak_ptr<WeatherHostScreen> weak =
         std::static_pointer_cast<WeatherHostScreen>(shared_from_this());
-    weatherItem_ = WeatherBarBtn::initWithActionTarget(
-        TargetAction(weak, "gotoWeatherController:", [weak](const ObjectPtr&) {
-          if (auto self = weak.lock()) self->openWeather();
-        }));
-    navigationItem()->setLeftBarButtonItem(weatherItem_);
+    weatherItem_ = std::make_shared<WeatherBarBtn>();
+    if (weatherItem_->initWithActionTarget(
+            TargetAction(weak, "gotoWeatherController:", [weak](const ObjectPtr&) {
+              if (auto self = weak.lock()) self->openWeather();
+            }))) {
+      navigationItem()->setLeftBarButtonItem(weatherItem_);
+    }
     navigationItem()->setRightBarButtonItem(UIBarButtonItem::initWithTitle(
         std::string("选择城市"), UIBarButtonItemStyle::Plain,
         TargetAction(weak, "chooseCity:", [weak](const ObjectPtr&) {

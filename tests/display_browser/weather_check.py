@@ -1,19 +1,28 @@
 #!/usr/bin/env python3
-"""The weather panel in a browser: the program of display_weather_screen.cpp, located in
-Shenzhen, against the sample site's weather answers. The navigation bar's weather button shows
-Shenzhen's temperatures; the weather screen it opens shows the current temperature, the
-forecast from today and the lunar date; choosing Hangzhou by its pinyin in the city search
-changes both. One program, one browser session; screenshots in the given folder. Exits 77
-(skipped) when Chromium or its driver is not installed."""
+"""The weather panel in a browser, against the bundled sample site's weather answers, the city
+found by location in Shenzhen.
+
+With --qimu: a person opens `qimu`; on the tab "联盟" the navigation bar's weather button shows
+Shenzhen's temperatures; a tap on it opens the weather screen with the current temperature,
+the forecast from today and the lunar date; its back button closes it.
+
+With --screen (the program of display_weather_screen.cpp, whose bar carries the weather button
+and a button to the city search, as the settings screen does in the application): choosing
+Hangzhou by its pinyin in the city search changes the weather button and the weather screen.
+
+One program, one browser session; screenshots in the given folder. Exits 77 (skipped) when
+Chromium or its driver is not installed."""
 import argparse
 import datetime
 import os
-import re
+import shutil
+import sqlite3
 import sys
+import time
 
-from display_session import (Program, close_display, hung, open_display, print_browser_log,
-                             selenium_or_skip, temporary_home, wait_until)
-import screen_driver as sd
+from display_session import (COMMAND_SECONDS, Program, close_display, hung, open_display,
+                             print_browser_log, selenium_or_skip, temporary_home, wait_until)
+from screen_driver import Screen
 
 
 def pick(city_id, salt, n):
@@ -48,82 +57,140 @@ def today_label():
     return f"{now.month}月{now.day}日(周{week})"
 
 
+def stored_city(home, name):
+    """The weather service's id of the user's city `name` in the program's user city
+    database, once it is stored there."""
+    def read():
+        path = os.path.join(home, "Documents", "lutemi")
+        if not os.path.exists(path):
+            return None
+        try:
+            with sqlite3.connect(f"file:{path}?mode=ro", uri=True) as db:
+                row = db.execute("SELECT cityid FROM user_citydb WHERE cityname = ?",
+                                 (name,)).fetchone()
+        except sqlite3.Error:
+            return None
+        return row[0] if row else None
+    return wait_until(f"{name} never became the user's city", read, timeout=30)
+
+
+def check_button(screen, home, name, shot, log):
+    """The weather button shows the city and today's temperatures; answers the city's id."""
+    city_id = stored_city(home, name)
+    _, high, low = expected(city_id)
+    screen.wait_for_text(name, "UILabel", inside="WeatherTitleView", timeout=30)
+    screen.wait_for_text(bar_text(high, low), "UILabel", inside="WeatherTitleView", timeout=30)
+    screen.screenshot(f"{shot}-bar")
+    log(f"the weather button shows {name} {bar_text(high, low)}")
+    return city_id
+
+
+def check_screen(screen, name, city_id, shot, log):
+    """A tap on the weather button opens the weather screen with the city's current
+    temperature, today's line with its lunar date and the forecast; the back button closes
+    it."""
+    current, high, low = expected(city_id)
+    screen.tap(screen.find("WeatherTitleView"))
+    screen.wait_for_text(name, "UILabel", inside="WeatherView")
+    screen.wait_for_text(f"{current}°", "UILabel", inside="WeatherView")
+    lunar = wait_until("the weather screen shows no lunar date",
+                       lambda: [t for t in screen.texts(inside="WeatherView") if "农历" in t])[0]
+    if today_label() not in lunar:
+        raise AssertionError(f"today's line is {lunar!r}, not of {today_label()}")
+    screen.wait_for_text(today_label(), "UILabel", inside="CellPage")
+    screen.wait_for_text(f"{high}°", "UILabel", inside="CellPage")
+    screen.wait_for_text(f"{low}°", "UILabel", inside="CellPage")
+    screen.screenshot(f"{shot}-screen")
+    log(f"the weather screen shows {name} {current}°, {lunar} and the forecast")
+
+    # The back button: the first button of the screen's own bar.
+    def back_button():
+        from selenium.webdriver.common.by import By
+        found = screen.driver.find_elements(
+            By.XPATH, '//div[@data-class="WeatherView"]/parent::div/div[@data-class="UIView"]'
+                      '//div[@data-class="UIButton"]')
+        return found[0] if found else None
+    screen.tap(wait_until("the weather screen has no back button", back_button))
+    wait_until("the weather screen never closed", lambda: not screen.views("WeatherView"))
+
+
+def walk_qimu(screen, home, log):
+    screen.tap_text("联盟", exact=True, timeout=30)
+    city_id = check_button(screen, home, "深圳", "qimu", log)
+    check_screen(screen, "深圳", city_id, "qimu", log)
+
+
+def walk_city_search(screen, home, log):
+    check_button(screen, home, "深圳", "shenzhen", log)
+    screen.tap_text("选择城市", exact=True)
+    field = screen.find("UISearchBar")
+    from selenium.webdriver.common.by import By
+    screen.tap(field.find_element(By.CSS_SELECTOR, "input"))
+    screen.type_text("hangzhou")
+    # The list follows each typed letter: tap once it lists the whole word's one city.
+    wait_until("the city search never listed 杭州 alone",
+               lambda: [t for t in screen.texts(inside="UITableView") if t] == ["杭州"])
+    screen.tap(screen.find("UITableViewCell", inside="UITableView"))
+    wait_until("the city search never closed", lambda: not screen.views("UISearchBar"))
+    city_id = check_button(screen, home, "杭州", "hangzhou", log)
+    check_screen(screen, "杭州", city_id, "hangzhou", log)
+    log("choosing Hangzhou by its pinyin changed the button and the screen")
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--screen", required=True)
+    target = parser.add_mutually_exclusive_group(required=True)
+    target.add_argument("--qimu")
+    target.add_argument("--screen")
     parser.add_argument("--screenshots", required=True)
     args = parser.parse_args()
     chromium, driver_path = selenium_or_skip()
 
+    started = time.time()
     home, env = temporary_home("qimu-weather-browser-")
-    env.update(QIMU_LOCATION="22.54,113.93", QIMU_LOCATION_PLACE="深圳市,广东省,南山区")
-    program = Program([args.screen], env)
+    env.update(QIMU_LOCATION="22.54,113.93", QIMU_LOCATION_PLACE="深圳市,广东省,南山区",
+               QIMU_ANALYTICS="off")
+    os.makedirs(args.screenshots, exist_ok=True)
+    program = Program([args.qimu or args.screen], env)
     driver = None
     failed = False
     browser_hung = False
+
+    def log(text):
+        print(f"ok ({time.time() - started:.1f} s): {text}", flush=True)
+
     try:
-        address = program.wait_for("qimu: the application is at ").rsplit(" ", 1)[1]
-        shenzhen = program.wait_for("saw weather 深圳 ", timeout=30).rsplit(" ", 1)[1]
+        address = program.wait_for("qimu: the application is at ", timeout=60).rsplit(" ", 1)[1]
         driver = open_display(chromium, driver_path, address, home)
-
-        def check_city(name, city_id, shot):
-            current, high, low = expected(city_id)
-            sd.wait_for_text(driver, name, inside="WeatherTitleView")
-            sd.wait_for_text(driver, bar_text(high, low), inside="WeatherTitleView")
-            print(f"ok: the weather button shows {name} {bar_text(high, low)}", flush=True)
-            sd.screenshot(driver, os.path.join(args.screenshots, f"{shot}-bar.png"))
-
-            sd.tap_view(driver, "WeatherTitleView")
-            program.wait_for("saw weather button")
-            sd.wait_for_text(driver, f"{current}°", inside="WeatherView")
-            lunar = sd.wait_for_match(driver, r"农历\S+", inside="WeatherView")
-            if today_label() not in lunar:
-                raise AssertionError(f"today's line is {lunar!r}, not of {today_label()}")
-            sd.wait_for_text(driver, today_label(), inside="CellPage")
-            sd.wait_for_text(driver, f"{high}°", inside="CellPage")
-            sd.wait_for_text(driver, f"{low}°", inside="CellPage")
-            print(f"ok: the weather screen shows {name} {current}°, {lunar} and the forecast",
-                  flush=True)
-            sd.screenshot(driver, os.path.join(args.screenshots, f"{shot}-screen.png"))
-            program.seen.clear()
-            sd.tap_xpath(driver,
-                         '//div[@data-class="WeatherView"]/parent::div/div[@data-class="UIView"]'
-                         '//div[@data-class="UIButton"]')
-            wait_until("the weather screen never closed",
-                       lambda: not sd.find_views(driver, "WeatherView"))
-
-        check_city("深圳", shenzhen, "shenzhen")
-
-        # Another city by its pinyin.
-        sd.tap_view(driver, text="选择城市")
-        sd.type_into(driver, "UISearchBar", "hangzhou")
-        # The list follows each typed letter: tap once it lists the whole word's one city.
-        wait_until("the city search never listed 杭州 alone",
-                   lambda: [t for t in sd.texts(driver, "UITableViewCell") if t] == ["杭州"])
-        sd.tap_view(driver, "UITableViewCell", "杭州", inside="UITableView")
-        chosen = program.wait_for("saw chosen 杭州 ")
-        if not chosen.endswith(" 0"):
-            raise AssertionError(f"the city was not taken: {chosen}")
-        hangzhou = program.wait_for("saw weather 杭州 ", timeout=30).rsplit(" ", 1)[1]
-        check_city("杭州", hangzhou, "hangzhou")
-        print("ok: choosing Hangzhou by its pinyin changed the button and the screen", flush=True)
-    except Exception as error:
+        screen = Screen(driver, args.screenshots)
+        if args.qimu:
+            walk_qimu(screen, home, log)
+        else:
+            walk_city_search(screen, home, log)
+    except Exception as error:  # every failed step fails the check
         failed = True
         browser_hung = hung(error)
-        print(f"FAILED: {error}", flush=True)
-        if driver and not browser_hung:
+        if browser_hung:
+            print(f"FAILED: the browser did not answer a command within {COMMAND_SECONDS} s "
+                  f"({type(error).__name__}: {error})", flush=True)
+        else:
+            print(f"FAILED: {error}", flush=True)
+        if driver is not None and not browser_hung:
             print_browser_log(driver)
             try:
-                sd.screenshot(driver, os.path.join(args.screenshots, "failure.png"))
+                driver.switch_to.default_content()
+                driver.save_screenshot(os.path.join(args.screenshots, "failed.png"))
             except Exception:
                 pass
     finally:
-        if driver:
+        if driver is not None:
             close_display(driver, browser_hung)
-        status = program.stop()
-        print("program said: " + " | ".join(program.drain()[-12:]), flush=True)
-        if status not in (0, -15):
-            print(f"the program ended with {status}", flush=True)
+        code = program.stop()
+        if code not in (0, -15):
+            failed = True
+            print(f"FAILED: the program ended with {code}", flush=True)
+        shutil.rmtree(home, ignore_errors=True)
+    print(f"the check took {time.time() - started:.1f} s", flush=True)
     return 1 if failed else 0
 
 

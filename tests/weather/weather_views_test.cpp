@@ -115,10 +115,12 @@ TEST_F(WeatherViewsTest, WeatherWordsHaveTheirIcons) {
 
 TEST_F(WeatherViewsTest, TheBarButtonShowsTheCityAndFollowsTheUpdates) {
   int taps = 0;
-  auto button = WeatherBarBtn::initWithActionTarget(TargetAction([&](const ObjectPtr& sender) {
-    ++taps;
-    EXPECT_TRUE(std::dynamic_pointer_cast<WeatherBarBtn>(sender));
-  }));
+  // Made by class name, as the topic lists make it.
+  auto button = std::dynamic_pointer_cast<WeatherBarBtn>(
+      WeatherBarBtnServices::makeButton(TargetAction([&](const ObjectPtr& sender) {
+        ++taps;
+        EXPECT_TRUE(std::dynamic_pointer_cast<WeatherBarBtn>(sender));
+      })));
   ASSERT_TRUE(button);
   auto view = button->weatheItemView();
   ASSERT_EQ(button->customView(), view);
@@ -160,7 +162,8 @@ TEST_F(WeatherViewsTest, AtNightTheLowComesFirst) {
   WDUtility::dayChinaCurrentTime();
   ASSERT_FALSE(WDUtility::getChinaDay());
   cityWithWeather("深圳", "101280601", 28, 25);
-  auto button = WeatherBarBtn::initWithActionTarget(TargetAction());
+  auto button = std::make_shared<WeatherBarBtn>();
+  ASSERT_TRUE(button->initWithActionTarget(TargetAction()));
   button->update();
   EXPECT_EQ(text(button->weatheItemView()->mCityWeather), "15~25℃");
 }
