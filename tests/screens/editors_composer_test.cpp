@@ -234,5 +234,24 @@ TEST_F(ComposerTest, LeavingKeepsTitleTextUnderTheComposersClassAndAsksOnce) {
   EXPECT_EQ(textView()->text(), "留着的正文");
 }
 
+TEST_F(ComposerTest, TheImageBackButtonAsksTheDraftQuestion) {
+  Settings::defaultSetting()->setBbsArray(BBSAreaList{areaWith("生活", {"全部", "美食"})});
+  push();
+  type("写了一半");
+  auto item = composer->navigationItem()->leftBarButtonItem();
+  ASSERT_TRUE(item);
+  auto back = std::dynamic_pointer_cast<UIButton>(item->customView());
+  ASSERT_TRUE(back);
+  responder->tapTitled("取消");
+  back->sendActionsForControlEvents(UIControlEventTouchUpInside);
+  settle(1);
+  EXPECT_EQ(responder->askedTitles().size(), 1u);
+  EXPECT_TRUE(onScreen()) << "取消 keeps the composer";
+  responder->tapTitled("删除草稿");
+  back->sendActionsForControlEvents(UIControlEventTouchUpInside);
+  settle(1);
+  EXPECT_FALSE(onScreen());
+}
+
 }  // namespace
 }  // namespace qimu::editors_test

@@ -25,6 +25,7 @@
 #include "engine/model/bbs_post_image.h"
 #include "kit/kw_progress_key_view_controller.h"
 #include "kit/navigation_view.h"
+#include "kit/uiviewcontroller_image_back_button.h"
 #include "platform/net/http_request.h"
 #include "platform/services/ui_image_picker_controller.h"
 #include "platform/ui/ui_action_sheet.h"
@@ -52,7 +53,8 @@ class ReplyTextViewController : public KWProgressKeyViewController,
                                 public UIActionSheetDelegate,
                                 public KWWordsViewInputDelegate,
                                 public KWKeyboardExViewActionDelegate,
-                                public SmiliesViewInputDelegate {
+                                public SmiliesViewInputDelegate,
+                                public PopCurrentViewControllerOverriding {
  public:
   static constexpr char kInterfaceFile[] = "ReplyTextViewController";
   // The tags of the interface file's views.
@@ -215,7 +217,8 @@ class ReplyTextViewController : public KWProgressKeyViewController,
 
   // ---- Leaving ----
   void backAction(const ObjectPtr& sender) override;
-  virtual void popCurrentViewController();
+  // The image back button's action: the draft question, then the navigation controller pops.
+  void popCurrentViewController() override;
   virtual void autoPopViewController();
 
   // ---- Sending ----
