@@ -15,7 +15,7 @@ import time
 
 from display_session import (COMMAND_SECONDS, Program, close_display, hung, open_display,
                              print_browser_log, selenium_or_skip, temporary_home, wait_until)
-from screen_driver import ScreenDriver
+from screen_driver import Screen
 
 THREAD = "http://bbs.example.com/10110007.html"
 MEMBER = "hiker"
@@ -47,18 +47,17 @@ def open_tool_panel(s):
 
 def reply_from_tool_panel(s):
     open_tool_panel(s)
-    s.tap_view("UIButton", "回复帖子")
+    s.tap_text("回复帖子", "UIButton")
 
 
 def log_in(s):
     wait_until("no login question", lambda: "现在就登录" in s.alert_text())
     s.tap_alert("确认")
     fields = wait_until("the login screen has no fields",
-                        lambda: (lambda f: f if len(f) >= 2 else None)(s.views("UITextField")))
+                        lambda: (lambda f: f if len(f) >= 2 else None)(s.elements("UITextField")))
     s.type_into(fields[-2], MEMBER)
     s.type_into(fields[-1], PASSWORD)
-    login = wait_until("no 登录 button", lambda: next(
-        (b for b in reversed(s.views("UIButton", "登录")) if b.text.strip() == "登录"), None))
+    login = s.find("UIButton", "登录", exact=True)
     s.screenshot("2-login")
     s.tap(login)
     s.strip_says("登录成功", timeout=20)
@@ -66,7 +65,7 @@ def log_in(s):
 
 def reply(s, log):
     editor_text = wait_until("the reply editor did not open",
-                             lambda: (s.views("UITextView") or [None])[-1], 10)
+                             lambda: (s.elements("UITextView") or [None])[-1], 10)
     s.type_into(editor_text, TEXT)
     wait_until("the text never reached the editor", lambda: TEXT in s.field_text(editor_text))
     # The keyboard bar: pictures, phrases, smilies, keyboard.
@@ -77,7 +76,8 @@ def reply(s, log):
     s.tap(items[2])
     s.find("SmiliesView", timeout=10)
     smiley = wait_until("the smiley panel shows no smiley", lambda: next(
-        (b for b in s.views("UIButton") if b.find_elements(s.By.XPATH, "ancestor::*[@data-class='SmilesPanel']")),
+        (b for b in s.elements("UIButton")
+         if b.find_elements(s.By.XPATH, "ancestor::*[@data-class='SmilesPanel']")),
         None), 20)
     s.tap(smiley)
     wait_until("the smiley never reached the text", lambda: "{" in s.field_text(editor_text))
@@ -93,11 +93,11 @@ def reply(s, log):
     panel = s.find("KWAscView", timeout=20)
     field = wait_until("the code panel has no field",
                        lambda: (panel.find_elements(s.By.CSS_SELECTOR, '.v[data-class="UITextField"]') or [None])[0])
-    wait_until("the code panel never showed its picture", lambda: s.views("KWAscView") and not
-               any(word in s.screen_text() for word in ("获取验证信息。。。",)), 20)
+    wait_until("the code panel never showed its picture",
+               lambda: s.shown("KWAscView") and "获取验证信息。。。" not in s.screen_text(), 20)
     s.screenshot("4-code-panel")
     s.type_into(field, CODE)
-    s.tap_view("UIButton", "提交")
+    s.tap_text("提交", "UIButton")
     s.strip_says("回复成功", timeout=30, shot="5-sent")
     wait_until("the code panel did not go", lambda: not s.shown("KWAscView"))
     wait_until("the editor did not close", lambda: not s.shown("UITextView"))
@@ -132,12 +132,17 @@ def walk(s, log):
     wait_until("the reader is not back after the login", lambda: s.shown("KWWebView"))
     reply_from_tool_panel(s)
     reply(s, log)
-    deadline = time.time() + 30
-    while TEXT not in s.page_text():
-        if time.time() > deadline:
-            raise AssertionError(f"the reply never showed on the page: {s.page_text()[-300:]!r}")
+    # A pull that the page takes before it has settled may do nothing: pull again until the
+    # reply shows (each pull waits for the page a little while).
+    for _ in range(6):
         pull_to_refresh(s)
-        time.sleep(1.5)
+        try:
+            s.wait_for_page_text(TEXT, timeout=5)
+            break
+        except AssertionError:
+            continue
+    else:
+        raise AssertionError(f"the reply never showed on the page: {s.page_text()[-300:]!r}")
     s.screenshot("6-reply-on-the-page")
     log("the reply shows at the end of the thread's last page")
 
@@ -164,7 +169,7 @@ def main():
         program.wait_for(f"qimu: the thread {THREAD} is open in the reader", timeout=60)
         address = program.wait_for("qimu: the application is at ", timeout=30).rsplit(" ", 1)[1]
         driver = open_display(chromium, driver_path, address, home)
-        walk(ScreenDriver(driver, args.screenshots), log)
+        walk(Screen(driver, args.screenshots), log)
     except Exception as error:  # every failed step fails the walk
         failed = True
         browser_hung = hung(error)

@@ -1,101 +1,141 @@
-"""Driving the application's screens in the display as a person does: find a view by its class
-or its text, tap it, type into it, answer an alert, wait for a text on the screen or in a web
-view's page, read the message strip, and take screenshots. Shared by the browser checks of the
-screens; every wait fails with what it waited for."""
+"""Screen-driving helpers of the display's browser tests, shared by the screen walks.
+
+The display shows every view as an element `#screen .v` whose `data-class` is the view's class
+name; a label's (or a button's) text is the element's own text. These helpers find views by
+class and text, tap them as a person does (the pointer over the element's middle), turn the
+wheel over them, type, answer alerts, read the message strip and web views' pages, wait for
+texts, and save screenshots. Every wait polls with display_session.wait_until and fails saying
+what it waited for.
+
+    from screen_driver import Screen
+    screen = Screen(driver, shots_folder)
+    screen.tap_text("版块")
+    screen.wait_for_text("大杂烩")
+    screen.screenshot("board-list")
+"""
 import os
-import time
 
 from display_session import wait_until
 
-# The views a person can see: each view element and every element around it shown, with a
-# size on the screen.
-_VISIBLE = (
-    "var visible = function (el) {"
-    "  var r = el.getBoundingClientRect();"
-    "  return r.width > 0 && r.height > 0 && el.checkVisibility();"
-    "};")
+# The visible views of a class (any class when none) whose own text contains `text` (any text
+# when none), topmost last; each as [element, its text].
+_FIND_VIEWS = """
+var cls = arguments[0], text = arguments[1], exact = arguments[2];
+var query = cls ? '#screen .v[data-class="' + cls + '"]' : '#screen .v';
+var out = [];
+document.querySelectorAll(query).forEach(function (v) {
+  var own = '';
+  v.querySelectorAll(':scope > .c').forEach(function (c) { own += c.textContent; });
+  if (text !== null && (exact ? own.trim() !== text : own.indexOf(text) < 0)) return;
+  var r = v.getBoundingClientRect();
+  if (r.width <= 0 || r.height <= 0 || !v.checkVisibility()) return;
+  var screen = document.getElementById('screen').getBoundingClientRect();
+  if (r.bottom <= screen.top || r.top >= screen.bottom) return;
+  out.push([v, own]);
+});
+return out;
+"""
 
 
-class ScreenDriver:
-    def __init__(self, driver, shots):
+class Screen:
+    def __init__(self, driver, shots=None):
         from selenium.common.exceptions import WebDriverException
         from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
         from selenium.webdriver.common.by import By
         self.driver = driver
         self.shots = shots
-        self.By = By
         self.ActionChains = ActionChains
+        self.ScrollOrigin = ScrollOrigin
+        self.By = By
         self.WebDriverException = WebDriverException
 
-    # ---- The screen ----
-
     def script(self, script, *args):
+        """Runs the script in the display's page (outside any web view's frame)."""
         self.driver.switch_to.default_content()
         return self.driver.execute_script(script, *args)
 
-    def views(self, view_class=None, text=None):
-        """The visible views of the class (any class when None) whose own text contains
-        `text` (any text when None), topmost last."""
-        return self.script(
-            _VISIBLE +
-            "var cls = arguments[0], want = arguments[1];"
-            "var sel = cls ? '#screen .v[data-class=\"' + cls + '\"]' : '#screen .v';"
-            "var out = [];"
-            "document.querySelectorAll(sel).forEach(function (el) {"
-            "  if (!visible(el)) return;"
-            "  if (want !== null) {"
-            "    var c = el.querySelector(':scope > .c');"
-            "    var own = c ? (c.innerText || '') : '';"
-            "    var input = c && c.querySelector('input,textarea');"
-            "    if (input) own += input.value;"
-            "    if (own.indexOf(want) < 0) return;"
-            "  }"
-            "  out.push(el);"
-            "});"
-            "return out;", view_class, text)
+    def views(self, view_class=None, text=None, exact=False):
+        """The views on screen of the class holding the text, as [element, text] pairs."""
+        self.driver.switch_to.default_content()
+        return self.driver.execute_script(_FIND_VIEWS, view_class, text, exact) or []
 
-    def find(self, view_class=None, text=None, timeout=10):
-        """The topmost visible view of the class holding the text (waits for it)."""
-        what = f"no {view_class or 'view'}" + (f" showing {text!r}" if text else "")
-        return wait_until(what + " on the screen",
-                          lambda: (self.views(view_class, text) or [None])[-1], timeout)
+    def find(self, view_class=None, text=None, exact=False, timeout=10):
+        """The topmost view on screen of the class holding the text, waited for."""
+        found = wait_until(
+            f"no view{' of class ' + view_class if view_class else ''}"
+            f"{' showing ' + repr(text) if text is not None else ''} on the screen",
+            lambda: self.views(view_class, text, exact), timeout)
+        return found[-1][0]
 
-    def shown(self, view_class, text=None):
+    def elements(self, view_class=None, text=None, exact=False):
+        """The elements of the views on screen of the class holding the text, topmost last."""
+        return [element for element, _ in self.views(view_class, text, exact)]
+
+    def shown(self, view_class=None, text=None):
         return bool(self.views(view_class, text))
+
+    def texts(self, view_class="UILabel"):
+        """The texts of the views of the class on screen, in tree order."""
+        return [own for _, own in self.views(view_class)]
+
+    def wait_for_text(self, text, view_class=None, timeout=10):
+        return self.find(view_class, text, timeout=timeout)
+
+    def wait_gone(self, text, view_class=None, timeout=10):
+        wait_until(f"{text!r} never left the screen", lambda: not self.views(view_class, text),
+                   timeout)
 
     def tap(self, element):
         self.driver.switch_to.default_content()
         self.ActionChains(self.driver).move_to_element(element).click().perform()
 
-    def tap_view(self, view_class=None, text=None, timeout=10):
-        self.tap(self.find(view_class, text, timeout))
+    def tap_text(self, text, view_class=None, exact=False, timeout=10):
+        """Taps the topmost view showing the text."""
+        element = self.find(view_class, text, exact, timeout)
+        self.tap(element)
+        return element
+
+    def top_of(self, element):
+        """The element's top on the page, in pixels."""
+        return self.driver.execute_script("return arguments[0].getBoundingClientRect().top;",
+                                          element)
+
+    def wheel(self, element, dy):
+        """Turns the wheel over the element by dy pixels (down for positive)."""
+        self.driver.switch_to.default_content()
+        self.ActionChains(self.driver).scroll_from_origin(
+            self.ScrollOrigin.from_element(element), 0, dy).perform()
+
+    def type_text(self, text):
+        """Types into the focused field."""
+        self.ActionChains(self.driver).send_keys(text).perform()
 
     def type_into(self, element, text):
-        """Types into the text field or text view of the element, as a person at the keyboard."""
+        """Types into the text field or text view of the element, as a person at the keyboard:
+        a click into it first."""
         self.driver.switch_to.default_content()
         field = element.find_element(self.By.CSS_SELECTOR, "input,textarea")
         self.ActionChains(self.driver).move_to_element(field).click().perform()
         field.send_keys(text)
 
     def field_text(self, element):
+        """The text of the element's text field or text view."""
         self.driver.switch_to.default_content()
         field = element.find_element(self.By.CSS_SELECTOR, "input,textarea")
         return field.get_attribute("value") or ""
 
     def screen_text(self):
+        """Everything the screen shows as text (outside web views' pages)."""
         return self.script("return document.getElementById('screen').innerText;") or ""
-
-    def wait_for_text(self, text, timeout=10):
-        """Waits until the screen (outside web pages) shows the text."""
-        wait_until(f"the screen never showed {text!r}", lambda: text in self.screen_text(),
-                   timeout)
 
     # ---- Alerts and the message strip ----
 
     def alert_buttons(self):
         """The buttons of the alerts and sheets on screen: (title, element)."""
         buttons = self.script(
-            "return Array.from(document.querySelectorAll('#screen [data-alert][data-button]'));") or []
+            "return Array.from(document.querySelectorAll('#screen [data-alert][data-button]'));"
+        ) or []
         return [(b.text.strip(), b) for b in buttons]
 
     def tap_alert(self, title, timeout=10):
@@ -109,6 +149,7 @@ class ScreenDriver:
                             f"{[name for name, _ in self.alert_buttons()]})", button, timeout))
 
     def alert_text(self):
+        """The texts of the alerts and sheets on screen."""
         return self.script(
             "var a = document.querySelectorAll('#screen .v[data-class=\"UIAlertView\"],"
             " #screen .v[data-class=\"UIActionSheet\"]');"
@@ -137,11 +178,13 @@ class ScreenDriver:
         """The text of a web view's page (the first or the topmost); "" while there is none."""
         try:
             self.driver.switch_to.default_content()
-            frames = self.driver.find_elements(self.By.CSS_SELECTOR, '.v[data-class="KWWebView"] iframe')
+            frames = self.driver.find_elements(self.By.CSS_SELECTOR,
+                                               '.v[data-class="KWWebView"] iframe')
             if not frames:
                 return ""
             self.driver.switch_to.frame(frames[-1] if topmost else frames[0])
-            return self.driver.execute_script("return document.body ? document.body.innerText : '';") or ""
+            return self.driver.execute_script(
+                "return document.body ? document.body.innerText : '';") or ""
         except self.WebDriverException:
             return ""
         finally:
@@ -150,15 +193,12 @@ class ScreenDriver:
     def wait_for_page_text(self, text, timeout=15):
         wait_until(f"the page never showed {text!r}", lambda: text in self.page_text(), timeout)
 
-    # ---- Pictures of the screen ----
-
     def screenshot(self, name):
+        """Saves the page as <shots>/<name>.png (nothing without a shots folder)."""
+        if not self.shots:
+            return None
         self.driver.switch_to.default_content()
         path = os.path.join(self.shots, name + ".png")
         if not self.driver.save_screenshot(path):
             raise AssertionError(f"no screenshot {path}")
         return path
-
-    def pause(self, seconds):
-        """A short wait for an animation a person would wait for too."""
-        time.sleep(seconds)
