@@ -4,7 +4,7 @@ sample site, in headless Chromium. In the thread that asks for a verification co
 in the tool panel first asks to log in; after the login the site's reply editor opens; the
 person types Chinese text and a smiley from the keyboard bar's smiley panel, sends, types the
 code the sample site's picture shows into the code panel, and sees "回复成功" and then the
-reply at the end of the thread's (last) page once it is pulled to refresh. One qimu process,
+reply at the end of the thread's (last) page once its 刷新 link reloads it. One qimu process,
 one browser session; screenshots of each state go to the given folder. Exits 77 (skipped) when
 Chromium or its driver is not installed."""
 import argparse
@@ -42,12 +42,12 @@ def open_tool_panel(s):
         frame = s.find("KWWebView")
         s.tap(frame)
     s.tap(wait_until("the reader's bottom bar never showed", bar_button))
-    s.find("UIButton", "回复帖子")
+    s.find_button("回复帖子")
 
 
 def reply_from_tool_panel(s):
     open_tool_panel(s)
-    s.tap_text("回复帖子", "UIButton")
+    s.tap_button("回复帖子")
 
 
 def log_in(s):
@@ -57,10 +57,26 @@ def log_in(s):
                         lambda: (lambda f: f if len(f) >= 2 else None)(s.elements("UITextField")))
     s.type_into(fields[-2], MEMBER)
     s.type_into(fields[-1], PASSWORD)
-    login = s.find("UIButton", "登录", exact=True)
+    login = s.find_button("登录", exact=True)
     s.screenshot("2-login")
     s.tap(login)
     s.strip_says("登录成功", timeout=20)
+
+
+def code_picture_shown(s, panel):
+    """Whether the code panel's web view shows a picture (drawn, with a size)."""
+    try:
+        frames = panel.find_elements(s.By.CSS_SELECTOR, '.v[data-class="UIWebView"] iframe')
+        if not frames:
+            return False
+        s.driver.switch_to.frame(frames[0])
+        return s.driver.execute_script(
+            "return Array.from(document.images).some(function (i) {"
+            "  return i.complete && i.naturalWidth > 1; });")
+    except s.WebDriverException:
+        return False
+    finally:
+        s.driver.switch_to.default_content()
 
 
 def reply(s, log):
@@ -80,7 +96,9 @@ def reply(s, log):
          if b.find_elements(s.By.XPATH, "ancestor::*[@data-class='SmilesPanel']")),
         None), 20)
     s.tap(smiley)
-    wait_until("the smiley never reached the text", lambda: "{" in s.field_text(editor_text))
+    wait_until("the smiley never reached the text",
+               lambda: (lambda t: t.startswith(TEXT) and len(t) > len(TEXT))(
+                   s.field_text(editor_text)))
     s.screenshot("3-text-and-smiley")
     log("the site's reply editor took Chinese text and a smiley from the keyboard bar")
 
@@ -93,34 +111,14 @@ def reply(s, log):
     panel = s.find("KWAscView", timeout=20)
     field = wait_until("the code panel has no field",
                        lambda: (panel.find_elements(s.By.CSS_SELECTOR, '.v[data-class="UITextField"]') or [None])[0])
-    wait_until("the code panel never showed its picture",
-               lambda: s.shown("KWAscView") and "获取验证信息。。。" not in s.screen_text(), 20)
+    wait_until("the code panel never showed its picture", lambda: code_picture_shown(s, panel), 20)
     s.screenshot("4-code-panel")
     s.type_into(field, CODE)
-    s.tap_text("提交", "UIButton")
+    s.tap_button("提交")
     s.strip_says("回复成功", timeout=30, shot="5-sent")
     wait_until("the code panel did not go", lambda: not s.shown("KWAscView"))
     wait_until("the editor did not close", lambda: not s.shown("UITextView"))
     log("the send asked for the code in the panel and the site took the reply")
-
-
-def pull_to_refresh(s):
-    """Drags the thread's page down from its top, as a person pulls it to refresh."""
-    def drag():
-        header = s.driver.find_element(s.By.ID, "titlewrap")
-        chain = s.ActionChains(s.driver, duration=80)
-        chain.move_to_element(header).click_and_hold()
-        for _ in range(8):
-            chain.move_by_offset(0, 40)
-        chain.release().perform()
-        return True
-    try:
-        s.driver.switch_to.default_content()
-        frame = s.driver.find_elements(s.By.CSS_SELECTOR, '.v[data-class="KWWebView"] iframe')[0]
-        s.driver.switch_to.frame(frame)
-        drag()
-    finally:
-        s.driver.switch_to.default_content()
 
 
 def walk(s, log):
@@ -132,17 +130,13 @@ def walk(s, log):
     wait_until("the reader is not back after the login", lambda: s.shown("KWWebView"))
     reply_from_tool_panel(s)
     reply(s, log)
-    # A pull that the page takes before it has settled may do nothing: pull again until the
-    # reply shows (each pull waits for the page a little while).
-    for _ in range(6):
-        pull_to_refresh(s)
-        try:
-            s.wait_for_page_text(TEXT, timeout=5)
-            break
-        except AssertionError:
-            continue
-    else:
-        raise AssertionError(f"the reply never showed on the page: {s.page_text()[-300:]!r}")
+    # The page's own 刷新 link reloads the thread (its only page is its last).
+    s.tap_page_link("刷新")
+    s.wait_for_page_text(TEXT, timeout=20)
+    # The smiley went out as its code and shows as the site's picture of it.
+    smiley = wait_until("the reply shows no smiley picture", lambda: s.page_images(
+        "/public/images/face/", loaded=True), 20)
+    log(f"the reply's smiley shows as a picture ({smiley[0]})")
     s.screenshot("6-reply-on-the-page")
     log("the reply shows at the end of the thread's last page")
 

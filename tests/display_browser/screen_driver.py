@@ -36,6 +36,25 @@ document.querySelectorAll(query).forEach(function (v) {
 return out;
 """
 
+# The visible buttons whose title (their own text or their title label's) holds `text`
+# (equals it when exact), topmost last.
+_FIND_BUTTONS = """
+var text = arguments[0], exact = arguments[1];
+var out = [];
+var screen = document.getElementById('screen').getBoundingClientRect();
+document.querySelectorAll('#screen .v[data-class="UIButton"]').forEach(function (b) {
+  var title = '';
+  b.querySelectorAll(':scope > .c, :scope > .v[data-class="UILabel"] > .c')
+      .forEach(function (c) { title += c.textContent; });
+  if (exact ? title.trim() !== text : title.indexOf(text) < 0) return;
+  var r = b.getBoundingClientRect();
+  if (r.width <= 0 || r.height <= 0 || !b.checkVisibility()) return;
+  if (r.bottom <= screen.top || r.top >= screen.bottom) return;
+  out.push(b);
+});
+return out;
+"""
+
 
 class Screen:
     def __init__(self, driver, shots=None):
@@ -71,6 +90,18 @@ class Screen:
     def elements(self, view_class=None, text=None, exact=False):
         """The elements of the views on screen of the class holding the text, topmost last."""
         return [element for element, _ in self.views(view_class, text, exact)]
+
+    def find_button(self, title, exact=False, timeout=10):
+        """The topmost button on screen whose title holds (or, exact, is) the text, waited
+        for."""
+        found = wait_until(f"no button titled {title!r} on the screen",
+                           lambda: self.script(_FIND_BUTTONS, title, exact), timeout)
+        return found[-1]
+
+    def tap_button(self, title, exact=False, timeout=10):
+        element = self.find_button(title, exact, timeout)
+        self.tap(element)
+        return element
 
     def shown(self, view_class=None, text=None):
         return bool(self.views(view_class, text))
@@ -187,6 +218,50 @@ class Screen:
                 "return document.body ? document.body.innerText : '';") or ""
         except self.WebDriverException:
             return ""
+        finally:
+            self.driver.switch_to.default_content()
+
+    def tap_page_link(self, text, timeout=10):
+        """Taps the link of that text on the first web view's page, as a person does."""
+        def tap():
+            try:
+                self.driver.switch_to.default_content()
+                frames = self.driver.find_elements(self.By.CSS_SELECTOR,
+                                                   '.v[data-class="KWWebView"] iframe')
+                if not frames:
+                    return None
+                self.driver.switch_to.frame(frames[0])
+                links = [a for a in self.driver.find_elements(self.By.TAG_NAME, "a")
+                         if a.text.strip() == text and a.is_displayed()]
+                if not links:
+                    return None
+                self.ActionChains(self.driver).move_to_element(links[0]).click().perform()
+                return True
+            except self.WebDriverException:
+                return None
+            finally:
+                self.driver.switch_to.default_content()
+        wait_until(f"no link {text!r} to tap on the page", tap, timeout)
+
+    def page_images(self, part="", loaded=False):
+        """The addresses of the first web view's pictures, as the page wrote them, holding
+        `part` (those drawn only, when loaded)."""
+        try:
+            self.driver.switch_to.default_content()
+            frames = self.driver.find_elements(self.By.CSS_SELECTOR,
+                                               '.v[data-class="KWWebView"] iframe')
+            if not frames:
+                return []
+            self.driver.switch_to.frame(frames[0])
+            return self.driver.execute_script(
+                "var part = arguments[0], loaded = arguments[1];"
+                "var written = function (i) { return i.getAttribute('data-qimu-src') || i.src; };"
+                "return Array.from(document.images).filter(function (i) {"
+                "  return written(i).indexOf(part) >= 0 &&"
+                "         (!loaded || (i.complete && i.naturalWidth > 0));"
+                "}).map(written);", part, loaded) or []
+        except self.WebDriverException:
+            return []
         finally:
             self.driver.switch_to.default_content()
 
