@@ -74,12 +74,19 @@ def walk(screen, log):
 
     screen.tap_text(GROUP, exact=True)
     screen.tap_text(BOARD, exact=True)
+    # The board opens on its newest replies; its channels are known once that page is read.
+    screen.wait_for_text("（", view_class="UILabel", timeout=30)
     # The channel strip draws its titles: "最新发表", the second, lies about a third across.
     strip = screen.find("ChannelScrollView", timeout=20)
     width = screen.driver.execute_script("return arguments[0].getBoundingClientRect().width;", strip)
     screen.ActionChains(screen.driver).move_to_element_with_offset(
         strip, int(-width / 2 + width * 128 / 360), 0).click().perform()
-    first = screen.wait_for_text(FIRST_THREAD, timeout=20)
+
+    def newest_first():
+        rows = sorted(screen.views(text="（"), key=lambda view: view[2])
+        return rows and FIRST_THREAD in rows[0][1]
+    wait_until(f"the channel 最新发表 does not list {FIRST_THREAD!r} first", newest_first,
+               timeout=30)
     screen.screenshot("3-board-topics")
     log(f"the board {BOARD} lists its newest threads")
 
@@ -90,11 +97,26 @@ def walk(screen, log):
         screen.wheel(table, 300)
         time.sleep(0.2)
     screen.tap_text("更多内容")
-    row = screen.wait_for_text(SECOND_PAGE_THREAD, timeout=20)
+    # The second page's rows come in below the first page's: turn the wheel until one shows.
+    def second_page_row():
+        found = screen.views(text=SECOND_PAGE_THREAD)
+        if not found:
+            screen.wheel(table, 200)
+        return found
+    row = wait_until(f"no view showing {SECOND_PAGE_THREAD!r} after the load-more row",
+                     second_page_row, timeout=30)[-1][0]
     screen.screenshot("4-second-page")
     log("the load-more row brings the list's second page")
 
-    top = screen.top_of(row)
+    # A tap on a list still moving from the wheel only stops it: wait until the row rests.
+    tops = []
+
+    def resting():
+        tops.append(screen.top_of(row))
+        time.sleep(0.1)
+        return len(tops) > 2 and tops[-1] == tops[-2] == tops[-3]
+    wait_until("the list never came to rest", resting, timeout=10)
+    top = tops[-1]
     screen.tap(row)
     wait_until("the reader never showed the thread",
                lambda: SECOND_PAGE_THREAD in (frame_text(screen) or ""), timeout=30)
@@ -108,7 +130,6 @@ def walk(screen, log):
                lambda: abs(screen.top_of(again) - top) < 1, timeout=5)
     screen.screenshot("6-back-at-the-row")
     log("back from the reader, the list shows the same row where it was")
-    del first
 
 
 def main():

@@ -18,7 +18,7 @@ import os
 from display_session import wait_until
 
 # The visible views of a class (any class when none) whose own text contains `text` (any text
-# when none), topmost last; each as [element, its text].
+# when none), topmost last; each as [element, its text, its top on the page].
 _FIND_VIEWS = """
 var cls = arguments[0], text = arguments[1], exact = arguments[2];
 var query = cls ? '#screen .v[data-class="' + cls + '"]' : '#screen .v';
@@ -31,7 +31,8 @@ document.querySelectorAll(query).forEach(function (v) {
   if (r.width <= 0 || r.height <= 0 || !v.checkVisibility()) return;
   var screen = document.getElementById('screen').getBoundingClientRect();
   if (r.bottom <= screen.top || r.top >= screen.bottom) return;
-  out.push([v, own]);
+  if (r.right <= screen.left || r.left >= screen.right) return;
+  out.push([v, own, r.top]);
 });
 return out;
 """
@@ -75,7 +76,7 @@ class Screen:
         return self.driver.execute_script(script, *args)
 
     def views(self, view_class=None, text=None, exact=False):
-        """The views on screen of the class holding the text, as [element, text] pairs."""
+        """The views on screen of the class holding the text, as [element, text, top]."""
         self.driver.switch_to.default_content()
         return self.driver.execute_script(_FIND_VIEWS, view_class, text, exact) or []
 
@@ -108,7 +109,7 @@ class Screen:
 
     def texts(self, view_class="UILabel"):
         """The texts of the views of the class on screen, in tree order."""
-        return [own for _, own in self.views(view_class)]
+        return [view[1] for view in self.views(view_class)]
 
     def wait_for_text(self, text, view_class=None, timeout=10):
         return self.find(view_class, text, timeout=timeout)

@@ -109,11 +109,17 @@ TEST_F(ListCellsTest, ATwoColumnRowWithOneThreadLeavesItsRightHalfEmptyAndDeaf) 
   EXPECT_EQ(recorder->tapped[0], left);
   EXPECT_TRUE(cell->b1()->isHidden());
 
-  // A right thread whose description and date are missing shows its count, unless it is 0.
+  // A right thread whose description and date are missing shows its count, unless it is 0;
+  // a reused row shows nothing of the thread it held before, in either case.
   auto right = thread(std::nullopt, std::nullopt, std::nullopt, 0);
   cell->rightInfo()->setText(std::string("之前"));
   cell->setRightItem(right);
-  EXPECT_EQ(cell->rightInfo()->text(), "之前");
+  EXPECT_EQ(cell->rightInfo()->text(), "");
+  cell->setRightItem(thread(std::nullopt, std::nullopt, std::nullopt, 3));
+  EXPECT_EQ(cell->rightInfo()->text(), "3 回复");
+  cell->setRightItem(nullptr);
+  EXPECT_EQ(cell->rightTitle()->text(), "");
+  EXPECT_EQ(cell->rightInfo()->text(), "");
   cell->removeFromSuperview();
 }
 

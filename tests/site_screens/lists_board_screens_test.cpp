@@ -105,8 +105,13 @@ TEST_F(BoardScreenTest, PagingListsARepeatedThreadOnceAndStopsGrowingAfterTheLas
 
 TEST_F(BoardScreenTest, AChannelStartsItsListFromItsFirstPage) {
   auto screen = openBoard("13");
-  ChannelView strip;
-  screen->didSelecteChannel(strip, 1);
+  // A tap on the strip's second title, as a person taps it.
+  ASSERT_TRUE(screen->sectionScrollView());
+  ChannelView& strip = *screen->sectionScrollView()->channelView();
+  ASSERT_GT(strip.rectArray().size(), 1u);
+  const CGRect second = strip.convertRectToView(*strip.rectArray()[1], window.get());
+  TouchInjector::tap(window.get(), CGPointMake(CGRectGetMidX(second), CGRectGetMidY(second)));
+  TouchInjector::runUntilIdle();
   EXPECT_EQ(threadCount(*screen), 0u);
   waitForList(*screen);
   const sample::RecordedRequest last = requestsTo("/ajax/page/subList").back();

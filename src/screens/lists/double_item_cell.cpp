@@ -80,8 +80,10 @@ void DoubleItemCell::setOutlets(std::shared_ptr<UILabel> leftTitle,
 
 void DoubleItemCell::setHalfTexts(UILabel* title, UILabel* info, const BBSItemPtr& item,
                                   bool right) {
+  // A reused cell's half keeps nothing of the thread it showed before.
   if (!item) {
     if (title) title->setText(std::string());
+    if (info) info->setText(std::string());
     return;
   }
   if (title) title->setText(item->title);
@@ -95,6 +97,8 @@ void DoubleItemCell::setHalfTexts(UILabel* title, UILabel* info, const BBSItemPt
     std::snprintf(text, sizeof text, "%llu 回复",
                   static_cast<unsigned long long>(item->mReplyNumber()));
     info->setText(std::string(text));
+  } else {
+    info->setText(std::string());
   }
 }
 
