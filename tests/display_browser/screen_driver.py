@@ -90,7 +90,7 @@ class Screen:
 
     def elements(self, view_class=None, text=None, exact=False):
         """The elements of the views on screen of the class holding the text, topmost last."""
-        return [element for element, _ in self.views(view_class, text, exact)]
+        return [view[0] for view in self.views(view_class, text, exact)]
 
     def find_button(self, title, exact=False, timeout=10):
         """The topmost button on screen whose title holds (or, exact, is) the text, waited
