@@ -104,3 +104,42 @@ class Screen:
         if not self.driver.save_screenshot(path):
             raise AssertionError(f"no screenshot {path}")
         return path
+
+    # ---- The web view's page (the reader's), in its frame ----
+    _WEB_FRAME = '.v[data-class="KWWebView"] iframe'
+
+    def frame_text(self):
+        """The text of the web view's page, or None while there is none."""
+        from selenium.common.exceptions import WebDriverException
+        from selenium.webdriver.common.by import By
+        driver = self.driver
+        try:
+            driver.switch_to.default_content()
+            frames = driver.find_elements(By.CSS_SELECTOR, self._WEB_FRAME)
+            if not frames:
+                return None
+            driver.switch_to.frame(frames[0])
+            return driver.execute_script("return document.body ? document.body.innerText : null;")
+        except WebDriverException:
+            return None
+        finally:
+            driver.switch_to.default_content()
+
+    def tap_in_frame(self, css, timeout=10):
+        """Taps the first element of the web view's page matching the CSS selector, waited for."""
+        from selenium.common.exceptions import WebDriverException
+        from selenium.webdriver.common.by import By
+        driver = self.driver
+
+        def tap():
+            try:
+                driver.switch_to.default_content()
+                driver.switch_to.frame(driver.find_elements(By.CSS_SELECTOR, self._WEB_FRAME)[0])
+                link = driver.find_element(By.CSS_SELECTOR, css)
+                self.ActionChains(driver).move_to_element(link).click().perform()
+                return True
+            except (WebDriverException, IndexError):
+                return None
+            finally:
+                driver.switch_to.default_content()
+        wait_until(f"nothing at {css} to tap on the web view's page", tap, timeout)
