@@ -58,6 +58,10 @@ class ScriptedReportSender : public ReportThreadProtocol {
 
 class ReportEditorTest : public EditorTest {
  protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    context->transport()->respond("POST", kReportAddress, FakeResponse::text("{\"ok\":1}"));
+  }
   void dropScreens() override {
     report.reset();
     EditorTest::dropScreens();
@@ -186,7 +190,9 @@ TEST_F(ReportEditorTest, OnlyAReportTheSiteTookCounts) {
     EXPECT_EQ(pasteboard(), c.reported ? "before" : "冒充官方");
     const bool loginLetItGo = c.takesLogin && c.loginState == kReplySendGoOn;
     EXPECT_EQ(reporter->requestCalls, loginLetItGo ? 1 : 0);
-    if (loginLetItGo) EXPECT_EQ(reporter->texts.front(), "冒充官方");
+    if (loginLetItGo) {
+      EXPECT_EQ(reporter->texts.front(), "冒充官方");
+    }
     EXPECT_EQ(context->transport()->requestCount() - requestsBefore,
               loginLetItGo && c.givesRequest ? 1u : 0u);
     EXPECT_FALSE(report->mReplyRequest());
