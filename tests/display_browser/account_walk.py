@@ -2,7 +2,7 @@
 """A person logs in and out through the display: the settings tab's 用户中心 row opens the
 login screen; a wrong password gets the site's message and the screen stays; the sample
 member's password logs in and the row names the member; the row then opens the user centre
-("我的信息" with the member's name); its tool page logs out and the settings show 尚未登录
+("我的信息" with the member's name) and its channel 我的发帖 lists the member's topics; its tool page logs out and the settings show 尚未登录
 again. One qimu process (with the bundled sample site), one browser session; screenshots of
 each state go to the given folder. Exits 77 (skipped) when Chromium or its driver is not
 installed."""
@@ -15,6 +15,7 @@ from screen_driver import run_walk
 MEMBER = "hiker"
 PASSWORD = "secret1"
 WRONG_PASSWORD = "wrong-pass"
+OWN_TOPIC = "周末去哪儿爬山"
 
 
 def login_fields(s):
@@ -62,8 +63,15 @@ def walk(s, log):
 
     s.wait_for_text("我的信息", timeout=20)
     s.wait_for_text(MEMBER, view_class="UILabel")
+    # The member's lists below: the channel strip of 我的收藏, 我的发帖, 我的回帖, 最近阅读,
+    # drawn as one picture; 我的发帖, the second of four, lies about three eighths across.
+    strip = s.find("ChannelScrollView", timeout=20)
+    width = s.script("return arguments[0].getBoundingClientRect().width;", strip)
+    s.ActionChains(s.driver).move_to_element_with_offset(
+        strip, int(-width / 2 + width * 3 / 8), 0).click().perform()
+    s.wait_for_text(OWN_TOPIC, view_class="UILabel", timeout=20)
     s.screenshot("4-user-centre")
-    log("the user centre shows the member's own page")
+    log("the user centre shows the member's own topics")
 
     s.tap(segment_button(s, "设置"))
     s.tap_button("注销登录", exact=True)
