@@ -16,6 +16,7 @@
 #include "sample-site/forum_routes.h"
 #include "sample-site/member_endpoints.h"
 #include "sample-site/new_topic_endpoints.h"
+#include "sample-site/weather_endpoints.h"
 #include "sample-site/sample_site.h"
 #include "site/model/kiv_bbs_item.h"
 #include "platform/ui/ui_navigation_controller.h"
@@ -111,6 +112,8 @@ int QimuCommand::run(std::ostream& out, std::ostream& err) const {
     sample::installMemberEndpoints(*sampleSite);
     // And post new topics.
     sample::installNewTopicEndpoints(*sampleSite);
+    // Its weather answers for every city, dated today.
+    sample::installWeatherEndpoints(*sampleSite);
     if (!sampleSite->start()) {
       err << name << ": cannot start the bundled sample site on loopback\n";
       return 1;

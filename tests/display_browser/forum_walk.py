@@ -73,11 +73,11 @@ def walk(screen, log):
     # A tap on a list still moving from the wheel only stops it: wait until the row rests.
     tops = []
 
-    def resting():
+    def resting():  # the same place for a whole second
         tops.append(screen.top_of(row))
-        time.sleep(0.1)
-        return len(tops) > 2 and tops[-1] == tops[-2] == tops[-3]
-    wait_until("the list never came to rest", resting, timeout=10)
+        time.sleep(0.2)
+        return len(tops) > 5 and len(set(tops[-6:])) == 1
+    wait_until("the list never came to rest", resting, timeout=20)
     top = tops[-1]
     screen.tap(row)
     wait_until("the reader never showed the thread",

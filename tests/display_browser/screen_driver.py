@@ -18,10 +18,12 @@ import os
 from display_session import wait_until
 
 # The visible views of a class (any class when none) whose own text contains `text` (any text
-# when none), topmost last; each as [element, its text, its top on the page].
+# when none), within the views of class `inside` when given, topmost last; each as [element,
+# its text, its top on the page].
 _FIND_VIEWS = """
-var cls = arguments[0], text = arguments[1], exact = arguments[2];
-var query = cls ? '#screen .v[data-class="' + cls + '"]' : '#screen .v';
+var cls = arguments[0], text = arguments[1], exact = arguments[2], inside = arguments[3];
+var query = (inside ? '#screen .v[data-class="' + inside + '"] ' : '#screen ') +
+            (cls ? '.v[data-class="' + cls + '"]' : '.v');
 var out = [];
 document.querySelectorAll(query).forEach(function (v) {
   var own = '';
@@ -75,17 +77,19 @@ class Screen:
         self.driver.switch_to.default_content()
         return self.driver.execute_script(script, *args)
 
-    def views(self, view_class=None, text=None, exact=False):
-        """The views on screen of the class holding the text, as [element, text, top]."""
+    def views(self, view_class=None, text=None, exact=False, inside=None):
+        """The views on screen of the class holding the text (within the views of class
+        `inside` when given), as [element, text, top]."""
         self.driver.switch_to.default_content()
-        return self.driver.execute_script(_FIND_VIEWS, view_class, text, exact) or []
+        return self.driver.execute_script(_FIND_VIEWS, view_class, text, exact, inside) or []
 
-    def find(self, view_class=None, text=None, exact=False, timeout=10):
+    def find(self, view_class=None, text=None, exact=False, timeout=10, inside=None):
         """The topmost view on screen of the class holding the text, waited for."""
         found = wait_until(
             f"no view{' of class ' + view_class if view_class else ''}"
-            f"{' showing ' + repr(text) if text is not None else ''} on the screen",
-            lambda: self.views(view_class, text, exact), timeout)
+            f"{' showing ' + repr(text) if text is not None else ''}"
+            f"{' in a ' + inside if inside else ''} on the screen",
+            lambda: self.views(view_class, text, exact, inside), timeout)
         return found[-1][0]
 
     def elements(self, view_class=None, text=None, exact=False):
@@ -107,12 +111,12 @@ class Screen:
     def shown(self, view_class=None, text=None):
         return bool(self.views(view_class, text))
 
-    def texts(self, view_class="UILabel"):
+    def texts(self, view_class="UILabel", inside=None):
         """The texts of the views of the class on screen, in tree order."""
-        return [view[1] for view in self.views(view_class)]
+        return [view[1] for view in self.views(view_class, inside=inside)]
 
-    def wait_for_text(self, text, view_class=None, timeout=10):
-        return self.find(view_class, text, timeout=timeout)
+    def wait_for_text(self, text, view_class=None, timeout=10, inside=None):
+        return self.find(view_class, text, timeout=timeout, inside=inside)
 
     def wait_gone(self, text, view_class=None, timeout=10):
         wait_until(f"{text!r} never left the screen", lambda: not self.views(view_class, text),
@@ -122,11 +126,20 @@ class Screen:
         self.driver.switch_to.default_content()
         self.ActionChains(self.driver).move_to_element(element).click().perform()
 
-    def tap_text(self, text, view_class=None, exact=False, timeout=10):
-        """Taps the topmost view showing the text."""
-        element = self.find(view_class, text, exact, timeout)
-        self.tap(element)
-        return element
+    def tap_text(self, text, view_class=None, exact=False, timeout=10, inside=None):
+        """Taps the topmost view showing the text (found again when the display replaced it
+        on the way)."""
+        from selenium.common.exceptions import StaleElementReferenceException
+
+        def find_and_tap():
+            element = self.find(view_class, text, exact, timeout, inside)
+            try:
+                self.tap(element)
+            except StaleElementReferenceException:
+                return None
+            return element
+        return wait_until(f"the view showing {text!r} kept being replaced", find_and_tap,
+                          timeout)
 
     def top_of(self, element):
         """The element's top on the page, in pixels."""
