@@ -330,3 +330,58 @@ class Screen:
             finally:
                 driver.switch_to.default_content()
         wait_until(f"nothing at {css} to tap on the web view's page", tap, timeout)
+
+
+def run_walk(qimu_command, home_prefix, screenshots, walk, ready_lines=()):
+    """Runs a screen walk: one qimu process (the command, in a temporary home), one browser
+    session on its display, `walk(screen, log)`; every failed step fails the walk, with the
+    browser's log and a screenshot "failed.png". Waits for each of `ready_lines` (prefixes of
+    qimu's printed lines) before the display opens. Returns the exit code (0 or 1); exits 77
+    when Chromium or its driver is missing."""
+    import shutil
+    import time
+    from display_session import (COMMAND_SECONDS, Program, close_display, hung, open_display,
+                                 print_browser_log, selenium_or_skip, temporary_home)
+    chromium, driver_path = selenium_or_skip()
+    started = time.time()
+    home, env = temporary_home(home_prefix)
+    os.makedirs(screenshots, exist_ok=True)
+    program = Program(qimu_command, env)
+    driver = None
+    failed = False
+    browser_hung = False
+
+    def log(text):
+        print(f"ok ({time.time() - started:.1f} s): {text}", flush=True)
+
+    try:
+        for line in ready_lines:
+            program.wait_for(line, timeout=60)
+        address = program.wait_for("qimu: the application is at ", timeout=60).rsplit(" ", 1)[1]
+        driver = open_display(chromium, driver_path, address, home)
+        walk(Screen(driver, screenshots), log)
+    except Exception as error:  # every failed step fails the walk
+        failed = True
+        browser_hung = hung(error)
+        if browser_hung:
+            print(f"FAILED: the browser did not answer a command within {COMMAND_SECONDS} s "
+                  f"({type(error).__name__}: {error})", flush=True)
+        else:
+            print(f"FAILED: {error}", flush=True)
+        if driver is not None and not browser_hung:
+            print_browser_log(driver)
+            try:
+                driver.switch_to.default_content()
+                driver.save_screenshot(os.path.join(screenshots, "failed.png"))
+            except Exception:
+                pass
+    finally:
+        if driver is not None:
+            close_display(driver, browser_hung)
+        code = program.stop()
+        if code != 0:
+            failed = True
+            print(f"FAILED: qimu ended with {code}", flush=True)
+        shutil.rmtree(home, ignore_errors=True)
+    print(f"the walk took {time.time() - started:.1f} s", flush=True)
+    return 1 if failed else 0
