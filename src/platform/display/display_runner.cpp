@@ -80,7 +80,12 @@ int runDisplayUntilStopped(const DisplayServer::Options& options, bool openBrows
   if (opener > 0) reaper = std::thread([opener] { waitpid(opener, nullptr, 0); });
   {
     StopSignalWatch stopSignals(RunLoop::main(), {SIGINT, SIGTERM});
+    // Known gap: some work of the application (the weather panel's first look-up at launch)
+    // still moves on only when the main loop wakes now and then. Until it is found, the
+    // loop is woken every 30 ms, as the display's former refresh timer did.
+    auto keepAwake = Timer::scheduled(0.03, true, [](Timer&) {});
     RunLoop::main().run();
+    keepAwake->invalidate();
   }
   if (reaper.joinable()) reaper.join();
   display.stop();
