@@ -13,7 +13,7 @@
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/fake_transport.h"
-#include "platform/net/image_codec.h"
+#include "platform/ui/image_codec.h"
 #include "platform/ui/file_choosing.h"
 #include "platform/ui/ui_alert_view.h"
 #include "platform/ui/ui_navigation_bar.h"

@@ -11,7 +11,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/test_context.h"
-#include "platform/net/ui_image_object.h"
+#include "platform/ui/ui_image_object.h"
 #include "platform/services/photo_album.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_label.h"

@@ -6,7 +6,7 @@
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/image_codec.h"
+#include "platform/ui/image_codec.h"
 #include "platform/services/outbox.h"
 #include "platform/services/platform_services.h"
 #include "platform/services/service_states.h"

@@ -6,8 +6,8 @@
 #include "site/parse/site_scrape.h"
 #include "site/parse/topic_list_queries.h"
 #include "site/parse/topic_list_walk.h"
-#include "site/site_hosts.h"
-#include "site/site_union_host.h"
+#include "site/hosts/site_hosts.h"
+#include "site/hosts/site_union_host.h"
 
 namespace qimu {
 

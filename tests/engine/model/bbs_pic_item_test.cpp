@@ -8,7 +8,7 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/net/fake_transport.h"
 #include "platform/net/http_request.h"
-#include "platform/net/image_codec.h"
+#include "platform/ui/image_codec.h"
 
 namespace qimu::test {
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/fake_transport.h"
-#include "platform/net/image_downloader.h"
+#include "platform/ui/image_downloader.h"
 
 namespace qimu {
 namespace {

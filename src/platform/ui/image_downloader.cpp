@@ -1,5 +1,5 @@
 #include "platform/foundation/app_context.h"
-#include "platform/net/image_downloader.h"
+#include "platform/ui/image_downloader.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/net/image_codec.h"
+#include "platform/ui/image_codec.h"
 
 namespace qimu {
 
