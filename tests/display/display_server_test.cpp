@@ -12,7 +12,7 @@
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/fake_transport.h"
+#include "support/fake_transport.h"
 #include "platform/ui/image_codec.h"
 #include "platform/ui/file_choosing.h"
 #include "platform/ui/ui_alert_view.h"

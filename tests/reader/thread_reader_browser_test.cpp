@@ -20,7 +20,7 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/net/curl_transport.h"
 #include "platform/ui/image_codec.h"
-#include "platform/net/test_context.h"
+#include "support/test_context.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_window.h"
 #include "reader/reader_test_helpers.h"

@@ -10,7 +10,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/test_context.h"
+#include "support/test_context.h"
 #include "platform/ui/ui_image_object.h"
 #include "platform/services/photo_album.h"
 #include "platform/ui/ui_application.h"

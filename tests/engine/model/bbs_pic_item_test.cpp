@@ -6,7 +6,7 @@
 
 #include "model_test_support.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/fake_transport.h"
+#include "support/fake_transport.h"
 #include "platform/net/http_request.h"
 #include "platform/ui/image_codec.h"
 
