@@ -12,6 +12,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/percent_escape.h"
 #include "platform/foundation/string_encoding.h"
+#include "platform/foundation/ustring.h"
 #include "platform/net/url.h"
 
 namespace qimu {
@@ -20,54 +21,9 @@ QIMU_REGISTER_CLASS(BBSHtmlParser, "BBSHtmlParser", "");
 
 namespace {
 
-bool isSpaceOrLineEnd(unsigned char c) { return std::isspace(c) != 0; }
-
 // Big5 with the ETen extensions, as KWCharsetConvert reads it, without its log line.
 std::optional<std::string> quietBig5(const KWCharsetConvert::Bytes& data) {
   return decodeString(data.value_or(std::span<const uint8_t>()), kCFStringEncodingBig5_E);
-}
-
-// White space and line breaks trimmed at both ends (ASCII and the usual Unicode spaces that a
-// scraped link may carry).
-std::string trimmed(std::string_view s) {
-  std::string out(s);
-  auto strip = [&out](std::string_view pattern, bool front) {
-    if (front && out.compare(0, pattern.size(), pattern) == 0) {
-      out.erase(0, pattern.size());
-      return true;
-    }
-    if (!front && out.size() >= pattern.size() &&
-        out.compare(out.size() - pattern.size(), pattern.size(), pattern) == 0) {
-      out.erase(out.size() - pattern.size());
-      return true;
-    }
-    return false;
-  };
-  static const std::string_view kUnicodeSpaces[] = {"\u00a0", "\u3000", "\u2028", "\u2029",
-                                                    "\u0085"};
-  for (bool front : {true, false}) {
-    bool changed = true;
-    while (changed && !out.empty()) {
-      changed = false;
-      const unsigned char c = front ? out.front() : out.back();
-      if (isSpaceOrLineEnd(c)) {
-        if (front) {
-          out.erase(0, 1);
-        } else {
-          out.pop_back();
-        }
-        changed = true;
-        continue;
-      }
-      for (auto sp : kUnicodeSpaces) {
-        if (strip(sp, front)) {
-          changed = true;
-          break;
-        }
-      }
-    }
-  }
-  return out;
 }
 
 bool startsWith(std::string_view s, std::string_view prefix) {
@@ -451,7 +407,7 @@ BBSHtmlParser::OptString BBSHtmlParser::addRelateURLPath(OptText link) const {
 
 BBSHtmlParser::OptString BBSHtmlParser::addURLPath(OptText link) const {
   if (!link) return std::nullopt;
-  const std::string l = trimmed(*link);
+  const std::string l = trimWhitespaceAndNewlines(*link);
   if (l.empty()) return std::nullopt;
   if (startsWith(l, "http")) return l;
   auto base = BaseURLString();
@@ -461,7 +417,7 @@ BBSHtmlParser::OptString BBSHtmlParser::addURLPath(OptText link) const {
 
 BBSHtmlParser::OptString BBSHtmlParser::addURLAllPath(OptText link) const {
   if (!link) return std::nullopt;
-  const std::string l = trimmed(*link);
+  const std::string l = trimWhitespaceAndNewlines(*link);
   if (l.empty()) return std::nullopt;
   // Any link with a scheme is absolute.
   if (hasScheme(l)) return std::string(*link);
@@ -490,7 +446,7 @@ BBSHtmlParser::OptString BBSHtmlParser::addURLAllPath(OptText link) const {
 
 BBSHtmlParser::OptString BBSHtmlParser::AddAllURLStr(OptText base, OptText link) {
   if (!base || !link) return std::nullopt;
-  const std::string l = trimmed(*link);
+  const std::string l = trimWhitespaceAndNewlines(*link);
   if (l.empty()) return std::nullopt;
   if (hasScheme(l)) return std::string(*link);
   auto parts = split(*base);

@@ -5,6 +5,7 @@
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/path_component.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/image_codec.h"
 #include "platform/services/outbox.h"
@@ -50,7 +51,7 @@ Result<std::string> savePicture(const UIImage& image) {
 
 std::string PhotoAlbum::folderPath() {
   const std::string root = AppHome::rootPath();
-  return root.empty() ? std::string() : root + "/Pictures";
+  return root.empty() ? std::string() : appendPathComponent(root, "Pictures");
 }
 
 void UIImageWriteToSavedPhotosAlbum(const UIImage& image, PhotoAlbumCompletion completion) {
