@@ -85,6 +85,11 @@ class AdCenterDouble : public Object, public AdCenterServices {
     log_->push_back("AdCenter.getGDTNativeAdsForType " + std::to_string(type));
     return nullptr;
   }
+  // The topic lists' calls; the application itself makes none of them.
+  bool isLoadNativeAds() override { return false; }
+  void loadNativeAds() override { log_->push_back("AdCenter.loadNativeAds"); }
+  bool nativeAdReady() override { return false; }
+  MGNativeAdItemPtr getNativeAdForIndex(long) override { return nullptr; }
 
  private:
   void put(const std::string& call, const std::optional<std::string>& value) {

@@ -76,6 +76,10 @@ class AdCenterDouble : public Object, public AdCenterServices {
     askedTypes.push_back(type);
     return gdt;
   }
+  bool isLoadNativeAds() override { return false; }
+  void loadNativeAds() override {}
+  bool nativeAdReady() override { return false; }
+  MGNativeAdItemPtr getNativeAdForIndex(long) override { return nullptr; }
 
   std::shared_ptr<UIView> container = std::make_shared<UIView>(CGRectMake(0, 0, 320, 50));
   bool bannerLoaded = false;

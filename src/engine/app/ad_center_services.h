@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/services/mg_native_ads.h"
+
 namespace qimu {
 
 class GDTNativeAdExtendedServices;
@@ -64,6 +66,17 @@ class AdCenterServices {
   // A new second-network native-ad object for list rows (0) or the thread page (1); null
   // without the network's application id or the type's placement id.
   virtual std::shared_ptr<GDTNativeAdExtendedServices> getGDTNativeAdsForType(int type) = 0;
+
+  // The mediation service's native ads, which the topic lists mix into their rows
+  // (native_ad_row_services.h). `isLoadNativeAds`: the native ads are set up.
+  virtual bool isLoadNativeAds() = 0;
+  // Reloads the held items when the show rate allows it (or sets the native ads up first).
+  virtual void loadNativeAds() = 0;
+  // At least one item is held.
+  virtual bool nativeAdReady() = 0;
+  // The held item at `index` modulo their number, counted as shown; null (and a reload asked
+  // for) while none is held.
+  virtual MGNativeAdItemPtr getNativeAdForIndex(long index) = 0;
 };
 
 }  // namespace qimu
