@@ -5,6 +5,7 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -279,11 +280,13 @@ std::string trimWhitespaceAndNewlines(std::string_view text) {
   }
   int64_t end = length;
   while (end > begin) {
-    int64_t i = end;
+    // The last code point read within its own bytes (at most four).
+    const int64_t window = std::max(begin, end - U8_MAX_LENGTH);
+    auto i = static_cast<int32_t>(end - window);
     UChar32 c = 0;
-    U8_PREV_OR_FFFD(bytes, begin, i, c);
+    U8_PREV_OR_FFFD(bytes + window, 0, i, c);
     if (!isWhitespaceOrNewline(c)) break;
-    end = i;
+    end = window + i;
   }
   return sanitizedCopy(text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin)));
 }
