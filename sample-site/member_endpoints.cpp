@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sample-site/hosts.h"
+#include "sample-site/social_login_endpoints.h"
 #include "sample-site/thread_replies.h"
 
 namespace qimu::sample {
@@ -183,6 +184,7 @@ Response memberSessionPage(const std::string& name, const std::string& id) {
 }  // namespace
 
 void installMemberEndpoints(SampleSite& site) {
+  installSocialLoginEndpoints(site);
   auto state = std::make_shared<MemberState>();
   state->accounts[std::string(kSampleMemberName)] =
       Account{std::string(kSampleMemberPassword), std::string(kSampleMemberId), {"301"}, -1};

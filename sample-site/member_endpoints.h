@@ -7,7 +7,8 @@
 // unions, and the captcha keys handed out with the images (cookie "_cap").
 //
 // Installed on a site with installMemberEndpoints (the qimu-sample-site program does it;
-// tests that want them call it). Answers:
+// tests that want them call it), together with the social platforms' pages of a connect
+// login (social_login_endpoints.h). Answers:
 //   POST passport /            loginName, loginPasswd: the member page (GBK) and the cookies
 //                              "_xs" and "_mu" (id|name) for .example.com; a wrong pair gets
 //                              the form with its error message.

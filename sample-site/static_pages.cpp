@@ -16,7 +16,7 @@ constexpr const char* kRulesFile = "content-types.txt";
 constexpr const char* kQueryPagesFile = "query-pages.txt";
 
 // A rules line without its blanks (and the carriage return of a file saved with CRLF).
-std::string_view trim(std::string_view s) { return trimAscii(s, " \t\r"); }
+std::string_view trimLine(std::string_view s) { return trimAscii(s, " \t\r"); }
 
 bool endsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
@@ -119,11 +119,11 @@ void StaticPages::loadRules() {
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
-    std::string_view text = trim(line);
+    std::string_view text = trimLine(line);
     if (text.empty() || text.front() == '#') continue;
     size_t gap = text.find_first_of(" \t");
     std::string_view type =
-        gap == std::string_view::npos ? std::string_view() : trim(text.substr(gap));
+        gap == std::string_view::npos ? std::string_view() : trimLine(text.substr(gap));
     if (type.empty()) {
       std::fprintf(stderr, "sample site: %s line %d has no content type; ignored\n", kRulesFile,
                    number);

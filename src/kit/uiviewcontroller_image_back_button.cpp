@@ -17,7 +17,12 @@ void setUpImageBackButton(UIViewController& controller) {
                                  [weak](const ObjectPtr&) {
                                    if (auto self = std::static_pointer_cast<UIViewController>(
                                            weak.lock())) {
-                                     popCurrentViewController(*self);
+                                     if (auto* own = dynamic_cast<PopCurrentViewControllerOverriding*>(
+                                             self.get())) {
+                                       own->popCurrentViewController();
+                                     } else {
+                                       popCurrentViewController(*self);
+                                     }
                                    }
                                  }),
                     UIControlEventTouchUpInside);

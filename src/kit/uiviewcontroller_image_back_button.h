@@ -11,7 +11,8 @@ namespace qimu {
 
 // A 32 x 32 button showing "nav_btn_back_nt.png" at night, "nav_btn_back.png" by day (the
 // theme at the time of the call), as the left item of the controller's navigation item; the
-// platform's back button is hidden; a tap calls popCurrentViewController.
+// platform's back button is hidden; a tap calls the controller's own popCurrentViewController
+// when it overrides it (PopCurrentViewControllerOverriding), else the one below.
 void setUpImageBackButton(UIViewController& controller);
 // No title, no left item, the platform's back button hidden.
 void setUpEmptyBackButton(UIViewController& controller);
@@ -23,6 +24,14 @@ void setUpImageRightButton(UIViewController& controller, const std::string& titl
 // more than one controller in the stack it pops; as the only one, the navigation controller
 // dismisses itself. All animated.
 void popCurrentViewController(UIViewController& controller);
+
+// A screen whose image back button does something of its own (closes through its own back
+// action, asks about a draft first ...).
+class PopCurrentViewControllerOverriding {
+ public:
+  virtual ~PopCurrentViewControllerOverriding() = default;
+  virtual void popCurrentViewController() = 0;
+};
 
 // The action the right button sends.
 inline constexpr char kRightBtnAction[] = "rightBtnAction:";

@@ -16,7 +16,7 @@ QIMU_REGISTER_CLASS(CWSKData, "CWSKData", "");
 namespace {
 
 // A value read as text: a text as it is, a number by its description; nothing otherwise.
-std::optional<std::string> textOf(const Value& value) {
+std::optional<std::string> skTextOf(const Value& value) {
   if (value.isString() || value.isNumber()) return value.stringValue();
   return std::nullopt;
 }
@@ -26,7 +26,7 @@ struct DataError {};
 // The text under `key`: "" when the key is absent; a DataError when it holds no text.
 std::string optionalText(const Dictionary& dictionary, std::string_view key) {
   if (!isContainsKey(dictionary, key)) return "";
-  auto text = textOf(dictionary.get(key));
+  auto text = skTextOf(dictionary.get(key));
   if (!text) throw DataError{};
   return *text;
 }
@@ -57,8 +57,8 @@ std::shared_ptr<CWSKData> CWSKData::WSKData(const std::optional<Dictionary>& dic
   }
   try {
     if (!isContainsKey(*source, "city") || !isContainsKey(*source, "temp")) return nullptr;
-    auto city = textOf(source->get("city"));
-    auto temp = textOf(source->get("temp"));
+    auto city = skTextOf(source->get("city"));
+    auto temp = skTextOf(source->get("temp"));
     if (!city || !temp) throw DataError{};
     auto record = std::make_shared<CWSKData>();
     record->strFID = *city;
@@ -69,7 +69,7 @@ std::shared_ptr<CWSKData> CWSKData::WSKData(const std::optional<Dictionary>& dic
     record->strAP = optionalText(*source, "qy");
     record->strSM = optionalText(*source, "wse");
     if (isContainsKey(*source, "time")) {
-      auto time = textOf(source->get("time"));
+      auto time = skTextOf(source->get("time"));
       if (!time) throw DataError{};
       record->strTime = observationTime(*time);
     }

@@ -26,11 +26,11 @@
 namespace qimu {
 namespace {
 
-using Pixel = std::array<int, 4>;
+using ContentPixel = std::array<int, 4>;
 
-const UIColor kRed(1, 0, 0, 1);
-const UIColor kBlue(0, 0, 1, 1);
-const UIColor kGreen(0, 1, 0, 1);
+const UIColor kContentRed(1, 0, 0, 1);
+const UIColor kContentBlue(0, 0, 1, 1);
+const UIColor kContentGreen(0, 1, 0, 1);
 
 // A rendered tree, read back from its PNG.
 class Picture {
@@ -46,16 +46,16 @@ class Picture {
     EXPECT_TRUE(decoded);
     bitmap_ = *decoded;
   }
-  Pixel at(int x, int y) const {
+  ContentPixel at(int x, int y) const {
     const size_t i = (static_cast<size_t>(y) * bitmap_.width + x) * 4;
     return {bitmap_.rgba[i], bitmap_.rgba[i + 1], bitmap_.rgba[i + 2], bitmap_.rgba[i + 3]};
   }
   // The box of the pixels in `rect` that differ from `background`; empty when none do.
-  CGRect ink(CGRect rect, Pixel background = {255, 255, 255, 255}) const {
+  CGRect ink(CGRect rect, ContentPixel background = {255, 255, 255, 255}) const {
     int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
     for (int y = int(rect.origin.y); y < int(CGRectGetMaxY(rect)); ++y) {
       for (int x = int(rect.origin.x); x < int(CGRectGetMaxX(rect)); ++x) {
-        const Pixel p = at(x, y);
+        const ContentPixel p = at(x, y);
         int diff = 0;
         for (int c = 0; c < 4; ++c) diff = std::max(diff, std::abs(p[c] - background[c]));
         if (diff < 60) continue;
@@ -71,7 +71,7 @@ class Picture {
   Bitmap bitmap_;
 };
 
-bool near(const Pixel& p, const Pixel& q, int tolerance = 12) {
+bool nearContent(const ContentPixel& p, const ContentPixel& q, int tolerance = 12) {
   for (int c = 0; c < 4; ++c) {
     if (std::abs(p[c] - q[c]) > tolerance) return false;
   }
@@ -105,7 +105,7 @@ TEST(ViewContentDrawingTest, LabelsDrawTheirTextAlignedAndBrokenAsSet) {
   make(CGRectMake(0, 0, 200, 30), NSTextAlignment::Left);
   make(CGRectMake(0, 30, 200, 30), NSTextAlignment::Center);
   auto right = make(CGRectMake(0, 60, 200, 30), NSTextAlignment::Right);
-  right->setTextColor(kRed);
+  right->setTextColor(kContentRed);
   auto wrapped = make(CGRectMake(0, 90, 60, 60), NSTextAlignment::Left);
   wrapped->setText(std::string("很长的一段中文标题文字"));
   wrapped->setFont(UIFont::systemFontOfSize(14));
@@ -122,11 +122,11 @@ TEST(ViewContentDrawingTest, LabelsDrawTheirTextAlignedAndBrokenAsSet) {
   EXPECT_GT(CGRectGetMaxX(red), 195);
   EXPECT_NEAR(left.size.width, centre.size.width, 2);
   // The ink of the red label is red.
-  const Pixel inkPixel = picture.at(int(CGRectGetMidX(red)), int(CGRectGetMidY(red)));
+  const ContentPixel inkPixel = picture.at(int(CGRectGetMidX(red)), int(CGRectGetMidY(red)));
   bool reddish = false;
   for (int y = int(red.origin.y); y < int(CGRectGetMaxY(red)) && !reddish; ++y) {
     for (int x = int(red.origin.x); x < int(CGRectGetMaxX(red)); ++x) {
-      const Pixel p = picture.at(x, y);
+      const ContentPixel p = picture.at(x, y);
       if (p[0] > 200 && p[1] < 60 && p[2] < 60) reddish = true;
     }
   }
@@ -146,7 +146,7 @@ TEST(ViewContentDrawingTest, LabelsDrawTheirTextAlignedAndBrokenAsSet) {
 }
 
 TEST(ViewContentDrawingTest, ImageViewsPlaceTheirPictureByContentMode) {
-  const UIImage red = solid(CGSize{10, 10}, kRed);
+  const UIImage red = solid(CGSize{10, 10}, kContentRed);
   struct Case {
     UIViewContentMode mode;
     CGRect frame;
@@ -166,9 +166,9 @@ TEST(ViewContentDrawingTest, ImageViewsPlaceTheirPictureByContentMode) {
     view->setContentMode(c.mode);
     root->addSubview(view);
     Picture picture(*root);
-    for (CGPoint p : c.redAt) EXPECT_TRUE(near(picture.at(int(p.x), int(p.y)), {255, 0, 0, 255}));
+    for (CGPoint p : c.redAt) EXPECT_TRUE(nearContent(picture.at(int(p.x), int(p.y)), {255, 0, 0, 255}));
     for (CGPoint p : c.whiteAt)
-      EXPECT_TRUE(near(picture.at(int(p.x), int(p.y)), {255, 255, 255, 255}));
+      EXPECT_TRUE(nearContent(picture.at(int(p.x), int(p.y)), {255, 255, 255, 255}));
   }
   EXPECT_EQ(contentModeRect(CGSize{10, 20}, CGRectMake(0, 0, 40, 40), UIViewContentMode::ScaleAspectFill),
             CGRectMake(0, -20, 40, 80));
@@ -177,21 +177,21 @@ TEST(ViewContentDrawingTest, ImageViewsPlaceTheirPictureByContentMode) {
 TEST(ViewContentDrawingTest, ButtonsShowTheirStatesPicturesAndTitle) {
   auto root = whiteRoot(100, 40);
   auto button = std::make_shared<UIButton>(UIButtonType::Custom, CGRectMake(0, 0, 100, 40));
-  button->setBackgroundImage(solid(CGSize{4, 4}, kBlue), UIControlStateNormal);
-  button->setBackgroundImage(solid(CGSize{4, 4}, kGreen), UIControlStateHighlighted);
+  button->setBackgroundImage(solid(CGSize{4, 4}, kContentBlue), UIControlStateNormal);
+  button->setBackgroundImage(solid(CGSize{4, 4}, kContentGreen), UIControlStateHighlighted);
   button->setTitle(std::string("确定"), UIControlStateNormal);
   button->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
   root->addSubview(button);
   button->layoutIfNeeded();
   Picture normal(*root);
-  EXPECT_TRUE(near(normal.at(2, 2), {0, 0, 255, 255}));
+  EXPECT_TRUE(nearContent(normal.at(2, 2), {0, 0, 255, 255}));
   const CGRect title = normal.ink(CGRectMake(0, 0, 100, 40), {0, 0, 255, 255});
   EXPECT_NEAR(CGRectGetMidX(title), 50, 3) << "the white title is centred";
   EXPECT_GT(title.size.width, 15);
   button->setHighlighted(true);
   button->layoutIfNeeded();
   Picture highlighted(*root);
-  EXPECT_TRUE(near(highlighted.at(2, 2), {0, 255, 0, 255}));
+  EXPECT_TRUE(nearContent(highlighted.at(2, 2), {0, 255, 0, 255}));
 }
 
 TEST(ViewContentDrawingTest, TextFieldsShowTextOrPlaceholderInTheirBorder) {
@@ -206,7 +206,7 @@ TEST(ViewContentDrawingTest, TextFieldsShowTextOrPlaceholderInTheirBorder) {
   plain->setSecureTextEntry(true);
   root->addSubview(plain);
   Picture picture(*root);
-  EXPECT_TRUE(near(picture.at(10, 25), {0, 0, 0, 255})) << "the line border";
+  EXPECT_TRUE(nearContent(picture.at(10, 25), {0, 0, 0, 255})) << "the line border";
   const CGRect placeholder = picture.ink(CGRectMake(12, 12, 176, 26));
   ASSERT_GT(placeholder.size.width, 30);
   // The placeholder is grey, never black.
@@ -229,7 +229,7 @@ TEST(ViewContentDrawingTest, ControlsDrawTheirState) {
   pages->setNumberOfPages(3);
   pages->setCurrentPage(2);
   pages->setPageIndicatorTintColor(UIColor(0.8, 1));
-  pages->setCurrentPageIndicatorTintColor(kRed);
+  pages->setCurrentPageIndicatorTintColor(kContentRed);
   auto progress = std::make_shared<UIProgressView>(CGRectMake(0, 70, 100, 2));
   progress->setProgress(0.5);
   auto segments = std::make_shared<UISegmentedControl>(std::vector<std::string>{"日", "夜"});
@@ -245,22 +245,22 @@ TEST(ViewContentDrawingTest, ControlsDrawTheirState) {
   Picture picture(*root);
 
   // The switch that is on is green with its thumb on the right; the other white, thumb left.
-  EXPECT_TRUE(near(picture.at(12, 15), {76, 217, 100, 255}, 20));
-  const Pixel thumbOn = picture.at(51 - 15, 15);
+  EXPECT_TRUE(nearContent(picture.at(12, 15), {76, 217, 100, 255}, 20));
+  const ContentPixel thumbOn = picture.at(51 - 15, 15);
   EXPECT_GT(thumbOn[0], 230);
-  EXPECT_TRUE(near(picture.at(60 + 40, 15), {255, 255, 255, 255}));
+  EXPECT_TRUE(nearContent(picture.at(60 + 40, 15), {255, 255, 255, 255}));
   // Dots 16 points apart, centred; the current one red.
   const double firstDot = (100 - (7 + 32)) / 2.0;
-  EXPECT_TRUE(near(picture.at(int(firstDot + 32 + 3.5), 50), {255, 0, 0, 255}));
-  EXPECT_TRUE(near(picture.at(int(firstDot + 3.5), 50), {204, 204, 204, 255}));
+  EXPECT_TRUE(nearContent(picture.at(int(firstDot + 32 + 3.5), 50), {255, 0, 0, 255}));
+  EXPECT_TRUE(nearContent(picture.at(int(firstDot + 3.5), 50), {204, 204, 204, 255}));
   // Half the track filled.
-  const Pixel filled = picture.at(20, 70), track = picture.at(80, 70);
-  EXPECT_TRUE(near(filled, {0, 122, 255, 255}));
+  const ContentPixel filled = picture.at(20, 70), track = picture.at(80, 70);
+  EXPECT_TRUE(nearContent(filled, {0, 122, 255, 255}));
   EXPECT_GT(track[1], 150);
-  EXPECT_FALSE(near(track, filled));
+  EXPECT_FALSE(nearContent(track, filled));
   // The selected segment is filled with the tint, the other is not.
-  EXPECT_TRUE(near(picture.at(75, 85), {0, 122, 255, 255}));
-  EXPECT_TRUE(near(picture.at(25, 85), {255, 255, 255, 255}));
+  EXPECT_TRUE(nearContent(picture.at(75, 85), {0, 122, 255, 255}));
+  EXPECT_TRUE(nearContent(picture.at(25, 85), {255, 255, 255, 255}));
   // A running spinner shows; a stopped one that hides shows nothing.
   EXPECT_GT(picture.ink(CGRectMake(200, 0, 20, 20)).size.width, 10);
   EXPECT_EQ(picture.ink(CGRectMake(240, 0, 20, 20)), CGRectZero);
@@ -269,7 +269,7 @@ TEST(ViewContentDrawingTest, ControlsDrawTheirState) {
 TEST(ViewContentDrawingTest, BarsDrawTheirBackgroundsTitlesAndBadges) {
   auto root = whiteRoot(320, 120);
   auto bar = std::make_shared<UINavigationBar>(CGRectMake(0, 0, 320, 44));
-  bar->setBarTintColor(kRed);
+  bar->setBarTintColor(kContentRed);
   TextAttributes white;
   white.textColor = UIColor::whiteColor();
   bar->setTitleTextAttributes(white);
@@ -285,12 +285,12 @@ TEST(ViewContentDrawingTest, BarsDrawTheirBackgroundsTitlesAndBadges) {
   bar->layoutIfNeeded();
   tabs->layoutIfNeeded();
   Picture picture(*root);
-  EXPECT_TRUE(near(picture.at(3, 3), {255, 0, 0, 255}));
+  EXPECT_TRUE(nearContent(picture.at(3, 3), {255, 0, 0, 255}));
   const CGRect title = picture.ink(CGRectMake(100, 0, 120, 44), {255, 0, 0, 255});
   EXPECT_NEAR(CGRectGetMidX(title), 160, 3) << "the white title, centred";
   // The badge is a red mark at the first tab's top right.
   const CGRect badge = tabs->itemViews()[0]->badgeView()->frame();
-  const Pixel mark = picture.at(int(CGRectGetMidX(badge) - 4), int(60 + badge.origin.y + 3));
+  const ContentPixel mark = picture.at(int(CGRectGetMidX(badge) - 4), int(60 + badge.origin.y + 3));
   EXPECT_GT(mark[0], 200);
   EXPECT_LT(mark[1], 100);
   // Both titles show.
@@ -305,7 +305,7 @@ TEST(ViewContentDrawingTest, AnEmptyPictureTakesABarsBackgroundAndHairlineAway) 
   EXPECT_FALSE(jpegRepresentation(empty, 0.8));
 
   auto root = std::make_shared<UIView>(CGRectMake(0, 0, 100, 60));
-  root->setBackgroundColor(kGreen);
+  root->setBackgroundColor(kContentGreen);
   auto plain = std::make_shared<UITabBar>(CGRectMake(0, 0, 100, 30));
   auto bare = std::make_shared<UITabBar>(CGRectMake(0, 30, 100, 30));
   bare->setBackgroundImage(empty);
@@ -313,7 +313,7 @@ TEST(ViewContentDrawingTest, AnEmptyPictureTakesABarsBackgroundAndHairlineAway) 
   root->addSubview(plain);
   root->addSubview(bare);
   Picture picture(*root);
-  EXPECT_FALSE(near(picture.at(50, 15), {0, 255, 0, 255})) << "a bar draws its background";
+  EXPECT_FALSE(nearContent(picture.at(50, 15), {0, 255, 0, 255})) << "a bar draws its background";
   EXPECT_EQ(picture.ink(CGRectMake(0, 30, 100, 30), {0, 255, 0, 255}), CGRectZero)
       << "no background and no hairline on the top edge";
 }

@@ -75,15 +75,17 @@ TEST(CommonPhraseSaverTest, AListThatCannotBeMadeOrWrittenStaysAsItWas) {
   EXPECT_FALSE(files.fileExistsAtPath(path));
   Bundle::main().setResourcePath("");
 
-  // A list without a version is read but never rewritten: the failure is told.
+  // A list without a version is written back with an empty one: the phrase is kept.
   const std::string noVersion =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>list</key>"
       "<array/></dict></plist>";
   ASSERT_TRUE(files.writeFileAtomically(path, Data(noVersion.begin(), noVersion.end())));
-  EXPECT_EQ(CommonPhraseSaver::saveSelection(std::string("三")), CommonPhraseSaver::Outcome::SaveFailed);
-  auto after = files.contentsAtPath(path);
-  ASSERT_TRUE(after);
-  EXPECT_EQ(*after, Data(noVersion.begin(), noVersion.end()));
+  EXPECT_EQ(CommonPhraseSaver::saveSelection(std::string("三")), CommonPhraseSaver::Outcome::Saved);
+  auto reread = BBSComWordManager::initWithPath(path);
+  ASSERT_TRUE(reread);
+  ASSERT_EQ(reread->getWords().size(), 1u);
+  EXPECT_EQ(reread->getWords()[0]->content, Value("三"));
+  EXPECT_EQ(reread->getVersion(), Value(""));
 }
 
 }  // namespace

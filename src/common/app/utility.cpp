@@ -98,7 +98,7 @@ struct UtilityState {
   std::optional<Dictionary> countries;
 };
 
-UtilityState& state() {
+UtilityState& utilityState() {
   return AppContext::current().state<UtilityState>();
 }
 
@@ -216,14 +216,14 @@ std::optional<std::string> Utility::calendarPhotosDir() {
 }
 
 std::string Utility::getCurrentCalendarProject() {
-  auto& s = state();
+  auto& s = utilityState();
   std::lock_guard lock(s.calendarMutex);
   if (!s.calendarProject) s.calendarProject = "Default";
   return *s.calendarProject;
 }
 
 void Utility::setCurrentCalendarProject(std::optional<std::string> project) {
-  auto& s = state();
+  auto& s = utilityState();
   std::lock_guard lock(s.calendarMutex);
   s.calendarProject = std::move(project);
 }
@@ -394,7 +394,7 @@ bool Utility::isRetain6PlusDevice() {
 }
 
 float Utility::CurrentIOSVersion() {
-  auto& s = state();
+  auto& s = utilityState();
   const float cached = s.systemVersion.load();
   if (cached > 1.0f) return cached;
   const auto scanned = scanFloat(UIDevice::current().systemVersion);
@@ -404,7 +404,7 @@ float Utility::CurrentIOSVersion() {
 }
 
 int Utility::DeviceSystemMajorVersion() {
-  auto& s = state();
+  auto& s = utilityState();
   std::lock_guard lock(s.majorMutex);
   if (!s.majorComputed) {
     const std::string text = UIDevice::current().systemVersion;
@@ -536,7 +536,7 @@ Value Utility::ParserJSONString(std::optional<std::string_view> text) {
 
 std::optional<std::string> Utility::countryFullName(std::optional<std::string_view> code) {
   if (!code) return std::nullopt;
-  auto& s = state();
+  auto& s = utilityState();
   std::lock_guard lock(s.countryMutex);
   if (!s.countries) {
     const auto path = Bundle::main().pathForResource("country_list", "plist");

@@ -8,7 +8,7 @@ namespace qimu {
 
 namespace {
 
-const Value& noValue() {
+const Value& missingArrayValue() {
   static const Value kAbsent;
   return kAbsent;
 }
@@ -16,7 +16,7 @@ const Value& noValue() {
 }  // namespace
 
 const Value& safe_objectAtIndex(const Array& list, int64_t index) {
-  if (index < 0 || static_cast<uint64_t>(index) >= list.size()) return noValue();
+  if (index < 0 || static_cast<uint64_t>(index) >= list.size()) return missingArrayValue();
   return list[static_cast<size_t>(index)];
 }
 

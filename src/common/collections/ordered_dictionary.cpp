@@ -12,7 +12,7 @@ QIMU_REGISTER_CLASS(OrderedDictionary, "OrderedDictionary", "NSMutableDictionary
 
 namespace {
 
-const Value& noValue() {
+const Value& missingOrderedValue() {
   static const Value kAbsent;
   return kAbsent;
 }
@@ -78,7 +78,7 @@ std::optional<std::string> OrderedDictionary::keyAtIndex(size_t index) const {
 }
 
 const Value& OrderedDictionary::objectAtIndex(size_t index) const {
-  if (index >= entries_.count()) return noValue();
+  if (index >= entries_.count()) return missingOrderedValue();
   return entries_.entries()[index].second;
 }
 

@@ -12,9 +12,9 @@ namespace qimu {
 
 namespace {
 
-constexpr CalendarUnit kYearMonthDay = CalendarUnit::Year | CalendarUnit::Month | CalendarUnit::Day;
+constexpr CalendarUnit kNumberYearMonthDay = CalendarUnit::Year | CalendarUnit::Month | CalendarUnit::Day;
 
-unsigned unsignedOf(int64_t value) {
+unsigned numberUnsignedOf(int64_t value) {
   return DateComponents::isDefined(value) ? static_cast<unsigned>(value) : 0;
 }
 
@@ -22,7 +22,7 @@ DateComponents gregorianComponents(CalendarUnit units, Date date) {
   return Calendar::gregorian().components(units, date);
 }
 
-std::string formatted(Date date, std::string pattern) {
+std::string formattedNumberDate(Date date, std::string pattern) {
   return DateFormatter(std::move(pattern)).stringFromDate(date);
 }
 
@@ -55,29 +55,29 @@ std::optional<std::pair<Date, Date>> gregorianWeek(Date date) {
 // ---- Gregorian components ----
 
 unsigned year(Date date) {
-  return unsignedOf(gregorianComponents(CalendarUnit::Year, date).year);
+  return numberUnsignedOf(gregorianComponents(CalendarUnit::Year, date).year);
 }
 unsigned month(Date date) {
-  return unsignedOf(gregorianComponents(CalendarUnit::Month, date).month);
+  return numberUnsignedOf(gregorianComponents(CalendarUnit::Month, date).month);
 }
 unsigned day(Date date) {
-  return unsignedOf(gregorianComponents(CalendarUnit::Day, date).day);
+  return numberUnsignedOf(gregorianComponents(CalendarUnit::Day, date).day);
 }
 unsigned hour(Date date) {
-  return unsignedOf(gregorianComponents(CalendarUnit::Hour, date).hour);
+  return numberUnsignedOf(gregorianComponents(CalendarUnit::Hour, date).hour);
 }
 unsigned minute(Date date) {
-  return unsignedOf(gregorianComponents(CalendarUnit::Minute, date).minute);
+  return numberUnsignedOf(gregorianComponents(CalendarUnit::Minute, date).minute);
 }
 unsigned second(Date date) {
-  return unsignedOf(gregorianComponents(CalendarUnit::Second, date).second);
+  return numberUnsignedOf(gregorianComponents(CalendarUnit::Second, date).second);
 }
 
 // ---- Gregorian arithmetic ----
 
 std::optional<Date> addYears(Date date, int64_t n) {
   Calendar gregorian = Calendar::gregorian();
-  DateComponents c = gregorian.components(kYearMonthDay, date);
+  DateComponents c = gregorian.components(kNumberYearMonthDay, date);
   if (!DateComponents::isDefined(c.year)) return std::nullopt;
   if (__builtin_add_overflow(c.year, n, &c.year)) return std::nullopt;
   return gregorian.dateFromComponents(c);
@@ -85,7 +85,7 @@ std::optional<Date> addYears(Date date, int64_t n) {
 
 std::optional<Date> addMonths(Date date, int64_t n) {
   Calendar gregorian = Calendar::gregorian();
-  DateComponents c = gregorian.components(kYearMonthDay, date);
+  DateComponents c = gregorian.components(kNumberYearMonthDay, date);
   if (!DateComponents::isDefined(c.year)) return std::nullopt;
   int64_t m = 0;
   if (__builtin_add_overflow(c.month, n, &m)) return std::nullopt;
@@ -139,7 +139,7 @@ DayRange getYearRange() {
 
 DayRange getMonthRangeWithDate(Date date) {
   DateComponents c = gregorianComponents(CalendarUnit::Year | CalendarUnit::Month, date);
-  uint64_t yearMonth = uint64_t{unsignedOf(c.year)} * 100 + unsignedOf(c.month);
+  uint64_t yearMonth = uint64_t{numberUnsignedOf(c.year)} * 100 + numberUnsignedOf(c.month);
   return {yearMonth * 100, yearMonth * 100 + 31};
 }
 
@@ -166,17 +166,17 @@ std::string getDayStringWithNumber(uint64_t number) {
 }
 
 std::string dayString(Date date) {
-  std::string text = formatted(date, "dd");
+  std::string text = formattedNumberDate(date, "dd");
   if (!text.empty() && text.front() == '0') text.erase(0, 1);
   return text;
 }
 
 std::string monthString(Date date) {
-  return formatted(date, "MMM");
+  return formattedNumberDate(date, "MMM");
 }
 
 std::string getYearStringWithDate(Date date) {
-  return formatted(date, "yyyy");
+  return formattedNumberDate(date, "yyyy");
 }
 
 std::string getYearString() {
@@ -184,7 +184,7 @@ std::string getYearString() {
 }
 
 std::string getMonthStringWithDate(Date date) {
-  return formatted(date, "MMM YYYY");
+  return formattedNumberDate(date, "MMM YYYY");
 }
 
 std::string getMonthString() {
@@ -194,7 +194,7 @@ std::string getMonthString() {
 std::string getWeekRangeStringWithDate(Date date) {
   auto week = gregorianWeek(date);
   if (!week) return {};
-  return formatted(week->first, "MM") + " - " + formatted(week->second, "MM");
+  return formattedNumberDate(week->first, "MM") + " - " + formattedNumberDate(week->second, "MM");
 }
 
 std::string getWeekRangeString() {

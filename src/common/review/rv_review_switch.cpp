@@ -40,7 +40,7 @@ struct SwitchState {
   }
 };
 
-SwitchState& state() {
+SwitchState& reviewState() {
   return AppContext::current().state<SwitchState>();
 }
 
@@ -81,7 +81,7 @@ void applyAnswer(const Data& body, const std::optional<std::string>& version, ui
   const std::string* answeredText = answered.string();
   if (!answeredText) return;
 
-  SwitchState& s = state();
+  SwitchState& s = reviewState();
   {
     std::lock_guard lock(s.mutex);
     if (generation != s.generation) return;
@@ -112,7 +112,7 @@ void startFetch(const std::optional<std::string>& version, uint64_t generation) 
 }
 
 std::shared_ptr<const std::vector<std::string>> loadSpamWords() {
-  SwitchState& s = state();
+  SwitchState& s = reviewState();
   {
     std::lock_guard lock(s.mutex);
     if (s.spamWords) return s.spamWords;
@@ -133,7 +133,7 @@ std::shared_ptr<const std::vector<std::string>> loadSpamWords() {
 
 bool RVReviewSwitch::isInReview() {
   const std::optional<std::string> version = Utility::appVersion();
-  SwitchState& s = state();
+  SwitchState& s = reviewState();
   uint64_t generation;
   bool answer;
   {
@@ -150,7 +150,7 @@ bool RVReviewSwitch::isInReview() {
 }
 
 void RVReviewSwitch::resetConf() {
-  SwitchState& s = state();
+  SwitchState& s = reviewState();
   std::lock_guard lock(s.mutex);
   s.inReview = true;
   s.asked = false;
@@ -178,7 +178,7 @@ std::string Utility::filterString(std::string_view text) {
 }
 
 std::string RVReviewSwitch::configHost() {
-  SwitchState& s = state();
+  SwitchState& s = reviewState();
   {
     std::lock_guard lock(s.mutex);
     if (s.host) return *s.host;
@@ -187,7 +187,7 @@ std::string RVReviewSwitch::configHost() {
 }
 
 void RVReviewSwitch::setConfigHost(std::optional<std::string> host) {
-  SwitchState& s = state();
+  SwitchState& s = reviewState();
   std::lock_guard lock(s.mutex);
   s.host = std::move(host);
 }

@@ -31,7 +31,7 @@ Hosts& hosts() {
   return AppContext::current().state<Hosts>();
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) {
+bool searchStartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
@@ -119,10 +119,10 @@ std::shared_ptr<BBSLink> BaiduSearchTopicParser::getLinkInfo() {
   if (address.empty()) return nullptr;
   OptString next;
   const std::string engine = searchEngineHost();
-  if (startsWith(address, "http")) {
+  if (searchStartsWith(address, "http")) {
     next = address;
   } else if (!engine.empty()) {
-    next = "http://" + engine + (startsWith(address, "/") ? "" : "/") + address;
+    next = "http://" + engine + (searchStartsWith(address, "/") ? "" : "/") + address;
   } else {
     next = addURLPath(address);
   }

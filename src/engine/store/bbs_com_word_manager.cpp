@@ -103,14 +103,16 @@ bool BBSComWordManager::update() {
 }
 
 bool BBSComWordManager::updateToFile(const std::string& path) {
-  if (!loaded_ || mVersion_.isNil() || path.empty()) return false;
+  if (!loaded_ || path.empty()) return false;
   Array list;
   list.reserve(mDataSource_.size());
   for (const auto& word : mDataSource_) {
     if (word) list.push_back(Value(word->makeDictionary()));
   }
   Dictionary file;
-  file.set("version", mVersion_);
+  // A set read without a version is written with an empty one, so that what the user
+  // changed survives the next start.
+  file.set("version", mVersion_.isNil() ? Value("") : mVersion_);
   file.set("list", Value(std::move(list)));
   if (auto written = writePropertyListToFile(Value(std::move(file)), path); !written) {
     qlog("Phrases: cannot write \"" + path + "\": " + written.error().localizedDescription());

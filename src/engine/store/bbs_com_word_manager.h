@@ -3,8 +3,8 @@
 // memory and written back. The screens use the shipped resource "BBSComwords.plist"
 // (read-only) and the user's own "BBSCustomComwords.plist" in the Documents folder.
 //
-// File format: a dictionary with "version" (any property-list value; needed for writing) and
-// "list" (an array with one dictionary per phrase, see BBSComWord).
+// File format: a dictionary with "version" (any property-list value, written back as read; ""
+// when the file had none) and "list" (an array with one dictionary per phrase, see BBSComWord).
 //
 // Recovery: a file that exists but is not such a set (not a property list, no dictionary at
 // its root, no "list" array) gives no manager, and - unless it is a shipped resource - is
@@ -55,8 +55,9 @@ class BBSComWordManager : public Object {
 
   // updateToFile(resourcePath()).
   bool update();
-  // Writes {"version", "list"} atomically to `path`. False, writing nothing, when no list was
-  // loaded or the set has no version; false when the write fails (the list is unchanged).
+  // Writes {"version", "list"} atomically to `path` ("version" "" when the file had none).
+  // False, writing nothing, when no list was loaded; false when the write fails (the list is
+  // unchanged).
   bool updateToFile(const std::string& path);
 
   const std::string& resourcePath() const { return resourcePath_; }

@@ -7,14 +7,14 @@ namespace qimu {
 
 namespace {
 
-SharedStoreSlot<Favories>& shared() {
+SharedStoreSlot<Favories>& favoriesSlot() {
   return AppContext::current().state<SharedStoreSlot<Favories>>();
 }
 
 }  // namespace
 
 std::shared_ptr<Favories> Favories::defaultFavories() {
-  auto [store, created] = shared().get();
+  auto [store, created] = favoriesSlot().get();
   // Thread items look their reading state up in the shared stores.
   if (created) installReadingStateStores();
   return store;

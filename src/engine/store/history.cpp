@@ -10,7 +10,7 @@ namespace qimu {
 
 namespace {
 
-SharedStoreSlot<History>& shared() {
+SharedStoreSlot<History>& historySlot() {
   return AppContext::current().state<SharedStoreSlot<History>>();
 }
 
@@ -21,7 +21,7 @@ void postChanged() {
 }  // namespace
 
 std::shared_ptr<History> History::defaultHistory() {
-  auto [store, created] = shared().get();
+  auto [store, created] = historySlot().get();
   // Thread items look their reading state up in the shared stores.
   if (created) installReadingStateStores();
   return store;

@@ -107,6 +107,6 @@ class ClassRegistration {
 // must be default-constructible into its bare state.
 #define QIMU_REGISTER_CLASS(Cls, name, superclass)                                              \
   static const ::qimu::ClassRegistration QIMU_CLASS_REGISTRATION_CONCAT(qimuClassRegistration_, \
-                                                                        __LINE__) {             \
+                                                                        __COUNTER__) {          \
     name, superclass, [] { return ::qimu::ObjectPtr(std::make_shared<Cls>()); }                 \
   }

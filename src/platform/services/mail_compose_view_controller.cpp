@@ -13,7 +13,7 @@ namespace {
 
 using MailState = MailComposeState;
 
-MailState& state() { return PlatformServices::shared().mail(); }
+MailState& mailState() { return PlatformServices::shared().mail(); }
 
 Array texts(const std::vector<std::string>& list) {
   Array out;
@@ -40,13 +40,13 @@ std::shared_ptr<MFMailComposeViewController> MFMailComposeViewController::create
 }
 
 bool MFMailComposeViewController::canSendMail() {
-  MailState& s = state();
+  MailState& s = mailState();
   std::lock_guard lock(s.mutex);
   return s.canSend;
 }
 
 void MFMailComposeViewController::setCanSendMail(bool canSend) {
-  MailState& s = state();
+  MailState& s = mailState();
   std::lock_guard lock(s.mutex);
   s.canSend = canSend;
 }
@@ -110,7 +110,7 @@ void MFMailComposeViewController::viewWillDisappear(bool animated) {
 
 void MFMailComposeViewController::putOnScreen(const ObjectPtr& presenter, bool animated) {
   auto self = std::static_pointer_cast<MFMailComposeViewController>(shared_from_this());
-  MailState& s = state();
+  MailState& s = mailState();
   std::lock_guard lock(s.mutex);
   if (std::find(s.onScreen.begin(), s.onScreen.end(), self) != s.onScreen.end()) return;
   presenter_ = presenter;
@@ -121,7 +121,7 @@ void MFMailComposeViewController::putOnScreen(const ObjectPtr& presenter, bool a
 void MFMailComposeViewController::takeOffScreen() {
   // The screen's reference is dropped outside the lock: it may be the last one.
   std::shared_ptr<MFMailComposeViewController> released;
-  MailState& s = state();
+  MailState& s = mailState();
   std::lock_guard lock(s.mutex);
   auto it = std::find_if(s.onScreen.begin(), s.onScreen.end(),
                          [this](const auto& c) { return c.get() == this; });
@@ -131,7 +131,7 @@ void MFMailComposeViewController::takeOffScreen() {
 }
 
 bool MFMailComposeViewController::isPresented() const {
-  MailState& s = state();
+  MailState& s = mailState();
   std::lock_guard lock(s.mutex);
   return std::any_of(s.onScreen.begin(), s.onScreen.end(),
                      [this](const auto& c) { return c.get() == this; });
@@ -143,7 +143,7 @@ void MFMailComposeViewController::finish(MFMailComposeResult result, std::option
   auto self = shared_from_this();
   if (result == MFMailComposeResult::Sent) {
     {
-      MailState& s = state();
+      MailState& s = mailState();
       std::lock_guard lock(s.mutex);
       s.sent.push_back(message_);
     }
@@ -154,13 +154,13 @@ void MFMailComposeViewController::finish(MFMailComposeResult result, std::option
 
 std::vector<std::shared_ptr<MFMailComposeViewController>>
 MFMailComposeViewController::presentedComposers() {
-  MailState& s = state();
+  MailState& s = mailState();
   std::lock_guard lock(s.mutex);
   return s.onScreen;
 }
 
 std::vector<MailMessage> MFMailComposeViewController::sentMails() {
-  MailState& s = state();
+  MailState& s = mailState();
   std::lock_guard lock(s.mutex);
   return s.sent;
 }

@@ -7,7 +7,7 @@
 namespace qimu {
 namespace {
 
-MessageComposeState& state() { return PlatformServices::shared().message(); }
+MessageComposeState& messageState() { return PlatformServices::shared().message(); }
 
 Dictionary outboxFields(const TextMessage& m) {
   Array recipients;
@@ -28,28 +28,28 @@ std::shared_ptr<MFMessageComposeViewController> MFMessageComposeViewController::
 }
 
 bool MFMessageComposeViewController::canSendText() {
-  std::lock_guard lock(state().mutex);
-  return state().canSendText;
+  std::lock_guard lock(messageState().mutex);
+  return messageState().canSendText;
 }
 bool MFMessageComposeViewController::canSendSubject() {
-  std::lock_guard lock(state().mutex);
-  return state().canSendText && state().canSendSubject;
+  std::lock_guard lock(messageState().mutex);
+  return messageState().canSendText && messageState().canSendSubject;
 }
 bool MFMessageComposeViewController::canSendAttachments() {
-  std::lock_guard lock(state().mutex);
-  return state().canSendText && state().canSendAttachments;
+  std::lock_guard lock(messageState().mutex);
+  return messageState().canSendText && messageState().canSendAttachments;
 }
 void MFMessageComposeViewController::setCanSendText(bool canSend) {
-  std::lock_guard lock(state().mutex);
-  state().canSendText = canSend;
+  std::lock_guard lock(messageState().mutex);
+  messageState().canSendText = canSend;
 }
 void MFMessageComposeViewController::setCanSendSubject(bool canSend) {
-  std::lock_guard lock(state().mutex);
-  state().canSendSubject = canSend;
+  std::lock_guard lock(messageState().mutex);
+  messageState().canSendSubject = canSend;
 }
 void MFMessageComposeViewController::setCanSendAttachments(bool canSend) {
-  std::lock_guard lock(state().mutex);
-  state().canSendAttachments = canSend;
+  std::lock_guard lock(messageState().mutex);
+  messageState().canSendAttachments = canSend;
 }
 
 bool MFMessageComposeViewController::addAttachmentData(Data data, std::string typeIdentifier,
@@ -65,8 +65,8 @@ MessageComposeResult MFMessageComposeViewController::finish(MessageComposeResult
   if (result == MessageComposeResult::Sent && !canSendText()) result = MessageComposeResult::Failed;
   if (result == MessageComposeResult::Sent) {
     {
-      std::lock_guard lock(state().mutex);
-      state().sent.push_back(message_);
+      std::lock_guard lock(messageState().mutex);
+      messageState().sent.push_back(message_);
     }
     Outbox::shared().record("message", outboxFields(message_));
   }
@@ -75,8 +75,8 @@ MessageComposeResult MFMessageComposeViewController::finish(MessageComposeResult
 }
 
 std::vector<TextMessage> MFMessageComposeViewController::sentMessages() {
-  std::lock_guard lock(state().mutex);
-  return state().sent;
+  std::lock_guard lock(messageState().mutex);
+  return messageState().sent;
 }
 
 

@@ -15,7 +15,7 @@
 namespace qimu {
 namespace {
 
-PhotoAlbumState& state() { return PlatformServices::shared().photoAlbum(); }
+PhotoAlbumState& albumState() { return PlatformServices::shared().photoAlbum(); }
 
 Error saveError(long code, const std::string& reason) {
   Error error = Error::withDescription(kPhotoAlbumErrorDomain, code, "图片保存失败");
@@ -33,7 +33,7 @@ Result<std::string> savePicture(const UIImage& image) {
   if (auto made = files.createDirectoryAtPath(folder); !made)
     return saveError(kPhotoAlbumErrorWriteFailed, made.error().localizedDescription());
   // The lock makes the choice of the next free name and the write one step.
-  std::lock_guard lock(state().mutex);
+  std::lock_guard lock(albumState().mutex);
   std::string path;
   for (int n = 1;; ++n) {
     char name[32];
@@ -43,7 +43,7 @@ Result<std::string> savePicture(const UIImage& image) {
   }
   if (auto written = files.writeFileAtomically(path, *png); !written)
     return saveError(kPhotoAlbumErrorWriteFailed, written.error().localizedDescription());
-  state().saved.push_back(path);
+  albumState().saved.push_back(path);
   return path;
 }
 
@@ -70,8 +70,8 @@ void UIImageWriteToSavedPhotosAlbum(const UIImage& image, PhotoAlbumCompletion c
 }
 
 std::vector<std::string> PhotoAlbum::savedPicturePaths() {
-  std::lock_guard lock(state().mutex);
-  return state().saved;
+  std::lock_guard lock(albumState().mutex);
+  return albumState().saved;
 }
 
 

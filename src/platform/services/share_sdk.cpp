@@ -21,7 +21,7 @@ struct ShareState {
   std::vector<std::string> handledURLs;
 };
 
-ShareState& state() {
+ShareState& shareState() {
   return AppContext::current().state<ShareState>();
 }
 
@@ -40,22 +40,22 @@ std::string schemeOf(const std::string& url) {
 }  // namespace
 
 void ShareSDK::registerApp(const std::string& appKey) {
-  std::lock_guard lock(state().mutex);
-  state().appKey = appKey;
+  std::lock_guard lock(shareState().mutex);
+  shareState().appKey = appKey;
 }
 
 std::string ShareSDK::appKey() {
-  std::lock_guard lock(state().mutex);
-  return state().appKey;
+  std::lock_guard lock(shareState().mutex);
+  return shareState().appKey;
 }
 
 void ShareSDK::connectPlatform(ShareType platform, Dictionary credentials) {
-  std::lock_guard lock(state().mutex);
-  if (state().appKey.empty()) {
+  std::lock_guard lock(shareState().mutex);
+  if (shareState().appKey.empty()) {
     qlog("ShareSDK: connecting " + platformName(platform) + " before registration, ignored");
     return;
   }
-  auto& connections = state().connections;
+  auto& connections = shareState().connections;
   auto found = std::find_if(connections.begin(), connections.end(),
                             [&](const auto& entry) { return entry.first == platform; });
   if (found != connections.end()) {
@@ -68,8 +68,8 @@ void ShareSDK::connectPlatform(ShareType platform, Dictionary credentials) {
 bool ShareSDK::isConnected(ShareType platform) { return credentials(platform).has_value(); }
 
 std::optional<Dictionary> ShareSDK::credentials(ShareType platform) {
-  std::lock_guard lock(state().mutex);
-  for (const auto& [type, credentials] : state().connections) {
+  std::lock_guard lock(shareState().mutex);
+  for (const auto& [type, credentials] : shareState().connections) {
     if (type == platform) return credentials;
   }
   return std::nullopt;
@@ -113,8 +113,8 @@ bool ShareSDK::authorize(ShareType platform, Dictionary user) {
 std::vector<ShareType> ShareSDK::defaultPlatforms() {
   std::vector<ShareType> platforms;
   {
-    std::lock_guard lock(state().mutex);
-    for (const auto& entry : state().connections) platforms.push_back(entry.first);
+    std::lock_guard lock(shareState().mutex);
+    for (const auto& entry : shareState().connections) platforms.push_back(entry.first);
   }
   for (ShareType unit : {ShareType::Mail, ShareType::SMS, ShareType::Copy}) {
     if (std::find(platforms.begin(), platforms.end(), unit) == platforms.end()) {
@@ -136,8 +136,8 @@ std::shared_ptr<SSShareSheet> ShareSDK::showShareActionSheet(SSPublishContent co
                                               std::move(result));
   std::shared_ptr<SSShareSheet> replaced;
   {
-    std::lock_guard lock(state().mutex);
-    replaced = std::exchange(state().sheet, sheet);
+    std::lock_guard lock(shareState().mutex);
+    replaced = std::exchange(shareState().sheet, sheet);
   }
   // One sheet at a time: an older one still open is closed as cancelled.
   if (replaced && replaced->isShowing()) replaced->cancel();
@@ -146,14 +146,14 @@ std::shared_ptr<SSShareSheet> ShareSDK::showShareActionSheet(SSPublishContent co
 }
 
 std::shared_ptr<SSShareSheet> ShareSDK::currentSheet() {
-  std::lock_guard lock(state().mutex);
-  return state().sheet;
+  std::lock_guard lock(shareState().mutex);
+  return shareState().sheet;
 }
 
 void ShareSDK::sheetClosed(const SSShareSheet* sheet) {
   std::shared_ptr<SSShareSheet> released;
-  std::lock_guard lock(state().mutex);
-  if (state().sheet.get() == sheet) released = std::exchange(state().sheet, nullptr);
+  std::lock_guard lock(shareState().mutex);
+  if (shareState().sheet.get() == sheet) released = std::exchange(shareState().sheet, nullptr);
 }
 
 bool ShareSDK::handleOpenURL(const std::string& url, const void* delegate) {
@@ -163,13 +163,13 @@ bool ShareSDK::handleOpenURL(const std::string& url, const void* delegate) {
   if (scheme.empty()) return false;
   std::vector<ShareType> connected;
   {
-    std::lock_guard lock(state().mutex);
-    for (const auto& entry : state().connections) connected.push_back(entry.first);
+    std::lock_guard lock(shareState().mutex);
+    for (const auto& entry : shareState().connections) connected.push_back(entry.first);
   }
   for (ShareType platform : connected) {
     if (callbackScheme(platform) == scheme) {
-      std::lock_guard lock(state().mutex);
-      state().handledURLs.push_back(url);
+      std::lock_guard lock(shareState().mutex);
+      shareState().handledURLs.push_back(url);
       return true;
     }
   }
@@ -177,8 +177,8 @@ bool ShareSDK::handleOpenURL(const std::string& url, const void* delegate) {
 }
 
 std::vector<std::string> ShareSDK::handledURLs() {
-  std::lock_guard lock(state().mutex);
-  return state().handledURLs;
+  std::lock_guard lock(shareState().mutex);
+  return shareState().handledURLs;
 }
 
 std::string ShareSDK::platformName(ShareType platform) {

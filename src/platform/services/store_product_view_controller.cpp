@@ -13,7 +13,7 @@
 namespace qimu {
 namespace {
 
-StoreProductState& state() { return PlatformServices::shared().store(); }
+StoreProductState& storeState() { return PlatformServices::shared().store(); }
 
 // The identifier as digits, from a number or a text; "" when it is neither.
 std::string identifierText(const Value& value) {
@@ -36,13 +36,13 @@ std::shared_ptr<SKStoreProductViewController> SKStoreProductViewController::crea
 }
 
 bool SKStoreProductViewController::isAvailable() {
-  std::lock_guard lock(state().mutex);
-  return state().available;
+  std::lock_guard lock(storeState().mutex);
+  return storeState().available;
 }
 
 void SKStoreProductViewController::setAvailable(bool available) {
-  std::lock_guard lock(state().mutex);
-  state().available = available;
+  std::lock_guard lock(storeState().mutex);
+  storeState().available = available;
 }
 
 void SKStoreProductViewController::loadProductWithParameters(const Dictionary& parameters,
@@ -54,13 +54,13 @@ void SKStoreProductViewController::loadProductWithParameters(const Dictionary& p
   std::optional<Error> failure;
   double delay = 0;
   {
-    std::lock_guard lock(state().mutex);
-    delay = state().loadDelay;
-    auto it = state().failures.find(identifier);
+    std::lock_guard lock(storeState().mutex);
+    delay = storeState().loadDelay;
+    auto it = storeState().failures.find(identifier);
     if (identifier.empty()) {
       failure = Error::withDescription(SKErrorDomain, SKErrorStoreProductNotAvailable,
                                        "No product identifier");
-    } else if (it != state().failures.end()) {
+    } else if (it != storeState().failures.end()) {
       failure = it->second;
     }
   }
@@ -70,8 +70,8 @@ void SKStoreProductViewController::loadProductWithParameters(const Dictionary& p
       self->loaded_ = true;
       self->showProduct();
       {
-        std::lock_guard lock(state().mutex);
-        state().loaded.push_back(identifier);
+        std::lock_guard lock(storeState().mutex);
+        storeState().loaded.push_back(identifier);
       }
       Outbox::shared().record("store", Dictionary{{"productIdentifier", identifier}});
     }
@@ -125,18 +125,18 @@ void SKStoreProductViewController::userClose() {
 }
 
 void SKStoreProductViewController::setLoadDelay(double seconds) {
-  std::lock_guard lock(state().mutex);
-  state().loadDelay = seconds;
+  std::lock_guard lock(storeState().mutex);
+  storeState().loadDelay = seconds;
 }
 
 void SKStoreProductViewController::setLoadFailure(const std::string& identifier, Error error) {
-  std::lock_guard lock(state().mutex);
-  state().failures[identifier] = std::move(error);
+  std::lock_guard lock(storeState().mutex);
+  storeState().failures[identifier] = std::move(error);
 }
 
 std::vector<std::string> SKStoreProductViewController::loadedProducts() {
-  std::lock_guard lock(state().mutex);
-  return state().loaded;
+  std::lock_guard lock(storeState().mutex);
+  return storeState().loaded;
 }
 
 

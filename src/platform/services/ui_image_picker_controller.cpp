@@ -20,7 +20,7 @@ struct PickerState {
   std::deque<std::optional<std::string>> picks;
 };
 
-PickerState& state() {
+PickerState& pickerState() {
   return AppContext::current().state<PickerState>();
 }
 
@@ -36,14 +36,14 @@ bool& availability(PickerState& s, UIImagePickerControllerSourceType type) {
 }  // namespace
 
 bool UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceType type) {
-  std::lock_guard lock(state().mutex);
-  return availability(state(), type);
+  std::lock_guard lock(pickerState().mutex);
+  return availability(pickerState(), type);
 }
 
 void UIImagePickerController::setSourceTypeAvailable(UIImagePickerControllerSourceType type,
                                                      bool available) {
-  std::lock_guard lock(state().mutex);
-  availability(state(), type) = available;
+  std::lock_guard lock(pickerState().mutex);
+  availability(pickerState(), type) = available;
 }
 
 bool UIImagePickerController::setSourceType(UIImagePickerControllerSourceType type) {
@@ -86,10 +86,10 @@ void UIImagePickerController::viewDidAppear(bool animated) {
   UIViewController::viewDidAppear(animated);
   std::optional<std::optional<std::string>> pick;
   {
-    std::lock_guard lock(state().mutex);
-    if (answered_ || state().picks.empty()) return;
-    pick = std::move(state().picks.front());
-    state().picks.pop_front();
+    std::lock_guard lock(pickerState().mutex);
+    if (answered_ || pickerState().picks.empty()) return;
+    pick = std::move(pickerState().picks.front());
+    pickerState().picks.pop_front();
   }
   std::weak_ptr<UIImagePickerController> weak =
       std::static_pointer_cast<UIImagePickerController>(shared_from_this());
@@ -109,8 +109,8 @@ void UIImagePickerController::viewDidAppear(bool animated) {
 }
 
 void UIImagePickerController::scriptPick(std::optional<std::string> path) {
-  std::lock_guard lock(state().mutex);
-  state().picks.push_back(std::move(path));
+  std::lock_guard lock(pickerState().mutex);
+  pickerState().picks.push_back(std::move(path));
 }
 
 

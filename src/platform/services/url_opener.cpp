@@ -14,7 +14,7 @@ namespace {
 
 using OpenerState = URLOpenerState;
 
-OpenerState& state() { return PlatformServices::shared().urlOpener(); }
+OpenerState& openerState() { return PlatformServices::shared().urlOpener(); }
 
 bool canOpenLocked(OpenerState& s, const URL& url) {
   if (url.isEmpty() || url.scheme().empty()) return false;
@@ -36,13 +36,13 @@ void URLOpener::installIntoApplication() {
 }
 
 bool URLOpener::canOpenURL(const URL& url) {
-  OpenerState& s = state();
+  OpenerState& s = openerState();
   std::lock_guard lock(s.mutex);
   return canOpenLocked(s, url);
 }
 
 bool URLOpener::openURL(const URL& url) {
-  OpenerState& s = state();
+  OpenerState& s = openerState();
   {
     std::lock_guard lock(s.mutex);
     if (!canOpenLocked(s, url)) return false;
@@ -53,13 +53,13 @@ bool URLOpener::openURL(const URL& url) {
 }
 
 void URLOpener::setCanOpenScheme(std::string_view scheme, bool canOpen) {
-  OpenerState& s = state();
+  OpenerState& s = openerState();
   std::lock_guard lock(s.mutex);
   s.schemes[lowercaseString(scheme)] = canOpen;
 }
 
 std::vector<std::string> URLOpener::openedURLs() {
-  OpenerState& s = state();
+  OpenerState& s = openerState();
   std::lock_guard lock(s.mutex);
   return s.opened;
 }

@@ -20,7 +20,7 @@ struct State {
 };
 
 // The application context's transactions.
-State& state() {
+State& transactionState() {
   return AppContext::current().state<State>();
 }
 
@@ -29,25 +29,25 @@ void scheduleImplicitEnd() {
   static int tag;
   RunLoop::main().cancelPerforms(&tag, "endImplicitTransaction");
   RunLoop::main().performAfter(0, &tag, "endImplicitTransaction",
-                               [] { state().implicit = Settings(); });
+                               [] { transactionState().implicit = Settings(); });
 }
 
 Settings& current() {
-  State& s = state();
+  State& s = transactionState();
   return s.explicitStack.empty() ? s.implicit : s.explicitStack.back();
 }
 
 Settings& writable() {
-  if (state().explicitStack.empty()) scheduleImplicitEnd();
+  if (transactionState().explicitStack.empty()) scheduleImplicitEnd();
   return current();
 }
 
 }  // namespace
 
-void CATransaction::begin() { state().explicitStack.push_back(current()); }
+void CATransaction::begin() { transactionState().explicitStack.push_back(current()); }
 
 void CATransaction::commit() {
-  if (!state().explicitStack.empty()) state().explicitStack.pop_back();
+  if (!transactionState().explicitStack.empty()) transactionState().explicitStack.pop_back();
 }
 
 bool CATransaction::disableActions() { return current().disableActions; }

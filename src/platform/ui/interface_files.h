@@ -69,6 +69,6 @@ class InterfaceFileRegistration {
 // at namespace scope of a .cpp. The builder may contain commas.
 #define QIMU_REGISTER_INTERFACE_FILE(name, ...)                              \
   static const ::qimu::InterfaceFileRegistration QIMU_INTERFACE_FILE_CONCAT( \
-      qimuInterfaceFileRegistration_, __LINE__) {                            \
+      qimuInterfaceFileRegistration_, __COUNTER__) {                         \
     name, __VA_ARGS__                                                        \
   }

@@ -11,7 +11,7 @@
 namespace qimu {
 namespace {
 
-constexpr const char* kFadeSelector = "fade";
+constexpr const char* kProgressFadeSelector = "fade";
 constexpr double kBoxSide = 100;
 constexpr double kMargin = 10;
 
@@ -66,7 +66,7 @@ void ProgressOverlayView::layoutSubviews() {
                               textSize.height));
 }
 
-void ProgressOverlayView::cancelPending() { RunLoop::main().cancelPerforms(this, kFadeSelector); }
+void ProgressOverlayView::cancelPending() { RunLoop::main().cancelPerforms(this, kProgressFadeSelector); }
 
 void ProgressOverlayView::show(bool animated) {
   cancelPending();
@@ -80,7 +80,7 @@ void ProgressOverlayView::show(bool animated) {
   }
   // Fading in: at full strength once the fade is over.
   auto self = std::static_pointer_cast<ProgressOverlayView>(shared_from_this());
-  RunLoop::main().performAfter(kFadeDuration, this, kFadeSelector, [self] {
+  RunLoop::main().performAfter(kFadeDuration, this, kProgressFadeSelector, [self] {
     if (self->showing_) self->setAlpha(1);
   });
 }
@@ -93,7 +93,7 @@ void ProgressOverlayView::hide(bool animated, std::function<void()> completion) 
     return;
   }
   auto self = std::static_pointer_cast<ProgressOverlayView>(shared_from_this());
-  RunLoop::main().performAfter(kFadeDuration, this, kFadeSelector,
+  RunLoop::main().performAfter(kFadeDuration, this, kProgressFadeSelector,
                                [self, completion = std::move(completion)]() mutable {
                                  self->finishHiding(std::move(completion));
                                });
@@ -103,7 +103,7 @@ void ProgressOverlayView::hideAfterDelay(bool animated, double delay,
                                          std::function<void()> completion) {
   cancelPending();
   auto self = std::static_pointer_cast<ProgressOverlayView>(shared_from_this());
-  RunLoop::main().performAfter(delay, this, kFadeSelector,
+  RunLoop::main().performAfter(delay, this, kProgressFadeSelector,
                                [self, animated, completion = std::move(completion)]() mutable {
                                  self->hide(animated, std::move(completion));
                                });

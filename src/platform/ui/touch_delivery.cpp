@@ -44,7 +44,7 @@ struct TouchDeliveryState {
   unsigned lastTapCount = 0;
 };
 
-TouchDeliveryState& state() { return AppContext::current().state<TouchDeliveryState>(); }
+TouchDeliveryState& deliveryState() { return AppContext::current().state<TouchDeliveryState>(); }
 
 TrackedTouch* tracked(TouchDeliveryState& s, const UITouch* touch) {
   for (auto& t : s.touches) {
@@ -117,7 +117,7 @@ void sendToView(UIView& view, const std::vector<UITouchPtr>& touches, UITouchPha
 
 // The view of a delayed touch hears it begin (as the touch is now).
 void deliverDelayedBegin(const UITouchPtr& touch) {
-  TouchDeliveryState& s = state();
+  TouchDeliveryState& s = deliveryState();
   TrackedTouch* t = tracked(s, touch.get());
   UIViewPtr view = touch->view();
   if (!t || t->viewBegan || t->cancelledInView || !view) return;
@@ -171,7 +171,7 @@ void beginTouch(TouchDeliveryState& s, UIWindow& window, const UITouchPtr& touch
 
 void TouchDelivery::deliver(UIWindow& window, const std::vector<UITouchPtr>& touches,
                             UITouchPhase phase) {
-  TouchDeliveryState& s = state();
+  TouchDeliveryState& s = deliveryState();
   auto keepWindow = window.sharedView();
   if (phase == UITouchPhase::Began &&
       UIApplication::sharedApplication()->isIgnoringInteractionEvents()) {
@@ -250,14 +250,14 @@ void TouchDelivery::deliver(UIWindow& window, const std::vector<UITouchPtr>& tou
 
 std::vector<UITouchPtr> TouchDelivery::activeTouches() {
   std::vector<UITouchPtr> out;
-  for (const auto& t : state().touches) out.push_back(t.touch);
+  for (const auto& t : deliveryState().touches) out.push_back(t.touch);
   return out;
 }
 
-std::vector<UIGestureRecognizerPtr> TouchDelivery::activeRecognizers() { return state().active; }
+std::vector<UIGestureRecognizerPtr> TouchDelivery::activeRecognizers() { return deliveryState().active; }
 
 bool TouchDelivery::isActive(const UIGestureRecognizer& recognizer) {
-  for (const auto& r : state().active) {
+  for (const auto& r : deliveryState().active) {
     if (r.get() == &recognizer) return true;
   }
   return false;
@@ -272,7 +272,7 @@ bool TouchDelivery::mayRecognizeSimultaneously(UIGestureRecognizer& a, UIGesture
 }
 
 bool TouchDelivery::isBlockedByRecognizedGesture(UIGestureRecognizer& recognizer) {
-  for (const auto& other : std::vector<UIGestureRecognizerPtr>(state().active)) {
+  for (const auto& other : std::vector<UIGestureRecognizerPtr>(deliveryState().active)) {
     if (other.get() == &recognizer || !hasRecognized(other->state())) continue;
     if (mayRecognizeSimultaneously(recognizer, *other)) continue;
     if (other->canPreventGestureRecognizer(recognizer) &&
@@ -284,7 +284,7 @@ bool TouchDelivery::isBlockedByRecognizedGesture(UIGestureRecognizer& recognizer
 }
 
 void TouchDelivery::recognizerDidRecognize(UIGestureRecognizer& recognizer) {
-  TouchDeliveryState& s = state();
+  TouchDeliveryState& s = deliveryState();
   const std::vector<UIGestureRecognizerPtr> others = s.active;
   for (const auto& other : others) {
     if (other.get() == &recognizer || other->state() != UIGestureRecognizerState::Possible) continue;
@@ -323,7 +323,7 @@ void TouchDelivery::recognizerDidRecognize(UIGestureRecognizer& recognizer) {
 }
 
 void TouchDelivery::recognizerDidFail(UIGestureRecognizer& recognizer) {
-  const std::vector<UIGestureRecognizerPtr> others = state().active;
+  const std::vector<UIGestureRecognizerPtr> others = deliveryState().active;
   for (const auto& other : others) {
     if (other.get() == &recognizer || !other->isWaitingForFailure()) continue;
     for (const auto& required : other->requiredToFail()) {
@@ -336,7 +336,7 @@ void TouchDelivery::recognizerDidFail(UIGestureRecognizer& recognizer) {
 }
 
 void TouchDelivery::settle() {
-  TouchDeliveryState& s = state();
+  TouchDeliveryState& s = deliveryState();
   if (s.depth > 0 || s.settling || !s.touches.empty()) return;
   s.settling = true;
   // With every touch gone, a recogniser that neither waits for another one nor for more

@@ -16,20 +16,20 @@ struct DeviceState {
   UIDeviceOrientation orientation = UIDeviceOrientation::Portrait;
 };
 
-DeviceState& state() {
+DeviceState& deviceState() {
   return AppContext::current().state<DeviceState>();
 }
 
 }  // namespace
 
 DeviceProfile UIDevice::current() {
-  std::lock_guard lock(state().mutex);
-  return state().profile;
+  std::lock_guard lock(deviceState().mutex);
+  return deviceState().profile;
 }
 
 void UIDevice::setCurrent(DeviceProfile profile) {
-  std::lock_guard lock(state().mutex);
-  state().profile = std::move(profile);
+  std::lock_guard lock(deviceState().mutex);
+  deviceState().profile = std::move(profile);
 }
 
 UserInterfaceIdiom UIDevice::userInterfaceIdiom() { return current().idiom; }
@@ -40,13 +40,13 @@ bool UIDevice::isMultitaskingSupported() {
 }
 
 UIDeviceOrientation UIDevice::orientation() {
-  std::lock_guard lock(state().mutex);
-  return state().orientation;
+  std::lock_guard lock(deviceState().mutex);
+  return deviceState().orientation;
 }
 
 void UIDevice::setOrientation(UIDeviceOrientation orientation) {
-  std::lock_guard lock(state().mutex);
-  state().orientation = orientation;
+  std::lock_guard lock(deviceState().mutex);
+  deviceState().orientation = orientation;
 }
 
 ScopedDeviceProfile::ScopedDeviceProfile(DeviceProfile profile) : previous_(UIDevice::current()) {

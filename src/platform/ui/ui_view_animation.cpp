@@ -60,7 +60,7 @@ struct State {
 };
 
 // The application context's animations.
-State& state() {
+State& animationState() {
   return AppContext::current().state<State>();
 }
 
@@ -113,7 +113,7 @@ std::pair<std::string, std::string> transitionOf(UIViewAnimationTransition trans
 }
 
 Description* openOldStyle() {
-  auto& open = state().open;
+  auto& open = animationState().open;
   if (open.empty() || !open.back().oldStyle) return nullptr;
   return &open.back();
 }
@@ -126,8 +126,8 @@ Description describe(double duration, double delay, UIViewAnimationOptions optio
   d.record.delay = delay;
   d.record.options = options;
   d.record.curve = curveOf(options);
-  if (!state().open.empty()) {
-    const Description& outer = state().open.back();
+  if (!animationState().open.empty()) {
+    const Description& outer = animationState().open.back();
     if (!(options & UIViewAnimationOptionOverrideInheritedDuration)) {
       d.record.duration = outer.record.duration;
     }
@@ -146,14 +146,14 @@ Description describe(double duration, double delay, UIViewAnimationOptions optio
 
 // Seconds from the commit to the end of the animation; infinite for a repeating one.
 double totalTime(const Description& d) {
-  if (!state().enabled || !d.animates) return 0;
+  if (!animationState().enabled || !d.animates) return 0;
   const double runs = d.repeatCount > 0 ? d.repeatCount : 1;
   return std::max(0.0, d.record.delay) +
          std::max(0.0, d.record.duration) * runs * (d.autoreverses ? 2 : 1);
 }
 
 void finish(uint64_t serial, Description d) {
-  auto& running = state().running;
+  auto& running = animationState().running;
   for (auto it = running.begin(); it != running.end(); ++it) {
     if (it->serial == serial) {
       running.erase(it);
@@ -173,7 +173,7 @@ void finish(uint64_t serial, Description d) {
 void commit(Description d) {
   const double t = now();
   d.record.startTime = t;
-  const bool animating = state().enabled && d.animates && d.record.duration > 0;
+  const bool animating = animationState().enabled && d.animates && d.record.duration > 0;
   const double begin = d.record.delay > 0 ? t + d.record.delay : 0;
   if (animating) {
     for (const Change& change : d.changes) {
@@ -219,8 +219,8 @@ void commit(Description d) {
     // A repeating animation runs until its layers drop it; it never completes.
     return;
   }
-  const uint64_t serial = state().nextSerial++;
-  state().running.push_back(Running{serial, d.record});
+  const uint64_t serial = animationState().nextSerial++;
+  animationState().running.push_back(Running{serial, d.record});
   if (d.oldStyle && d.hasDelegate && d.willStart) {
     auto delegate = d.delegate;
     auto willStart = d.willStart;
@@ -239,8 +239,8 @@ void commit(Description d) {
 
 void addViewAnimationForChange(CALayer& layer, const std::string& keyPath,
                                const AnimationValue& from, const AnimationValue& to) {
-  auto& open = state().open;
-  if (open.empty() || !open.back().animates || !state().enabled) return;
+  auto& open = animationState().open;
+  if (open.empty() || !open.back().animates || !animationState().enabled) return;
   std::weak_ptr<Object> weak = layer.weak_from_this();
   if (weak.expired()) return;
   auto& changes = open.back().changes;
@@ -266,10 +266,10 @@ void UIView::animateWithDuration(double duration, double delay, UIViewAnimationO
                                  AnimationCompletion completion) {
   Description d = describe(duration, delay, options);
   d.completion = std::move(completion);
-  state().open.push_back(std::move(d));
+  animationState().open.push_back(std::move(d));
   if (animations) animations();
-  Description done = std::move(state().open.back());
-  state().open.pop_back();
+  Description done = std::move(animationState().open.back());
+  animationState().open.pop_back();
   commit(std::move(done));
 }
 
@@ -283,10 +283,10 @@ void UIView::transitionWithView(const UIViewPtr& view, double duration,
   const bool animatedContent = (options & UIViewAnimationOptionAllowAnimatedContent) != 0;
   const bool outerAnimates = d.animates;
   d.animates = outerAnimates && animatedContent;
-  state().open.push_back(std::move(d));
+  animationState().open.push_back(std::move(d));
   if (animations) animations();
-  Description done = std::move(state().open.back());
-  state().open.pop_back();
+  Description done = std::move(animationState().open.back());
+  animationState().open.pop_back();
   done.animates = outerAnimates;
   if (!animatedContent) done.changes.clear();
   commit(std::move(done));
@@ -313,14 +313,14 @@ void UIView::transitionFromView(const UIViewPtr& fromView, const UIViewPtr& toVi
 void UIView::performWithoutAnimation(const AnimationsBlock& actions) {
   Description d;
   d.animates = false;
-  state().open.push_back(std::move(d));
+  animationState().open.push_back(std::move(d));
   if (actions) actions();
-  state().open.pop_back();
+  animationState().open.pop_back();
 }
 
-void UIView::setAnimationsEnabled(bool enabled) { state().enabled = enabled; }
+void UIView::setAnimationsEnabled(bool enabled) { animationState().enabled = enabled; }
 
-bool UIView::areAnimationsEnabled() { return state().enabled; }
+bool UIView::areAnimationsEnabled() { return animationState().enabled; }
 
 // ---- Begin and commit ----
 
@@ -331,13 +331,13 @@ void UIView::beginAnimations(std::string animationID, Value context) {
   d.record.options = 0;
   d.record.name = std::move(animationID);
   d.record.context = std::move(context);
-  state().open.push_back(std::move(d));
+  animationState().open.push_back(std::move(d));
 }
 
 void UIView::commitAnimations() {
   if (!openOldStyle()) return;
-  Description done = std::move(state().open.back());
-  state().open.pop_back();
+  Description done = std::move(animationState().open.back());
+  animationState().open.pop_back();
   commit(std::move(done));
 }
 
@@ -394,7 +394,7 @@ void UIView::setAnimationTransition(UIViewAnimationTransition transition, const 
 
 std::vector<UIViewAnimationRecord> UIView::runningAnimations() {
   std::vector<UIViewAnimationRecord> records;
-  for (const auto& r : state().running) records.push_back(r.record);
+  for (const auto& r : animationState().running) records.push_back(r.record);
   return records;
 }
 

@@ -10,7 +10,7 @@
 namespace qimu {
 namespace {
 
-constexpr const char* kFadeSelector = "fadeOut";
+constexpr const char* kOverlayFadeSelector = "fadeOut";
 constexpr UIViewAutoresizing kFollowSize =
     UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight;
 
@@ -47,10 +47,10 @@ void WindowOverlayView::addContentView(const std::shared_ptr<UIView>& view) {
 }
 
 void WindowOverlayView::fadeOutAndRemove(std::function<void()> completion) {
-  RunLoop::main().cancelPerforms(this, kFadeSelector);
+  RunLoop::main().cancelPerforms(this, kOverlayFadeSelector);
   fading_ = true;
   auto self = std::static_pointer_cast<WindowOverlayView>(shared_from_this());
-  RunLoop::main().performAfter(kFadeDuration, this, kFadeSelector,
+  RunLoop::main().performAfter(kFadeDuration, this, kOverlayFadeSelector,
                                [self, completion = std::move(completion)] {
                                  self->fading_ = false;
                                  self->setAlpha(0);
@@ -60,7 +60,7 @@ void WindowOverlayView::fadeOutAndRemove(std::function<void()> completion) {
 }
 
 void WindowOverlayView::cancelFadeOut() {
-  RunLoop::main().cancelPerforms(this, kFadeSelector);
+  RunLoop::main().cancelPerforms(this, kOverlayFadeSelector);
   fading_ = false;
   setAlpha(1);
 }

@@ -25,7 +25,7 @@ constexpr int kMemberResultTag = 100;
 // Time-out of the verification-code requests (the panel sets its own afterwards).
 constexpr double kCodeRequestTimeout = 60;
 
-std::string boardOrigin() {
+std::string memberBoardOrigin() {
   return site::accountOrigin(site::boardHost());
 }
 
@@ -79,7 +79,7 @@ void kivBBSUser::sendMemberRequest(const std::shared_ptr<HttpRequest>& request, 
 
 void kivBBSUser::getUserPunchableStatus(bool synchronous) {
   std::shared_ptr<HttpRequest> request =
-      siteRequest(punchAddress("/ajax/punchInfo"), boardOrigin() + "/", boardOrigin(), true);
+      siteRequest(punchAddress("/ajax/punchInfo"), memberBoardOrigin() + "/", memberBoardOrigin(), true);
   if (!request) return;
   std::weak_ptr<kivBBSUser> weak = kivSelf();
   sendMemberRequest(
@@ -100,7 +100,7 @@ void kivBBSUser::punchStatusFinished(HttpRequest& request) {
 
 void kivBBSUser::setUserPunchCallBack(ResultBlock callback) {
   std::shared_ptr<HttpRequest> request =
-      siteRequest(punchAddress("/ajax/punch"), boardOrigin() + "/", boardOrigin(), true);
+      siteRequest(punchAddress("/ajax/punch"), memberBoardOrigin() + "/", memberBoardOrigin(), true);
   if (!request) return;
   std::weak_ptr<kivBBSUser> weak = kivSelf();
   sendMemberRequest(
@@ -180,7 +180,7 @@ bool kivBBSUser::JoinUnionOption(bool join, const std::shared_ptr<BBSTopic>& top
   std::string address = unionOrigin + (join ? "/v/join" : "/v/quit");
   std::shared_ptr<HttpRequest> request =
       siteRequest(addPercentEscapes(address, kCFStringEncodingUTF8).value_or(address),
-                  unionOrigin + "/union/" + *topic->index, boardOrigin(), true);
+                  unionOrigin + "/union/" + *topic->index, memberBoardOrigin(), true);
   if (!request) return false;
   request->setRequestMethod("POST");
   request->addPostValue("unionId", *topic->index);
@@ -238,7 +238,7 @@ bool kivBBSUser::JoinUnionOption(bool join, const std::shared_ptr<BBSTopic>& top
 void kivBBSUser::backgroundGetUnionList(bool synchronous, ResultBlock callback) {
   std::shared_ptr<HttpRequest> request =
       siteRequest(site::accountOrigin(site::unionHost()) + "/union/home", std::nullopt,
-                  boardOrigin(), true);
+                  memberBoardOrigin(), true);
   if (!request) return;
   std::weak_ptr<kivBBSUser> weak = kivSelf();
   sendMemberRequest(
@@ -274,13 +274,13 @@ void kivBBSUser::backgroundGetUnionList(bool synchronous, ResultBlock callback) 
 bool kivBBSUser::FocusOption(bool follow, const OptString& threadSID, const OptString& referer,
                              ResultBlock callback) {
   if (!logined() || !referer || !threadSID) return false;
-  std::string address = boardOrigin() +
+  std::string address = memberBoardOrigin() +
                         (follow ? "/ajax/subject/add-favorite?subjectId="
                                 : "/ajax/subject/del-favorite?subjectId=") +
                         *threadSID;
   std::shared_ptr<HttpRequest> request =
       siteRequest(addPercentEscapes(address, kCFStringEncodingUTF8).value_or(address), referer,
-                  boardOrigin(), true);
+                  memberBoardOrigin(), true);
   if (!request) return false;
   std::weak_ptr<kivBBSUser> weak = kivSelf();
   sendMemberRequest(
@@ -321,14 +321,14 @@ std::shared_ptr<HttpRequest> kivBBSUser::KWAscViewStartHttpRequestEvent(KWAscVie
       return addPercentEscapesToQueryComponent(text.value_or(""), kCFStringEncodingUTF8)
           .value_or(std::string());
     };
-    address = boardOrigin() + "/checkReplyForbid.do?sid=" + component(tmpSid()) +
+    address = memberBoardOrigin() + "/checkReplyForbid.do?sid=" + component(tmpSid()) +
               "&captcha=" + component(panel.userInputMessage()) + "&needcap=need&t=" +
               site::wholeSecondsText() + "553";
   } else {
     return nullptr;
   }
   std::shared_ptr<HttpRequest> request =
-      siteRequest(address, panel.requestReferer(), boardOrigin(), false);
+      siteRequest(address, panel.requestReferer(), memberBoardOrigin(), false);
   if (!request) return nullptr;
   if (event == kKWAscViewEventSubmit) request->setRequestMethod("POST");
   request->setTimeOutSeconds(kCodeRequestTimeout);

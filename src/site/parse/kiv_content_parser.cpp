@@ -75,7 +75,7 @@ int32_t int32FromDigits(std::string_view digits) {
 }
 
 // The first text of a node through filterAllWarningString; nothing without a node or text.
-std::optional<std::string> firstText(const std::optional<HTMLNode>& node) {
+std::optional<std::string> postFirstText(const std::optional<HTMLNode>& node) {
   if (!node) return std::nullopt;
   std::optional<std::string> text = node->contents();
   if (!text) return std::nullopt;
@@ -174,7 +174,7 @@ BBSHtmlParser::OptString kivContentParser::getPostsTitleAndPostsReplyInfo(uint64
   // The page may show the two counts in either order: the larger is the access count.
   uint64_t access = countOf(facts.accessCount());
   uint64_t reply = countOf(facts.replyCount());
-  OptString title = firstText(facts.title());
+  OptString title = postFirstText(facts.title());
   if (accessCount) *accessCount = std::max(access, reply);
   if (replyCount) *replyCount = std::min(access, reply);
   return title;
@@ -200,8 +200,8 @@ std::shared_ptr<BBSPost> kivContentParser::getOwner() {
     }
     post->mFloor = kOwnerFloor;
     if (content) post->mContentString = displayContent(*content);
-    post->rpUserName = firstText(name);
-    post->rpDateString = firstText(facts.ownerDate());
+    post->rpUserName = postFirstText(name);
+    post->rpDateString = postFirstText(facts.ownerDate());
     post->bRootWirter = true;
   } else if (std::optional<HTMLNode> compact = facts.compactContent()) {
     post->mFloor = kOwnerFloor;
@@ -210,7 +210,7 @@ std::shared_ptr<BBSPost> kivContentParser::getOwner() {
       post->rpUserName = mItem()->author;
       post->rpUserID = mItem()->authorid;
     }
-    post->rpDateString = firstText(facts.compactDate());
+    post->rpDateString = postFirstText(facts.compactDate());
   }
 
   if (!post->isValid()) return nullptr;
@@ -251,7 +251,7 @@ std::optional<BBSContentParser::PostList> kivContentParser::getAllPost() {
     if (!post->rpUserName && profile) {
       post->rpUserName = filterAllWarningString(filterControlString(profile->allContents()));
     }
-    post->rpDateString = firstText(facts.replyDate(index));
+    post->rpDateString = postFirstText(facts.replyDate(index));
     post->mContentString = content;
     if (std::optional<HTMLNode> floor = facts.replyFloor(index)) {
       const std::string floorText = floor->allContents();

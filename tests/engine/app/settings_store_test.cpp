@@ -21,7 +21,7 @@ BBSAreaPtr areaWith(const std::string& name, const std::string& index,
   return area;
 }
 
-BBSTopicPtr board(const std::string& name, const std::string& index, bool favor) {
+BBSTopicPtr storedBoard(const std::string& name, const std::string& index, bool favor) {
   return BBSTopic::initWithValue(name, "http://bbs.example.com/ajax/page/subList", index, favor,
                                  "s1", "Section");
 }
@@ -38,8 +38,8 @@ void changeEverything(Settings& s) {
   s.setFilterOption(1);
   s.setFavorOption(4);
   s.setBbsArray(
-      BBSAreaList{areaWith("Tree", "a1", {board("One", "1", true), board("Two", "2", false)})});
-  s.setBbsDynamicArray(BBSAreaList{areaWith("Mine", "u1", {board("Three", "3", false)})});
+      BBSAreaList{areaWith("Tree", "a1", {storedBoard("One", "1", true), storedBoard("Two", "2", false)})});
+  s.setBbsDynamicArray(BBSAreaList{areaWith("Mine", "u1", {storedBoard("Three", "3", false)})});
   s.setNight(true);
   s.setBrightness(120);
   s.setWebSliderLeft(2);
@@ -50,7 +50,7 @@ void changeEverything(Settings& s) {
   s.setThreadBKOption(3);
   s.setShowTip1(true);
   s.setEnableFilter(false);
-  s.setFavorTopics(BBSTopicList{board("One", "1", true)});
+  s.setFavorTopics(BBSTopicList{storedBoard("One", "1", true)});
 }
 
 void expectEverything(const Settings& s) {

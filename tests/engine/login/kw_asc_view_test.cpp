@@ -24,8 +24,8 @@
 namespace qimu {
 namespace {
 
-constexpr const char* kImageUrl = testing::kCodeImageUrl;
-constexpr const char* kCheckUrl = testing::kCodeCheckUrl;
+constexpr const char* kAscImageUrl = testing::kCodeImageUrl;
+constexpr const char* kAscCheckUrl = testing::kCodeCheckUrl;
 
 // Fetches the image and sends the typed code; the site takes "k7m2".
 class PanelDelegate : public testing::CodeSiteDelegate<KWAscViewHandleDelegate> {
@@ -49,9 +49,9 @@ class KWAscViewPanelTest : public ::testing::Test {
     return names;
   }
   void SetUp() override {
-    context.transport()->respond("GET", kImageUrl, imageAnswer(0));
+    context.transport()->respond("GET", kAscImageUrl, imageAnswer(0));
     context.transport()->setHandler([](const TransportRequest& r) -> std::optional<FakeResponse> {
-      if (r.url.absoluteString() != kCheckUrl) return std::nullopt;
+      if (r.url.absoluteString() != kAscCheckUrl) return std::nullopt;
       FakeResponse answer = FakeResponse::text(stringFromData(r.body) == "k7m2" ? "ok" : "no");
       answer.headers.emplace_back("Set-Cookie", "_checked=1; Path=/");
       answer.delay = 0.15;
@@ -155,7 +155,7 @@ TEST_F(KWAscViewPanelTest, APersonFetchesAnImageTypesACodeAndIsToldWhatHappened)
 }
 
 TEST_F(KWAscViewPanelTest, ACodeSubmittedWhileTheImageLoadsDropsTheImageRequest) {
-  context.transport()->respond("GET", kImageUrl, imageAnswer(0.3));
+  context.transport()->respond("GET", kAscImageUrl, imageAnswer(0.3));
   panel->addToHost(0);
   panel->refrush();
   std::shared_ptr<HttpRequest> image = panel->currentRequest();
@@ -182,7 +182,7 @@ TEST_F(KWAscViewPanelTest, ADelegateThatNeedsNoCheckTakesTheTypedCodeAtOnce) {
 }
 
 TEST_F(KWAscViewPanelTest, TheCancelButtonStopsTheRequestUnderWay) {
-  context.transport()->respond("GET", kImageUrl, FakeResponse::hang());
+  context.transport()->respond("GET", kAscImageUrl, FakeResponse::hang());
   panel->addToHost(0);
   panel->refrush();
   ASSERT_TRUE(panel->isDownloading());

@@ -86,7 +86,7 @@ void onFree(const volatile void* pointer) {
   }
 }
 
-constexpr char kPage[] = "http://bbs.example.com/thread/large.html";
+constexpr char kLargePage[] = "http://bbs.example.com/thread/large.html";
 
 // A thread page of about `bytes` bytes in GBK.
 std::string largeGBKPage(size_t bytes) {
@@ -139,11 +139,11 @@ struct PageOwner : DownloadObject {
 
 TEST_F(LargePageMemoryTest, TheOwnerTakesALargePageWithoutACopy) {
   constexpr size_t kBytes = 12u << 20;
-  fake->respond("GET", kPage,
+  fake->respond("GET", kLargePage,
                 FakeResponse::text(largeGBKPage(kBytes), 200, "text/html; charset=gbk"));
   auto owner = std::make_shared<PageOwner>();
   big().start(kBytes / 2);
-  ASSERT_TRUE(owner->startURLRequest(URL::parse(kPage)));
+  ASSERT_TRUE(owner->startURLRequest(URL::parse(kLargePage)));
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return owner->done; }, 60));
   big().stop();
   ASSERT_TRUE(owner->parser && owner->parser->htmlReadly());

@@ -74,7 +74,7 @@ Counts compareAll(const std::shared_ptr<HTMLParser>& doc) {
   return counts;
 }
 
-std::string readFile(const std::filesystem::path& path) {
+std::string readWriterFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -88,7 +88,7 @@ TEST(HTMLWriterTest, EveryNodeOfTheFixturePagesIsWrittenAsLibxml2WritesIt) {
       if (entry.path().extension() != ".html" || name.find("gbk") != std::string::npos) continue;
       SCOPED_TRACE(name);
       ++pages;
-      const Counts counts = compareAll(test::htmlDoc(readFile(entry.path())));
+      const Counts counts = compareAll(test::htmlDoc(readWriterFile(entry.path())));
       EXPECT_GT(counts.written, 0u);
       EXPECT_EQ(counts.refused, 0u);
     }

@@ -159,19 +159,21 @@ TEST_F(ComWordTest, DeleteOutsideTheListChangesNothing) {
   EXPECT_EQ(contents(*manager), (Texts{"b"}));
 }
 
-TEST_F(ComWordTest, SetWithoutVersionReadsButNeverWrites) {
+TEST_F(ComWordTest, SetWithoutVersionIsWrittenBackWithAnEmptyVersion) {
   std::string file =
       writePlist("words.plist", Value(Dictionary{{"list", Value(Array{phrase("a")})}}));
-  auto before = bytesOf(file);
   auto manager = BBSComWordManager::initWithPath(file);
   ASSERT_TRUE(manager);
   EXPECT_EQ(contents(*manager), (Texts{"a"}));
   EXPECT_TRUE(manager->getVersion().isAbsent());
   manager->addWord(BBSComWord::initWithDictionary({{"content", Value("b")}}));
-  EXPECT_FALSE(manager->update());
-  EXPECT_FALSE(manager->updateToFile(path("elsewhere.plist")));
-  EXPECT_EQ(bytesOf(file), before);
-  EXPECT_FALSE(exists(path("elsewhere.plist")));
+  ASSERT_TRUE(manager->update());
+
+  // The addition survives a new start; the version read back is the empty text.
+  auto reloaded = BBSComWordManager::initWithPath(file);
+  ASSERT_TRUE(reloaded);
+  EXPECT_EQ(contents(*reloaded), (Texts{"b", "a"}));
+  EXPECT_EQ(reloaded->getVersion(), Value(""));
 
   // A manager that loaded nothing never writes either.
   BBSComWordManager bare;

@@ -16,7 +16,7 @@ struct Row {
   std::optional<std::string> url, date;
 };
 
-void expectRows(const ListPage& page, const std::vector<Row>& want) {
+void expectCenterRows(const ListPage& page, const std::vector<Row>& want) {
   std::optional<BBSTopicParser::ItemList> items =
       parsePage<kivUserCenterTopicParser>(page)->getAllItems();
   ASSERT_TRUE(items) << page.served;
@@ -32,16 +32,16 @@ void expectRows(const ListPage& page, const std::vector<Row>& want) {
 
 TEST(KivUserCenterTopicParserTest, ThreadsWhenThePageHasThemElseMessages) {
   // The posts page also carries a message list: it is not read while threads are listed.
-  expectRows(
+  expectCenterRows(
       kMemberPosts,
       {{"周末去哪儿爬山？求推荐路线", "http://bbs.example.com/10010001_1.html", "2026-12-01 09:00"},
        {"简版页面的帖子", "http://my.example.com/10020001_1.html", std::nullopt}});
-  expectRows(kMemberSubjectsLast,
+  expectCenterRows(kMemberSubjectsLast,
              {{"最后一页的主题", "http://bbs.example.com/10030001_1.html", "2026-09-09 09:09"}});
   // No thread: the messages that link a thread page of the site's domain.
-  expectRows(kMemberReplies,
+  expectCenterRows(kMemberReplies,
              {{"回复：周末去哪儿爬山", "http://bbs.example.com/10010001.html", "12-03 18:20"}});
-  expectRows(kMemberEmpty, {});
+  expectCenterRows(kMemberEmpty, {});
 }
 
 TEST(KivUserCenterTopicParserTest, RelativeMessageLinksResolveAgainstThePage) {

@@ -1,0 +1,39 @@
+// The account and phrase screens' part of every application context: the screens and views
+// other parts of the application create by class name.
+#include "platform/foundation/app_context.h"
+#include "platform/foundation/class_registry.h"
+#include "screens/account/add_user_view_controller.h"
+#include "screens/account/custom_com_words_view_controller.h"
+#include "screens/account/edit_com_words_view_controller.h"
+#include "screens/account/kw_black_list_view_controller.h"
+#include "screens/account/kw_words_view.h"
+#include "screens/account/reply_web_view_controller.h"
+#include "screens/account/wbqq_login_sign_in_view_controller.h"
+#include "screens/account/word_cell.h"
+
+namespace qimu {
+namespace {
+
+void setUpAccountScreens(AppContext&) {
+  ClassRegistry& registry = ClassRegistry::shared();
+  registry.registerClass<KWWordsBaseView>("KWWordsBaseView", "UIView");
+  registry.registerClass<KWWordsView>("KWWordsView", "KWWordsBaseView");
+  registry.registerClass<WordCell>("WordCell", "KWTableViewCell");
+  registry.registerClass<WordsSetCell>("WordsSetCell", "UITableViewCell");
+  registry.registerClass<CustomComWordsViewController>("CustomComWordsViewController",
+                                                       "BaseModalViewController");
+  registry.registerClass<EditComWordsViewController>("EditComWordsViewController",
+                                                     "BaseModalViewController");
+  registry.registerClass<KWBlackListViewController>("KWBlackListViewController",
+                                                    "BaseModalViewController");
+  registry.registerClass<AddUserViewController>("AddUserViewController", "DownloadViewController");
+  registry.registerClass<ReplyWebViewController>("ReplyWebViewController",
+                                                 "KWProgressViewController");
+  registry.registerClass<WBQQLoginSignInViewController>("WBQQLoginSignInViewController",
+                                                        "DownloadViewController");
+}
+
+}  // namespace
+}  // namespace qimu
+
+QIMU_CONTEXT_LIBRARY(screens_account, 3, ::qimu::setUpAccountScreens)
