@@ -88,7 +88,10 @@ int runApplication(const QimuCommand& command, std::ostream& out, std::ostream& 
       << (tabs.empty() ? "none yet (the forum screens are not built)" : tabs) << "\n";
   DisplayServer::Options options;
   options.port = command.port;
-  const int status = runDisplayUntilStopped(options, command.openInBrowser, out, err);
+  // The address is kept in the home: a restarted qimu serves the same one, so an open tab
+  // reconnects.
+  const DisplayAddressStore keptAddress = DisplayAddressStore::inHome();
+  const int status = runDisplayUntilStopped(options, command.openInBrowser, out, err, &keptAddress);
   // A stop signal ends the application as the platform ends it: the stores are written.
   ApplicationLauncher::terminate();
   return status;

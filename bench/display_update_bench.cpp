@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "interleaved_benchmarks.h"
+#include "platform/display/display_feed.h"
 #include "platform/display/display_server.h"
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/run_loop.h"
@@ -110,7 +111,28 @@ size_t exchange(const std::function<size_t(httplib::Client&)>& request) {
 }
 
 httplib::Headers headers() {
-  return {{"Cookie", "qimu_display=" + display().token()}, {"X-Qimu-Token", display().token()}};
+  return {{"X-Qimu-Token", display().token()}};
+}
+
+// A path under the session's token.
+std::string session(const std::string& rest) {
+  return "/" + display().token() + "/" + rest;
+}
+
+// The first event of the change feed after `version`: the data's size.
+size_t firstFeedEvent(httplib::Client& client, uint64_t version) {
+  std::string received;
+  size_t size = 0;
+  client.Get(session("api/feed?since=" + display().feed()->epoch() + "-" + std::to_string(version)),
+             [&](const char* data, size_t length) {
+               received.append(data, length);
+               const size_t at = received.find("data: ");
+               const size_t end = at == std::string::npos ? at : received.find("\n\n", at);
+               if (end == std::string::npos) return true;
+               size = end - at - 6;
+               return false;
+             });
+  return size;
 }
 
 const char* kTap = R"({"type":"tap","x":60,"y":42})";
@@ -121,10 +143,16 @@ void BM_TapToFeedUpdate(benchmark::State& state) {
   for (auto _ : state) {
     const uint64_t version = display().version();
     bytes += exchange([&](httplib::Client& client) -> size_t {
-      client.Post("/api/event", headers(), kTap, "application/json");
-      auto answer = client.Get("/api/changes?since=" + std::to_string(version), headers());
+      const int port = display().port();
+      auto update = std::async(std::launch::async, [port, version] {
+        httplib::Client feed("127.0.0.1", port);
+        return firstFeedEvent(feed, version);
+      });
+      while (display().feed()->followerCount() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      client.Post(session("api/event"), headers(), kTap, "application/json");
+      const size_t size = update.get();
       afterAction += steadySeconds() - g_actionAt.load();
-      return answer ? answer->body.size() : 0;
+      return size;
     });
   }
   state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
@@ -138,10 +166,10 @@ void BM_TapToFullPage(benchmark::State& state) {
   for (auto _ : state) {
     const long before = g_taps.load();
     bytes += exchange([&](httplib::Client& client) -> size_t {
-      client.Post("/api/event", headers(), kTap, "application/json");
+      client.Post(session("api/event"), headers(), kTap, "application/json");
       // The page once the tap has reached the button, as the update holds it.
       while (g_taps.load() == before) std::this_thread::sleep_for(std::chrono::microseconds(200));
-      auto answer = client.Get("/", headers());
+      auto answer = client.Get(session(""), headers());
       return answer ? answer->body.size() : 0;
     });
   }

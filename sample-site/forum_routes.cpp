@@ -3,18 +3,21 @@
 #include <algorithm>
 #include <string>
 
+#include "sample-site/generated_forum.h"
 #include "sample-site/hosts.h"
 
 namespace qimu::sample {
 
 void installForumRoutes(SampleSite& site) {
+  installGeneratedForumRoutes(site);
   SampleSite* served = &site;
   site.route("POST", std::string(hosts::kBoard), "/ajax/page/subList",
              [served](const RecordedRequest& request) {
                if (!request.param("mainPlateId") || !request.param("subPlateId")) {
                  return Response::text(400, "missing board fields");
                }
-               // Every board lists the demo board's threads; the pages with the edge cases
+               if (auto generated = generatedBoardList(request)) return *generated;
+               // The demo board lists the demo threads; the pages with the edge cases
                // the parser tests need stay under their own paths (ajax/page/subList-N.html).
                const std::string page = request.param("pageIndex").value_or("1");
                if (page == "1" || page == "2") {
@@ -25,6 +28,7 @@ void installForumRoutes(SampleSite& site) {
   site.route("GET", std::string(hosts::kBoard), "/*.html", [served](const RecordedRequest& request) {
     // "/<digits>.html" is a thread's first page.
     const std::string& path = request.path;
+    if (auto generated = generatedThreadPage(path)) return *generated;
     constexpr std::string_view suffix = ".html";
     if (path.size() > suffix.size() + 1 && path.ends_with(suffix)) {
       const std::string id = path.substr(1, path.size() - 1 - suffix.size());

@@ -8,15 +8,18 @@
 #include "platform/ui/ui_screen.h"
 #include "platform/ui/ui_tab_bar_item.h"
 #include "platform/ui/ui_window.h"
+#include "platform/ui/view_controller_by_name.h"
 
 namespace qimu {
 namespace {
 
-// A screen of the class, the site's subclass first.
-UIViewControllerPtr createScreen(const std::string& className) {
+// A screen of the tab's class, the site's subclass first, from the tab's interface file.
+UIViewControllerPtr createScreen(const MainTab& tab) {
   auto& registry = ClassRegistry::shared();
-  if (auto screen = registry.createAs<UIViewController>(className + "_iPhone")) return screen;
-  return registry.createAs<UIViewController>(className);
+  const std::string site = tab.screenClass + "_iPhone";
+  const std::string& name = registry.isRegistered(site) ? site : tab.screenClass;
+  if (!registry.isRegistered(name)) return nullptr;
+  return viewControllerNamed(name, tab.interfaceFile);
 }
 
 std::vector<ObjectPtr> buildMainWindow() {
@@ -27,7 +30,7 @@ std::vector<ObjectPtr> buildMainWindow() {
   auto tabs = std::make_shared<KWBBSTabBarController>();
   std::vector<UIViewControllerPtr> screens;
   for (const MainTab& tab : mainTabs()) {
-    auto screen = createScreen(tab.screenClass);
+    auto screen = createScreen(tab);
     if (!screen) continue;
     screen->setTitle(tab.title);
     screen->tabBarItem()->setTitle(tab.title);
@@ -44,11 +47,11 @@ std::vector<ObjectPtr> buildMainWindow() {
 
 const std::vector<MainTab>& mainTabs() {
   static const std::vector<MainTab> tabs = {
-      {"热帖", "RootViewController"},
-      {"版块", "ListViewController"},
-      {"联盟", "UnionAreaTopicViewController"},
-      {"书签", "FavorViewController"},
-      {"设置", "SettingViewController"},
+      {"热帖", "RootViewController", "TopicViewController"},
+      {"版块", "ListViewController", "ListViewController"},
+      {"联盟", "UnionAreaTopicViewController", "TopicViewController"},
+      {"书签", "FavorViewController", "FavorViewController"},
+      {"设置", "SettingViewController", "BBSPullRefreshTableViewController"},
   };
   return tabs;
 }

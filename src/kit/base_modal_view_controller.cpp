@@ -202,10 +202,7 @@ void BaseModalViewController::backAction(const ObjectPtr& /*sender*/) {
 }
 
 void BaseModalViewController::swipBack(const ObjectPtr& /*recognizer*/) {
-  if (navDelegate()) {
-    popViewControllerAnimated(true);
-    return;
-  }
+  // Directly: a pop delegate hears of the back button's pops, not of the swipe's.
   if (UINavigationController* navigation = navigationController()) {
     navigation->popViewControllerAnimated(true);
   }

@@ -152,8 +152,8 @@ class BaseModalViewController : public UIViewController,
   // ---- Navigation and modal presentation ----
   // The back button's action (sender ignored).
   virtual void backAction(const ObjectPtr& sender);
-  // The back swipe's action: pops the navigation controller, animated; through
-  // popViewControllerAnimated (so navDelegate hears it) when a navDelegate is set.
+  // The back swipe's action: pops the navigation controller, animated, directly (navDelegate
+  // is not told).
   void swipBack(const ObjectPtr& recognizer);
   // Only inside a navigation controller: tells navDelegate before and after popping.
   void popViewControllerAnimated(bool animated);

@@ -46,6 +46,7 @@ std::vector<ObjectPtr> buildMoreCell() {
   label->setFont(UIFont::systemFontOfSize(15));
   label->setTextAlignment(NSTextAlignment::Center);
   label->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+  label->setText(std::string("更多内容"));
   auto spinner = std::make_shared<UIActivityIndicatorView>(UIActivityIndicatorViewStyle::Gray);
   spinner->setFrame(CGRectMake(90, (kMoreCellHeight - 20) / 2, 20, 20));
   cell->contentView()->addSubview(label);

@@ -144,7 +144,7 @@ class PullRefreshTableViewController : public DownloadViewController,
   void addObservers() override;
   void removeObservers() override;
   void observeValueForKeyPath(const std::string& keyPath, const Settings& object);
-  void updateBackground();
+  virtual void updateBackground();
   void updateHeaderView();
   void updateFromBrightness();
 
@@ -203,7 +203,7 @@ class MoreCell : public UITableViewCell {
   // The spinner turns, in the night's or the day's colours.
   void startLoad();
   void stopLoad();
-  void updateBackground();
+  virtual void updateBackground();
 
  private:
   std::shared_ptr<UIActivityIndicatorView> activeView_;

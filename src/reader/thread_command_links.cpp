@@ -22,7 +22,43 @@ std::optional<std::string> firstCapture(const std::optional<IcuRegex>& regex,
   return (*match)[1].text;
 }
 
+// The class of the block that holds a post's content on the page.
+constexpr std::string_view kPostContentClass = "postcontent";
+constexpr char kPostContentLinks[] =
+    "//div[contains(concat(' ', normalize-space(@class), ' '), ' postcontent ')]//a/@href";
+
+bool hasClassWord(const std::string& classes, std::string_view word) {
+  size_t at = 0;
+  while (at < classes.size()) {
+    const size_t begin = classes.find_first_not_of(" \t\n\r\f", at);
+    if (begin == std::string::npos) break;
+    size_t end = classes.find_first_of(" \t\n\r\f", begin);
+    if (end == std::string::npos) end = classes.size();
+    if (std::string_view(classes).substr(begin, end - begin) == word) return true;
+    at = end;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool ThreadCommandLinks::isPostContentLink(const WebDocument& page, std::string_view url,
+                                           WebElement tapped) {
+  if (tapped) {
+    for (WebElement e = page.parent(tapped); e; e = page.parent(e)) {
+      if (page.tagName(e) == "div" &&
+          hasClassWord(page.attribute(e, "class").value_or(""), kPostContentClass)) {
+        return true;
+      }
+    }
+    return false;
+  }
+  for (const std::string& href : page.valuesForXPath(kPostContentLinks)) {
+    std::optional<URL> resolved = page.resolve(href);
+    if (resolved && resolved->absoluteString() == url) return true;
+  }
+  return false;
+}
 
 ThreadLinkCommand ThreadCommandLinks::linkCommand(std::string_view url) {
   if (contains(url, "http://clickads/")) return ThreadLinkCommand::ClickWebAd;

@@ -5,10 +5,15 @@
 // "http://next/".
 //
 // Clicked links and other navigations (windows a script opens, frame loads) have their own
-// vocabularies; the reader decides what the rest of the addresses mean.
+// vocabularies; the reader decides what the rest of the addresses mean. Only the page's own
+// links are commands (the header, the footer, a post's author, reply and report links, the
+// ad blocks): a link of a post's content (inside a "postcontent" block) is a link, whatever
+// its address reads.
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/web/web_document.h"
 
 namespace qimu {
 
@@ -43,6 +48,13 @@ class ThreadCommandLinks {
   // wins); None for every other address.
   static ThreadLinkCommand linkCommand(std::string_view url);
   static ThreadWindowCommand windowCommand(std::string_view url);
+  // Whether a tapped link with that address (as the web view delivers it) is a link of a
+  // post's content. `tapped` is the link element tapped, when known; when it is not, any link
+  // of a post's content with that address makes the tap one (a post's link is never taken for
+  // a command, though a post copying a command's address then takes the page's own link
+  // with it).
+  static bool isPostContentLink(const WebDocument& page, std::string_view url,
+                                WebElement tapped = WebElement());
 
   // The addresses the page's "showImage" opens: "showimg:" + picture address.
   static constexpr std::string_view kShowImagePrefix = "showimg:";

@@ -436,8 +436,9 @@ void ThreadViewController::initThreadData() {
   }
   if (nextLinks_) loadingPage_ = nextLinks_->currentPage;
   // The site's only-author pages are not where the thread was left: reopening it shows all
-  // posts, so only the all-posts view is written back.
-  if (viewType_ == kThreadViewAllPosts) {
+  // posts, so they are not written back. The starter's posts filtered here are read from the
+  // thread's own pages, which are.
+  if (viewType_ != kThreadViewSiteOnlyAuthor) {
     item.mLastAccessURL = currentURL_;
     if (nextLinks_) {
       item.mLastPageIndex = loadingPage_;

@@ -38,7 +38,7 @@ UIViewControllerPtr screenNamed(const std::string& className) {
 
 // ---- What the page may load ----
 
-bool ThreadViewController::webView(UIWebView&, const NSMutableURLRequest& request,
+bool ThreadViewController::webView(UIWebView& webView, const NSMutableURLRequest& request,
                                    UIWebViewNavigationType type) {
   const URL& url = request.URLValue();
   if (url.isEmpty()) return false;
@@ -54,7 +54,13 @@ bool ThreadViewController::webView(UIWebView&, const NSMutableURLRequest& reques
         if (auto self = weak.lock()) ((*self).*command)(u);
       });
     };
-    switch (ThreadCommandLinks::linkCommand(u)) {
+    ThreadLinkCommand command = ThreadCommandLinks::linkCommand(u);
+    // A post's link is a link, whatever its address reads: only the page's own are commands.
+    if (command != ThreadLinkCommand::None &&
+        ThreadCommandLinks::isPostContentLink(*webView.document(), u)) {
+      command = ThreadLinkCommand::None;
+    }
+    switch (command) {
       case ThreadLinkCommand::ClickWebAd:
         clickWebNativeAd();
         return false;

@@ -134,19 +134,12 @@ TEST_F(QimuCommandTest, ServesTheApplicationOnTheSampleSiteUntilStopped) {
   const int port = std::stoi(address.substr(colon + 1, slash - colon - 1));
   httplib::Client browser("127.0.0.1", port);
   browser.set_read_timeout(20, 0);
-  // The address's token is traded for a session cookie and the browser sent to the page.
-  auto entry = browser.Get(address.substr(slash));
-  ASSERT_TRUE(entry);
-  const std::string setCookie = entry->get_header_value("Set-Cookie");
-  ASSERT_FALSE(setCookie.empty()) << entry->status;
-  const httplib::Headers session = {{"Cookie", setCookie.substr(0, setCookie.find(';'))}};
-  auto page = browser.Get("/", session);
+  // The page lies under the address's token, and shows the screen as it is.
+  auto page = browser.Get(address.substr(slash));
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
-  auto changes = browser.Get("/api/changes?since=0", session);
-  ASSERT_TRUE(changes);
-  EXPECT_EQ(changes->status, 200);
-  EXPECT_NE(changes->body.find("UITabBar"), std::string::npos) << "the tab bar is on screen";
+  EXPECT_FALSE(page->has_header("Set-Cookie"));
+  EXPECT_NE(page->body.find("UITabBar"), std::string::npos) << "the tab bar is on screen";
 
   child.signal(SIGTERM);
   EXPECT_EQ(child.wait(), 0) << child.err;

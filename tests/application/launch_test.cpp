@@ -239,14 +239,18 @@ TEST_F(LaunchTest, OrientationsAreAllOnATabletAndAllButUpsideDownOnAPhone) {
   EXPECT_EQ(application.supportedInterfaceOrientationsForWindow(nullptr), 30u);
 }
 
-TEST_F(LaunchTest, TabsShowOnlyTheScreensBuiltIntoTheProgram) {
-  ClassRegistry::shared().registerClass<UIViewController>("FavorViewController_iPhone",
-                                                          "UIViewController");
+// Each tab is the site's own screen class where the site has one, made with the tab's
+// interface file; a tab whose screen is not built into the program is left out.
+TEST_F(LaunchTest, TabsAreTheSitesScreensOfTheMainTabs) {
   auto delegate = launch();
-  const auto& tabs = delegate->tabBarController()->viewControllers();
-  ASSERT_EQ(tabs.size(), 1u);
-  EXPECT_EQ(tabs.front()->title(), "书签");
-  EXPECT_EQ(tabs.front()->tabBarItem()->title(), "书签");
+  std::vector<std::string> tabs;
+  for (const auto& screen : delegate->tabBarController()->viewControllers()) {
+    EXPECT_EQ(screen->tabBarItem()->title(), screen->title());
+    tabs.push_back(screen->title().value_or("") + " " + screen->className());
+  }
+  EXPECT_EQ(tabs, (std::vector<std::string>{"版块 ListViewController_iPhone",
+                                            "联盟 UnionAreaTopicViewController",
+                                            "书签 FavorViewController_iPhone"}));
 }
 
 }  // namespace

@@ -25,14 +25,14 @@ TEST(DisplayPageTest, TextsFromTheAppStayText) {
                   "</span></div>";
   tree.nodes.emplace(0, screen);
   tree.nodes.emplace(7, label);
-  const std::string page = renderDisplayPage(tree, 3, "tok\"en", "n0nce");
+  const std::string page = renderDisplayPage(tree, "e\"poch", 3, "tok\"en", "n0nce");
   EXPECT_EQ(page.find("<script>"), std::string::npos);
   EXPECT_NE(page.find("&lt;/div&gt;&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
   EXPECT_NE(page.find("data-class=\"UILabel&quot;&gt;&lt;script&gt;\""), std::string::npos);
   EXPECT_NE(page.find("content=\"tok&quot;en\""), std::string::npos);
   EXPECT_NE(page.find("<script nonce=\"n0nce\">"), std::string::npos);
   EXPECT_NE(page.find("width:320px;height:480px"), std::string::npos);
-  EXPECT_NE(page.find("data-version=\"3\""), std::string::npos);
+  EXPECT_NE(page.find("data-epoch=\"e&quot;poch\" data-version=\"3\""), std::string::npos);
 }
 
 TEST(DisplayPageTest, TheFrameScriptComesAfterTheDoctypeAndItsKeyIsOnlyHex) {

@@ -3,10 +3,20 @@
 // without the right Host and token.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
 #include <nlohmann/json.hpp>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include "display/display_http_client.h"
 #include "display/display_test_screen.h"
+#include "platform/display/display_address_store.h"
+#include "platform/display/display_feed.h"
+#include "platform/display/display_routes.h"
 #include "platform/display/display_server.h"
 #include "platform/display/web_frame_pictures.h"
 #include "platform/foundation/app_home.h"
@@ -61,6 +71,12 @@ class DisplayServerTest : public ::testing::Test {
     return between(page, "data-class=\"" + className + "\" style=\"", "\"");
   }
 
+  // The address of the web view's frame on the page.
+  static std::string framePathOf(const std::string& page) {
+    const std::string key = between(page, "data-key=\"", "\"");
+    return between(page, "data-key=\"" + key + "\" src=\"", "\"");
+  }
+
   bool runUntil(const std::function<bool()>& predicate) {
     return RunLoop::main().runUntil(predicate, 5);
   }
@@ -72,16 +88,14 @@ class DisplayServerTest : public ::testing::Test {
   std::unique_ptr<DisplayClient> client;
 };
 
-TEST_F(DisplayServerTest, FirstVisitMovesTheTokenIntoACookieAndThePageHoldsTheViewsAtTheirFrames) {
-  const Answer first = client->get("/?t=" + client->token(), {{"Cookie", ""}});
-  EXPECT_EQ(first.status, 303);
-  EXPECT_EQ(first.header("Location"), "/");
-  EXPECT_NE(first.header("Set-Cookie").find("qimu_display=" + client->token()), std::string::npos);
-  EXPECT_NE(first.header("Set-Cookie").find("HttpOnly"), std::string::npos);
-  EXPECT_NE(first.header("Set-Cookie").find("SameSite=Strict"), std::string::npos);
-
-  const Answer page = client->get("/");
+TEST_F(DisplayServerTest, ThePageLiesUnderTheTokenAndHoldsTheViewsAtTheirFrames) {
+  EXPECT_EQ(server.address(),
+            "http://127.0.0.1:" + std::to_string(server.port()) + "/" + client->token() + "/");
+  const Answer page = client->get(client->session(""));
   ASSERT_EQ(page.status, 200);
+  // The credential is in the address only: no cookie (every server on 127.0.0.1 would get it).
+  EXPECT_FALSE(page.headers.count("Set-Cookie"));
+  EXPECT_EQ(page.header("Referrer-Policy"), "no-referrer");
   EXPECT_NE(page.header("Content-Security-Policy").find("script-src 'nonce-"), std::string::npos);
   // The phone-sized screen of the default device.
   EXPECT_NE(page.body.find("width:375px;height:667px"), std::string::npos);
@@ -109,26 +123,28 @@ TEST_F(DisplayServerTest, FirstVisitMovesTheTokenIntoACookieAndThePageHoldsTheVi
 
   // The picture and the drawing are served as pictures.
   const std::string picture = between(page.body, "<img alt=\"\" src=\"", "\"");
-  ASSERT_EQ(picture.rfind("/img/", 0), 0u);
-  const Answer png = client->get(picture);
+  ASSERT_EQ(picture.rfind("img/", 0), 0u);
+  const Answer png = client->get(client->session(picture));
   EXPECT_EQ(png.status, 200);
   EXPECT_EQ(png.header("Content-Type"), "image/png");
   EXPECT_EQ(png.body.substr(1, 3), "PNG");
   const std::string square = elementOf(page.body, "SquareView");
   EXPECT_NE(square.find("opacity:0.5;"), std::string::npos);
   const std::string drawing = between(square, "background-image:url(", ")");
-  ASSERT_EQ(drawing.rfind("/img/", 0), 0u);
-  EXPECT_EQ(client->get(drawing).body.substr(1, 3), "PNG");
+  ASSERT_EQ(drawing.rfind("img/", 0), 0u);
+  EXPECT_EQ(client->get(client->session(drawing)).body.substr(1, 3), "PNG");
 
-  // The web view is a sandboxed frame of its document, with our script and nothing else.
-  const std::string frame =
-      between(page.body, "<iframe sandbox=\"allow-scripts\" title=\"web view\" data-key=\"", "?v=");
-  const std::string framePath = frame.substr(frame.find("src=\"") + 5);
-  ASSERT_EQ(framePath.rfind("/web/", 0), 0u) << frame;
+  // The web view is a sandboxed frame of its document, with our script and nothing else, at
+  // an address of its own holding its key, not the token.
+  const std::string key = between(page.body, "data-key=\"", "\"");
+  const std::string framePath = between(page.body, "data-key=\"" + key + "\" src=\"", "\"");
+  ASSERT_EQ(framePath.rfind("/frame/", 0), 0u) << framePath;
+  EXPECT_EQ(framePath.substr(framePath.size() - key.size() - 1), "/" + key);
   const Answer document = client->get(framePath);
   ASSERT_EQ(document.status, 200);
   EXPECT_NE(document.body.find("下一页</a>"), std::string::npos);
   EXPECT_NE(document.body.find("parent.postMessage"), std::string::npos);
+  EXPECT_EQ(document.body.find(client->token()), std::string::npos);
   const std::string policy = document.header("Content-Security-Policy");
   EXPECT_EQ(policy.rfind("sandbox allow-scripts;", 0), 0u);
   EXPECT_NE(policy.find("connect-src 'none'"), std::string::npos);
@@ -170,19 +186,22 @@ TEST_F(DisplayServerTest, AWrongHostTokenOrMethodIsRefusedAndChangesNothing) {
     std::string path;
     httplib::Headers headers;
   };
-  const std::string cookie = client->cookie();
+  const std::string event = client->session("api/event");
   const std::vector<Case> cases = {
-      {"another host name (DNS rebinding)", "POST", "/api/event", {{"Host", "evil.example:" + port}}},
-      {"another port", "GET", "/", {{"Host", "127.0.0.1:1"}}},
-      {"no cookie", "GET", "/", {{"Cookie", ""}}},
-      {"a wrong cookie", "GET", "/api/changes?since=0", {{"Cookie", "qimu_display=0123"}}},
-      {"a wrong token in the address", "GET", "/?t=" + std::string(64, 'a'), {{"Cookie", ""}}},
-      {"a POST without the token header", "POST", "/api/event", {{"X-Qimu-Token", ""}}},
-      {"a POST with a wrong token header", "POST", "/api/event", {{"X-Qimu-Token", "abc"}}},
-      {"a POST from another origin", "POST", "/api/event", {{"Origin", "http://evil.example"}}},
-      {"a POST from a sandboxed frame", "POST", "/api/event", {{"Origin", "null"}}},
-      {"a picture without the cookie", "GET", "/img/00", {{"Cookie", ""}}},
-      {"a frame without the cookie", "GET", "/web/1", {{"Cookie", ""}}},
+      {"another host name (DNS rebinding)", "POST", event, {{"Host", "evil.example:" + port}}},
+      {"another port", "GET", client->session(""), {{"Host", "127.0.0.1:1"}}},
+      {"no token", "GET", "/", {}},
+      {"a wrong token", "GET", "/" + std::string(64, 'a') + "/", {}},
+      {"the token cut short", "GET", client->session("").substr(0, 40), {}},
+      {"the feed with a wrong token", "GET", "/" + std::string(64, 'a') + "/api/feed?since=x-0", {}},
+      {"the token in a cookie only", "GET", "/api/feed?since=x-0", {{"Cookie", "qimu_display=" + client->token()}}},
+      {"a POST without the token header", "POST", event, {{"X-Qimu-Token", ""}}},
+      {"a POST with a wrong token header", "POST", event, {{"X-Qimu-Token", "abc"}}},
+      {"a POST from another origin", "POST", event, {{"Origin", "http://evil.example"}}},
+      {"a POST from a sandboxed frame", "POST", event, {{"Origin", "null"}}},
+      {"a picture without the token", "GET", "/img/00", {}},
+      {"a frame without its key", "GET", "/frame/1/" + std::string(32, '0'), {}},
+      {"a frame's picture without its key", "GET", "/frame/1/" + std::string(32, '0') + "/picture?u=a", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -194,12 +213,14 @@ TEST_F(DisplayServerTest, AWrongHostTokenOrMethodIsRefusedAndChangesNothing) {
     }
     EXPECT_EQ(answer.status, 403);
   }
-  // A state change by GET, or by another method, is refused too.
+  // A state change by GET, or by another method, is refused too (another method takes no body).
   EXPECT_EQ(client->run([&](httplib::Client& http) {
-    return http.Put("/api/event", {{"Cookie", cookie}, {"X-Qimu-Token", client->token()}}, tap,
-                    "application/json");
+    return http.Put(event, {{"X-Qimu-Token", client->token()}}, tap, "application/json");
+  }).status, 413);
+  EXPECT_EQ(client->run([&](httplib::Client& http) {
+    return http.Delete(event, {{"X-Qimu-Token", client->token()}});
   }).status, 403);
-  EXPECT_EQ(client->get("/api/event").status, 404);
+  EXPECT_EQ(client->get(event).status, 404);
   RunLoop::main().runUntil([] { return false; }, 0.1);
   EXPECT_EQ(screen.recorder->taps, 0);
   EXPECT_EQ(server.version(), version);
@@ -217,14 +238,17 @@ TEST_F(DisplayServerTest, MalformedEventsAreRefused) {
 
 TEST_F(DisplayServerTest, TheFeedSendsOnlyWhatChanged) {
   const uint64_t version = server.refresh();
-  auto waiting = client->start([&](httplib::Client& http) {
-    return http.Get("/api/changes?since=" + std::to_string(version), {{"Cookie", client->cookie()}});
-  });
+  const std::string epoch = server.feed()->epoch();
+  const auto since = [&](uint64_t v) { return epoch + "-" + std::to_string(v); };
+  auto waiting = client->startFeed(since(version));
+  ASSERT_TRUE(runUntil([&] { return server.feed()->followerCount() == 1; }));
   screen.rows[2]->setText("第 3 楼 (已读)");
+  server.refresh();
   RunLoop::main().runUntil(
       [&] { return waiting.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 5);
   const Answer answer = waiting.get();
   ASSERT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.header("Content-Type"), "text/event-stream");
   const auto changes = nlohmann::json::parse(answer.body);
   EXPECT_EQ(changes["v"], version + 1);
   ASSERT_EQ(changes["ops"].size(), 1u);
@@ -233,14 +257,17 @@ TEST_F(DisplayServerTest, TheFeedSendsOnlyWhatChanged) {
   EXPECT_NE(op["h"].get<std::string>().find("第 3 楼 (已读)"), std::string::npos);
   EXPECT_LT(answer.body.size(), 300u);
 
-  // A view that goes away is named as gone; a page too far behind is told to reload.
+  // A view that goes away is named as gone; a page too far behind, or of an earlier run, is
+  // told to reload; a browser reconnecting names the last event it heard.
   screen.rows[3]->removeFromSuperview();
   const uint64_t now = server.refresh();
-  const auto removed = nlohmann::json::parse(client->get("/api/changes?since=" + std::to_string(now - 1)).body);
+  const auto removed = nlohmann::json::parse(client->feed(since(now - 1)).body);
   bool gone = false;
   for (const auto& change : removed["ops"]) gone = gone || change.contains("d");
   EXPECT_TRUE(gone);
-  EXPECT_TRUE(nlohmann::json::parse(client->get("/api/changes?since=99999").body)["reload"]);
+  EXPECT_TRUE(nlohmann::json::parse(client->feed(since(99999)).body)["reload"]);
+  EXPECT_TRUE(nlohmann::json::parse(client->feed("0badf00d-" + std::to_string(now - 1)).body)["reload"]);
+  EXPECT_TRUE(nlohmann::json::parse(client->feed("", {{"Last-Event-ID", since(now - 1)}}).body)["ops"].is_array());
 }
 
 TEST_F(DisplayServerTest, AlertsShowAsOverlaysAndTheirButtonsAnswerThem) {
@@ -252,7 +279,7 @@ TEST_F(DisplayServerTest, AlertsShowAsOverlaysAndTheirButtonsAnswerThem) {
   auto alert = UIAlertView::create("提示", "确定要删除吗?", delegate, "取消", {"删除"});
   alert->show();
   server.refresh();
-  const Answer page = client->get("/");
+  const Answer page = client->get(client->session(""));
   const std::string button =
       between(page.body, "<button type=\"button\" data-alert=\"", "\" data-button=\"1\">删除</button>");
   ASSERT_FALSE(button.empty());
@@ -264,7 +291,7 @@ TEST_F(DisplayServerTest, AlertsShowAsOverlaysAndTheirButtonsAnswerThem) {
 
 TEST_F(DisplayServerTest, WhatAWebViewsFrameReportsReachesTheWebView) {
   server.refresh();
-  const std::string page = client->get("/").body;
+  const std::string page = client->get(client->session("")).body;
   const size_t at = page.find("\" data-class=\"UIWebView\"");
   ASSERT_NE(at, std::string::npos);
   const size_t open = page.rfind('"', at - 1) + 1;
@@ -272,7 +299,7 @@ TEST_F(DisplayServerTest, WhatAWebViewsFrameReportsReachesTheWebView) {
   const std::string key = between(page, "data-key=\"", "\"");
   ASSERT_EQ(key.size(), 32u);
   // The frame's document carries the same key for its messages.
-  EXPECT_NE(client->get("/web/" + view).body.find("var KEY = '" + key + "';"), std::string::npos);
+  EXPECT_NE(client->get("/frame/" + view + "/" + key).body.find("var KEY = '" + key + "';"), std::string::npos);
   const auto web = [&](const std::string& fields, const std::string& withKey) {
     return client->event(R"({"type":"web","view":)" + view + R"(,"key":")" + withKey + R"(",)" +
                          fields + "}");
@@ -313,19 +340,20 @@ TEST_F(DisplayServerTest, WhatAWebViewsFrameReportsReachesTheWebView) {
 
 TEST_F(DisplayServerTest, AWebViewsFramePageFollowsWhereTheApplicationMovesIt) {
   server.refresh();
-  const std::string page = client->get("/").body;
+  const std::string page = client->get(client->session("")).body;
   const size_t at = page.find("\" data-class=\"UIWebView\"");
   ASSERT_NE(at, std::string::npos);
   const size_t open = page.rfind('"', at - 1) + 1;
   const std::string view = page.substr(open, at - open);
-  EXPECT_NE(client->get("/web/" + view).body.find("var START = [0.00, 0.00];"), std::string::npos);
+  const std::string framePath = framePathOf(page);
+  EXPECT_NE(client->get(framePath).body.find("var START = [0.00, 0.00];"), std::string::npos);
 
   // The application pages down: the feed tells where the page went, without a new document.
   screen.web->scrollView().setContentSize(CGSize{375, 2000});
   screen.web->scrollView().setContentOffset(CGPoint{0, 300});
   const uint64_t now = server.refresh();
   const auto changes =
-      nlohmann::json::parse(client->get("/api/changes?since=" + std::to_string(now - 1)).body);
+      nlohmann::json::parse(client->feed(server.feed()->epoch() + "-" + std::to_string(now - 1)).body);
   bool placed = false;
   for (const auto& op : changes["ops"]) {
     if (std::to_string(op["i"].get<uint64_t>()) != view) continue;
@@ -334,7 +362,7 @@ TEST_F(DisplayServerTest, AWebViewsFramePageFollowsWhereTheApplicationMovesIt) {
   }
   EXPECT_TRUE(placed) << changes.dump();
   // A frame loaded now starts there.
-  EXPECT_NE(client->get("/web/" + view).body.find("var START = [0.00, 300.00];"), std::string::npos);
+  EXPECT_NE(client->get(framePath).body.find("var START = [0.00, 300.00];"), std::string::npos);
 }
 
 TEST_F(DisplayServerTest, AFramesPicturesComeThroughTheApplicationsNetwork) {
@@ -354,16 +382,15 @@ TEST_F(DisplayServerTest, AFramesPicturesComeThroughTheApplicationsNetwork) {
       URL::parse("http://bbs.example.com/10010001.html"));
   RunLoop::main().runUntil([&] { return !screen.web->isLoading(); }, 5);
   server.refresh();
-  const std::string page = client->get("/").body;
+  const std::string page = client->get(client->session("")).body;
   const size_t at = page.find("\" data-class=\"UIWebView\"");
   ASSERT_NE(at, std::string::npos);
   const size_t open = page.rfind('"', at - 1) + 1;
   const std::string view = page.substr(open, at - open);
   const std::string key = between(page, "data-key=\"", "\"");
-  // The frame is sandboxed: its requests carry no cookie of the session, but its key.
-  const httplib::Headers noCookie{{"Cookie", ""}};
+  // The frame asks by its own key, which stands for the token there.
   const auto ask = [&](const std::string& written, const std::string& withKey) {
-    return client->get("/web/" + view + "/picture?k=" + withKey + "&u=" + written, noCookie);
+    return client->get("/frame/" + view + "/" + withKey + "/picture?u=" + written);
   };
 
   const Answer shown = ask("%2Fface%2F1.gif", key);
@@ -440,24 +467,24 @@ TEST_F(DisplayServerTest, ControlsAndBarsShowAsPicturesOfTheirOwnDrawing) {
   screen.window->addSubview(bar);
   const auto pictureOf = [&](const std::string& className) {
     server.refresh();
-    return between(elementOf(client->get("/").body, className), "background-image:url(", ")");
+    return between(elementOf(client->get(client->session("")).body, className), "background-image:url(", ")");
   };
 
   const std::string off = pictureOf("UISwitch");
-  ASSERT_EQ(off.rfind("/img/", 0), 0u);
-  const Answer png = client->get(off);
+  ASSERT_EQ(off.rfind("img/", 0), 0u);
+  const Answer png = client->get(client->session(off));
   EXPECT_EQ(png.header("Content-Type"), "image/png");
   EXPECT_EQ(png.body.substr(1, 3), "PNG");
   EXPECT_EQ(pictureOf("UISwitch"), off) << "the same drawing, the same picture";
   toggle->setOn(true, false);
   const std::string on = pictureOf("UISwitch");
   EXPECT_NE(on, off);
-  EXPECT_EQ(client->get(on).status, 200);
+  EXPECT_EQ(client->get(client->session(on)).status, 200);
 
   // The bar's own colour is in its picture.
   const std::string barPicture = pictureOf("UINavigationBar");
-  ASSERT_EQ(barPicture.rfind("/img/", 0), 0u);
-  const std::string bytes = client->get(barPicture).body;
+  ASSERT_EQ(barPicture.rfind("img/", 0), 0u);
+  const std::string bytes = client->get(client->session(barPicture)).body;
   auto image = UIImage::fromData(Data(bytes.begin(), bytes.end()));
   ASSERT_TRUE(image);
   auto pixels = decodeImage(*image);
@@ -469,7 +496,7 @@ TEST_F(DisplayServerTest, ControlsAndBarsShowAsPicturesOfTheirOwnDrawing) {
 TEST_F(DisplayServerTest, AnEditedWebPageReachesItsFrame) {
   const auto frameOf = [&] {
     server.refresh();
-    const std::string page = client->get("/").body;
+    const std::string page = client->get(client->session("")).body;
     const std::string frame =
         between(page, "<iframe sandbox=\"allow-scripts\" title=\"web view\" data-key=\"", "\"></iframe>");
     return frame.substr(frame.find("src=\"") + 5);
@@ -487,7 +514,7 @@ TEST_F(DisplayServerTest, AFileChosenInThePageReachesTheViewThatAsksForIt) {
   auto chooser = std::make_shared<PictureChooser>(CGRect{{0, 256}, {375, 200}});
   screen.window->addSubview(chooser);
   server.refresh();
-  const std::string page = client->get("/").body;
+  const std::string page = client->get(client->session("")).body;
   const size_t at = page.find("\" data-class=\"PictureChooser\"");
   ASSERT_NE(at, std::string::npos);
   const size_t open = page.rfind('"', at - 1) + 1;
@@ -495,10 +522,9 @@ TEST_F(DisplayServerTest, AFileChosenInThePageReachesTheViewThatAsksForIt) {
   EXPECT_NE(page.find("<input type=\"file\" accept=\"image/*\">", at), std::string::npos);
 
   const auto upload = [&](const std::string& to, const std::string& bytes, httplib::Headers headers) {
-    if (!headers.count("Cookie")) headers.emplace("Cookie", client->cookie());
     if (!headers.count("X-Qimu-Token")) headers.emplace("X-Qimu-Token", client->token());
     return client->run([&](httplib::Client& http) {
-      return http.Post("/api/file?view=" + to, headers, bytes, "image/png");
+      return http.Post(client->session("api/file?view=" + to), headers, bytes, "image/png");
     });
   };
   const Data png = *encodePNG(Bitmap{2, 2, std::vector<uint8_t>(16, 200)});
@@ -527,6 +553,129 @@ TEST_F(DisplayServerTest, AFileChosenInThePageReachesTheViewThatAsksForIt) {
   EXPECT_EQ(upload(view, picture, {{"X-Qimu-Token", "abc"}}).status, 403);
   EXPECT_EQ(upload("x", picture, {}).status, 400);
   EXPECT_EQ(chooser->chosen.size(), 1u);
+}
+
+}  // namespace
+}  // namespace qimu::testing
+
+namespace qimu::testing {
+namespace {
+
+// A connection to the display that sends what it is given and nothing more (an idle browser
+// tab's spare connection, or a client sending a byte now and then).
+class RawConnection {
+ public:
+  explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~RawConnection() { ::close(fd_); }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+  bool connected() const { return connected_; }
+  bool send(std::string_view text) {
+    return ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+TEST_F(DisplayServerTest, ACrowdOfWaitingClientsHoldsUpNoOne) {
+  const std::string host = "Host: " + client->host() + "\r\n";
+  std::vector<std::unique_ptr<RawConnection>> crowd;
+  // Idle connections, clients stuck in the middle of their request's head or body, and pages
+  // following the feed.
+  for (int i = 0; i < 40; ++i) crowd.push_back(std::make_unique<RawConnection>(server.port()));
+  for (int i = 0; i < 20; ++i) {
+    crowd.push_back(std::make_unique<RawConnection>(server.port()));
+    crowd.back()->send("GET " + client->session("") + " HTTP/1.1\r\n" + host + "X-Slow: ");
+  }
+  for (int i = 0; i < 10; ++i) {
+    crowd.push_back(std::make_unique<RawConnection>(server.port()));
+    crowd.back()->send("POST " + client->session("api/event") + " HTTP/1.1\r\n" + host +
+                       "X-Qimu-Token: " + client->token() + "\r\nContent-Length: 100\r\n\r\n{");
+  }
+  for (int i = 0; i < 20; ++i) {
+    crowd.push_back(std::make_unique<RawConnection>(server.port()));
+    crowd.back()->send("GET " + client->session("api/feed?since=" + server.feed()->epoch() + "-" +
+                                                std::to_string(server.version())) +
+                       " HTTP/1.1\r\n" + host + "\r\n");
+  }
+  for (const auto& connection : crowd) ASSERT_TRUE(connection->connected());
+  ASSERT_TRUE(runUntil([&] { return server.feed()->followerCount() == 20; }));
+
+  // Each of a page, a picture and an event is answered as if no one else were there.
+  const auto started = std::chrono::steady_clock::now();
+  const Answer page = client->get(client->session(""));
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(client->event(R"({"type":"tap","x":80,"y":102})").status, 202);
+  EXPECT_TRUE(runUntil([&] { return screen.recorder->taps == 1; }));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+TEST_F(DisplayServerTest, EachRouteTakesABodyOfItsOwnSizeAndEventsNestShallowly) {
+  // The client writes on after the answer came.
+  signal(SIGPIPE, SIG_IGN);
+  // Deep nesting is refused before it is parsed (a parser's memory grows with the depth).
+  const Answer deep = client->event(std::string(100000, '['));
+  EXPECT_EQ(deep.status, 400);
+  EXPECT_NE(deep.body.find("nested too deep"), std::string::npos);
+  EXPECT_EQ(client->event(R"({"type":"tap","x":1,"y":1,"z":[[[[1]]]]})").status, 400);
+  // An event is small; a file may be large; a GET carries nothing.
+  std::string big = R"({"type":"text","text":")" + std::string(2 * 1024 * 1024, 'a') + R"("})";
+  EXPECT_EQ(client->event(big).status, 413);
+  const Answer withBody = client->run([&](httplib::Client& http) {
+    return http.Get(client->session(""), {{"Content-Length", "5"}});
+  });
+  EXPECT_NE(withBody.status, 200);
+  EXPECT_EQ(DisplayRoutes::bodyLimit("POST", "/t/api/file"), 32u * 1024 * 1024);
+  EXPECT_LT(DisplayRoutes::bodyLimit("POST", "/t/api/event"), 2u * 1024 * 1024);
+  EXPECT_EQ(DisplayRoutes::bodyLimit("GET", "/t/api/file"), 0u);
+}
+
+TEST(DisplayAddressStoreTest, KeepsThePortAndTokenForItsOwnerOnly) {
+  ScopedTestHome home;
+  DisplayAddressStore store(home.path() + "/Library/Display");
+  EXPECT_FALSE(store.load());
+  const std::string token(64, 'c');
+  ASSERT_TRUE(store.save({40123, token}));
+  struct stat info {};
+  ASSERT_EQ(::stat(store.path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  auto kept = store.load();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->port, 40123);
+  EXPECT_EQ(kept->token, token);
+
+  // A file others may read holds no secret; a damaged one holds nothing.
+  ::chmod(store.path().c_str(), 0644);
+  EXPECT_FALSE(store.load());
+  FileManager::defaultManager().writeFileAtomically(store.path(), Data{'x'});
+  ::chmod(store.path().c_str(), 0600);
+  EXPECT_FALSE(store.load());
+}
+
+TEST(DisplayAddressStoreTest, ARestartedDisplayServesTheSameAddress) {
+  ScopedTestHome home;
+  auto screen = makeDisplayTestScreen();
+  std::string address;
+  int port = 0;
+  {
+    DisplayServer first;
+    ASSERT_TRUE(first.start());
+    address = first.address();
+    port = first.port();
+  }
+  DisplayServer second(DisplayServer::Options{port, address.substr(address.size() - 65, 64)});
+  ASSERT_TRUE(second.start());
+  EXPECT_EQ(second.address(), address);
+  DisplayClient client(second);
+  EXPECT_EQ(client.get(client.session("")).status, 200);
 }
 
 }  // namespace

@@ -73,5 +73,7 @@ int main() {
       qimu::CGRect{{0, list.origin.y + 124}, {list.size.width, list.size.height - 124}},
       screen.recorder));
 
-  return qimu::runDisplayUntilStopped(qimu::DisplayServer::Options{}, false, std::cout, std::cerr);
+  // The address is kept in the home, as the application keeps it.
+  const auto kept = qimu::DisplayAddressStore::inHome();
+  return qimu::runDisplayUntilStopped(qimu::DisplayServer::Options{}, false, std::cout, std::cerr, &kept);
 }

@@ -225,7 +225,15 @@ def walk(w, log):
     # A tap in the band at the bottom pages down; one in the band at the top goes back to
     # the top: the page in the browser follows where the reader moves it.
     height = w.page_script("return innerHeight;")
-    w.tap_at(100, height - 40)
+    # (Where no link lies: a link under the finger is followed instead, and a post's player
+    # leaves a link to its address near the bottom.)
+    x = w.page_script(
+        "for (var x of [100, 30, 200, 300, 8]) {"
+        "  var e = document.elementFromPoint(x, innerHeight - 40);"
+        "  if (!e || !e.closest('a[href]')) return x;"
+        "}"
+        "return 4;")
+    w.tap_at(x, height - 40)
     wait_until("a tap at the bottom did not page down", lambda: (w.page_top() or 0) > height / 2)
     w.screenshot("3-paged-down")
     w.tap_at(300, 40)

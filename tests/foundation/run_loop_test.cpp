@@ -1,11 +1,17 @@
 #include "platform/foundation/run_loop.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -14,6 +20,7 @@
 #include "platform/foundation/clock.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/stop_signal_watch.h"
 
 namespace qimu {
 namespace {
@@ -357,6 +364,81 @@ TEST_F(RunLoopTest, PredicateSetByAnotherThreadIsNoticedWithoutQueuedWork) {
   EXPECT_TRUE(loop().runUntil([&] { return flag.load(); }, 10));
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
   worker.join();
+}
+
+// How many times the calling thread has given up the processor waiting (voluntary context
+// switches): a loop that polls wakes every few milliseconds, one that sleeps until something
+// happens only a few times however long it waits.
+long waitsOfThisThread() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
+
+// Whether the thread is asleep (its state in /proc is S).
+bool threadIsAsleep(pid_t thread) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
+}
+
+// An idle main loop sleeps until it has something to do, and wakes for it at once: work
+// dispatched from another thread, a timer falling due, a stop signal.
+TEST_F(RunLoopTest, AnIdleLoopSleepsUntilWorkATimerOrAStopSignalWakesIt) {
+  const pid_t mainThread = static_cast<pid_t>(syscall(SYS_gettid));
+  // Fails the case if the loop is still running a minute later.
+  const auto guard = [] {
+    return Timer::scheduled(60, false, [](Timer&) {
+      ADD_FAILURE() << "the loop was not woken";
+      RunLoop::main().stop();
+    });
+  };
+  {
+    SCOPED_TRACE("nothing to do for 0.3 s, then a timer");
+    const long before = waitsOfThisThread();
+    const auto start = std::chrono::steady_clock::now();
+    auto timer = Timer::scheduled(0.3, false, [&](Timer&) { loop().stop(); });
+    loop().run();
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.3);
+    EXPECT_FALSE(timer->isValid());
+    EXPECT_LE(waitsOfThisThread() - before, 5) << "a loop polling every 10 ms waits ~30 times";
+  }
+  {
+    SCOPED_TRACE("work dispatched from another thread while the loop sleeps");
+    auto far = guard();
+    std::atomic<bool> running{false};
+    loop().dispatch([&] { running = true; });
+    std::thread worker([&] {
+      while (!running || !threadIsAsleep(mainThread)) std::this_thread::yield();
+      dispatchMain([&] { loop().stop(); });
+    });
+    loop().run();
+    worker.join();
+    far->invalidate();
+  }
+  {
+    SCOPED_TRACE("a stop signal while the loop sleeps");
+    auto far = guard();
+    std::atomic<bool> running{false};
+    loop().dispatch([&] { running = true; });
+    std::optional<StopSignalWatch> watch;
+    watch.emplace(loop(), std::initializer_list<int>{SIGUSR2});
+    std::thread sender([&] {
+      while (!running || !threadIsAsleep(mainThread)) std::this_thread::yield();
+      kill(getpid(), SIGUSR2);
+    });
+    loop().run();
+    sender.join();
+    far->invalidate();
+    EXPECT_EQ(watch->caughtSignal(), SIGUSR2);
+    watch.reset();
+    // The signal's former handling is back once the watch ends.
+    struct sigaction now {};
+    sigaction(SIGUSR2, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+  }
 }
 
 TEST_F(RunLoopTest, OtherThreadsNeverRunMainLoopWork) {

@@ -168,7 +168,8 @@ TEST_F(BaseModalViewControllerTest, ARightSwipeFromTheLeftEdgeGoesBack) {
   const std::vector<Row> rows = {
       {"at the edge strip's last point", 100, false, true, {}},
       {"one point further in", 101, false, false, {}},
-      {"with a pop delegate", 20, true, true, {"will@2", "did@1"}},
+      // The swipe pops directly: a pop delegate is not told.
+      {"with a pop delegate", 20, true, true, {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -13,6 +13,7 @@
 #include "platform/ui/ui_device.h"
 #include "reader/ad_doubles.h"
 #include "reader/reader_screen_fixture.h"
+#include "reader/thread_command_links.h"
 #include "reader/yr_photo_browser.h"
 
 namespace qimu::reader_test {
@@ -568,6 +569,65 @@ TEST_F(ThreadCommandsTest, TheAdBlocksLinksAreClicksOnTheirAds) {
   EXPECT_EQ(center->gdt->clicked.size(), 1u);
   settle(1);
   EXPECT_EQ(requested().size(), 1u);
+}
+
+// A post's links are links, whatever their addresses read: only the page's own links (the
+// footer, a post's author, reply and report links, the ad blocks) are commands. Each post link
+// tapped is offered to the in-app browser, and nothing else happens.
+TEST_F(ThreadCommandsTest, APostsLinksAreLinksNotCommands) {
+  ScopedAlertResponder responder(std::make_shared<ScriptedAlertResponder>());
+  logIn();
+  auto center = std::make_shared<AdCenterDouble>();
+  center->gdt->ads = {std::make_shared<GDTNativeAdData>(Dictionary{{"title", Value("广告")}})};
+  ClassRegistry::shared().registerClass("AdCenter", "", [center] { return ObjectPtr(center); });
+  open();
+  auto im = std::make_shared<IMAdsDouble>();
+  reader->setNativeAds(im);
+  WebDocument& page = *reader->webView()->document();
+  const std::vector<WebElement> contents = page.elementsForXPath("//div[@class='postcontent']");
+  ASSERT_FALSE(contents.empty());
+  const std::string hrefs[] = {"http://back/", "http://ads.example.org/go?clickads_gdt",
+                               "http://report:" + replyId(0), "http://reply:" + replyId(1),
+                               "http://author:103", "http://next", "http://clickads"};
+  std::string links;
+  for (const std::string& href : hrefs) links += "<a href=\"" + href + "\">" + href + "</a> ";
+  page.setInnerHTML(contents.front(), "<p>" + links + "</p>");
+  for (const std::string& href : hrefs) {
+    SCOPED_TRACE(href);
+    // Named as the tapped element, and as an address alone.
+    std::optional<WebElement> tapped;
+    for (WebElement link : page.elementsForXPath("//div[@class='postcontent']//a")) {
+      if (page.attribute(link, "href") == href) tapped = link;
+    }
+    ASSERT_TRUE(tapped);
+    const std::string address = page.resolve(href)->absoluteString();
+    EXPECT_TRUE(ThreadCommandLinks::isPostContentLink(page, address, *tapped));
+    EXPECT_TRUE(ThreadCommandLinks::isPostContentLink(page, address));
+
+    const size_t requestsBefore = requested().size();
+    const size_t alertsBefore = UIAlertView::shownAlerts().size();
+    reader->webView()->clickLink(href);
+    settle(1);
+    EXPECT_EQ(navigation->viewControllers().back(), reader) << "the reader is still shown";
+    EXPECT_EQ(presented<ReportEditorDouble>(), nullptr);
+    EXPECT_EQ(pushed<MemberPageDouble>(), nullptr);
+    EXPECT_EQ(requested().size(), requestsBefore) << "no page was fetched";
+    EXPECT_TRUE(center->gdt->clicked.empty());
+    EXPECT_EQ(im->clicks, 0);
+    ASSERT_EQ(UIAlertView::shownAlerts().size(), alertsBefore + 1) << "the link alert";
+    EXPECT_EQ(UIAlertView::shownAlerts().back().message, "使用内部浏览器打开该链接？");
+    if (auto alert = UIAlertView::topAlert()) alert->tapButton(0);
+    settle(0.5);
+  }
+  // The page's own links stay commands: the footer's, named or not.
+  for (WebElement link : page.elementsForXPath("//a[@href='http://next']")) {
+    const bool inPost = ThreadCommandLinks::isPostContentLink(page, "http://next/", link);
+    EXPECT_EQ(inPost, page.attribute(page.parent(page.parent(link)), "class") == "postcontent");
+  }
+  page.setInnerHTML(contents.front(), "<p>正文</p>");
+  reader->webView()->clickLink("http://next");
+  settle(1);
+  EXPECT_EQ(requested().back(), pageURL(2));
 }
 
 TEST(ThreadTextOperationsTest, EscapesAndDictionaryReads) {

@@ -472,6 +472,21 @@ TEST_F(ThreadViewControllerTest, TheStartersPostsAreFilteredHereWithoutAnAuthorP
   EXPECT_EQ(values("//div[@class='postcontent']/p").size(), 3u);
 }
 
+TEST_F(ThreadViewControllerTest, APageReadInTheFilteredViewIsWhereTheThreadWasLeft) {
+  auto item = threadItem();
+  open(item);
+  reader->swithAuthor();
+  settle(0.5);
+  ASSERT_EQ(reader->viewType(), kThreadViewStarterFiltered);
+  reader->toolbarButton(ThreadViewController::kNextButtonTag)
+      ->sendActionsForControlEvents(UIControlEventTouchUpInside);
+  settle(1);
+  ASSERT_EQ(requested().back(), pageURL(2));
+  EXPECT_EQ(item->mLastAccessURL, pageURL(2));
+  EXPECT_EQ(item->mLastPageIndex, 2);
+  EXPECT_EQ(History::defaultHistory()->list().front()->mLastAccessURL, pageURL(2));
+}
+
 TEST_F(ThreadViewControllerTest, TheSitesOnlyAuthorPagesAreNotWhereTheThreadWasLeft) {
   const std::string authorPage = std::string(kThread) + "?only=1";
   serve(1, ScriptedPage{.replies = 1, .total = 1}, authorPage);

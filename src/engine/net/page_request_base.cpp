@@ -166,7 +166,12 @@ bool PageRequestBase::startURLRequest(const std::optional<URL>& url) {
   checkSetRequest(*request);
   if (std::optional<std::vector<HttpCookie>> cookies = requestUseCustomCookies()) {
     request->setUseCookiePersistence(false);
-    request->setRequestCookies(cookiesForHost(*cookies, request->originalURL().host()));
+    std::vector<HttpCookie> sent = cookiesForHost(*cookies, request->originalURL().host());
+    // A Secure cookie of the session goes only over https.
+    if (asciiLowercase(request->originalURL().scheme()) != "https") {
+      std::erase_if(sent, [](const HttpCookie& cookie) { return cookie.isSecure(); });
+    }
+    request->setRequestCookies(std::move(sent));
   }
   private_SetRequest(*request);
   customCacheConfig(*request);

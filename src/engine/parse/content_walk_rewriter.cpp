@@ -108,13 +108,15 @@ Notes read(xmlNodePtr top, const VideoSiteConfig& config) {
   return notes;
 }
 
-// An element the post may not hold gives its content to its parent and goes.
-void unwrap(const HTMLNode& element) {
+// An element the post may not hold gives its content to its parent and goes; a player leaves
+// a link to what it played after that content.
+void unwrap(const HTMLNode& element, const std::string* playedAddress) {
   std::optional<HTMLNode> parent = element.parent();
   if (!parent) return;
   while (std::optional<HTMLNode> inner = element.firstChild()) {
     if (!element.addPrevSibling(*inner)) break;
   }
+  if (playedAddress) leaveContentLinkBefore(element, *playedAddress);
   parent->removeChild(element.htmlNode());
 }
 
@@ -153,6 +155,13 @@ ContentRewriting rewriteContentNode(const BBSHtmlParser& parser, const HTMLNode&
     return ContentRewriting::definition;
   }
 
+  // The players that leave a link, read before anything of them is cleaned.
+  std::vector<std::pair<xmlNodePtr, std::string>> players;
+  for (xmlNodePtr element : notes.elements) {
+    if (std::optional<std::string> address = contentPluginAddress(HTMLNode(node.tree(), element))) {
+      players.emplace_back(element, std::move(*address));
+    }
+  }
   // The sanitising, children before their parents.
   for (xmlNodePtr doomed : notes.doomed) {
     HTMLNode(node.tree(), doomed->parent).removeChild(doomed);
@@ -162,9 +171,13 @@ ContentRewriting rewriteContentNode(const BBSHtmlParser& parser, const HTMLNode&
     const HTMLNode handle(node.tree(), element);
     if (contentElementKept(reinterpret_cast<const char*>(element->name))) {
       sanitizeContentAttributes(handle);
-    } else {
-      unwrap(handle);
+      continue;
     }
+    const std::string* played = nullptr;
+    for (const auto& [player, address] : players) {
+      if (player == element) played = &address;
+    }
+    unwrap(handle, played);
   }
   if (!contentElementKept(topName)) xmlNodeSetName(top, BAD_CAST "div");
   sanitizeContentAttributes(node);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <cctype>
 #include <span>
 #include <string>
@@ -170,6 +171,57 @@ void sanitizeAttributes(const HTMLNode& node, bool elementAllowed) {
 
 bool elementAllowed(std::string_view name) { return listed(kElements, name); }
 
+std::optional<std::string> attributeOf(xmlNodePtr element, const char* name) {
+  xmlChar* raw = xmlGetProp(element, reinterpret_cast<const xmlChar*>(name));
+  if (!raw) return std::nullopt;
+  std::string value = reinterpret_cast<const char*>(raw);
+  xmlFree(raw);
+  return value;
+}
+
+bool isElementNamed(xmlNodePtr node, std::string_view name) {
+  return node->type == XML_ELEMENT_NODE && node->name &&
+         asciiLowercase(reinterpret_cast<const char*>(node->name)) == name;
+}
+
+// The address a plug-in element plays, when it is one a post may link to: an embed's "src",
+// an object's "data" or its movie parameter. An object holding an embed leaves that embed's
+// link alone (the same video, named twice); a player right after a video element (the video
+// rewriting's) leaves none.
+std::optional<std::string> pluginAddress(xmlNodePtr element, std::string_view name) {
+  // A player the video rewriting put a video before plays there already.
+  xmlNodePtr before = element->prev;
+  while (before && before->type != XML_ELEMENT_NODE) before = before->prev;
+  if (before && isElementNamed(before, "video")) return std::nullopt;
+  std::optional<std::string> address;
+  if (name == "embed") {
+    address = attributeOf(element, "src");
+  } else if (name == "object") {
+    for (xmlNodePtr c = element->children; c; c = c->next) {
+      if (isElementNamed(c, "embed")) return std::nullopt;
+    }
+    address = attributeOf(element, "data");
+    for (xmlNodePtr c = element->children; c && !address; c = c->next) {
+      if (!isElementNamed(c, "param")) continue;
+      const std::string param = asciiLowercase(attributeOf(c, "name").value_or(""));
+      if (param == "movie" || param == "src" || param == "url") address = attributeOf(c, "value");
+    }
+  }
+  if (!address) return std::nullopt;
+  std::string trimmed(trimAscii(*address));
+  if (trimmed.empty() || !addressAllowed(trimmed)) return std::nullopt;
+  if (trimmed.starts_with(kShowImagePrefix)) return std::nullopt;
+  return trimmed;
+}
+
+// A plain link to the address, in place of the plug-in that played it.
+void leaveLinkBefore(const HTMLNode& element, const std::string& address) {
+  std::optional<HTMLNode> link = HTMLNode::initWithName("a", address);
+  if (!link) return;
+  link->addAttribute("href", address);
+  element.addPrevSibling(*link);
+}
+
 void sanitizeChildren(const HTMLNode& node);
 
 // Cleans one child of a cleaned element; a refused element leaves its cleaned content behind.
@@ -189,6 +241,8 @@ void sanitizeChild(const HTMLNode& parent, const HTMLNode& child) {
     parent.removeChild(raw);
     return;
   }
+  // Where a video's player goes, a link to it stays (read before its parameters go).
+  const std::optional<std::string> played = pluginAddress(raw, name);
   sanitizeChildren(child);
   if (elementAllowed(name)) {
     sanitizeAttributes(child, true);
@@ -197,6 +251,7 @@ void sanitizeChild(const HTMLNode& parent, const HTMLNode& child) {
   while (std::optional<HTMLNode> inner = child.firstChild()) {
     if (!child.addPrevSibling(*inner)) break;
   }
+  if (played) leaveLinkBefore(child, *played);
   parent.removeChild(raw);
 }
 
@@ -225,6 +280,16 @@ void sanitizeContentNode(const HTMLNode& node) {
 }
 
 bool contentElementKept(std::string_view name) { return elementAllowed(name); }
+
+std::optional<std::string> contentPluginAddress(const HTMLNode& element) {
+  if (!element || element.htmlNode()->type != XML_ELEMENT_NODE) return std::nullopt;
+  xmlNodePtr raw = element.htmlNode();
+  return pluginAddress(raw, asciiLowercase(reinterpret_cast<const char*>(raw->name)));
+}
+
+void leaveContentLinkBefore(const HTMLNode& element, const std::string& address) {
+  leaveLinkBefore(element, address);
+}
 
 bool contentElementDroppedWithContent(std::string_view name) {
   return listed(kDroppedWithContent, name);

@@ -6,7 +6,9 @@
 // onclick="displayImage(this);". Everything else goes:
 //  - `script` and `style` elements with what they hold; comments and processing instructions;
 //  - any other element that is not on the list (iframe, object, embed, form, svg, meta, base,
-//    link ...) is taken out and what it holds stays in its place, so its text is kept;
+//    link ...) is taken out and what it holds stays in its place, so its text is kept; a
+//    player (embed, object) leaves a plain link to the http or https address it played
+//    (an object holding an embed leaves that embed's link alone);
 //  - attributes not on the list of their element, among them every event handler;
 //  - addresses ("href", "src", "original") that are neither http, https nor the reader's own
 //    "showimg:" command; a "style" that could load, bind or place anything (url(, expression,
@@ -16,6 +18,8 @@
 // element of another kind reaches the page; it keeps the attributes its element allows (a
 // `div`'s after the change), so a block keeps the class by which the page's other blocks are
 // found.
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/parse/html_node.h"
@@ -29,5 +33,10 @@ bool contentElementKept(std::string_view name);
 bool contentElementDroppedWithContent(std::string_view name);
 // Cuts the attributes of one element of a post (kept as it is) to what its element allows.
 void sanitizeContentAttributes(const HTMLNode& element);
+// The address a player element (embed, object) leaves a link to when it is taken out; read
+// before its content is cleaned. Nothing for other elements and other addresses.
+std::optional<std::string> contentPluginAddress(const HTMLNode& element);
+// Puts that link just before the element.
+void leaveContentLinkBefore(const HTMLNode& element, const std::string& address);
 
 }  // namespace qimu

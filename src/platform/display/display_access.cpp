@@ -1,8 +1,5 @@
 #include "platform/display/display_access.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "platform/foundation/ascii_text.h"
 #include "platform/foundation/data.h"
 #include "platform/foundation/digest.h"
@@ -12,8 +9,10 @@ namespace qimu {
 
 namespace {
 
+constexpr size_t kTokenBytes = 32;
+
 std::string freshToken() {
-  Data bytes(32);
+  Data bytes(kTokenBytes);
   fillSecureRandom(bytes);
   return hexString(bytes);
 }
@@ -22,14 +21,11 @@ std::string freshToken() {
 
 DisplayAccess::DisplayAccess(int port) : DisplayAccess(port, freshToken()) {}
 
-DisplayAccess::DisplayAccess(int port, std::string token) : port_(port), token_(std::move(token)) {}
+DisplayAccess::DisplayAccess(int port, std::string token)
+    : port_(port), token_(isWellFormedToken(token) ? std::move(token) : freshToken()) {}
 
 std::string DisplayAccess::address() const {
-  return "http://127.0.0.1:" + std::to_string(port_) + "/?t=" + token_;
-}
-
-std::string DisplayAccess::cookieHeader() const {
-  return std::string(kCookieName) + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict";
+  return "http://127.0.0.1:" + std::to_string(port_) + "/" + token_ + "/";
 }
 
 bool DisplayAccess::isAllowedHost(std::string_view host) const {
@@ -53,18 +49,20 @@ bool DisplayAccess::isToken(std::string_view candidate) const {
   return diff == 0;
 }
 
-std::string DisplayAccess::tokenFromCookie(std::string_view header) {
-  const std::string_view name = kCookieName;
-  while (!header.empty()) {
-    const size_t semicolon = header.find(';');
-    std::string_view pair = trimAscii(header.substr(0, semicolon), " \t");
-    header = semicolon == std::string_view::npos ? std::string_view() : header.substr(semicolon + 1);
-    const size_t eq = pair.find('=');
-    if (eq == std::string_view::npos) continue;
-    if (trimAscii(pair.substr(0, eq), " \t") == name)
-      return std::string(trimAscii(pair.substr(eq + 1), " \t"));
+std::optional<std::string_view> DisplayAccess::sessionPath(std::string_view path) const {
+  if (path.size() < token_.size() + 2 || path[0] != '/' || path[token_.size() + 1] != '/') {
+    return std::nullopt;
   }
-  return {};
+  if (!isToken(path.substr(1, token_.size()))) return std::nullopt;
+  return path.substr(token_.size() + 2);
+}
+
+bool DisplayAccess::isWellFormedToken(std::string_view token) {
+  if (token.size() != kTokenBytes * 2) return false;
+  for (char c : token) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
 }
 
 }  // namespace qimu

@@ -2,11 +2,20 @@
 // Who may talk to the display's server: only a browser on this machine that was handed the
 // session's address. The server listens on 127.0.0.1 only; a request must name the server
 // by its own address in its Host header (127.0.0.1:PORT or localhost:PORT, so a page of
-// another site whose name was rebound to 127.0.0.1 is refused), and carry the session's
-// random token: in the address the first time (`/?t=TOKEN`), in the cookie the answer sets
-// after that. Requests that change anything are POSTs that also carry the token in a header
-// of their own (a page of another origin cannot set one without asking first, and the server
-// never says yes) and, when the browser names their origin, come from the server's own.
+// another site whose name was rebound to 127.0.0.1 is refused).
+//
+// The credential is the session's random token, and it lives in addresses only, never in a
+// cookie (cookies ignore ports: every other server on 127.0.0.1 would receive it, and could
+// overwrite it):
+// - the page and what it loads are under "/TOKEN/" (the address a person opens is
+//   "http://127.0.0.1:PORT/TOKEN/"; a reload or a reopened tab finds the session again);
+// - each web view's frame is under a path of its own holding the frame's random key (the
+//   frame shows a post's content and never sees the token);
+// - requests that change anything are POSTs that also carry the token in a header of their
+//   own (a page of another origin cannot set one without asking first, and the server never
+//   says yes) and, when the browser names their origin, come from the server's own.
+// Answers carry no Referer onward (Referrer-Policy), so the address leaks nowhere.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,20 +25,17 @@ class DisplayAccess {
  public:
   // A fresh random token (32 bytes, hex) for the server on `port`.
   explicit DisplayAccess(int port);
-  // A given token (tests).
+  // A given token (kept from an earlier run, or a test's); a fresh one when it is no token
+  // (isWellFormedToken).
   DisplayAccess(int port, std::string token);
 
   int port() const { return port_; }
   const std::string& token() const { return token_; }
-  // "http://127.0.0.1:PORT/?t=TOKEN": the address a person opens.
+  // "http://127.0.0.1:PORT/TOKEN/": the address a person opens.
   std::string address() const;
 
-  // The cookie that carries the token.
-  static constexpr const char* kCookieName = "qimu_display";
   // The header that carries the token on state-changing requests.
   static constexpr const char* kTokenHeader = "X-Qimu-Token";
-  // The Set-Cookie value handing the token to the browser.
-  std::string cookieHeader() const;
 
   // Whether the Host header names this server ("127.0.0.1:PORT", "localhost:PORT", the name
   // without case).
@@ -38,8 +44,12 @@ class DisplayAccess {
   bool isAllowedOrigin(std::string_view origin) const;
   // Whether `candidate` is the token (compared in constant time).
   bool isToken(std::string_view candidate) const;
-  // The token in a Cookie header; "" when absent.
-  static std::string tokenFromCookie(std::string_view cookieHeader);
+  // The rest of a path under the session's "/TOKEN/" ("" for the page itself, "api/event",
+  // "img/..."); nothing when the path is not under it.
+  std::optional<std::string_view> sessionPath(std::string_view path) const;
+
+  // 64 lower-case hex digits.
+  static bool isWellFormedToken(std::string_view token);
 
  private:
   int port_;

@@ -6,7 +6,7 @@
 namespace qimu {
 
 std::string DisplayAssets::addImage(const std::string& mimeType, const Data& bytes) {
-  std::string path = "/img/" + sha1Hex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  std::string path = "img/" + sha1Hex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   std::lock_guard lock(mutex_);
   if (!images_.count(path)) {
     images_.emplace(path, Asset{mimeType, std::make_shared<const std::string>(bytes.begin(), bytes.end())});

@@ -24,7 +24,7 @@ class DisplayAssets {
     std::shared_ptr<const std::string> bytes;
   };
 
-  // Keeps the picture; answers its path ("/img/<digest>").
+  // Keeps the picture; answers its path ("img/<digest>", under the session's token).
   std::string addImage(const std::string& mimeType, const Data& bytes);
   // The picture at a path made by addImage.
   std::optional<Asset> image(std::string_view path) const;

@@ -18,6 +18,8 @@ constexpr size_t kMaxPath = 1000;
 constexpr size_t kMaxImages = 500;
 // The most elements with a click handler a page is taken to have.
 constexpr double kMaxElements = 1000000;
+// The deepest any event nests (an event's list of pictures, each an object, is 3).
+constexpr int kMaxDepth = 4;
 
 struct Malformed {
   std::string why;
@@ -173,9 +175,37 @@ DisplayEvent read(const json& body) {
   return event;
 }
 
+// Whether the JSON text's arrays and objects nest at most `limit` deep (brackets inside
+// strings do not count). Checked before parsing: a parser's memory grows with the depth.
+bool nestsAtMost(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<DisplayEvent> parseDisplayEvent(std::string_view body, std::string* error) {
+  if (!nestsAtMost(body, kMaxDepth)) {
+    if (error) *error = "nested too deep";
+    return std::nullopt;
+  }
   const json parsed = json::parse(body, nullptr, false);
   if (parsed.is_discarded()) {
     if (error) *error = "not JSON";

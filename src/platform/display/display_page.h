@@ -12,10 +12,11 @@
 
 namespace qimu {
 
-// The page showing `tree` (at `version` of the feed). `token` goes into the page for its
-// state-changing requests; `nonce` marks the one script the page's policy lets run.
-std::string renderDisplayPage(const DisplayTree& tree, uint64_t version, std::string_view token,
-                              std::string_view nonce);
+// The page showing `tree` (at `version` of the feed named `epoch`). `token` goes into the
+// page for its state-changing requests; `nonce` marks the one script the page's policy lets
+// run.
+std::string renderDisplayPage(const DisplayTree& tree, std::string_view epoch, uint64_t version,
+                              std::string_view token, std::string_view nonce);
 // The Content-Security-Policy header the page is served with.
 std::string displayPagePolicy(std::string_view nonce);
 

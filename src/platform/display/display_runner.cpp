@@ -4,23 +4,21 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/run_loop.h"
+#include "platform/foundation/stop_signal_watch.h"
 
 extern char** environ;
 
 namespace qimu {
 
 namespace {
-
-std::atomic<int> g_stopSignal{0};
-
-void noteStopSignal(int signal) {
-  g_stopSignal.store(signal);
-}
 
 // Starts xdg-open on the address; its process id, or 0 when it cannot be started.
 pid_t openInBrowser(const std::string& address, std::ostream& err) {
@@ -34,38 +32,57 @@ pid_t openInBrowser(const std::string& address, std::ostream& err) {
   return pid;
 }
 
+// Starts the display, on the kept address when there is one; null (having said why) when it
+// cannot start.
+std::unique_ptr<DisplayServer> startDisplay(DisplayServer::Options options, std::ostream& err,
+                                            const DisplayAddressStore* keptAddress) {
+  auto kept = keptAddress ? keptAddress->load() : std::nullopt;
+  const bool keptPort = kept && options.port == 0;
+  if (kept) {
+    options.token = kept->token;
+    if (keptPort) options.port = kept->port;
+  }
+  std::string why;
+  auto display = std::make_unique<DisplayServer>(options);
+  if (!display->start(&why) && keptPort) {
+    err << "qimu: the display's last port " << options.port << " is not free (" << why
+        << "); an open page must be opened again at the new address\n";
+    options.port = 0;
+    display = std::make_unique<DisplayServer>(options);
+    why.clear();
+    display->start(&why);
+  }
+  if (!display->isRunning()) {
+    err << "qimu: cannot serve the display on 127.0.0.1"
+        << (options.port ? ":" + std::to_string(options.port) : std::string()) << ": " << why << "\n";
+    return nullptr;
+  }
+  if (keptAddress && !keptAddress->save({display->port(), display->token()}, &why)) {
+    err << "qimu: the display's address is not kept for the next run: " << why << "\n";
+  }
+  return display;
+}
+
 }  // namespace
 
 int runDisplayUntilStopped(const DisplayServer::Options& options, bool openBrowser,
-                           std::ostream& out, std::ostream& err) {
-  DisplayServer display(options);
-  if (!display.start()) {
-    err << "qimu: cannot serve the display on 127.0.0.1"
-        << (options.port ? ":" + std::to_string(options.port) : std::string()) << "\n";
-    return 1;
-  }
+                           std::ostream& out, std::ostream& err,
+                           const DisplayAddressStore* keptAddress) {
+  std::unique_ptr<DisplayServer> started = startDisplay(options, err, keptAddress);
+  if (!started) return 1;
+  DisplayServer& display = *started;
   out << "qimu: the application is at " << display.address() << "\n"
       << "qimu: open it in a browser on this machine; Ctrl-C stops it" << std::endl;
   pid_t opener = openBrowser ? openInBrowser(display.address(), err) : 0;
 
-  g_stopSignal.store(0);
-  struct sigaction action {};
-  action.sa_handler = noteStopSignal;
-  sigemptyset(&action.sa_mask);
-  struct sigaction oldInt {}, oldTerm {};
-  sigaction(SIGINT, &action, &oldInt);
-  sigaction(SIGTERM, &action, &oldTerm);
-
-  RunLoop& loop = RunLoop::main();
-  auto watch = Timer::scheduled(0.05, true, [&](Timer&) {
-    if (opener > 0 && waitpid(opener, nullptr, WNOHANG) != 0) opener = 0;
-    if (g_stopSignal.load() != 0) loop.stop();
-  });
-  loop.run();
-  watch->invalidate();
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGTERM, &oldTerm, nullptr);
-  if (opener > 0) waitpid(opener, nullptr, 0);
+  // The loop sleeps until there is work or a stop signal; the opener is waited for beside it.
+  std::thread reaper;
+  if (opener > 0) reaper = std::thread([opener] { waitpid(opener, nullptr, 0); });
+  {
+    StopSignalWatch stopSignals(RunLoop::main(), {SIGINT, SIGTERM});
+    RunLoop::main().run();
+  }
+  if (reaper.joinable()) reaper.join();
   display.stop();
   out << "qimu: the display stopped" << std::endl;
   return 0;

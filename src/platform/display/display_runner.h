@@ -2,8 +2,13 @@
 // The display as a program runs it: start it, print the address to open (and hand it to the
 // person's browser with xdg-open when asked), run the main loop until the process is asked to
 // stop (SIGINT, SIGTERM), then stop it. The application is set up before and lives on after.
+//
+// With a store, the address is kept: the port and token of the last run are taken again
+// (the port only when none is asked for; when it is taken meanwhile, another is found and
+// said), and what was served is kept for the next run.
 #include <iosfwd>
 
+#include "platform/display/display_address_store.h"
 #include "platform/display/display_server.h"
 
 namespace qimu {
@@ -11,6 +16,7 @@ namespace qimu {
 // The program's exit status: 0 after a stop signal, 1 when the display cannot start (the
 // port is taken). Main thread.
 int runDisplayUntilStopped(const DisplayServer::Options& options, bool openInBrowser,
-                           std::ostream& out, std::ostream& err);
+                           std::ostream& out, std::ostream& err,
+                           const DisplayAddressStore* keptAddress = nullptr);
 
 }  // namespace qimu

@@ -2,13 +2,14 @@
 // The display: serves the application's screen to a person's browser on 127.0.0.1 and feeds
 // what they do back into it.
 //
-// start() binds a port on 127.0.0.1 only, makes a fresh session token and begins following
-// the screen: on the main run loop, a few times within every 100 ms while a page is open, it
-// lays out and draws what is marked, makes the display tree and publishes what changed.
-// The server's own threads answer the page, its change feed (long polling), its pictures
-// and the web views' frames from what was published, and hand each event to the main run
-// loop, where it reaches the screens through the touch injection (DisplayAccess says who
-// may ask). The application code knows nothing of it.
+// start() binds a port on 127.0.0.1 only, takes the session's token (a fresh one, or the one
+// it is given: a restarted application keeps its address, so an open tab finds it again)
+// and begins following the screen: on the main run loop, while a page is open, it lays out
+// and draws what is marked, makes the display tree and publishes what changed. The server's
+// own thread (display_http_server.h) answers the page, its change feed, its pictures and the
+// web views' frames from what was published, and hands each event to the main run loop,
+// where it reaches the screens through the touch injection (display_routes.h says what is
+// served where, display_access.h who may ask). The application code knows nothing of it.
 //
 // start(), stop(), refresh() and the destructor run on the main thread; the main run loop
 // must run (RunLoop::run, runUntil) for the display to follow the screen and deliver events.
@@ -20,11 +21,15 @@
 
 namespace qimu {
 
+class DisplayFeed;
+
 class DisplayServer {
  public:
   struct Options {
     // 0: a free port.
     int port = 0;
+    // The session's token; "" (or anything but a token) for a fresh one.
+    std::string token;
     // How often the screen is looked at while a page is open.
     double refreshSeconds = 0.03;
   };
@@ -35,14 +40,14 @@ class DisplayServer {
   DisplayServer(const DisplayServer&) = delete;
   DisplayServer& operator=(const DisplayServer&) = delete;
 
-  // False when the port cannot be bound or the display already runs.
-  bool start();
-  // Stops serving and following the screen; open pages are told to stop waiting.
+  // False (with *error saying why) when the port cannot be bound or the display already runs.
+  bool start(std::string* error = nullptr);
+  // Stops serving and following the screen; open pages are told the feed ended.
   void stop();
   bool isRunning() const;
 
   int port() const;
-  // The address to open ("http://127.0.0.1:PORT/?t=TOKEN"); "" when not running.
+  // The address to open ("http://127.0.0.1:PORT/TOKEN/"); "" when not running.
   std::string address() const;
   // The session's token; "" when not running.
   std::string token() const;
@@ -51,11 +56,13 @@ class DisplayServer {
   uint64_t refresh();
   // The feed's version (how many different trees were published).
   uint64_t version() const;
+  // The change feed (tests); null when not running.
+  const DisplayFeed* feed() const;
 
  private:
   struct Core;
   Options options_;
-  std::shared_ptr<Core> core_;
+  std::unique_ptr<Core> core_;
 };
 
 }  // namespace qimu

@@ -406,7 +406,7 @@ std::string DisplayTreeBuilder::webFrame(uint64_t id, UIView& view) {
   webVersionsNow_[id] = version;
   webViewsNow_.insert(id);
   return "<iframe sandbox=\"allow-scripts\" title=\"web view\" data-key=\"" + frame->key +
-         "\" src=\"/web/" + std::to_string(id) + "?v=" + frame->version + "\"></iframe>";
+         "\" src=\"/frame/" + std::to_string(id) + "/" + frame->key + "\"></iframe>";
 }
 
 }  // namespace qimu

@@ -25,8 +25,12 @@ namespace {
 // that runs main().
 const std::thread::id g_initialThread = std::this_thread::get_id();
 
-// How long a waiting loop sleeps at most before it checks its predicate again, so that a
-// predicate changed by another thread without queuing work is still noticed.
+// How long a bounded wait (runUntil with a time-out) sleeps at most before it checks its
+// predicate again, so that a condition another thread changes without queuing work is still
+// noticed; the same for a thread other than the main one, whose condition the main thread's
+// work changes. An unbounded wait of the main thread (run(), the application's idle state)
+// never wakes without a reason: work queued, its next delayed call or timer due, stop() or
+// wakeUp() (from any thread; a stop signal's watcher calls stop()).
 constexpr double kWaitSlice = 0.01;
 // runPending stops after this many turns of work that keeps re-queuing itself.
 constexpr size_t kMaxPendingTurns = 100000;
@@ -190,13 +194,15 @@ struct RunLoop::Impl {
     return ran;
   }
 
-  // Sleeps until work may be there, the deadline (seconds left; negative = none) passed,
-  // or one wait slice went by.
+  // Sleeps until work may be there or the deadline (seconds left; negative = none) passed.
+  // The main thread in an unbounded wait sleeps until then and no longer; a bounded wait,
+  // or one on another thread, at most one wait slice.
   void waitForWork(double secondsLeft, bool onMain) {
     auto clock = Clock::currentShared();
     const bool manual = dynamic_cast<ManualClock*>(clock.get()) != nullptr;
     const double now = clock->now();
-    double wait = kWaitSlice;
+    const bool sliced = !onMain || secondsLeft >= 0;
+    double wait = sliced ? kWaitSlice : std::numeric_limits<double>::infinity();
     if (secondsLeft >= 0) wait = std::min(wait, secondsLeft);
     std::unique_lock lock(mutex);
     if (onMain) {
@@ -209,8 +215,14 @@ struct RunLoop::Impl {
       }
     }
     if (wait <= 0) return;
+    // (A due time far ahead is looked at again after an hour: no clock conversion overflows.)
+    if (!std::isinf(wait)) wait = std::min(wait, 3600.0);
     const uint64_t seen = wakeSeq;
-    cv.wait_for(lock, std::chrono::duration<double>(wait), [&] { return wakeSeq != seen; });
+    if (std::isinf(wait)) {
+      cv.wait(lock, [&] { return wakeSeq != seen; });
+    } else {
+      cv.wait_for(lock, std::chrono::duration<double>(wait), [&] { return wakeSeq != seen; });
+    }
   }
 };
 

@@ -144,6 +144,8 @@ struct CurlTransport::Impl {
   std::vector<uint64_t> cancels;
   std::map<uint64_t, std::unique_ptr<Transfer>> running;
   std::atomic<bool> stopping{false};
+  // Set when the transport went away on the worker itself: the worker frees this at its end.
+  std::atomic<bool> ownsItself{false};
   uint64_t nextId = 1;
   std::thread worker;
 
@@ -307,12 +309,26 @@ CurlTransport::CurlTransport() : impl_(std::make_unique<Impl>()) {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   impl_->multi = curl_multi_init();
-  impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
+  impl_->worker = std::thread([impl = impl_.get()] {
+    impl->run();
+    if (impl->ownsItself) {
+      curl_multi_cleanup(impl->multi);
+      delete impl;
+    }
+  });
 }
 
 CurlTransport::~CurlTransport() {
   impl_->stopping = true;
   curl_multi_wakeup(impl_->multi);
+  if (impl_->worker.get_id() == std::this_thread::get_id()) {
+    // The last owner let go on the worker (a finished transfer's request held the transport):
+    // the worker cannot wait for itself; it ends its loop and frees what it runs on.
+    impl_->ownsItself = true;
+    impl_->worker.detach();
+    static_cast<void>(impl_.release());
+    return;
+  }
   if (impl_->worker.joinable()) impl_->worker.join();
   curl_multi_cleanup(impl_->multi);
 }

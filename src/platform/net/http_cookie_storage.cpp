@@ -32,6 +32,8 @@ void HttpCookieStorage::setCookies(const std::vector<HttpCookie>& cookies, const
     const std::string bare = domainCookie ? d.substr(1) : d;
     const std::string host = asciiLowercase(url.host());
     bool ok = domainCookie ? cookieDomainAllowedFor(host, bare) : host == bare;
+    // A Secure cookie comes only from an https answer.
+    if (c.isSecure() && url.scheme() != "https") ok = false;
     if (ok) setCookie(c);
   }
 }

@@ -431,6 +431,11 @@ void HttpRequest::hopDone(uint64_t generation, TransportResponse response) {
     return;
   }
   auto cookies = HttpCookie::fromResponseHeaders(response.headers, hopURL);
+  // A Secure cookie set by a plain http answer is ignored, as browsers ignore it: it could
+  // stand in for one the site set over https.
+  if (hopURL.scheme() != "https") {
+    std::erase_if(cookies, [](const HttpCookie& c) { return c.isSecure(); });
+  }
   if (useCookiePersistence_) HttpCookieStorage::sharedStorage().setCookies(cookies, hopURL);
   int status = response.status;
   bool redirect = shouldRedirect_ && (status == 301 || status == 302 || status == 303 ||

@@ -227,9 +227,15 @@ class Walker {
   }
 
   // A node the getter selects; in a block, rewriting may change what the getter's query
-  // selects.
+  // selects. Inside a reply, a node may lie in the reply's content as the queries find it
+  // even where the walk sees no block (a reply's texts are whatever its inner blocks hold,
+  // nested replies and damaged markup included): only the replies' own getter, which
+  // follows the reply's blocks itself, is sure of nodes there.
   void selected(ThreadPageGetter getter, bool inBlock) {
-    if (inBlock) unsure_[index(getter)] = true;
+    const bool inReply = stack_.back().reply >= 0;
+    if (inBlock || (inReply && getter != ThreadPageGetter::replies)) {
+      unsure_[index(getter)] = true;
+    }
   }
 
   void text(const xmlNode* n) {
@@ -381,7 +387,11 @@ class Walker {
           selected(ThreadPageGetter::owner, inBlock);
         }
         if (up & kLandlordDiv) f.flags |= kLandlordPara;
-        if (up & kFlBox) f.flags |= kProfilePara;
+        if (up & kFlBox) {
+          // A plug-in's link left in this paragraph would become the profile link.
+          f.flags |= kProfilePara;
+          selected(ThreadPageGetter::replies, inBlock);
+        }
         break;
       case Tag::h1:
         if ((up & kTitleArea) && !found_.title && has(cls, "subTitle")) {

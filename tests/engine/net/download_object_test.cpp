@@ -53,6 +53,8 @@ class Probe : public DownloadObject {
   std::vector<std::string> events;
   std::vector<std::string> bodies;
   std::vector<std::vector<HttpCookie>> responseCookies;
+  // The cookies handed to each request it started.
+  std::vector<std::vector<HttpCookie>> handedCookies;
   float lastProgress = -1;
 
   void customConfig(HttpRequest& r, Dictionary& head) override {
@@ -67,7 +69,10 @@ class Probe : public DownloadObject {
   void responseRequestCookies(const std::vector<HttpCookie>& c) override {
     responseCookies.push_back(c);
   }
-  void requestStarted(HttpRequest&) override { events.push_back("started"); }
+  void requestStarted(HttpRequest& r) override {
+    events.push_back("started");
+    handedCookies.push_back(r.requestCookies());
+  }
   void requestFinished(HttpRequest&) override {
     events.push_back("finished");
     bodies.push_back(needResponseString().value_or("(none)"));
@@ -215,6 +220,61 @@ TEST_F(DownloadObjectTest, SessionCookiesGoOnlyToTheirOwnHosts) {
     ASSERT_TRUE(sent);
     EXPECT_EQ(header(*sent, "Cookie"), c.cookieHeader);
   }
+}
+
+// Secure cookies stay on https: the session's go only with https requests, and one that an
+// http answer sets is neither kept by the session nor by the shared store.
+TEST_F(DownloadObjectTest, SecureCookiesStayOnHttps) {
+  HttpCookie secure = *HttpCookie::fromProperties(
+      Dictionary{{kHTTPCookieName, "ssid"}, {kHTTPCookieValue, "v-ssid"},
+                 {kHTTPCookieDomain, ".example.com"}, {kHTTPCookiePath, "/"},
+                 {kHTTPCookieSecure, "TRUE"}});
+  const std::vector<HttpCookie> session = {cookie("sid", ".example.com"), secure};
+  const auto names = [](const std::vector<HttpCookie>& cookies) {
+    std::vector<std::string> out;
+    for (const HttpCookie& c : cookies) out.push_back(c.name());
+    return out;
+  };
+  for (const char* url : {"http://bbs.example.com/a", "https://bbs.example.com/a"}) {
+    SCOPED_TRACE(url);
+    fake->respond("GET", url, FakeResponse::text("ok"));
+    auto probe = std::make_shared<Probe>();
+    probe->customCookies = session;
+    ASSERT_TRUE(load(probe, url));
+    ASSERT_EQ(probe->handedCookies.size(), 1u);
+    EXPECT_EQ(names(probe->handedCookies[0]),
+              std::string_view(url).starts_with("https") ? (std::vector<std::string>{"sid", "ssid"})
+                                                         : (std::vector<std::string>{"sid"}));
+  }
+
+  for (const char* url : {"http://bbs.example.com/set", "https://bbs.example.com/set"}) {
+    SCOPED_TRACE(url);
+    const bool https = std::string_view(url).starts_with("https");
+    HttpCookieStorage::sharedStorage().removeAllCookies();
+    FakeResponse answer = FakeResponse::text("ok");
+    answer.headers.emplace_back("Set-Cookie", "plain=1; Path=/");
+    answer.headers.emplace_back("Set-Cookie", "ssid=forged; Path=/; Secure");
+    for (bool custom : {true, false}) {
+      const std::string address = std::string(url) + (custom ? "?session" : "?shared");
+      fake->respond("GET", address, answer);
+      auto probe = std::make_shared<Probe>();
+      if (custom) probe->customCookies = std::vector<HttpCookie>{};
+      ASSERT_TRUE(load(probe, address));
+      ASSERT_EQ(probe->responseCookies.size(), 1u);
+      EXPECT_EQ(names(probe->responseCookies[0]),
+                https ? (std::vector<std::string>{"plain", "ssid"})
+                      : (std::vector<std::string>{"plain"}));
+    }
+    EXPECT_EQ(names(HttpCookieStorage::sharedStorage().cookies()),
+              https ? (std::vector<std::string>{"plain", "ssid"})
+                    : (std::vector<std::string>{"plain"}));
+  }
+  // The store refuses a Secure cookie handed over with an http address as well.
+  HttpCookieStorage::sharedStorage().removeAllCookies();
+  HttpCookieStorage::sharedStorage().setCookies({secure}, *URL::parse("http://bbs.example.com/"));
+  EXPECT_TRUE(HttpCookieStorage::sharedStorage().cookies().empty());
+  HttpCookieStorage::sharedStorage().setCookies({secure}, *URL::parse("https://bbs.example.com/"));
+  EXPECT_EQ(HttpCookieStorage::sharedStorage().cookies().size(), 1u);
 }
 
 TEST_F(DownloadObjectTest, CustomCookiesKeepTheResponseCookiesOutOfTheSharedStore) {

@@ -119,6 +119,41 @@ TEST_F(ContentRewriteTest, ForgedHandlerOnAnotherElementIsRemoved) {
   EXPECT_TRUE(all(node, "//*[@onclick]").empty()) << node.XMLString();
 }
 
+// Where the allow list takes out a post's player (an embed, an object), a plain link to the
+// address it played stays in its place, once, and only for an http or https address.
+TEST_F(ContentRewriteTest, ARemovedPlayerLeavesAPlainLinkToItsAddress) {
+  const struct {
+    const char* markup;
+    std::vector<std::string> links;
+  } cases[] = {
+      {R"~(<p>看<embed src="http://v.example.com/a.swf" type="application/x-shockwave-flash">吧</p>)~",
+       {"http://v.example.com/a.swf"}},
+      {R"~(<object data=" http://v.example.com/b.swf "><b>播放器</b></object>)~",
+       {"http://v.example.com/b.swf"}},
+      {R"~(<object><param name="Movie" value="https://v.example.com/c.swf"></object>)~",
+       {"https://v.example.com/c.swf"}},
+      {R"~(<object data="http://v.example.com/d.swf"><param name="movie" value="http://v.example.com/d.swf">)~"
+       R"~(<embed src="http://v.example.com/d.swf"></object>)~",
+       {"http://v.example.com/d.swf"}},
+      {R"~(<embed src="javascript:alert(1)"><embed src="d.swf"><embed><object></object>)~", {}},
+      {R"~(<embed src="http://showimg/1">)~", {}},
+      // The video rewriting's video plays it.
+      {R"~(<p><video src="http://v.example.com/e.m3u8"></video><embed src="http://v.example.com/e.swf"></p>)~", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.markup);
+    HTMLNode node = content(c.markup);
+    sanitizeContentNode(node);
+    std::vector<std::string> links;
+    for (const HTMLNode& link : all(node, "//a")) {
+      links.push_back(link.getAttributeNamed("href").value_or("<none>"));
+      EXPECT_EQ(link.contents().value_or(""), links.back()) << "the link reads its address";
+    }
+    EXPECT_EQ(links, c.links) << node.XMLString();
+    EXPECT_TRUE(all(node, "//embed | //object | //param").empty()) << node.XMLString();
+  }
+}
+
 TEST_F(ContentRewriteTest, AddNodeNeedsAnAddressAndAParent) {
   HTMLNode node = content(R"~(<embed id="e" src="x.swf">)~");
   std::optional<HTMLNode> embed = node.nodeForXPath("//embed");

@@ -56,6 +56,9 @@ TEST_F(ContentWalkRewriterTest, SameTreeAsTheDefinition) {
       R"~(<noscript><p title="</noscript><img src=x onerror=alert(1)>">文</p></noscript>)~",
       R"~(<div xmlns:x="http://www.w3.org/1999/xlink" x:href="javascript:alert(1)">块</div>)~",
       R"~(<table background="javascript:1"><tr><td style="position:fixed">格</td></tr></table>)~",
+      // Players whose addresses name no video site: each leaves a link to what it played.
+      R"~(<p>看<embed src="http://flash.example.org/a.swf">吧</p><object data="http://flash.example.org/b.swf"><b>b</b></object>)~",
+      R"~(<object><param name="movie" value="http://flash.example.org/c.swf"><embed src="http://flash.example.org/c.swf"></object>)~",
   };
   for (bool load : {true, false}) {
     setLoadImage(load);

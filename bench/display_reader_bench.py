@@ -1,0 +1,260 @@
+#!/usr/bin/env python3
+"""The reader through the display, measured as a person meets it: `qimu --thread URL` against
+the bundled sample site, shown in headless Chromium, one qimu process and one browser session.
+Each round, in turn:
+
+- tap: a single tap on a post's text toggles the bars; the time from the browser's pointer-up
+  (the frame's tap message reaching the page) to the first change of the bars on the page,
+  less the reader's own single-tap delay (0.1 s);
+- turn: a click on the footer's next-page link, to the new page's header in the frame (the
+  page polled from here, so within one poll), the bytes the browser received for the turn
+  (everything: the feed, frames, pictures, WebSocket or event-stream messages) and when the
+  last of them came (the page settled), counted from the click's event leaving the browser;
+- idle: the CPU time qimu takes over 30 s while the browser shows the reader doing nothing.
+
+Prints each measurement as it is made, then the medians of the rounds. A benchmark, not a test:
+it times what it sees and judges nothing. Exits 77 (skipped) without Chromium or its driver."""
+import argparse
+import json
+import os
+import shutil
+import statistics
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "display_browser"))
+
+from display_session import (COMMAND_SECONDS, Program, close_display, hung,  # noqa: E402
+                             selenium_or_skip, temporary_home, wait_until)
+from thread_walk import THREAD, Walk  # noqa: E402
+
+# The reader's own delay between a single tap and its toggle of the bars.
+SINGLE_TAP_DELAY_MS = 100
+PAGES = 3
+
+# Kept on the display's page: when the frame's tap message arrived, and when the bars first
+# changed after it.
+WATCH_SCRIPT = """
+if (!window.__qb) {
+  window.__qb = { tap: 0, change: 0, before: null };
+  var bars = function () {
+    var web = document.querySelector('#screen .v[data-class="KWWebView"]');
+    var screen = document.getElementById('screen');
+    if (!web || !screen) return null;
+    var bottom = screen.getBoundingClientRect().bottom;
+    for (var s = web.nextElementSibling; s; s = s.nextElementSibling) {
+      if (!s.querySelector(':scope > .v[data-class="UIButton"]')) continue;
+      var r = s.getBoundingClientRect();
+      return r.top < bottom - 1 && s.checkVisibility();
+    }
+    return null;
+  };
+  window.__qb.bars = bars;
+  addEventListener('message', function (e) {
+    if (e.data && e.data.kind === 'tap') { __qb.tap = performance.now(); __qb.change = 0; }
+  }, true);
+  new MutationObserver(function () {
+    if (__qb.tap && !__qb.change && bars() !== __qb.before) __qb.change = performance.now();
+  }).observe(document.documentElement, { subtree: true, childList: true, attributes: true,
+                                         characterData: true });
+}
+"""
+
+
+def open_logging_display(chromium, driver_path, address, home, size="520,900"):
+    """Headless Chromium on the display's address, with its network events logged (the same
+    browser as the browser tests open, plus the performance log)."""
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.remote.remote_connection import RemoteConnection
+
+    RemoteConnection.set_timeout(COMMAND_SECONDS)
+    options = webdriver.ChromeOptions()
+    options.binary_location = chromium
+    for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                 f"--window-size={size}", f"--user-data-dir={home}/chromium"):
+        options.add_argument(flag)
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+    driver = webdriver.Chrome(service=Service(driver_path), options=options)
+    driver.set_page_load_timeout(30)
+    driver.get(address)
+    return driver
+
+
+def network_events(driver):
+    """The browser's network events since the last call, as (method, params)."""
+    events = []
+    for entry in driver.get_log("performance"):
+        message = json.loads(entry["message"])["message"]
+        if message.get("method", "").startswith("Network."):
+            events.append((message["method"], message.get("params", {})))
+    return events
+
+
+def turn_traffic(events):
+    """Bytes received, and seconds from the first event sent to the display's event address
+    to the last byte received, in the logged events of one turn."""
+    sent_at = None
+    last = None
+    total = 0
+    for method, params in events:
+        if method == "Network.requestWillBeSent":
+            url = params.get("request", {}).get("url", "")
+            if sent_at is None and "/api/event" in url:
+                sent_at = params.get("timestamp")
+        elif method == "Network.loadingFinished":
+            total += int(params.get("encodedDataLength", 0))
+            last = params.get("timestamp", last)
+        elif method == "Network.dataReceived":
+            last = params.get("timestamp", last)
+        elif method == "Network.webSocketFrameReceived":
+            total += len(params.get("response", {}).get("payloadData", ""))
+            last = params.get("timestamp", last)
+        elif method == "Network.eventSourceMessageReceived":
+            total += len(params.get("data", ""))
+            last = params.get("timestamp", last)
+    settled = (last - sent_at) if sent_at is not None and last is not None else None
+    return total, settled
+
+
+def cpu_seconds(pid):
+    """User and system CPU time of the process so far."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+class Bench:
+    def __init__(self, walk, program, log):
+        self.w = walk
+        self.program = program
+        self.log = log
+        self.page = 1
+        self.taps = []
+        self.turns = []
+        self.turn_bytes = []
+        self.turn_settled = []
+        self.idle = []
+
+    def watch(self):
+        self.w.screen_script(WATCH_SCRIPT)
+
+    def tap(self):
+        self.watch()
+        before = self.w.screen_script("__qb.tap = 0; __qb.change = 0;"
+                                      "return (__qb.before = __qb.bars());")
+        self.w.tap_text("上周末")
+        times = wait_until("the tap changed nothing on the screen", lambda: self.w.screen_script(
+            "return __qb.change ? [__qb.tap, __qb.change] : null;"), timeout=10)
+        ms = times[1] - times[0] - SINGLE_TAP_DELAY_MS
+        self.taps.append(ms)
+        self.log(f"tap: the bars {'went' if before else 'came'} {ms:.0f} ms after the app's delay")
+        # The bars as they were, so that every round starts alike.
+        self.w.tap_text("上周末")
+        wait_until("the second tap changed nothing", lambda: self.w.screen_script(
+            "return __qb.bars();") == before, timeout=10)
+
+    def turn(self):
+        target = f"第{self.page + 1}页 | 共{PAGES}页"
+        network_events(self.w.driver)  # what came before the turn
+        start = time.time()
+        self.w.tap_link("http://next")
+        clicked = time.time()
+        found = None
+        while found is None:
+            polled = time.time()
+            if target in self.w.header():
+                found = polled
+            elif polled - start > 30:
+                raise AssertionError(f"the next page never showed {target!r}")
+        # The click's own command takes time of its own: counted from its middle.
+        ms = (found - (start + clicked) / 2) * 1000
+        self.page += 1
+        time.sleep(2.0)  # the page settles: every update of the turn has come
+        total, settled = turn_traffic(network_events(self.w.driver))
+        self.turns.append(ms)
+        self.turn_bytes.append(total)
+        if settled is not None:
+            self.turn_settled.append(settled * 1000)
+        self.log(f"turn to page {self.page}: text after {ms:.0f} ms, {total} bytes, last at "
+                 + (f"{settled * 1000:.0f} ms" if settled is not None else "(unseen)"))
+
+    def back_to_first(self):
+        while self.page > 1:
+            self.w.swipe(150)
+            self.page -= 1
+            self.w.page_shows("right swipe", f"第{self.page}页 | 共{PAGES}页")
+
+    def idle_cpu(self, seconds):
+        pid = self.program.process.pid
+        before = cpu_seconds(pid)
+        time.sleep(seconds)
+        share = (cpu_seconds(pid) - before) / seconds * 100
+        self.idle.append(share)
+        self.log(f"idle: {share:.3f} % CPU over {seconds:.0f} s")
+
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--qimu", required=True)
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--idle-seconds", type=float, default=30)
+    parser.add_argument("--idle-rounds", type=int, default=3)
+    args = parser.parse_args()
+    chromium, driver_path = selenium_or_skip()
+
+    started = time.time()
+    home, env = temporary_home("qimu-display-bench-")
+    program = Program([args.qimu, "--thread", THREAD], env)
+    driver = None
+    failed = False
+    browser_hung = False
+
+    def log(text):
+        print(f"({time.time() - started:6.1f} s) {text}", flush=True)
+
+    try:
+        program.wait_for(f"qimu: the thread {THREAD} is open in the reader", timeout=60)
+        address = program.wait_for("qimu: the application is at ", timeout=30).rsplit(" ", 1)[1]
+        driver = open_logging_display(chromium, driver_path, address, home)
+        w = Walk(driver, home)
+        w.page_shows("opening", f"第1页 | 共{PAGES}页", timeout=30)
+        wait_until("the reader has no tool bar", lambda: w.bar_shown() is not None)
+        bench = Bench(w, program, log)
+        for round_number in range(args.rounds):
+            bench.tap()
+            for _ in range(PAGES - 1):
+                bench.turn()
+            bench.back_to_first()
+            if round_number < args.idle_rounds:
+                time.sleep(2.0)  # the last turn's work is over
+                bench.idle_cpu(args.idle_seconds)
+        print(f"\nMedians of {args.rounds} rounds (idle: {min(args.rounds, args.idle_rounds)}), "
+              f"{THREAD} on the sample site:", flush=True)
+        print(f"  tap to the first change, less the app's {SINGLE_TAP_DELAY_MS} ms: "
+              f"{median(bench.taps):.0f} ms (target: at most 50)")
+        print(f"  next-page click to the page's text: {median(bench.turns):.0f} ms "
+              f"(target: under 150)")
+        print(f"  last byte of a turn after its click: {median(bench.turn_settled):.0f} ms")
+        print(f"  bytes per turn: {median(bench.turn_bytes):.0f}")
+        print(f"  idle CPU over {args.idle_seconds:.0f} s with the browser open: "
+              f"{median(bench.idle):.3f} % (target: under 0.1)", flush=True)
+    except Exception as error:
+        failed = True
+        browser_hung = hung(error)
+        print(f"FAILED: {type(error).__name__}: {error}", flush=True)
+    finally:
+        if driver is not None:
+            close_display(driver, browser_hung)
+        program.stop()
+        shutil.rmtree(home, ignore_errors=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

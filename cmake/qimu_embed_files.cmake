@@ -1,0 +1,33 @@
+# Writes OUTPUT, a C++ source defining one function per file of PAIRS ("path=name|..."), each
+# answering the file's bytes (see QimuEmbed.cmake).
+set(_delimiter "qimu_embed")
+set(_text "// Made by cmake/qimu_embed_files.cmake from the files named below; edit those.\n")
+string(APPEND _text "#include <string_view>\n\nnamespace qimu {\n")
+string(REPLACE "|" ";" _pairs "${PAIRS}")
+foreach(_pair IN LISTS _pairs)
+  if(_pair STREQUAL "")
+    continue()
+  endif()
+  string(FIND "${_pair}" "=" _eq REVERSE)
+  string(SUBSTRING "${_pair}" 0 ${_eq} _path)
+  math(EXPR _nameStart "${_eq} + 1")
+  string(SUBSTRING "${_pair}" ${_nameStart} -1 _name)
+  file(READ "${_path}" _content)
+  string(FIND "${_content}" ")${_delimiter}\"" _clash)
+  if(NOT _clash EQUAL -1)
+    message(FATAL_ERROR "${_path} holds the text that ends the embedded string")
+  endif()
+  get_filename_component(_fileName "${_path}" NAME)
+  string(APPEND _text "\n// ${_fileName}\nstd::string_view ${_name}() {\n"
+    "  static constexpr char kText[] = R\"${_delimiter}(${_content})${_delimiter}\";\n"
+    "  return {kText, sizeof kText - 1};\n}\n")
+endforeach()
+string(APPEND _text "\n}  // namespace qimu\n")
+# Rewritten only when it changes, so an unchanged file compiles nothing again.
+if(EXISTS "${OUTPUT}")
+  file(READ "${OUTPUT}" _before)
+  if(_before STREQUAL _text)
+    return()
+  endif()
+endif()
+file(WRITE "${OUTPUT}" "${_text}")

@@ -1,0 +1,56 @@
+#pragma once
+// The sample site's generated forum: enough boards, threads, pages and unions that a person
+// (and the list tests) meet real paging, merging and last pages. Everything is made in code
+// from the thread's id, the same on every run:
+//
+//   POST bbs.example.com/ajax/page/subList     every board of the site's tree but the demo
+//                                              board (mainPlateId 1, subPlateId 0): between
+//                                              8 and 60 threads, kPageRows a page, in the
+//                                              order of the channel "subKind" (1 newest
+//                                              replies, 2 newest posts, 3 most read, 4 to 8
+//                                              smaller selections; a page of newest replies
+//                                              repeats the last thread of the page before);
+//                                              the empty list after the last page
+//   GET  bbs.example.com/<id>.html, <id>_<n>.html  a generated thread's pages (four replies a
+//                                              page; some starters show a picture)
+//   GET  union.example.com/rank[?page=n]       the union ranking: kUnionCount unions,
+//                                              kRankRows a page, "下一页" on all but the last
+//   GET  union.example.com/union/union-subject a union's threads: "unionIds[]", "pageNum",
+//                                              "type" (0 newest, 1 digest); other unions get
+//                                              the static page
+//   GET  img.example.com/badge/<id>.png        a union's badge (one of the sample pictures)
+//
+// Pages are GBK, as the site's are. Unions 301 to 303 are the member endpoints' unions
+// (member_endpoints.h), so a member can join and leave them.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "sample-site/sample_site.h"
+
+namespace qimu::sample {
+
+inline constexpr int kPageRows = 20;
+inline constexpr int kRankRows = 12;
+inline constexpr int kUnionCount = 30;
+inline constexpr int kFirstUnionId = 301;
+
+// The number of threads a board lists (0 for the demo board and for boards not in the tree).
+int generatedThreadCount(std::string_view mainPlateId, std::string_view subPlateId);
+// The id of a board's n-th thread (from 0) in its newest-posts order.
+std::string generatedThreadId(std::string_view mainPlateId, std::string_view subPlateId, int n);
+// The title of a generated thread (UTF-8); nothing for an id that is not one.
+std::optional<std::string> generatedThreadTitle(std::string_view threadId);
+// The number of pages of a generated thread (0 for an id that is not one).
+int generatedThreadPages(std::string_view threadId);
+
+// A board's list page for a list request, or nothing when the request is not the generated
+// boards' (the demo board, missing fields).
+std::optional<Response> generatedBoardList(const RecordedRequest& request);
+// A generated thread's page for "/<id>.html" or "/<id>_<n>.html"; nothing for other paths.
+std::optional<Response> generatedThreadPage(std::string_view path);
+
+// Registers the union ranking, the union threads and the badges (installForumRoutes does).
+void installGeneratedForumRoutes(SampleSite& site);
+
+}  // namespace qimu::sample

@@ -1,0 +1,72 @@
+#include "site/screens/lists/list_view_controller_iphone.h"
+
+#include "engine/app/settings.h"
+#include "platform/foundation/class_registry.h"
+#include "platform/ui/ui_table_view.h"
+#include "site/login/bbs_login_center.h"
+#include "site/screens/lists/category_view_controller_iphone.h"
+
+namespace qimu {
+
+QIMU_REGISTER_CLASS(ListViewController_iPhone, "ListViewController_iPhone", "ListViewController");
+
+Array ListViewController_iPhone::topSectionScrollViewItems() {
+  Array items{Value(kAllBoardsTitle), Value(kFavouriteBoardsTitle)};
+  if (BBSLoginCenter::loginCenter()->isLogined()) items.push_back(Value(kUnionsTitle));
+  return items;
+}
+
+void ListViewController_iPhone::didSelecteChannel(ChannelView&, long index) {
+  Settings::defaultSetting()->setFilterOption(static_cast<int32_t>(index));
+  if (index == kUserUnions) {
+    hotArray() = userUnions();
+  } else {
+    hotArray().clear();
+    updateFavorList();
+  }
+  if (tableView()) tableView()->reloadData();
+}
+
+std::shared_ptr<CategoryViewController> ListViewController_iPhone::getCategoryController() {
+  return std::make_shared<CategoryViewController_iPhone>(TopicViewController::kInterfaceFile);
+}
+
+std::vector<BBSTopicPtr> ListViewController_iPhone::userUnions() {
+  kivBBSUserPtr user = BBSLoginCenter::loginCenter()->currentSiteUser();
+  return user ? user->userUnions() : std::vector<BBSTopicPtr>{};
+}
+
+void ListViewController_iPhone::updateHotList() {
+  if (filterOption() == kUserUnions) return;
+  ListViewController::updateHotList();
+}
+
+void ListViewController_iPhone::tableViewDidSelectRowAtIndexPath(UITableView& tableView,
+                                                                 const NSIndexPath& indexPath) {
+  tableView.deselectRowAtIndexPath(indexPath, true);
+  BBSAreaPtr group;
+  BBSTopicPtr board = boardAt(indexPath, &group);
+  if (!board) return;
+  switch (filterOption()) {
+    case kAllBoards:
+      break;
+    case kFavouriteBoards: {
+      // The last group of the tree that lists the board.
+      group = nullptr;
+      if (std::optional<BBSAreaList> groups = areas()) {
+        for (const BBSAreaPtr& candidate : *groups) {
+          if (candidate && candidate->containsTopic(board)) group = candidate;
+        }
+      }
+      break;
+    }
+    case kUserUnions:
+      group = BBSArea::initWithValue(std::string(kUnionAreaName), std::string(kUnionAreaIndex));
+      break;
+    default:
+      return;
+  }
+  openBoard(board, group);
+}
+
+}  // namespace qimu

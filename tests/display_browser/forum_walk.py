@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""A person opens `qimu` and browses the forum through the display: the application opens on
+its tabs; the tab "版块" shows the board list; a group unfolds and a board opens on its topics;
+the channel "最新发表" lists the board's newest threads; the load-more row at the end brings
+the second page; a thread of it opens in the reader, and the reader's back link returns to the
+list at the same row. One qimu process (with the bundled sample site), one browser session;
+screenshots of each state go to the given folder. Exits 77 (skipped) when Chromium or its
+driver is not installed."""
+import argparse
+import os
+import shutil
+import sys
+import time
+
+from display_session import (COMMAND_SECONDS, Program, close_display, hung, open_display,
+                             print_browser_log, selenium_or_skip, temporary_home, wait_until)
+from screen_driver import Screen
+
+GROUP = "大杂烩"
+BOARD = "社会杂谈"          # 29 threads: a page of 20, a second of 9
+FIRST_THREAD = "（1）"      # the newest post of the board
+SECOND_PAGE_THREAD = "（21）"
+
+
+def frame_text(screen):
+    """The text of the reader's page, or None while there is none."""
+    from selenium.common.exceptions import WebDriverException
+    from selenium.webdriver.common.by import By
+    driver = screen.driver
+    try:
+        driver.switch_to.default_content()
+        frames = driver.find_elements(By.CSS_SELECTOR, '.v[data-class="KWWebView"] iframe')
+        if not frames:
+            return None
+        driver.switch_to.frame(frames[0])
+        return driver.execute_script("return document.body ? document.body.innerText : null;")
+    except WebDriverException:
+        return None
+    finally:
+        driver.switch_to.default_content()
+
+
+def tap_in_frame(screen, css):
+    from selenium.common.exceptions import WebDriverException
+    from selenium.webdriver.common.by import By
+    driver = screen.driver
+
+    def tap():
+        try:
+            driver.switch_to.default_content()
+            driver.switch_to.frame(driver.find_elements(By.CSS_SELECTOR,
+                                                        '.v[data-class="KWWebView"] iframe')[0])
+            link = driver.find_element(By.CSS_SELECTOR, css)
+            screen.ActionChains(driver).move_to_element(link).click().perform()
+            return True
+        except (WebDriverException, IndexError):
+            return None
+        finally:
+            driver.switch_to.default_content()
+    wait_until(f"nothing at {css} to tap on the reader's page", tap)
+
+
+def walk(screen, log):
+    # The application opens on its tabs.
+    for tab in ("版块", "联盟", "书签"):
+        screen.wait_for_text(tab, timeout=30)
+    screen.screenshot("1-tabs")
+    log("qimu opens on the forum's tabs")
+
+    screen.tap_text("版块", exact=True)
+    screen.wait_for_text(GROUP)
+    screen.screenshot("2-board-list")
+    log("the tab 版块 shows the board list")
+
+    screen.tap_text(GROUP, exact=True)
+    screen.tap_text(BOARD, exact=True)
+    # The board opens on its newest replies; its channels are known once that page is read.
+    screen.wait_for_text("（", view_class="UILabel", timeout=30)
+    # The channel strip draws its titles: "最新发表", the second, lies about a third across.
+    strip = screen.find("ChannelScrollView", timeout=20)
+    width = screen.driver.execute_script("return arguments[0].getBoundingClientRect().width;", strip)
+    screen.ActionChains(screen.driver).move_to_element_with_offset(
+        strip, int(-width / 2 + width * 128 / 360), 0).click().perform()
+
+    def newest_first():
+        rows = sorted(screen.views(text="（"), key=lambda view: view[2])
+        return rows and FIRST_THREAD in rows[0][1]
+    wait_until(f"the channel 最新发表 does not list {FIRST_THREAD!r} first", newest_first,
+               timeout=30)
+    screen.screenshot("3-board-topics")
+    log(f"the board {BOARD} lists its newest threads")
+
+    table = screen.find("UITableView")
+    for _ in range(30):
+        if screen.views(text="更多内容"):
+            break
+        screen.wheel(table, 300)
+        time.sleep(0.2)
+    screen.tap_text("更多内容")
+    # The second page's rows come in below the first page's: turn the wheel until one shows.
+    def second_page_row():
+        found = screen.views(text=SECOND_PAGE_THREAD)
+        if not found:
+            screen.wheel(table, 200)
+        return found
+    row = wait_until(f"no view showing {SECOND_PAGE_THREAD!r} after the load-more row",
+                     second_page_row, timeout=30)[-1][0]
+    screen.screenshot("4-second-page")
+    log("the load-more row brings the list's second page")
+
+    # A tap on a list still moving from the wheel only stops it: wait until the row rests.
+    tops = []
+
+    def resting():
+        tops.append(screen.top_of(row))
+        time.sleep(0.1)
+        return len(tops) > 2 and tops[-1] == tops[-2] == tops[-3]
+    wait_until("the list never came to rest", resting, timeout=10)
+    top = tops[-1]
+    screen.tap(row)
+    wait_until("the reader never showed the thread",
+               lambda: SECOND_PAGE_THREAD in (frame_text(screen) or ""), timeout=30)
+    screen.screenshot("5-thread")
+    log("a thread of the second page opens in the reader")
+
+    tap_in_frame(screen, 'a[href="http://back"]')
+    wait_until("the reader did not close", lambda: not screen.views("KWWebView"), timeout=15)
+    again = screen.wait_for_text(SECOND_PAGE_THREAD)
+    wait_until(f"the list came back elsewhere (the row was at {top})",
+               lambda: abs(screen.top_of(again) - top) < 1, timeout=5)
+    screen.screenshot("6-back-at-the-row")
+    log("back from the reader, the list shows the same row where it was")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--qimu", required=True)
+    parser.add_argument("--screenshots", required=True)
+    args = parser.parse_args()
+    chromium, driver_path = selenium_or_skip()
+
+    started = time.time()
+    home, env = temporary_home("qimu-forum-walk-")
+    os.makedirs(args.screenshots, exist_ok=True)
+    program = Program([args.qimu], env)
+    driver = None
+    failed = False
+    browser_hung = False
+
+    def log(text):
+        print(f"ok ({time.time() - started:.1f} s): {text}", flush=True)
+
+    try:
+        address = program.wait_for("qimu: the application is at ", timeout=60).rsplit(" ", 1)[1]
+        driver = open_display(chromium, driver_path, address, home)
+        walk(Screen(driver, args.screenshots), log)
+    except Exception as error:  # every failed step fails the walk
+        failed = True
+        browser_hung = hung(error)
+        if browser_hung:
+            print(f"FAILED: the browser did not answer a command within {COMMAND_SECONDS} s "
+                  f"({type(error).__name__}: {error})", flush=True)
+        else:
+            print(f"FAILED: {error}", flush=True)
+        if driver is not None and not browser_hung:
+            print_browser_log(driver)
+            try:
+                driver.switch_to.default_content()
+                driver.save_screenshot(os.path.join(args.screenshots, "failed.png"))
+            except Exception:
+                pass
+    finally:
+        if driver is not None:
+            close_display(driver, browser_hung)
+        code = program.stop()
+        if code != 0:
+            failed = True
+            print(f"FAILED: qimu ended with {code}", flush=True)
+        shutil.rmtree(home, ignore_errors=True)
+    print(f"the walk took {time.time() - started:.1f} s", flush=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
