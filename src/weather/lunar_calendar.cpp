@@ -24,14 +24,19 @@ unsigned leapNumber(uint32_t word) {
   return (word >> 20) & 15;
 }
 
+// Days of the Gregorian month (within 1901-2099 every fourth year is a leap year).
+unsigned daysInGregorianMonth(unsigned year, unsigned month) {
+  static constexpr unsigned kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && year % 4 == 0 ? 29 : kDays[month - 1];
+}
+
 }  // namespace
 
 int lunar_from_solar(unsigned year, unsigned month, unsigned day, uint32_t* result) {
   if (year < kLunarFirstYear || year > kLunarLastYear || month < 1 || month > 12 || day < 1 ||
-      day > 31) {
+      day > daysInGregorianMonth(year, month)) {
     return -1;
   }
-  // Within 1901-2099 every fourth year is a leap year.
   unsigned d = days_before_month[month - 1] + day - 1 + (year % 4 == 0 && month >= 3 ? 1 : 0);
   uint32_t word = lunar_year_info[year - kLunarFirstYear];
   unsigned newYear = ((word >> 5) & 3) == 1 ? (word & 31) - 1 : (word & 31) + 30;

@@ -30,7 +30,8 @@ extern const char* const lunar_names[kLunarNameCount];
 // carries the number of the month it follows. Answers 1 when the month number is the leap
 // number of the year word used (for the regular and the leap month of that number alike),
 // else 0; and -1, leaving *result alone, for a date the table does not cover (before the lunar
-// new year of 1901, after 2099, or a month or day out of range).
+// new year of 1901, after 2099, a month out of range, or a day the Gregorian month does not
+// have, such as 30 February).
 int lunar_from_solar(unsigned year, unsigned month, unsigned day, uint32_t* result);
 
 }  // namespace qimu

@@ -9,7 +9,8 @@ namespace qimu {
 class NCalendar {
  public:
   // Month name, "月" and day name; "" for a date the lunar table does not cover (before the
-  // lunar new year of 1901, after 2099) or a month or day out of range.
+  // lunar new year of 1901, after 2099), a month out of range or a day its Gregorian month
+  // does not have.
   static std::string nongForYear(unsigned year, uint8_t month, uint8_t day);
 };
 

@@ -5,6 +5,7 @@
 #include "common/dates/nsdate_ex.h"
 #include "common/app/utility.h"
 #include "platform/foundation/app_context.h"
+#include "platform/foundation/file_manager.h"
 #include "platform/foundation/path_component.h"
 #include "platform/foundation/secure_random.h"
 #include "platform/foundation/uuid.h"
@@ -20,6 +21,24 @@ namespace {
 struct ChinaDay {
   std::atomic<bool> day{false};
 };
+
+constexpr char kCityDatabaseName[] = "kwss";
+constexpr char kUserDatabaseName[] = "lutemi";
+
+// Copies the bundle's resource into Documents when Documents has no file of that name; true
+// when a file is there afterwards.
+bool copyWeatherDatabaseWhenMissing(const char* name) {
+  auto target = WDUtility::appDocumentsFile(name);
+  auto source = WDUtility::appBundleFile(name);
+  if (!target || !source) return false;
+  FileManager& files = FileManager::defaultManager();
+  if (files.fileExistsAtPath(*target)) return true;
+  if (!files.fileExistsAtPath(*source)) return false;
+  if (auto folder = WDUtility::appDocumentsDir()) {
+    if (!files.createDirectoryAtPath(*folder)) return false;
+  }
+  return static_cast<bool>(files.copyItemAtPath(*source, *target));
+}
 
 std::atomic<bool>& chinaDay() {
   return AppContext::current().state<ChinaDay>().day;
@@ -92,6 +111,22 @@ void WDUtility::showAlert(const OptString& title) {
 
 void WDUtility::CityMoreAlert() {
   UIAlertView::create("警告", "最多支持十个城市", {}, "OK")->show();
+}
+
+bool WDUtility::copySYSDatabase() {
+  return copyWeatherDatabaseWhenMissing(kCityDatabaseName);
+}
+
+bool WDUtility::updateSYSDatabase() {
+  auto target = appDocumentsFile(kCityDatabaseName);
+  if (!target) return false;
+  FileManager& files = FileManager::defaultManager();
+  if (files.fileExistsAtPath(*target) && !files.removeItemAtPath(*target)) return false;
+  return copyWeatherDatabaseWhenMissing(kCityDatabaseName);
+}
+
+bool WDUtility::copyUserDatabase() {
+  return copyWeatherDatabaseWhenMissing(kUserDatabaseName);
 }
 
 ObjectPtr WDUtility::loadNib(std::string_view className) {

@@ -9,6 +9,7 @@
 #include "engine/model/record_coding.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/object.h"
+#include "platform/ui/ui_image.h"
 #include "platform/net/url.h"
 
 namespace qimu {
@@ -51,6 +52,24 @@ class WDUtility {
   static std::optional<std::string> appDocumentsFile(std::string_view name);
   // A name in the bundle's resource folder; nothing without the folder.
   static std::optional<std::string> appBundleFile(std::string_view name);
+
+  // ---- The two weather databases ("kwss" the city database, "lutemi" the user's cities),
+  // copied from the bundle's resources of the same names into Documents ----
+
+  // Copies "kwss" only when Documents has none; true when a copy is in place afterwards.
+  static bool copySYSDatabase();
+  // Removes any "kwss" in Documents and copies the bundle's; true when the copy succeeded.
+  static bool updateSYSDatabase();
+  // Copies "lutemi" only when Documents has none (a user's database is never replaced).
+  static bool copyUserDatabase();
+
+  // ---- Weather icons ----
+
+  // The icon of a weather word ("晴" -> "001.png" in the resource folder): "default_status.png"
+  // for no word, no image for a word without an icon. The night flag plays no part.
+  static std::optional<UIImage> ImageOfWeatherState(const OptString& state, bool useNight);
+  // The file name of that icon ("001.png"); nothing for a word without an icon.
+  static OptString ImageNameOfWeatherState(const OptString& state, bool useNight);
 
   // ---- Alerts, views, identifiers ----
 

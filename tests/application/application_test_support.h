@@ -43,6 +43,8 @@ class WeatherDouble : public Object, public CalWeatherServices {
   void updateAllCityWeather() override { log_->push_back("CalWeather.updateAllCityWeather"); }
   void willExit() override { log_->push_back("CalWeather.willExit"); }
   void ReleaseWeatherData() override { log_->push_back("CalWeather.ReleaseWeatherData"); }
+  std::optional<std::string> defaultCityName() const override { return std::nullopt; }
+  int changeCurrentCityToItem(const Value&) override { return 1; }
 
  private:
   std::shared_ptr<CallLog> log_;

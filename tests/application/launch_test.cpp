@@ -250,7 +250,8 @@ TEST_F(LaunchTest, TabsAreTheSitesScreensOfTheMainTabs) {
   }
   EXPECT_EQ(tabs, (std::vector<std::string>{"版块 ListViewController_iPhone",
                                             "联盟 UnionAreaTopicViewController",
-                                            "书签 FavorViewController_iPhone"}));
+                                            "书签 FavorViewController_iPhone",
+                                            "设置 SettingViewController_iPhone"}));
 }
 
 }  // namespace

@@ -150,6 +150,16 @@ TEST_F(DisplayServerTest, ThePageLiesUnderTheTokenAndHoldsTheViewsAtTheirFrames)
   EXPECT_NE(policy.find("connect-src 'none'"), std::string::npos);
 }
 
+// A picture without bytes (an empty image, as a search bar's plain buttons carry) shows
+// nothing rather than a picture the browser cannot load.
+TEST_F(DisplayServerTest, AnEmptyPictureShowsNothing) {
+  ASSERT_NE(client->get(client->session("")).body.find("<img"), std::string::npos);
+  screen.image->setImage(UIImage::emptyImage());
+  const Answer page = client->get(client->session(""));
+  ASSERT_EQ(page.status, 200);
+  EXPECT_EQ(page.body.find("<img"), std::string::npos);
+}
+
 TEST_F(DisplayServerTest, APostedTapReachesTheButtonsAction) {
   const Answer answer = client->event(R"({"type":"tap","x":80,"y":102})");
   EXPECT_EQ(answer.status, 202);

@@ -22,44 +22,6 @@ FIRST_THREAD = "（1）"      # the newest post of the board
 SECOND_PAGE_THREAD = "（21）"
 
 
-def frame_text(screen):
-    """The text of the reader's page, or None while there is none."""
-    from selenium.common.exceptions import WebDriverException
-    from selenium.webdriver.common.by import By
-    driver = screen.driver
-    try:
-        driver.switch_to.default_content()
-        frames = driver.find_elements(By.CSS_SELECTOR, '.v[data-class="KWWebView"] iframe')
-        if not frames:
-            return None
-        driver.switch_to.frame(frames[0])
-        return driver.execute_script("return document.body ? document.body.innerText : null;")
-    except WebDriverException:
-        return None
-    finally:
-        driver.switch_to.default_content()
-
-
-def tap_in_frame(screen, css):
-    from selenium.common.exceptions import WebDriverException
-    from selenium.webdriver.common.by import By
-    driver = screen.driver
-
-    def tap():
-        try:
-            driver.switch_to.default_content()
-            driver.switch_to.frame(driver.find_elements(By.CSS_SELECTOR,
-                                                        '.v[data-class="KWWebView"] iframe')[0])
-            link = driver.find_element(By.CSS_SELECTOR, css)
-            screen.ActionChains(driver).move_to_element(link).click().perform()
-            return True
-        except (WebDriverException, IndexError):
-            return None
-        finally:
-            driver.switch_to.default_content()
-    wait_until(f"nothing at {css} to tap on the reader's page", tap)
-
-
 def walk(screen, log):
     # The application opens on its tabs.
     for tab in ("版块", "联盟", "书签"):
@@ -111,19 +73,19 @@ def walk(screen, log):
     # A tap on a list still moving from the wheel only stops it: wait until the row rests.
     tops = []
 
-    def resting():
+    def resting():  # the same place for a whole second
         tops.append(screen.top_of(row))
-        time.sleep(0.1)
-        return len(tops) > 2 and tops[-1] == tops[-2] == tops[-3]
-    wait_until("the list never came to rest", resting, timeout=10)
+        time.sleep(0.2)
+        return len(tops) > 5 and len(set(tops[-6:])) == 1
+    wait_until("the list never came to rest", resting, timeout=20)
     top = tops[-1]
     screen.tap(row)
     wait_until("the reader never showed the thread",
-               lambda: SECOND_PAGE_THREAD in (frame_text(screen) or ""), timeout=30)
+               lambda: SECOND_PAGE_THREAD in (screen.frame_text() or ""), timeout=30)
     screen.screenshot("5-thread")
     log("a thread of the second page opens in the reader")
 
-    tap_in_frame(screen, 'a[href="http://back"]')
+    screen.tap_in_frame('a[href="http://back"]')
     wait_until("the reader did not close", lambda: not screen.views("KWWebView"), timeout=15)
     again = screen.wait_for_text(SECOND_PAGE_THREAD)
     wait_until(f"the list came back elsewhere (the row was at {top})",

@@ -17,10 +17,12 @@ import os
 from display_session import wait_until
 
 # The visible views of a class (any class when none) whose own text contains `text` (any text
-# when none), topmost last; each as [element, its text, its top on the page].
+# when none), within the views of class `inside` when given, topmost last; each as [element,
+# its text, its top on the page].
 _FIND_VIEWS = """
-var cls = arguments[0], text = arguments[1], exact = arguments[2];
-var query = cls ? '#screen .v[data-class="' + cls + '"]' : '#screen .v';
+var cls = arguments[0], text = arguments[1], exact = arguments[2], inside = arguments[3];
+var query = (inside ? '#screen .v[data-class="' + inside + '"] ' : '#screen ') +
+            (cls ? '.v[data-class="' + cls + '"]' : '.v');
 var out = [];
 document.querySelectorAll(query).forEach(function (v) {
   var own = '';
@@ -46,25 +48,27 @@ class Screen:
         self.ActionChains = ActionChains
         self.ScrollOrigin = ScrollOrigin
 
-    def views(self, view_class=None, text=None, exact=False):
-        """The views on screen of the class holding the text, as [element, text, top]."""
+    def views(self, view_class=None, text=None, exact=False, inside=None):
+        """The views on screen of the class holding the text (within the views of class
+        `inside` when given), as [element, text, top]."""
         self.driver.switch_to.default_content()
-        return self.driver.execute_script(_FIND_VIEWS, view_class, text, exact) or []
+        return self.driver.execute_script(_FIND_VIEWS, view_class, text, exact, inside) or []
 
-    def find(self, view_class=None, text=None, exact=False, timeout=10):
+    def find(self, view_class=None, text=None, exact=False, timeout=10, inside=None):
         """The topmost view on screen of the class holding the text, waited for."""
         found = wait_until(
             f"no view{' of class ' + view_class if view_class else ''}"
-            f"{' showing ' + repr(text) if text is not None else ''} on the screen",
-            lambda: self.views(view_class, text, exact), timeout)
+            f"{' showing ' + repr(text) if text is not None else ''}"
+            f"{' in a ' + inside if inside else ''} on the screen",
+            lambda: self.views(view_class, text, exact, inside), timeout)
         return found[-1][0]
 
-    def texts(self, view_class="UILabel"):
+    def texts(self, view_class="UILabel", inside=None):
         """The texts of the views of the class on screen, in tree order."""
-        return [view[1] for view in self.views(view_class)]
+        return [view[1] for view in self.views(view_class, inside=inside)]
 
-    def wait_for_text(self, text, view_class=None, timeout=10):
-        return self.find(view_class, text, timeout=timeout)
+    def wait_for_text(self, text, view_class=None, timeout=10, inside=None):
+        return self.find(view_class, text, timeout=timeout, inside=inside)
 
     def wait_gone(self, text, view_class=None, timeout=10):
         wait_until(f"{text!r} never left the screen", lambda: not self.views(view_class, text),
@@ -74,11 +78,20 @@ class Screen:
         self.driver.switch_to.default_content()
         self.ActionChains(self.driver).move_to_element(element).click().perform()
 
-    def tap_text(self, text, view_class=None, exact=False, timeout=10):
-        """Taps the topmost view showing the text."""
-        element = self.find(view_class, text, exact, timeout)
-        self.tap(element)
-        return element
+    def tap_text(self, text, view_class=None, exact=False, timeout=10, inside=None):
+        """Taps the topmost view showing the text (found again when the display replaced it
+        on the way)."""
+        from selenium.common.exceptions import StaleElementReferenceException
+
+        def find_and_tap():
+            element = self.find(view_class, text, exact, timeout, inside)
+            try:
+                self.tap(element)
+            except StaleElementReferenceException:
+                return None
+            return element
+        return wait_until(f"the view showing {text!r} kept being replaced", find_and_tap,
+                          timeout)
 
     def top_of(self, element):
         """The element's top on the page, in pixels."""
@@ -104,3 +117,42 @@ class Screen:
         if not self.driver.save_screenshot(path):
             raise AssertionError(f"no screenshot {path}")
         return path
+
+    # ---- The web view's page (the reader's), in its frame ----
+    _WEB_FRAME = '.v[data-class="KWWebView"] iframe'
+
+    def frame_text(self):
+        """The text of the web view's page, or None while there is none."""
+        from selenium.common.exceptions import WebDriverException
+        from selenium.webdriver.common.by import By
+        driver = self.driver
+        try:
+            driver.switch_to.default_content()
+            frames = driver.find_elements(By.CSS_SELECTOR, self._WEB_FRAME)
+            if not frames:
+                return None
+            driver.switch_to.frame(frames[0])
+            return driver.execute_script("return document.body ? document.body.innerText : null;")
+        except WebDriverException:
+            return None
+        finally:
+            driver.switch_to.default_content()
+
+    def tap_in_frame(self, css, timeout=10):
+        """Taps the first element of the web view's page matching the CSS selector, waited for."""
+        from selenium.common.exceptions import WebDriverException
+        from selenium.webdriver.common.by import By
+        driver = self.driver
+
+        def tap():
+            try:
+                driver.switch_to.default_content()
+                driver.switch_to.frame(driver.find_elements(By.CSS_SELECTOR, self._WEB_FRAME)[0])
+                link = driver.find_element(By.CSS_SELECTOR, css)
+                self.ActionChains(driver).move_to_element(link).click().perform()
+                return True
+            except (WebDriverException, IndexError):
+                return None
+            finally:
+                driver.switch_to.default_content()
+        wait_until(f"nothing at {css} to tap on the web view's page", tap, timeout)

@@ -157,6 +157,10 @@ TEST_F(AdsTest, BannerReceivesFailsAndReportsItsClicksAndBrowser) {
   RunLoop::main().runPending();
   ASSERT_TRUE(banner->hasAd());
   EXPECT_EQ(banner->ad().get("title").stringValue(), "banner");
+  // The banner shows what it received.
+  ASSERT_TRUE(banner->adText());
+  EXPECT_EQ(banner->adText()->text(), "banner\ndesc of banner");
+  EXPECT_EQ(banner->adText()->superview(), banner.get());
   ASSERT_EQ(source->requests().size(), 2u);
   EXPECT_EQ(source->requests()[1].appKey, "key");
   EXPECT_EQ(source->requests()[1].type, 1);

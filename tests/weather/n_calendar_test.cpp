@@ -84,6 +84,8 @@ TEST(NCalendar, DatesOutsideTheTableAnswerEmptyText) {
   const Case cases[] = {
       {1901, 2, 18}, {1901, 1, 1}, {1900, 6, 1}, {2100, 1, 1}, {0, 1, 1},
       {4000000000u, 1, 1}, {2015, 0, 1}, {2015, 13, 1}, {2015, 1, 0}, {2015, 1, 32},
+      // Days the Gregorian month does not have.
+      {2015, 2, 29}, {2015, 2, 30}, {2016, 2, 30}, {2015, 4, 31}, {2015, 11, 31},
   };
   for (const Case& c : cases) {
     uint32_t packed = 0;

@@ -8,6 +8,7 @@
 #include "recording_weather_store.h"
 #include "sample-site/hosts.h"
 #include "sample-site/sample_site_fixture.h"
+#include "sample-site/weather_endpoints.h"
 #include "weather/zw_queue_manager.h"
 
 namespace qimu {
@@ -101,6 +102,25 @@ TEST_F(WeatherSiteTest, ErrorPagesFailBothKinds) {
   EXPECT_EQ(city->bUpdataCM, 3);
   EXPECT_EQ(store->lastError("YuBao")->code, -102);
   EXPECT_TRUE(city->mCWData->mCWDataArray.empty());
+}
+
+// With the weather endpoints, every city is answered with a forecast of today (China time)
+// and current conditions of its own; the cities with a page of their own keep it.
+TEST_F(WeatherSiteTest, TheWeatherEndpointsAnswerEveryCityForToday) {
+  sample::installWeatherEndpoints(site);
+  auto city = fetch("101210101");
+  EXPECT_EQ(city->bUpdataSK, 2);
+  EXPECT_EQ(city->bUpdataCM, 2);
+  EXPECT_EQ(city->justtingSetOff(), 0) << "the forecast starts today";
+  EXPECT_EQ(city->mCWData->mCWDataArray.size(), 6u);
+  EXPECT_EQ(city->weatherSKTemp(true), sample::weatherCurrentTemperature("101210101") + "°");
+  EXPECT_NE(city->weatherNongliOfIndex(0), "");
+  EXPECT_NE(fetch("101280601")->weatherSKTemp(true), "    N/A    ");
+
+  auto kept = fetch("101010100");
+  EXPECT_EQ(kept->mCWData->strYangLiDate, "2014年05月06日") << "its own page";
+  auto unknown = fetch("10121");
+  EXPECT_EQ(unknown->bUpdataCM, 3);
 }
 
 }  // namespace

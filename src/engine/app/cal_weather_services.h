@@ -7,6 +7,10 @@
 //
 // Main thread.
 #include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/value.h"
 
 namespace qimu {
 
@@ -31,6 +35,29 @@ class CalWeatherServices {
   virtual void willExit() = 0;
   // Stops the observers and releases the request queue; at termination.
   virtual void ReleaseWeatherData() = 0;
+
+  // What the settings screen asks of it.
+  // The name of the user's weather city; nothing when there is none.
+  virtual std::optional<std::string> defaultCityName() const = 0;
+  // A city row of the city database becomes the user's city: 0 done, 1 failure, 2 it is the
+  // user's city already.
+  virtual int changeCurrentCityToItem(const Value& row) = 0;
+};
+
+// The city search screen ("AddSearchViewController") as the settings screen sees it: the
+// screen that opens it becomes its delegate and hears the city chosen, or nothing when the
+// user cancelled; the delegate closes the screen.
+class CitySearchDelegate {
+ public:
+  virtual ~CitySearchDelegate() = default;
+  // `SearchViewController:selected:`.
+  virtual void SearchViewControllerSelected(const std::optional<Dictionary>& row) = 0;
+};
+
+class CitySearchScreen {
+ public:
+  virtual ~CitySearchScreen() = default;
+  virtual void setCitySearchDelegate(std::weak_ptr<CitySearchDelegate> delegate) = 0;
 };
 
 }  // namespace qimu

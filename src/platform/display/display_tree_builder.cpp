@@ -262,7 +262,8 @@ std::string DisplayTreeBuilder::viewContent(UIView& view, uint64_t id, DisplayNo
   }
   if (auto* imageView = dynamic_cast<UIImageView*>(&view)) {
     auto image = imageView->displayedImage();
-    if (!image) return {};
+    // An empty picture (no bytes) shows nothing, as no picture does.
+    if (!image || image->data().empty()) return {};
     return "<img alt=\"\" src=\"" + picturePath(id, *image) + "\" style=\"" +
            objectFit(view.contentMode()) + "\">";
   }

@@ -50,11 +50,37 @@ void MGBannerView::receive(const AdAnswer& answer) {
   }
   ad_ = *item;
   hasAd_ = true;
+  showAdText();
   if (auto a = animationDelegate_.lock()) {
     a->animationBegan();
     a->animationEnded();
   }
   if (d) d->bannerDidReceiveAd(*this);
+}
+
+void MGBannerView::showAdText() {
+  std::string text;
+  for (const char* key : {"title", "desc"}) {
+    const std::string* part = ad_.get(key).string();
+    if (!part || part->empty()) continue;
+    if (!text.empty()) text += "\n";
+    text += *part;
+  }
+  if (!adText_) {
+    adText_ = std::make_shared<UILabel>(CGRectInset(bounds(), 8, 4));
+    adText_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    adText_->setNumberOfLines(2);
+    adText_->setFont(UIFont::systemFontOfSize(13));
+    adText_->setTextColor(UIColor::colorWithWhite(0.2, 1));
+    setBackgroundColor(UIColor::colorWithWhite(0.94, 1));
+    addSubview(adText_);
+  }
+  adText_->setText(text);
+}
+
+void MGBannerView::touchesEnded(const std::vector<UITouchPtr>& touches, UIEvent* event) {
+  UIView::touchesEnded(touches, event);
+  click();
 }
 
 void MGBannerView::click() {
@@ -87,6 +113,7 @@ void MGBannerView::closeAd() {
   if (!hasAd_) return;
   hasAd_ = false;
   ad_ = Dictionary();
+  if (adText_) adText_->setText(std::string());
   auto keep = shared_from_this();
   removeFromSuperview();
   if (auto d = delegate()) d->bannerClosed(*this);

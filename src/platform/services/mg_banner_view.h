@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/foundation/error.h"
+#include "platform/ui/ui_label.h"
 #include "platform/ui/ui_view.h"
 
 namespace qimu {
@@ -78,10 +79,15 @@ class MGBannerView : public UIView {
   void shareFromBrowser();
   // The person closes the banner: the delegate hears it and the banner is gone.
   void closeAd();
+  // The received banner's text as the view shows it: its title, then its description.
+  const std::shared_ptr<UILabel>& adText() const { return adText_; }
+  // A tap on a shown banner is its click.
+  void touchesEnded(const std::vector<UITouchPtr>& touches, UIEvent* event) override;
 
  private:
   void request();
   void receive(const AdAnswer& answer);
+  void showAdText();
 
   std::string appKey_;
   int adType_;
@@ -90,6 +96,7 @@ class MGBannerView : public UIView {
   bool hasAd_ = false;
   bool browserOpen_ = false;
   Dictionary ad_;
+  std::shared_ptr<UILabel> adText_;
   std::weak_ptr<MGBannerViewDelegate> delegate_;
   std::weak_ptr<MGBrowserDelegate> browserDelegate_;
   std::weak_ptr<MGAnimationDelegate> animationDelegate_;

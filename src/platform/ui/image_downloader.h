@@ -64,6 +64,8 @@ class ImageDownloader {
   void clearMemory();
   void clearDisk();
   std::string diskPathForURL(const URL& url) const;
+  // The folder of the disk cache.
+  const std::string& diskFolder() const { return diskFolder_; }
 
   void setRequestEditor(std::function<void(HttpRequest&)> editor);
   void setPlaceholder(std::optional<UIImage> placeholder);

@@ -8,6 +8,9 @@
 #include "screens/account/kw_black_list_view_controller.h"
 #include "screens/account/kw_words_view.h"
 #include "screens/account/reply_web_view_controller.h"
+#include "screens/account/user_account_view_controller.h"
+#include "screens/account/user_centre_list_view_controller.h"
+#include "screens/account/user_tool_view_controller.h"
 #include "screens/account/wbqq_login_sign_in_view_controller.h"
 #include "screens/account/word_cell.h"
 
@@ -31,6 +34,15 @@ void setUpAccountScreens(AppContext&) {
                                                  "KWProgressViewController");
   registry.registerClass<WBQQLoginSignInViewController>("WBQQLoginSignInViewController",
                                                         "DownloadViewController");
+  registry.registerClass<UserAccountViewController>("UserAccountViewController",
+                                                    "BaseModalViewController");
+  registry.registerClass<UserThreadTopicViewController>("UserThreadTopicViewController",
+                                                        "TopicViewController");
+  registry.registerClass<UserMsgViewController>("UserMsgViewController", "TopicViewController");
+  registry.registerClass<UserToolViewController>("UserToolViewController",
+                                                 "BaseModalViewController");
+  registry.registerClass<MsgItemCell>("MsgItemCell", "ItemCell");
+  registry.registerClass<UserCenterCell>("UserCenterCell", "UITableViewCell");
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 namespace qimu {
 
 class PicItemCell;
+class UIBarButtonItem;
 class UINavigationController;
 class UINavigationItem;
 
@@ -205,7 +206,7 @@ class TopicViewController : public PullRefreshTableViewController, public Double
   virtual void addRightFavorItem();
   virtual void updateFavorButtonState();
   void postThread(const ObjectPtr& sender);
-  UIViewPtr getWeatherItem();
+  std::shared_ptr<UIBarButtonItem> getWeatherItem();
   void gotoWeatherController(const ObjectPtr& sender);
   void DidDissModalViewController(UIViewController& controller) override;
 
@@ -252,7 +253,7 @@ class TopicViewController : public PullRefreshTableViewController, public Double
   }
   bool showTopicSwitch() const { return showTopicSwitch_; }
   const std::shared_ptr<PopoverMenuView>& popSwitchView() const { return popSwitchView_; }
-  const UIViewPtr& mWeatherTitleItem() const { return mWeatherTitleItem_; }
+  const std::shared_ptr<UIBarButtonItem>& mWeatherTitleItem() const { return mWeatherTitleItem_; }
   const std::shared_ptr<UIButton>& favorButton() const { return favorButton_; }
   const std::shared_ptr<UIButton>& writeButton() const { return writeButton_; }
 
@@ -290,7 +291,7 @@ class TopicViewController : public PullRefreshTableViewController, public Double
   std::shared_ptr<NavigtionTitleButton> mNavTopicSwitchBtn_;
   bool showTopicSwitch_ = false;
   std::shared_ptr<PopoverMenuView> popSwitchView_;
-  UIViewPtr mWeatherTitleItem_;
+  std::shared_ptr<UIBarButtonItem> mWeatherTitleItem_;
   std::shared_ptr<UIButton> favorButton_;
   std::shared_ptr<UIButton> writeButton_;
   ObserverToken nativeAdsObserver_;

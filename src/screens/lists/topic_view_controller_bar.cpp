@@ -3,6 +3,7 @@
 #include "common/collections/ordered_dictionary.h"
 #include "engine/app/application_delegate.h"
 #include "engine/app/settings.h"
+#include "engine/app/weather_bar_btn_services.h"
 #include "kit/base_modal_view_controller.h"
 #include "kit/uiviewcontroller_image_back_button.h"
 #include "platform/foundation/class_registry.h"
@@ -90,8 +91,9 @@ void TopicViewController::viewWillAppear(bool animated) {
   item->setTitle(navTitleViewText());
 
   if (hasWeather()) {
-    UIViewPtr weather = getWeatherItem();
-    item->setLeftBarButtonItem(weather ? UIBarButtonItem::initWithCustomView(weather) : nullptr);
+    std::shared_ptr<UIBarButtonItem> weather = getWeatherItem();
+    if (auto button = WeatherBarBtnServices::buttonOf(weather)) button->update();
+    item->setLeftBarButtonItem(weather);
   } else if (needAddImagBackButton()) {
     setUpImageBackButton(*this);
   } else {
@@ -149,20 +151,14 @@ void TopicViewController::postThread(const ObjectPtr&) {
   if (auto app = ApplicationDelegate::shareAppDelegate()) app->postNewThread(postThreadObject());
 }
 
-UIViewPtr TopicViewController::getWeatherItem() {
+std::shared_ptr<UIBarButtonItem> TopicViewController::getWeatherItem() {
   if (!mWeatherTitleItem_) {
-    mWeatherTitleItem_ = ClassRegistry::shared().createAs<UIView>("WeatherBarBtn");
-    if (!mWeatherTitleItem_) return nullptr;
-    if (auto control = std::dynamic_pointer_cast<UIControl>(mWeatherTitleItem_)) {
-      std::weak_ptr<TopicViewController> weak = topicSelf();
-      control->addTarget(TargetAction(std::weak_ptr<Object>(topicSelf()), "gotoWeatherController:",
-                                      [weak](const ObjectPtr& sender) {
-                                        if (auto screen = weak.lock()) {
-                                          screen->gotoWeatherController(sender);
-                                        }
-                                      }),
-                         UIControlEventTouchUpInside);
-    }
+    std::weak_ptr<TopicViewController> weak = topicSelf();
+    mWeatherTitleItem_ = WeatherBarBtnServices::makeButton(
+        TargetAction(std::weak_ptr<Object>(topicSelf()), "gotoWeatherController:",
+                     [weak](const ObjectPtr& sender) {
+                       if (auto screen = weak.lock()) screen->gotoWeatherController(sender);
+                     }));
   }
   return mWeatherTitleItem_;
 }

@@ -1,0 +1,31 @@
+#pragma once
+// The weather site's answers for every city of the city database, dated today in China, so
+// that a client shows a current forecast whatever the day:
+//
+//   GET weather /html/weather/<id>.shtml   the forecast as a JSON object: "today", the release
+//                                          time (08:00 China time), six days from today
+//                                          ("Table_0" ... "Table_5") and two life indexes
+//   GET data    /sk_2d/<id>.html           the current conditions, a line "var dataSK = {...}"
+//
+// The numbers and words follow from the city id (the same every day), so two cities differ.
+// The cities with a page of their own under pages/ (101010100, 101020100) keep that page; an
+// id that is not nine digits is a 404.
+//
+// Installed with installWeatherEndpoints (the qimu-sample-site program and the qimu command's
+// bundled site do it; tests that want them call it).
+#include <cstdint>
+#include <string>
+
+namespace qimu::sample {
+
+class SampleSite;
+
+void installWeatherEndpoints(SampleSite& site);
+
+// The bodies for a city id on the China date (tests compare).
+std::string weatherForecastJSON(const std::string& cityID, int year, int month, int day);
+std::string weatherCurrentConditions(const std::string& cityID);
+// The current-conditions temperature of a city ("18").
+std::string weatherCurrentTemperature(const std::string& cityID);
+
+}  // namespace qimu::sample

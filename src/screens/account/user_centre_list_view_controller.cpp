@@ -1,0 +1,159 @@
+#include "screens/account/user_centre_list_view_controller.h"
+
+#include "engine/app/settings.h"
+#include "engine/model/bbs_msg_item.h"
+#include "kit/nl_base_alert.h"
+#include "platform/foundation/run_loop.h"
+#include "platform/ui/interface_files.h"
+
+namespace qimu {
+namespace {
+
+// The list starts loading this long after a channel was chosen.
+constexpr double kUserListReloadDelay = 0.1;
+
+std::vector<ObjectPtr> buildMsgItemCell() {
+  auto cell = std::make_shared<MsgItemCell>();
+  cell->setFrame(CGRectMake(0, 0, 320, TopicViewController::kRowHeight));
+  return {cell};
+}
+
+std::vector<ObjectPtr> buildUserCenterCell() {
+  auto cell = std::make_shared<UserCenterCell>();
+  cell->awakeFromNib();
+  return {cell};
+}
+
+}  // namespace
+
+QIMU_REGISTER_INTERFACE_FILE("MsgItemCell", buildMsgItemCell);
+QIMU_REGISTER_INTERFACE_FILE("UserCenterCell", buildUserCenterCell);
+
+// ---- The shared list ----
+
+void UserCentreListViewController::refreshUserData() {
+  setTopicURL(channelRequest(selectIndex_));
+  items().reset();
+  if (tableView()) tableView()->reloadData();
+  std::weak_ptr<Object> weak = weak_from_this();
+  RunLoop::main().performAfter(kUserListReloadDelay, this, "startLoading", [weak] {
+    if (auto self = std::static_pointer_cast<UserCentreListViewController>(weak.lock())) {
+      self->startLoading();
+    }
+  });
+}
+
+Array UserCentreListViewController::getSectionArray() {
+  Array titles;
+  if (auto channels = channelTitles()) {
+    for (const std::string& title : *channels) titles.push_back(Value(title));
+  }
+  return titles;
+}
+
+std::string UserCentreListViewController::parserClass() {
+  return channelParserClass(selectIndex_).value_or(TopicViewController::parserClass());
+}
+
+UINavigationController* UserCentreListViewController::getNavigationController() {
+  return nav_.lock().get();
+}
+
+void UserCentreListViewController::didSelecteChannel(ChannelView&, long index) {
+  selectIndex_ = static_cast<int>(index);
+  refreshUserData();
+}
+
+void UserCentreListViewController::viewDidLoad() {
+  setTopicURL(channelRequest(selectIndex_));
+  TopicViewController::viewDidLoad();
+}
+
+// ---- The member's threads ----
+
+std::optional<std::vector<std::string>> UserThreadTopicViewController::channelTitles() const {
+  return author() ? author()->getThreadChannel() : std::nullopt;
+}
+
+OptString UserThreadTopicViewController::channelRequest(int index) const {
+  return author() ? author()->getThreadRequest(index) : std::nullopt;
+}
+
+OptString UserThreadTopicViewController::channelParserClass(int index) const {
+  return author() ? author()->getThreadParserClass(index) : std::nullopt;
+}
+
+// ---- The member's messages ----
+
+UserMsgViewController::~UserMsgViewController() {
+  NotificationCenter::defaultCenter().removeObserver(this, kDeleteMessageNotification);
+}
+
+std::optional<std::vector<std::string>> UserMsgViewController::channelTitles() const {
+  return author() ? author()->getMessageChannel() : std::nullopt;
+}
+
+OptString UserMsgViewController::channelRequest(int index) const {
+  return author() ? author()->getMessageRequest(index) : std::nullopt;
+}
+
+OptString UserMsgViewController::channelParserClass(int index) const {
+  return author() ? author()->getMessageParserClass(index) : std::nullopt;
+}
+
+bool UserMsgViewController::willPresendThreadWithItem(const ObjectPtr& item) {
+  auto message = std::dynamic_pointer_cast<BBSItem>(item);
+  NLBaseAlert::SystemAlert(message ? message->content.value_or("") : std::string());
+  return true;
+}
+
+void UserMsgViewController::addObservers() {
+  UserCentreListViewController::addObservers();
+  NotificationCenter::defaultCenter().addObserver(
+      this, kDeleteMessageNotification, nullptr,
+      [this](const Notification& notification) { deleteMessageNotification(notification); });
+}
+
+void UserMsgViewController::removeObservers() {
+  UserCentreListViewController::removeObservers();
+  NotificationCenter::defaultCenter().removeObserver(this, kDeleteMessageNotification);
+}
+
+// ---- Rows ----
+
+MsgItemCell::MsgItemCell() : ItemCell("MsgItemCell") {}
+
+void MsgItemCell::updateUI() {
+  updateBackground();
+  auto message = std::dynamic_pointer_cast<BBSMsgItem>(item());
+  if (!item()) {
+    if (titleLabel()) titleLabel()->setText(std::nullopt);
+    if (writterLabel()) writterLabel()->setText(std::nullopt);
+    if (dateLabel()) dateLabel()->setText(std::nullopt);
+    return;
+  }
+  if (titleLabel()) titleLabel()->setText(item()->content);
+  if (message && writterLabel()) writterLabel()->setText(message->otherAuthor);
+  if (dateLabel()) dateLabel()->setText(item()->postDateString);
+}
+
+UserCenterCell::UserCenterCell() : UITableViewCell(UITableViewCellStyle::Default, "UserCenterCell") {
+  title_ = std::make_shared<UILabel>(CGRectMake(12, 10, 200, 24));
+  message_ = std::make_shared<UILabel>(CGRectMake(250, 12, 40, 20));
+  message_->setTextAlignment(NSTextAlignment::Center);
+  contentView()->addSubview(title_);
+  contentView()->addSubview(message_);
+}
+
+void UserCenterCell::awakeFromNib() {
+  message_->layer()->setCornerRadius(10);
+  message_->layer()->setMasksToBounds(true);
+}
+
+void UserCenterCell::updateBackground() {
+  auto settings = Settings::defaultSetting();
+  setBackgroundColor(settings->backgroundColor());
+  title_->setTextColor(settings->frontColor());
+}
+
+}  // namespace qimu

@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""A person runs `qimu` with the sample ads configured (QIMU_ADS) and sees them through the
+display: the unions' list shows a native-ad row among its rows, and a thread opened from a
+board shows the banner once a tap hides its bars. One qimu process (with the bundled
+sample site), one browser session; screenshots go to the given folder. Exits 77 (skipped) when
+Chromium or its driver is not installed."""
+import argparse
+import os
+import shutil
+import sys
+import time
+
+from display_session import (COMMAND_SECONDS, Program, close_display, hung, open_display,
+                             print_browser_log, selenium_or_skip, temporary_home, wait_until)
+from screen_driver import Screen
+
+GROUP = "大杂烩"
+BOARD = "社会杂谈"
+AD_TITLE = "示例推广"
+
+
+def walk(screen, log):
+    # The unions' ranking is a one-column list: its first row is an ad.
+    screen.tap_text("联盟", exact=True, timeout=30)
+    screen.find("KWAdNCBaseCell", timeout=30)
+    screen.wait_for_text(AD_TITLE)
+    screen.screenshot("1-ad-row")
+    log("the unions' list shows a native-ad row")
+
+    # A thread of a board opens in the reader; a tap in the page's middle hides the bars and
+    # the banner shows at the bottom.
+    screen.tap_text("版块", exact=True)
+    screen.tap_text(GROUP, exact=True)
+    screen.tap_text(BOARD, exact=True)
+    thread = screen.wait_for_text("（", view_class="UILabel", timeout=30)
+    screen.tap(thread)
+    web = screen.find("KWWebView", timeout=30)
+    wait_until("the reader's page never loaded", lambda: screen.frame_text(), timeout=30)
+
+    def banner_after_tap():
+        if screen.views("MGBannerView"):
+            return True
+        screen.tap(web)
+        return bool(screen.views("MGBannerView"))
+    wait_until("no banner shows in the reader", banner_after_tap, timeout=30)
+    screen.wait_for_text("示例横幅广告", view_class="UILabel")
+    screen.screenshot("2-banner")
+    log("the thread shows the banner while its bars are hidden")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--qimu", required=True)
+    parser.add_argument("--ads", required=True)
+    parser.add_argument("--screenshots", required=True)
+    args = parser.parse_args()
+    chromium, driver_path = selenium_or_skip()
+
+    started = time.time()
+    home, env = temporary_home("qimu-ads-walk-")
+    env["QIMU_ADS"] = os.path.abspath(args.ads)
+    os.makedirs(args.screenshots, exist_ok=True)
+    program = Program([args.qimu], env)
+    driver = None
+    failed = False
+    browser_hung = False
+
+    def log(text):
+        print(f"ok ({time.time() - started:.1f} s): {text}", flush=True)
+
+    try:
+        address = program.wait_for("qimu: the application is at ", timeout=60).rsplit(" ", 1)[1]
+        driver = open_display(chromium, driver_path, address, home)
+        walk(Screen(driver, args.screenshots), log)
+    except Exception as error:  # every failed step fails the walk
+        failed = True
+        browser_hung = hung(error)
+        if browser_hung:
+            print(f"FAILED: the browser did not answer a command within {COMMAND_SECONDS} s "
+                  f"({type(error).__name__}: {error})", flush=True)
+        else:
+            print(f"FAILED: {error}", flush=True)
+        if driver is not None and not browser_hung:
+            print_browser_log(driver)
+            try:
+                driver.switch_to.default_content()
+                driver.save_screenshot(os.path.join(args.screenshots, "failed.png"))
+            except Exception:
+                pass
+    finally:
+        if driver is not None:
+            close_display(driver, browser_hung)
+        code = program.stop()
+        if code != 0:
+            failed = True
+            print(f"FAILED: qimu ended with {code}", flush=True)
+        shutil.rmtree(home, ignore_errors=True)
+    print(f"the walk took {time.time() - started:.1f} s", flush=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,261 @@
+// The user centre against the sample site: the logged-in user's own centre (four thread
+// channels, the message and tool pages behind the segment bar), another member's page (two
+// channels, no segment bar, the black-list button), logging out and removing the account
+// from the tool page, and the reader's author link opening the member's page.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/class_registry.h"
+#include "platform/ui/touch_injector.h"
+#include "platform/ui/view_controller_by_name.h"
+#include "screens/account/add_user_view_controller.h"
+#include "screens/account/user_account_view_controller.h"
+#include "screens/account/user_centre_list_view_controller.h"
+#include "screens/account/user_tool_view_controller.h"
+#include "screens/lists/item_cell.h"
+#include "site/model/kiv_bbs_author.h"
+#include "site/reader/thread_view_controller_iphone.h"
+#include "lists_site_test_support.h"
+
+namespace qimu::lists_test {
+namespace {
+
+class UserCentreTest : public SiteListTest {
+ protected:
+  void TearDown() override {
+    centre.reset();
+    below.reset();
+    SiteListTest::TearDown();
+  }
+
+  static std::shared_ptr<kivBBSAuthor> ownMember() {
+    auto author = std::make_shared<kivBBSAuthor>();
+    author->author_login = true;
+    author->author_id = std::string(sample::kSampleMemberId);
+    author->author_name = std::string(sample::kSampleMemberName);
+    return author;
+  }
+  static std::shared_ptr<kivBBSAuthor> otherMember(OptString name = std::string("山友")) {
+    auto author = std::make_shared<kivBBSAuthor>();
+    author->author_id = std::string("1001");
+    author->author_name = std::move(name);
+    return author;
+  }
+
+  // The user centre pushed over a first screen, as the settings screen and the reader open it.
+  void openCentre(std::shared_ptr<BBSAuthor> author) {
+    centre = std::dynamic_pointer_cast<UserAccountViewController>(
+        ClassRegistry::shared().createAs<UIViewController>("UserAccountViewController"));
+    ASSERT_TRUE(centre);
+    centre->setAuthor(std::move(author));
+    below = std::make_shared<BaseModalViewController>();
+    show(below);
+    navigation->pushViewController(centre, false);
+    RunLoop::main().runUntil([] { return false; }, 0.1);
+    waitForThreads();
+  }
+  std::shared_ptr<UserThreadTopicViewController> threads() const {
+    return std::dynamic_pointer_cast<UserThreadTopicViewController>(centre->threadViewController());
+  }
+  void waitForThreads() {
+    ASSERT_TRUE(threads());
+    waitForList(*threads());
+  }
+  // A tap in the middle of the view, as a person taps it.
+  void tapView(const UIViewPtr& view) {
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->window()) << view->className() << " is not on screen";
+    const CGRect frame = view->convertRectToView(view->bounds(), window.get());
+    TouchInjector::tap(window.get(), CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame)));
+    TouchInjector::runUntilIdle();
+    RunLoop::main().runUntil([] { return false; }, 0.6);
+  }
+  void tapChannel(TopicViewController& list, long index) {
+    ASSERT_TRUE(list.sectionScrollView());
+    ChannelView& strip = *list.sectionScrollView()->channelView();
+    ASSERT_GT(strip.rectArray().size(), static_cast<size_t>(index));
+    const CGRect rect = strip.convertRectToView(*strip.rectArray()[index], window.get());
+    TouchInjector::tap(window.get(), CGPointMake(CGRectGetMidX(rect), CGRectGetMidY(rect)));
+    TouchInjector::runUntilIdle();
+    waitForList(list);
+  }
+  static std::vector<std::string> titles(TopicViewController& list) {
+    std::vector<std::string> out;
+    if (!list.items()) return out;
+    for (const ObjectPtr& object : *list.items()) {
+      if (auto item = std::dynamic_pointer_cast<BBSItem>(object)) out.push_back(item->title.value_or(""));
+    }
+    return out;
+  }
+  static std::vector<std::string> channelTitles(TopicViewController& list) {
+    std::vector<std::string> out;
+    for (const Value& title : list.getSectionArray()) out.push_back(title.stringValue());
+    return out;
+  }
+  bool inContainer(const UIViewControllerPtr& page) const {
+    return page && page->viewIfLoaded() && page->viewIfLoaded()->superview() == centre->container().get();
+  }
+
+  std::shared_ptr<UserAccountViewController> centre;
+  std::shared_ptr<BaseModalViewController> below;
+};
+
+TEST_F(UserCentreTest, TheOwnCentreListsFourChannelsBehindTheSegmentBar) {
+  ASSERT_NO_FATAL_FAILURE(logIn());
+  ASSERT_NO_FATAL_FAILURE(openCentre(ownMember()));
+  EXPECT_EQ(centre->taLabel()->text(), "  我的信息");
+  EXPECT_EQ(centre->titleLable()->text(), std::string(sample::kSampleMemberName));
+  ASSERT_TRUE(centre->segView());
+  EXPECT_EQ(centre->segView()->superview(), centre->view().get());
+  EXPECT_TRUE(navigation->isNavigationBarHidden());
+
+  auto list = threads();
+  EXPECT_EQ(channelTitles(*list),
+            (std::vector<std::string>{"我的收藏", "我的发帖", "我的回帖", "最近阅读"}));
+  EXPECT_TRUE(inContainer(list));
+  EXPECT_EQ(requestsTo("/ugc/collection").size(), 1u);
+  EXPECT_TRUE(titles(*list).empty()) << "the sample member has no favourites";
+
+  // The second channel: the member's own topics (rows without a link are left out).
+  ASSERT_NO_FATAL_FAILURE(tapChannel(*list, 1));
+  EXPECT_EQ(list->selectIndex(), 1);
+  EXPECT_EQ(titles(*list), (std::vector<std::string>{"周末去哪儿爬山？求推荐路线", "简版页面的帖子"}));
+  ASSERT_EQ(requestsTo("/ugc/post").size(), 1u);
+  EXPECT_NE(requestsTo("/ugc/post").front().header("Cookie"), "") << "sent with the login cookies";
+  ASSERT_NO_FATAL_FAILURE(tapChannel(*list, 2));
+  // Replies: only those that lead to a thread of the forum.
+  EXPECT_EQ(titles(*list), (std::vector<std::string>{"回复：周末去哪儿爬山"}));
+
+  // The message page (the site's member has no message channel: an empty list) and the tool
+  // page; switching back shows the same thread list, still on its channel.
+  ASSERT_NO_FATAL_FAILURE(tapView(centre->b2()));
+  auto messagesPage = std::dynamic_pointer_cast<UserMsgViewController>(centre->msgViewController());
+  ASSERT_TRUE(messagesPage);
+  EXPECT_TRUE(inContainer(messagesPage));
+  EXPECT_FALSE(inContainer(list));
+  EXPECT_TRUE(channelTitles(*messagesPage).empty());
+  EXPECT_EQ(messagesPage->numberOfRows(), 0);
+  ASSERT_NO_FATAL_FAILURE(tapView(centre->b3()));
+  EXPECT_EQ(centre->selectIndex(), 2);
+  EXPECT_TRUE(inContainer(centre->toolViewController()));
+  ASSERT_NO_FATAL_FAILURE(tapView(centre->b1()));
+  EXPECT_EQ(centre->threadViewController(), list);
+  EXPECT_TRUE(inContainer(list));
+  EXPECT_EQ(list->selectIndex(), 2);
+  EXPECT_EQ(centre->currentViewController(), list);
+
+  // A tapped row opens the thread on the user centre's navigation controller.
+  ASSERT_NO_FATAL_FAILURE(tapRow(*list->tableView(), 0));
+  EXPECT_TRUE(std::dynamic_pointer_cast<ThreadViewController>(navigation->topViewController()));
+}
+
+TEST_F(UserCentreTest, AnotherMembersPageHasTwoChannelsAndNoSegmentBar) {
+  ASSERT_NO_FATAL_FAILURE(openCentre(otherMember()));
+  EXPECT_EQ(centre->taLabel()->text(), "  TA的帖子");
+  EXPECT_EQ(centre->titleLable()->text(), "山友");
+  EXPECT_EQ(centre->segView()->superview(), nullptr);
+  const CGRect frame = centre->container()->frame();
+  EXPECT_EQ(frame.origin.y, UserAccountViewController::kHeaderHeight);
+  EXPECT_EQ(frame.origin.y + frame.size.height, centre->view()->bounds().size.height);
+  EXPECT_EQ(frame.size.width, centre->view()->bounds().size.width);
+
+  auto list = threads();
+  EXPECT_EQ(channelTitles(*list), (std::vector<std::string>{"TA的发帖", "TA的回帖"}));
+  EXPECT_EQ(titles(*list), (std::vector<std::string>{"最后一页的主题"}));
+  EXPECT_EQ(requestsTo("/space/1001/subject").size(), 1u);
+  // The replies' page is not on the site: the list stays empty.
+  ASSERT_NO_FATAL_FAILURE(tapChannel(*list, 1));
+  EXPECT_EQ(requestsTo("/space/1001/reply").size(), 1u);
+  EXPECT_TRUE(titles(*list).empty());
+}
+
+TEST_F(UserCentreTest, TheBlackListButtonAddsAndRemovesTheMember) {
+  ASSERT_NO_FATAL_FAILURE(openCentre(otherMember()));
+  EXPECT_EQ(centre->filterLabel()->text(), "加入黑名单");
+  ASSERT_NO_FATAL_FAILURE(tapView(centre->filterButton()));
+  EXPECT_TRUE(Settings::defaultSetting()->isFilterPoster(std::string("山友")));
+  EXPECT_EQ(centre->filterLabel()->text(), "取消");
+  EXPECT_EQ(messages->back(), "成功加入黑名单,将过滤此人相关言论！");
+
+  // Kept: after a restart the member's page opens with "取消".
+  restart();
+  ASSERT_NO_FATAL_FAILURE(openCentre(otherMember()));
+  EXPECT_EQ(centre->filterLabel()->text(), "取消");
+  ASSERT_NO_FATAL_FAILURE(tapView(centre->filterButton()));
+  EXPECT_FALSE(Settings::defaultSetting()->isFilterPoster(std::string("山友")));
+  EXPECT_EQ(centre->filterLabel()->text(), "加入黑名单");
+  EXPECT_EQ(messages->back(), "已经从黑名单中删除！");
+  restart();
+  EXPECT_FALSE(Settings::defaultSetting()->isFilterPoster(std::string("山友")));
+
+  // A member without a name: the button does nothing.
+  ASSERT_NO_FATAL_FAILURE(openCentre(otherMember(std::nullopt)));
+  const std::vector<std::string> before = Settings::defaultSetting()->filterPosters();
+  const size_t shown = messages->size();
+  ASSERT_NO_FATAL_FAILURE(tapView(centre->filterButton()));
+  EXPECT_EQ(Settings::defaultSetting()->filterPosters(), before);
+  EXPECT_EQ(messages->size(), shown);
+}
+
+TEST_F(UserCentreTest, LogOutReturnsToTheScreenBelow) {
+  ASSERT_NO_FATAL_FAILURE(logIn());
+  ASSERT_NO_FATAL_FAILURE(openCentre(ownMember()));
+  ASSERT_NO_FATAL_FAILURE(tapView(centre->b3()));
+  auto tools = std::dynamic_pointer_cast<UserToolViewController>(centre->toolViewController());
+  ASSERT_TRUE(tools);
+  ASSERT_NO_FATAL_FAILURE(tapView(tools->btnLogin()));
+  EXPECT_FALSE(BBSLoginCenter::loginCenter()->isLogined());
+  EXPECT_EQ(navigation->topViewController(), below);
+  EXPECT_FALSE(navigation->isNavigationBarHidden());
+  // Logging out keeps the stored name and password.
+  EXPECT_EQ(Settings::defaultSetting()->username(), std::string(sample::kSampleMemberName));
+  EXPECT_EQ(Settings::defaultSetting()->password(), std::string(sample::kSampleMemberPassword));
+}
+
+TEST_F(UserCentreTest, RemovingTheAccountForgetsTheNameAndPassword) {
+  ASSERT_NO_FATAL_FAILURE(logIn());
+  ASSERT_NO_FATAL_FAILURE(openCentre(ownMember()));
+  ASSERT_NO_FATAL_FAILURE(tapView(centre->b3()));
+  auto tools = std::dynamic_pointer_cast<UserToolViewController>(centre->toolViewController());
+  ASSERT_TRUE(tools);
+  ASSERT_NO_FATAL_FAILURE(tapView(tools->btnDel()));
+  EXPECT_FALSE(BBSLoginCenter::loginCenter()->isLogined());
+  EXPECT_EQ(navigation->topViewController(), below);
+  EXPECT_EQ(Settings::defaultSetting()->username(), std::nullopt);
+  EXPECT_EQ(Settings::defaultSetting()->password(), std::nullopt);
+
+  // After a restart the login screen opens with empty fields.
+  restart();
+  EXPECT_EQ(Settings::defaultSetting()->username(), std::nullopt);
+  auto login = std::dynamic_pointer_cast<AddUserViewController>(
+      viewControllerNamed("AddUserViewController", AddUserViewController::kInterfaceFile));
+  ASSERT_TRUE(login);
+  show(login);
+  EXPECT_EQ(login->txtUser()->text(), "");
+  EXPECT_EQ(login->txtPwd()->text(), "");
+}
+
+TEST_F(UserCentreTest, TheReadersAuthorLinkOpensTheMembersPage) {
+  auto reader = std::dynamic_pointer_cast<ThreadViewController>(
+      ClassRegistry::shared().createAs<UIViewController>("ThreadViewController_iPhone"));
+  ASSERT_TRUE(reader);
+  show(reader);
+  reader->showAuthor("http://author:1001/");
+  RunLoop::main().runUntil([] { return false; }, 0.6);
+  centre = std::dynamic_pointer_cast<UserAccountViewController>(navigation->topViewController());
+  ASSERT_TRUE(centre);
+  ASSERT_TRUE(std::dynamic_pointer_cast<kivBBSAuthor>(centre->author()));
+  EXPECT_EQ(centre->author()->author_id, "1001");
+  ASSERT_NO_FATAL_FAILURE(waitForThreads());
+  EXPECT_EQ(titles(*threads()), (std::vector<std::string>{"最后一页的主题"}));
+
+  // The close button goes back to the reader.
+  ASSERT_NO_FATAL_FAILURE(tapView(centre->closeButton()));
+  EXPECT_EQ(navigation->topViewController(), reader);
+}
+
+}  // namespace
+}  // namespace qimu::lists_test
