@@ -141,23 +141,6 @@ class Screen:
         return wait_until(f"the view showing {text!r} kept being replaced", find_and_tap,
                           timeout)
 
-    def tap_alert_button(self, title, timeout=10):
-        """Taps the button titled `title` of the alert or action sheet on screen."""
-        from selenium.common.exceptions import StaleElementReferenceException
-        from selenium.webdriver.common.by import By
-
-        def find_and_tap():
-            self.driver.switch_to.default_content()
-            try:
-                for button in self.driver.find_elements(By.CSS_SELECTOR, "button[data-alert]"):
-                    if button.text.strip() == title:
-                        self.tap(button)
-                        return True
-            except StaleElementReferenceException:
-                pass
-            return None
-        wait_until(f"no alert button {title!r} on the screen", find_and_tap, timeout)
-
     def top_of(self, element):
         """The element's top on the page, in pixels."""
         return self.driver.execute_script("return arguments[0].getBoundingClientRect().top;",
@@ -347,3 +330,4 @@ class Screen:
             finally:
                 driver.switch_to.default_content()
         wait_until(f"nothing at {css} to tap on the web view's page", tap, timeout)
+
