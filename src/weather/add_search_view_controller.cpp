@@ -231,6 +231,10 @@ void AddSearchViewController::disVisable(const std::optional<Dictionary>& row) {
     result->SearchViewControllerSelected(*this, row);
     return;
   }
+  if (auto settings = citySearchDelegate_.lock()) {
+    settings->SearchViewControllerSelected(row);
+    return;
+  }
   dismissViewControllerAnimated(true, nullptr);
 }
 

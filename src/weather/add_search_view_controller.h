@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/cal_weather_services.h"
 #include "kit/base_modal_view_controller.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/ui_label.h"
@@ -29,6 +30,7 @@ class AddSearchViewControllerResultDelegate {
 };
 
 class AddSearchViewController : public BaseModalViewController,
+                                public CitySearchScreen,
                                 public UISearchBarDelegate,
                                 public UITableViewDelegate,
                                 public UITableViewDataSource {
@@ -43,6 +45,11 @@ class AddSearchViewController : public BaseModalViewController,
   std::string className() const override { return "AddSearchViewController"; }
 
   std::shared_ptr<AddSearchViewControllerResultDelegate> delegate() const { return delegate_.lock(); }
+  // The settings screen's way in (it creates the screen by name): hears the row when no result
+  // delegate is set.
+  void setCitySearchDelegate(std::weak_ptr<CitySearchDelegate> delegate) override {
+    citySearchDelegate_ = std::move(delegate);
+  }
   void setDelegate(std::weak_ptr<AddSearchViewControllerResultDelegate> delegate) {
     delegate_ = std::move(delegate);
   }
@@ -95,6 +102,7 @@ class AddSearchViewController : public BaseModalViewController,
   bool hidesNavigationBar() const;
 
   std::weak_ptr<AddSearchViewControllerResultDelegate> delegate_;
+  std::weak_ptr<CitySearchDelegate> citySearchDelegate_;
   std::vector<Dictionary> filteredListContent_;
 };
 

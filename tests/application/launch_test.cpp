@@ -248,7 +248,8 @@ TEST_F(LaunchTest, TabsAreTheSitesScreensOfTheMainTabs) {
     EXPECT_EQ(screen->tabBarItem()->title(), screen->title());
     tabs.push_back(screen->title().value_or("") + " " + screen->className());
   }
-  EXPECT_EQ(tabs, (std::vector<std::string>{"版块 ListViewController_iPhone",
+  EXPECT_EQ(tabs, (std::vector<std::string>{"热帖 RootViewController",
+                                            "版块 ListViewController_iPhone",
                                             "联盟 UnionAreaTopicViewController",
                                             "书签 FavorViewController_iPhone",
                                             "设置 SettingViewController_iPhone"}));
