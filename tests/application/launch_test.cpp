@@ -48,7 +48,9 @@ TEST_F(LaunchTest, TheLaunchCallsTheServicesInOrder) {
   };
   CallLog expected = keys;
   expected.insert(expected.end(), {"CalWeather.InitWeatherData", "CalWeather.setIsOpenGPS YES",
-                                   "CalWeather.willStart"});
+                                   "CalWeather.willStart",
+                                   // The first tab, the home tab's hot list, shows its ad rows.
+                                   "AdCenter.loadNativeAds"});
   expected.insert(expected.end(), keys.begin(), keys.end());
   expected.insert(expected.end(),
                   {"AdCenter.setAppRootViewController KWNavigationController",

@@ -138,6 +138,54 @@ class Screen:
         finally:
             driver.switch_to.default_content()
 
+    def alert_buttons(self):
+        """The titles of the buttons of the alerts and action sheets on screen."""
+        from selenium.common.exceptions import WebDriverException
+        from selenium.webdriver.common.by import By
+        try:
+            self.driver.switch_to.default_content()
+            return [b.text.strip() for b in self.driver.find_elements(By.CSS_SELECTOR, "button[data-alert]")
+                    if b.is_displayed()]
+        except WebDriverException:
+            return []
+
+    def tap_alert_button(self, title, timeout=10):
+        """Taps the button titled `title` of the alert or action sheet on screen (found again
+        when the display replaced it), waited for."""
+        from selenium.common.exceptions import WebDriverException
+        from selenium.webdriver.common.by import By
+        driver = self.driver
+
+        def find_and_tap():
+            try:
+                driver.switch_to.default_content()
+                for candidate in driver.find_elements(By.CSS_SELECTOR, "button[data-alert]"):
+                    if candidate.text.strip() == title and candidate.is_displayed():
+                        self.ActionChains(driver).move_to_element(candidate).click().perform()
+                        return True
+            except WebDriverException:
+                pass
+            return None
+        wait_until(f"no alert button {title!r} on the screen", find_and_tap, timeout)
+
+    def frame_eval(self, expression):
+        """The value of a script expression on the web view's page, or None while there is no
+        page."""
+        from selenium.common.exceptions import WebDriverException
+        from selenium.webdriver.common.by import By
+        driver = self.driver
+        try:
+            driver.switch_to.default_content()
+            frames = driver.find_elements(By.CSS_SELECTOR, self._WEB_FRAME)
+            if not frames:
+                return None
+            driver.switch_to.frame(frames[0])
+            return driver.execute_script("return " + expression + ";")
+        except WebDriverException:
+            return None
+        finally:
+            driver.switch_to.default_content()
+
     def tap_in_frame(self, css, timeout=10):
         """Taps the first element of the web view's page matching the CSS selector, waited for."""
         from selenium.common.exceptions import WebDriverException

@@ -3,6 +3,7 @@
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/class_registry.h"
 #include "screens/search/search_topic_view_controller.h"
+#include "screens/search/search_view_controller.h"
 #include "screens/search/sp_scope.h"
 
 namespace qimu {
@@ -12,6 +13,9 @@ void setUpSearchScreens(AppContext&) {
   ClassRegistry& registry = ClassRegistry::shared();
   registry.registerClass<SPScope>("SPScope", "DownloadObject");
   registry.registerClass<SearchTopicViewController>("SearchTopicViewController", "TopicViewController");
+  registry.registerClass<SearchViewController>("SearchViewController", "DownloadViewController");
+  registry.registerClass<SearchCategoryViewController>("SearchCategoryViewController",
+                                                       "SearchViewController");
 }
 
 }  // namespace
