@@ -184,14 +184,18 @@ class Screen:
         return [(b.text.strip(), b) for b in buttons]
 
     def tap_alert(self, title, timeout=10):
-        """Taps the alert button of that title."""
-        def button():
-            for name, element in self.alert_buttons():
-                if name == title:
-                    return element
+        """Taps the alert button of that title (found again when the display replaced it)."""
+        def find_and_tap():
+            try:
+                for name, element in self.alert_buttons():
+                    if name == title:
+                        self.tap(element)
+                        return True
+            except self.WebDriverException:
+                pass
             return None
-        self.tap(wait_until(f"no alert button {title!r} (buttons: "
-                            f"{[name for name, _ in self.alert_buttons()]})", button, timeout))
+        wait_until(f"no alert button {title!r} (buttons: "
+                   f"{[name for name, _ in self.alert_buttons()]})", find_and_tap, timeout)
 
     def alert_text(self):
         """The texts of the alerts and sheets on screen."""
@@ -311,36 +315,6 @@ class Screen:
             return None
         finally:
             driver.switch_to.default_content()
-
-    def alert_buttons(self):
-        """The titles of the buttons of the alerts and action sheets on screen."""
-        from selenium.common.exceptions import WebDriverException
-        from selenium.webdriver.common.by import By
-        try:
-            self.driver.switch_to.default_content()
-            return [b.text.strip() for b in self.driver.find_elements(By.CSS_SELECTOR, "button[data-alert]")
-                    if b.is_displayed()]
-        except WebDriverException:
-            return []
-
-    def tap_alert_button(self, title, timeout=10):
-        """Taps the button titled `title` of the alert or action sheet on screen (found again
-        when the display replaced it), waited for."""
-        from selenium.common.exceptions import WebDriverException
-        from selenium.webdriver.common.by import By
-        driver = self.driver
-
-        def find_and_tap():
-            try:
-                driver.switch_to.default_content()
-                for candidate in driver.find_elements(By.CSS_SELECTOR, "button[data-alert]"):
-                    if candidate.text.strip() == title and candidate.is_displayed():
-                        self.ActionChains(driver).move_to_element(candidate).click().perform()
-                        return True
-            except WebDriverException:
-                pass
-            return None
-        wait_until(f"no alert button {title!r} on the screen", find_and_tap, timeout)
 
     def frame_eval(self, expression):
         """The value of a script expression on the web view's page, or None while there is no

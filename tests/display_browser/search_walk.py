@@ -43,7 +43,7 @@ def choose(screen, row, answer):
     for attempt in range(3):
         screen.tap_text(row, exact=True)
         try:
-            screen.tap_alert_button(answer, timeout=5)
+            screen.tap_alert(answer, timeout=5)
             break
         except AssertionError:
             if attempt == 2:
