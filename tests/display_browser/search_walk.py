@@ -48,7 +48,12 @@ def choose(screen, row, answer):
         except AssertionError:
             if attempt == 2:
                 raise
-    wait_until(f"the sheet of {row} stays", lambda: not screen.alert_buttons(), timeout=10)
+    def sheet_gone():
+        try:
+            return not screen.alert_buttons()
+        except screen.WebDriverException:  # the display replaced the sheet while it was read
+            return False
+    wait_until(f"the sheet of {row} stays", sheet_gone, timeout=10)
 
 
 def walk(screen, log):
