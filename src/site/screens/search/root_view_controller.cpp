@@ -5,6 +5,7 @@
 #include "platform/foundation/log.h"
 #include "platform/net/http_request.h"
 #include "platform/ui/ui_navigation_item.h"
+#include "site/login/bbs_login_center.h"
 #include "site/site_hosts.h"
 
 namespace qimu {
@@ -59,6 +60,9 @@ void RootViewController::revertSection(const ObjectPtr&) {
 }
 
 void RootViewController::viewDidLoad() {
+  // The login session exists before the first list asks for its cookies (and before the
+  // login screens ask for the account).
+  BBSLoginCenter::loginCenter();
   setTopicURL(frontPageURL());
   SearchTopicViewController::viewDidLoad();
 }
