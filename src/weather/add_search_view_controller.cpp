@@ -231,8 +231,8 @@ void AddSearchViewController::disVisable(const std::optional<Dictionary>& row) {
     result->SearchViewControllerSelected(*this, row);
     return;
   }
-  if (auto settings = citySearchDelegate_.lock()) {
-    settings->SearchViewControllerSelected(row);
+  if (auto result = citySearchDelegate_.lock()) {
+    result->SearchViewControllerSelected(row);
     return;
   }
   dismissViewControllerAnimated(true, nullptr);

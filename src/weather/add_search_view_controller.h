@@ -2,7 +2,9 @@
 // AddSearchViewController: the modal city search. The user types a city's Chinese name, its
 // pinyin or its telephone area code and picks a city from the rows found in the city
 // database; the row (or nothing, when they cancel) goes to the result delegate. Interface file
-// "AddSearchViewController" (outlets pSearchBar, listTable, searchBarTitleLabel). Main thread.
+// "AddSearchViewController" (outlets pSearchBar, listTable, searchBarTitleLabel). The settings
+// screen makes it by class name and hears the result through the engine's face
+// (CitySearchScreen, CitySearchDelegate). Main thread.
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,10 +32,10 @@ class AddSearchViewControllerResultDelegate {
 };
 
 class AddSearchViewController : public BaseModalViewController,
-                                public CitySearchScreen,
                                 public UISearchBarDelegate,
                                 public UITableViewDelegate,
-                                public UITableViewDataSource {
+                                public UITableViewDataSource,
+                                public CitySearchScreen {
  public:
   inline static constexpr char kInterfaceFile[] = "AddSearchViewController";
   inline static constexpr char kCellIdentifier[] = "_SearchTableCell_";
@@ -45,13 +47,13 @@ class AddSearchViewController : public BaseModalViewController,
   std::string className() const override { return "AddSearchViewController"; }
 
   std::shared_ptr<AddSearchViewControllerResultDelegate> delegate() const { return delegate_.lock(); }
-  // The settings screen's way in (it creates the screen by name): hears the row when no result
-  // delegate is set.
-  void setCitySearchDelegate(std::weak_ptr<CitySearchDelegate> delegate) override {
-    citySearchDelegate_ = std::move(delegate);
-  }
   void setDelegate(std::weak_ptr<AddSearchViewControllerResultDelegate> delegate) {
     delegate_ = std::move(delegate);
+  }
+  // The delegate as a screen that made this one by name sets it (used when no result delegate
+  // is set).
+  void setCitySearchDelegate(std::weak_ptr<CitySearchDelegate> delegate) override {
+    citySearchDelegate_ = std::move(delegate);
   }
   // The rows shown.
   std::vector<Dictionary>& filteredListContent() { return filteredListContent_; }

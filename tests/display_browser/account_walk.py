@@ -9,8 +9,8 @@ installed."""
 import argparse
 import sys
 
-from display_session import wait_until
-from screen_driver import run_walk
+from display_session import run_walk, wait_until
+from screen_driver import Screen
 
 MEMBER = "hiker"
 PASSWORD = "secret1"
@@ -85,7 +85,8 @@ def main():
     parser.add_argument("--qimu", required=True)
     parser.add_argument("--screenshots", required=True)
     args = parser.parse_args()
-    return run_walk([args.qimu], "qimu-account-walk-", args.screenshots, walk)
+    return run_walk(lambda driver, home, log: walk(Screen(driver, args.screenshots), log),
+                    [args.qimu], args.screenshots, "qimu-account-walk-")
 
 
 if __name__ == "__main__":
