@@ -23,6 +23,7 @@
 #include "platform/services/outbox.h"
 #include "sample-site/forum_routes.h"
 #include "sample-site/member_endpoints.h"
+#include "sample-site/new_topic_endpoints.h"
 #include "sample-site/weather_endpoints.h"
 #include "sample-site/sample_site.h"
 #include "site/model/kiv_bbs_item.h"
@@ -163,6 +164,8 @@ int QimuCommand::run(std::ostream& out, std::ostream& err) const {
     sample::installForumRoutes(*sampleSite);
     // Its members can log in, follow threads and reply.
     sample::installMemberEndpoints(*sampleSite);
+    // And post new topics.
+    sample::installNewTopicEndpoints(*sampleSite);
     // Its weather answers for every city, dated today.
     sample::installWeatherEndpoints(*sampleSite);
     if (!sampleSite->start()) {

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sample-site/captcha_picture.h"
 #include "sample-site/hosts.h"
 #include "sample-site/social_login_endpoints.h"
 #include "sample-site/thread_replies.h"
@@ -316,7 +317,8 @@ void installMemberEndpoints(SampleSite& site) {
                state->captchaKeys.insert(key);
                Response response;
                response.contentType = "image/png";
-               response.body.assign(reinterpret_cast<const char*>(kCaptchaPng), sizeof kCaptchaPng);
+               response.body.assign(reinterpret_cast<const char*>(kCaptchaPicture),
+                                    sizeof kCaptchaPicture);
                response.headers.emplace_back(
                    "Set-Cookie", std::string(kCaptchaCookie) + "=" + key +
                                      "; Domain=.example.com; Path=/");

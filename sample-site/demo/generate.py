@@ -17,6 +17,8 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pages", "
 SITE = "http://bbs.example.com"
 ROWS_PER_LIST_PAGE = 5
 REPLIES_PER_PAGE = 4
+# The thread whose replies need a verification code (the member endpoints' kSampleCodeSubjectId).
+CODE_THREAD = 10110007
 
 MEMBERS = {
     601: "山间小路", 602: "小溪流", 603: "老王头", 604: "爱摄影的猫", 605: "路过的风",
@@ -120,6 +122,8 @@ def thread_page(thread, page, replies, floors, only_author=False):
 """
     suffix = "" if page == 1 else f" - 第{page}页"
     first = (page - 1) * REPLIES_PER_PAGE
+    # The thread whose replies need a verification code says so on its reply button.
+    code_mark = ' needcap="need"' if tid == CODE_THREAD else ""
     return f"""<!DOCTYPE html>
 <html>
 <head>
@@ -150,7 +154,7 @@ def thread_page(thread, page, replies, floors, only_author=False):
   </div>
   <div class="postReply">
     <input type="hidden" class="subjectId" value="{tid}">
-    <div class="postReply-bottom"><button type="button" class="btn" currformid="form_{tid}" fmtoken="tok-{tid}">回复</button></div>
+    <div class="postReply-bottom"><button type="button" class="btn" currformid="form_{tid}" fmtoken="tok-{tid}"{code_mark}>回复</button></div>
   </div>
 </div>
 </body>

@@ -12,6 +12,7 @@
 
 #include "sample-site/forum_routes.h"
 #include "sample-site/member_endpoints.h"
+#include "sample-site/new_topic_endpoints.h"
 #include "sample-site/weather_endpoints.h"
 #include "sample-site/sample_site.h"
 
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
   qimu::sample::SampleSite site(pages);
   qimu::sample::installForumRoutes(site);
   qimu::sample::installMemberEndpoints(site);
+  qimu::sample::installNewTopicEndpoints(site);
   qimu::sample::installWeatherEndpoints(site);
   site.setRequestObserver([](const qimu::sample::RecordedRequest& request) {
     std::string line = qimu::sample::describe(request);

@@ -7,6 +7,8 @@
 #include "platform/ui/interface_files.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_view_controller.h"
+#include "site/post/new_thread_exchange.h"
+#include "site/screens/editors/post_new_thread_view_controller.h"
 
 namespace qimu {
 namespace {
@@ -22,6 +24,20 @@ UIViewControllerPtr screenFromInterfaceFile(const char* name) {
   }
   qlog(std::string("The interface file \"") + name + "\" gives no screen: it is not opened");
   return nullptr;
+}
+
+// What the composer holds when it sends.
+NewThreadChoice choiceOf(Object& editor) {
+  NewThreadChoice choice;
+  if (auto* composer = dynamic_cast<BBSNewThreadViewController*>(&editor)) {
+    choice.title = composer->postTitle();
+    choice.area = composer->selectArea();
+    choice.topic = composer->selectTopic();
+  }
+  if (auto* site = dynamic_cast<PostNewThreadViewController*>(&editor)) {
+    choice.unionInfo = site->unionInfo();
+  }
+  return choice;
 }
 
 }  // namespace
@@ -52,8 +68,29 @@ void AppDelegate::postNewThread(const ObjectPtr& sender) {
     if (answer != 1) return;
     screen = screenFromInterfaceFile(kLoginInterfaceFile);
   }
+  if (auto composer = std::dynamic_pointer_cast<NewThreadViewController>(screen)) {
+    composer->setMPostDelegate(std::weak_ptr<PostNewThreadProtocal>(
+        std::static_pointer_cast<AppDelegate>(shared_from_this())));
+  }
   auto navigation = navigationController();
   if (screen && navigation) navigation->pushViewController(screen, true);
 }
+
+std::optional<std::string> AppDelegate::PostNewThread(Object&, int* state) {
+  return NewThreadExchange::loginStep(state);
+}
+
+std::shared_ptr<HttpRequest> AppDelegate::PostNewThread(Object& editor,
+                                                        const std::optional<std::string>& message,
+                                                        std::optional<std::string>*, int* state) {
+  return NewThreadExchange::requestStep(choiceOf(editor), message, state);
+}
+
+std::optional<std::string> AppDelegate::PostNewThread(Object& editor, HttpRequest* request,
+                                                      int* result) {
+  return NewThreadExchange::resultStep(choiceOf(editor), request, result);
+}
+
+void AppDelegate::PostNewThreadFinish(Object&) { NewThreadExchange::finishStep(); }
 
 }  // namespace qimu

@@ -1,16 +1,18 @@
 #pragma once
 // AppDelegate: the site's application delegate. It supplies the site's identifiers (store,
-// analytics, ad mediation) and opens the new-topic editor; everything else is the
-// framework's (BBSDelegate).
+// analytics, ad mediation), opens the new-topic composer and is its sender (the site's
+// new-topic exchange, site/post/new_thread_exchange.h); everything else is the framework's
+// (BBSDelegate).
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "application/bbs_delegate.h"
+#include "screens/editors/post_new_thread_protocal.h"
 
 namespace qimu {
 
-class AppDelegate : public BBSDelegate {
+class AppDelegate : public BBSDelegate, public PostNewThreadProtocal {
  public:
   std::string className() const override { return "AppDelegate"; }
 
@@ -21,10 +23,23 @@ class AppDelegate : public BBSDelegate {
   std::optional<std::string> trackerWithTrackingId() const override;
   std::optional<std::string> adCenterID() const override;
 
-  // With a stored name and password, pushes the new-topic editor (interface file
-  // "NewThreadViewController"); otherwise asks whether to log in first and, on "确认", pushes
-  // the login screen (interface file "AddUserViewController_ex"). The argument is ignored.
+  // With a stored name and password, pushes the new-topic composer (interface file
+  // "NewThreadViewController") with this delegate as its sender; otherwise asks whether to log
+  // in first and, on "确认", pushes the login screen (interface file "AddUserViewController_ex").
+  // The argument is ignored.
   void postNewThread(const ObjectPtr& sender) override;
+
+  // ---- The new-topic sender ----
+  using PostNewThreadProtocal::PostNewThread;
+  bool respondsToPostNewThreadWithHandleLogin() const override { return true; }
+  std::optional<std::string> PostNewThread(Object& editor, int* state) override;
+  std::shared_ptr<HttpRequest> PostNewThread(Object& editor,
+                                             const std::optional<std::string>& message,
+                                             std::optional<std::string>* description,
+                                             int* state) override;
+  std::optional<std::string> PostNewThread(Object& editor, HttpRequest* request,
+                                           int* result) override;
+  void PostNewThreadFinish(Object& editor) override;
 
   static constexpr const char* kNewThreadInterfaceFile = "NewThreadViewController";
   static constexpr const char* kLoginInterfaceFile = "AddUserViewController_ex";

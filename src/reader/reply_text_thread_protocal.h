@@ -48,6 +48,9 @@ class ReplyTextThreadProtocal {
   virtual std::optional<std::string> ReplyPost(Object& /*editor*/, int* /*state*/) {
     return std::nullopt;
   }
+  // Whether the sender takes part in the login step (the editor offers a picked picture to a
+  // sender only then). A sender that overrides the login step answers true.
+  virtual bool respondsToReplyPostWithHandleLogin() const { return false; }
   // `ReplyPost:insertImage:isLocal:andError:`: YES when the sender accepts the picture the
   // user picked (isLocal is always YES).
   virtual bool ReplyPost(Object& /*editor*/, const std::shared_ptr<BBSPostImage>& /*image*/,

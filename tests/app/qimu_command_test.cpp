@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 
 #include <sys/stat.h>
@@ -310,6 +311,48 @@ TEST_F(QimuCommandTest, TheDemoNeverClaimsASaveThatFailed) {
   EXPECT_NE(run.out.find("could NOT be written"), std::string::npos) << run.out;
   EXPECT_EQ(run.err.find("User defaults:"), std::string::npos) << run.err;
   EXPECT_NE(fileText(home / "Library/Logs/qimu.log").find("User defaults:"), std::string::npos);
+}
+
+// The name of a city of the user city database whose weather is stored; nothing while there is
+// none (or no database yet).
+std::optional<std::string> cityWithStoredWeather(const std::filesystem::path& database) {
+  if (!std::filesystem::exists(database)) return std::nullopt;
+  sqlite3* db = nullptr;
+  std::optional<std::string> name;
+  if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 1000);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT cityname FROM user_citydb WHERE oldData IS NOT NULL", -1,
+                           &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return name;
+}
+
+// The weather panel is part of the program: at launch the city is found by location, its
+// weather comes from the sample site and is stored in the user city database, and nothing says
+// that the weather controller is missing.
+TEST_F(QimuCommandTest, TheWeatherPanelLocatesTheCityAndStoresItsWeather) {
+  ChildProcess child({QIMU_BINARY}, {homeVariable(), "QIMU_ANALYTICS=off",
+                                     "QIMU_LOCATION=22.54,113.93",
+                                     "QIMU_LOCATION_PLACE=深圳市,广东省,南山区"});
+  ASSERT_TRUE(child.started());
+  const auto database = home / "Documents/lutemi";
+  std::optional<std::string> city;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!(city = cityWithStoredWeather(database)) && std::chrono::steady_clock::now() < deadline) {
+    child.readLine(0.1);  // waits a moment, reading what the program prints
+  }
+  EXPECT_EQ(city, "深圳") << child.out << child.err;
+  child.signal(SIGTERM);
+  EXPECT_EQ(child.wait(), 0) << child.err;
+  EXPECT_EQ(child.err.find("CalWeather is not registered"), std::string::npos) << child.err;
+  EXPECT_EQ(fileText(home / "Library/Logs/qimu.log").find("CalWeather is not registered"),
+            std::string::npos);
 }
 
 // `qimu --thread URL`: the thread opens in the reader over the main screen; the page it read is

@@ -72,8 +72,9 @@ TEST_F(LaunchTest, TheWeatherLooksTheCityUpOnlyWhileThePanelIsOn) {
       << "willStart runs whatever the panel's switch says";
 }
 
-// While the weather, ads and prompt libraries are not in the program, each of their steps
-// says so in one line and the launch goes on to the end.
+// Without the weather, ads and prompt libraries (this test links the application library
+// alone; the qimu program links them, see tests/app), each of their steps says so in one line
+// and the launch goes on to the end.
 TEST_F(LaunchTest, StepsOfAbsentServicesLogOneLineEachAndTheLaunchGoesOn) {
   LogCapture logs;
   auto delegate = launch();

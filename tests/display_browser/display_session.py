@@ -147,3 +147,57 @@ def temporary_home(prefix):
     """A fresh application home, and the environment that points the program at it."""
     home = tempfile.mkdtemp(prefix=prefix)
     return home, dict(os.environ, QIMU_HOME=home)
+
+
+def run_walk(walk, command, screenshots, home_prefix, env=None, ready_lines=(), ok_codes=(0,),
+             what="walk"):
+    """Runs a person's walk through the display: the program `command` in a fresh home (with
+    `env` added), once it printed each of `ready_lines` and its address, headless Chromium on
+    the display, then walk(driver, home, log). Any failure of the walk, a browser that stops
+    answering or the program ending with a code not in `ok_codes` fails it; the screen at a
+    failure is saved as failed.png. Returns the exit code (0 passed, 1 failed); exits 77 when
+    Chromium or its driver is not installed."""
+    chromium, driver_path = selenium_or_skip()
+    started = time.time()
+    home, environment = temporary_home(home_prefix)
+    environment.update(env or {})
+    os.makedirs(screenshots, exist_ok=True)
+    program = Program(list(command), environment)
+    driver = None
+    failed = False
+    browser_hung = False
+
+    def log(text):
+        print(f"ok ({time.time() - started:.1f} s): {text}", flush=True)
+
+    try:
+        for line in ready_lines:
+            program.wait_for(line, timeout=60)
+        address = program.wait_for("qimu: the application is at ", timeout=60).rsplit(" ", 1)[1]
+        driver = open_display(chromium, driver_path, address, home)
+        walk(driver, home, log)
+    except Exception as error:  # every failed step fails the walk
+        failed = True
+        browser_hung = hung(error)
+        if browser_hung:
+            print(f"FAILED: the browser did not answer a command within {COMMAND_SECONDS} s "
+                  f"({type(error).__name__}: {error})", flush=True)
+        else:
+            print(f"FAILED: {error}", flush=True)
+        if driver is not None and not browser_hung:
+            print_browser_log(driver)
+            try:
+                driver.switch_to.default_content()
+                driver.save_screenshot(os.path.join(screenshots, "failed.png"))
+            except Exception:
+                pass
+    finally:
+        if driver is not None:
+            close_display(driver, browser_hung)
+        code = program.stop()
+        if code not in ok_codes:
+            failed = True
+            print(f"FAILED: the program ended with {code}", flush=True)
+        shutil.rmtree(home, ignore_errors=True)
+    print(f"the {what} took {time.time() - started:.1f} s", flush=True)
+    return 1 if failed else 0

@@ -3,8 +3,9 @@
 The display shows every view as an element `#screen .v` whose `data-class` is the view's class
 name; a label's (or a button's) text is the element's own text. These helpers find views by
 class and text, tap them as a person does (the pointer over the element's middle), turn the
-wheel over them, type, wait for texts, and save screenshots. Every wait polls with
-display_session.wait_until and fails saying what it waited for.
+wheel over them, type, answer alerts, read the message strip and web views' pages, wait for
+texts, and save screenshots. Every wait polls with display_session.wait_until and fails saying
+what it waited for.
 
     from screen_driver import Screen
     screen = Screen(driver, shots_folder)
@@ -38,15 +39,43 @@ document.querySelectorAll(query).forEach(function (v) {
 return out;
 """
 
+# The visible buttons whose title (their own text or their title label's) holds `text`
+# (equals it when exact), topmost last.
+_FIND_BUTTONS = """
+var text = arguments[0], exact = arguments[1];
+var out = [];
+var screen = document.getElementById('screen').getBoundingClientRect();
+document.querySelectorAll('#screen .v[data-class="UIButton"]').forEach(function (b) {
+  var title = '';
+  b.querySelectorAll(':scope > .c, :scope > .v[data-class="UILabel"] > .c')
+      .forEach(function (c) { title += c.textContent; });
+  if (exact ? title.trim() !== text : title.indexOf(text) < 0) return;
+  var r = b.getBoundingClientRect();
+  if (r.width <= 0 || r.height <= 0 || !b.checkVisibility()) return;
+  if (r.bottom <= screen.top || r.top >= screen.bottom) return;
+  out.push(b);
+});
+return out;
+"""
+
 
 class Screen:
     def __init__(self, driver, shots=None):
+        from selenium.common.exceptions import WebDriverException
         from selenium.webdriver.common.action_chains import ActionChains
         from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
+        from selenium.webdriver.common.by import By
         self.driver = driver
         self.shots = shots
         self.ActionChains = ActionChains
         self.ScrollOrigin = ScrollOrigin
+        self.By = By
+        self.WebDriverException = WebDriverException
+
+    def script(self, script, *args):
+        """Runs the script in the display's page (outside any web view's frame)."""
+        self.driver.switch_to.default_content()
+        return self.driver.execute_script(script, *args)
 
     def views(self, view_class=None, text=None, exact=False, inside=None):
         """The views on screen of the class holding the text (within the views of class
@@ -62,6 +91,25 @@ class Screen:
             f"{' in a ' + inside if inside else ''} on the screen",
             lambda: self.views(view_class, text, exact, inside), timeout)
         return found[-1][0]
+
+    def elements(self, view_class=None, text=None, exact=False):
+        """The elements of the views on screen of the class holding the text, topmost last."""
+        return [view[0] for view in self.views(view_class, text, exact)]
+
+    def find_button(self, title, exact=False, timeout=10):
+        """The topmost button on screen whose title holds (or, exact, is) the text, waited
+        for."""
+        found = wait_until(f"no button titled {title!r} on the screen",
+                           lambda: self.script(_FIND_BUTTONS, title, exact), timeout)
+        return found[-1]
+
+    def tap_button(self, title, exact=False, timeout=10):
+        element = self.find_button(title, exact, timeout)
+        self.tap(element)
+        return element
+
+    def shown(self, view_class=None, text=None):
+        return bool(self.views(view_class, text))
 
     def texts(self, view_class="UILabel", inside=None):
         """The texts of the views of the class on screen, in tree order."""
@@ -107,6 +155,132 @@ class Screen:
     def type_text(self, text):
         """Types into the focused field."""
         self.ActionChains(self.driver).send_keys(text).perform()
+
+    def type_into(self, element, text):
+        """Types into the text field or text view of the element, as a person at the keyboard:
+        a click into it first."""
+        self.driver.switch_to.default_content()
+        field = element.find_element(self.By.CSS_SELECTOR, "input,textarea")
+        self.ActionChains(self.driver).move_to_element(field).click().perform()
+        field.send_keys(text)
+
+    def field_text(self, element):
+        """The text of the element's text field or text view."""
+        self.driver.switch_to.default_content()
+        field = element.find_element(self.By.CSS_SELECTOR, "input,textarea")
+        return field.get_attribute("value") or ""
+
+    def screen_text(self):
+        """Everything the screen shows as text (outside web views' pages)."""
+        return self.script("return document.getElementById('screen').innerText;") or ""
+
+    # ---- Alerts and the message strip ----
+
+    def alert_buttons(self):
+        """The buttons of the alerts and sheets on screen: (title, element)."""
+        buttons = self.script(
+            "return Array.from(document.querySelectorAll('#screen [data-alert][data-button]'));"
+        ) or []
+        return [(b.text.strip(), b) for b in buttons]
+
+    def tap_alert(self, title, timeout=10):
+        """Taps the alert button of that title."""
+        def button():
+            for name, element in self.alert_buttons():
+                if name == title:
+                    return element
+            return None
+        self.tap(wait_until(f"no alert button {title!r} (buttons: "
+                            f"{[name for name, _ in self.alert_buttons()]})", button, timeout))
+
+    def alert_text(self):
+        """The texts of the alerts and sheets on screen."""
+        return self.script(
+            "var a = document.querySelectorAll('#screen .v[data-class=\"UIAlertView\"],"
+            " #screen .v[data-class=\"UIActionSheet\"]');"
+            "return Array.from(a).map(function (e) { return e.innerText; }).join(' ');") or ""
+
+    def strip_text(self):
+        """The message strip's texts."""
+        return self.script(
+            "return Array.from(document.querySelectorAll("
+            "  '#screen .v[data-class=\"AGMessageView\"] .v[data-class=\"UILabel\"]'))"
+            ".filter(function (l) { return l.checkVisibility(); })"
+            ".map(function (l) { return l.textContent; }).join(' ');") or ""
+
+    def strip_says(self, text, timeout=10, shot=None):
+        """Waits for the text in the message strip, then for the strip to go (it lies over the
+        whole window while it shows)."""
+        wait_until(f"the message strip never said {text!r}", lambda: text in self.strip_text(),
+                   timeout)
+        if shot:
+            self.screenshot(shot)
+        wait_until("the message strip never went", lambda: not self.strip_text(), timeout)
+
+    # ---- Web views ----
+
+    def page_text(self, topmost=False):
+        """The text of a web view's page (the first or the topmost); "" while there is none."""
+        try:
+            self.driver.switch_to.default_content()
+            frames = self.driver.find_elements(self.By.CSS_SELECTOR,
+                                               '.v[data-class="KWWebView"] iframe')
+            if not frames:
+                return ""
+            self.driver.switch_to.frame(frames[-1] if topmost else frames[0])
+            return self.driver.execute_script(
+                "return document.body ? document.body.innerText : '';") or ""
+        except self.WebDriverException:
+            return ""
+        finally:
+            self.driver.switch_to.default_content()
+
+    def tap_page_link(self, text, timeout=10):
+        """Taps the link of that text on the first web view's page, as a person does."""
+        def tap():
+            try:
+                self.driver.switch_to.default_content()
+                frames = self.driver.find_elements(self.By.CSS_SELECTOR,
+                                                   '.v[data-class="KWWebView"] iframe')
+                if not frames:
+                    return None
+                self.driver.switch_to.frame(frames[0])
+                links = [a for a in self.driver.find_elements(self.By.TAG_NAME, "a")
+                         if a.text.strip() == text and a.is_displayed()]
+                if not links:
+                    return None
+                self.ActionChains(self.driver).move_to_element(links[0]).click().perform()
+                return True
+            except self.WebDriverException:
+                return None
+            finally:
+                self.driver.switch_to.default_content()
+        wait_until(f"no link {text!r} to tap on the page", tap, timeout)
+
+    def page_images(self, part="", loaded=False):
+        """The addresses of the first web view's pictures, as the page wrote them, holding
+        `part` (those drawn only, when loaded)."""
+        try:
+            self.driver.switch_to.default_content()
+            frames = self.driver.find_elements(self.By.CSS_SELECTOR,
+                                               '.v[data-class="KWWebView"] iframe')
+            if not frames:
+                return []
+            self.driver.switch_to.frame(frames[0])
+            return self.driver.execute_script(
+                "var part = arguments[0], loaded = arguments[1];"
+                "var written = function (i) { return i.getAttribute('data-qimu-src') || i.src; };"
+                "return Array.from(document.images).filter(function (i) {"
+                "  return written(i).indexOf(part) >= 0 &&"
+                "         (!loaded || (i.complete && i.naturalWidth > 0));"
+                "}).map(written);", part, loaded) or []
+        except self.WebDriverException:
+            return []
+        finally:
+            self.driver.switch_to.default_content()
+
+    def wait_for_page_text(self, text, timeout=15):
+        wait_until(f"the page never showed {text!r}", lambda: text in self.page_text(), timeout)
 
     def screenshot(self, name):
         """Saves the page as <shots>/<name>.png (nothing without a shots folder)."""

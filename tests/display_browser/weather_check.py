@@ -15,13 +15,10 @@ Chromium or its driver is not installed."""
 import argparse
 import datetime
 import os
-import shutil
 import sqlite3
 import sys
-import time
 
-from display_session import (COMMAND_SECONDS, Program, close_display, hung, open_display,
-                             print_browser_log, selenium_or_skip, temporary_home, wait_until)
+from display_session import run_walk, wait_until
 from screen_driver import Screen
 
 
@@ -144,54 +141,17 @@ def main():
     target.add_argument("--screen")
     parser.add_argument("--screenshots", required=True)
     args = parser.parse_args()
-    chromium, driver_path = selenium_or_skip()
 
-    started = time.time()
-    home, env = temporary_home("qimu-weather-browser-")
-    env.update(QIMU_LOCATION="22.54,113.93", QIMU_LOCATION_PLACE="深圳市,广东省,南山区",
-               QIMU_ANALYTICS="off")
-    os.makedirs(args.screenshots, exist_ok=True)
-    program = Program([args.qimu or args.screen], env)
-    driver = None
-    failed = False
-    browser_hung = False
-
-    def log(text):
-        print(f"ok ({time.time() - started:.1f} s): {text}", flush=True)
-
-    try:
-        address = program.wait_for("qimu: the application is at ", timeout=60).rsplit(" ", 1)[1]
-        driver = open_display(chromium, driver_path, address, home)
+    def walk(driver, home, log):
         screen = Screen(driver, args.screenshots)
         if args.qimu:
             walk_qimu(screen, home, log)
         else:
             walk_city_search(screen, home, log)
-    except Exception as error:  # every failed step fails the check
-        failed = True
-        browser_hung = hung(error)
-        if browser_hung:
-            print(f"FAILED: the browser did not answer a command within {COMMAND_SECONDS} s "
-                  f"({type(error).__name__}: {error})", flush=True)
-        else:
-            print(f"FAILED: {error}", flush=True)
-        if driver is not None and not browser_hung:
-            print_browser_log(driver)
-            try:
-                driver.switch_to.default_content()
-                driver.save_screenshot(os.path.join(args.screenshots, "failed.png"))
-            except Exception:
-                pass
-    finally:
-        if driver is not None:
-            close_display(driver, browser_hung)
-        code = program.stop()
-        if code not in (0, -15):
-            failed = True
-            print(f"FAILED: the program ended with {code}", flush=True)
-        shutil.rmtree(home, ignore_errors=True)
-    print(f"the check took {time.time() - started:.1f} s", flush=True)
-    return 1 if failed else 0
+    return run_walk(walk, [args.qimu or args.screen], args.screenshots, "qimu-weather-browser-",
+                    env={"QIMU_LOCATION": "22.54,113.93",
+                         "QIMU_LOCATION_PLACE": "深圳市,广东省,南山区", "QIMU_ANALYTICS": "off"},
+                    ok_codes=(0, -15), what="check")
 
 
 if __name__ == "__main__":

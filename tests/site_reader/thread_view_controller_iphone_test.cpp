@@ -13,6 +13,7 @@
 #include "engine/app/settings.h"
 #include "engine/parse/bbs_content_parser.h"
 #include "platform/foundation/class_registry.h"
+#include "platform/ui/interface_files.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/fake_transport.h"
 #include "platform/net/test_context.h"
@@ -286,6 +287,9 @@ TEST_F(ThreadViewControllerIPhoneTest, AQuotedReplyOpensTheSitesEditorWithTheQuo
   Settings::setLoginBridge(std::make_shared<reader_test::LoggedInBridge>());
   ClassRegistry::shared().registerClass<reader_test::ReplyEditorDouble>(
       "kivReplyTextViewController_iPhone", "UIViewController");
+  InterfaceFiles::shared().registerFile("ReplyTextViewController", [] {
+    return std::vector<ObjectPtr>{std::make_shared<UIView>()};
+  });
   open();
   ASSERT_TRUE(reader->poster());
   reader->webView()->clickLink("http://reply:" + reader->poster()->postID().value_or(""));

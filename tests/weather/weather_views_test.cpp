@@ -11,7 +11,11 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/time_zone.h"
+#include "platform/ui/ui_navigation_controller.h"
+#include "platform/ui/ui_navigation_item.h"
 #include "platform/ui/ui_touch.h"
+#include "platform/ui/ui_window.h"
+#include "screens/lists/topic_view_controller.h"
 #include "weather/add_search_view_controller.h"
 #include "weather/cal_weather.h"
 #include "weather/cell_page.h"
@@ -155,6 +159,48 @@ TEST_F(WeatherViewsTest, TheBarButtonShowsTheCityAndFollowsTheUpdates) {
   EXPECT_EQ(taps, 1);
   clock_.advance(1);
   EXPECT_EQ(taps, 1);
+}
+
+// A topic list that carries the weather button.
+class WeatherTopicList : public TopicViewController {
+ public:
+  WeatherTopicList() : TopicViewController(kInterfaceFile) {}
+  std::string className() const override { return "WeatherTopicList"; }
+  bool hasWeather() override { return true; }
+};
+
+// The topic list makes the button once by name, brings it up to date on each appearance, and
+// a tap on it presents the weather screen, which the list dismisses when it reports closing.
+TEST_F(WeatherViewsTest, TheTopicListsButtonFollowsEachAppearanceAndOpensTheWeatherScreen) {
+  cityWithWeather("深圳", "101280601", 28, 25);
+  auto list = std::make_shared<WeatherTopicList>();
+  auto window = std::make_shared<UIWindow>();
+  window->setRootViewController(std::make_shared<UINavigationController>(list));
+  window->makeKeyAndVisible();
+  RunLoop::main().runPending();
+  auto button =
+      std::dynamic_pointer_cast<WeatherBarBtn>(list->currentNavigationItem()->leftBarButtonItem());
+  ASSERT_TRUE(button);
+  EXPECT_EQ(text(button->weatheItemView()->mCityName), "深圳");
+
+  // Another city stored without an announcement shows at the next appearance.
+  cityWithWeather("杭州", "101210101", 12, 5);
+  list->viewWillAppear(false);
+  EXPECT_EQ(list->currentNavigationItem()->leftBarButtonItem(), button) << "made once";
+  EXPECT_EQ(text(button->weatheItemView()->mCityName), "杭州");
+  EXPECT_EQ(text(button->weatheItemView()->mCityWeather), "5~-5℃");
+
+  button->WeatherTitleViewDidTap();
+  clock_.advance(1);
+  auto weather = std::dynamic_pointer_cast<KWWeatherViewController>(list->presentedViewController());
+  ASSERT_TRUE(weather);
+  ASSERT_TRUE(weather->titleLable);
+  EXPECT_EQ(text(weather->titleLable), "杭州");
+  list->DidDissModalViewController(*weather);
+  clock_.advance(1);
+  EXPECT_FALSE(list->presentedViewController());
+  window->setRootViewController(nullptr);
+  RunLoop::main().runPending();
 }
 
 TEST_F(WeatherViewsTest, AtNightTheLowComesFirst) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/base64.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/run_loop.h"
@@ -129,6 +130,30 @@ TEST_F(UIWebViewPageTest, AStringPageSnapshotKeepsItsBaseOrHasNone) {
   EXPECT_EQ(written->valuesForXPath("//p[@id='p']"), std::vector<std::string>{"plain"});
   EXPECT_FALSE(keepError(web->snapshot("/nonexistent-dir/qimu/snap.html"), error));
   EXPECT_FALSE(error.domain.empty());
+}
+
+// A picture opened as the page, from the site or from a file, shows alone: the document holds
+// it (a data address, fetched no more), not its bytes read as markup.
+TEST_F(UIWebViewPageTest, APictureOpenedAsThePageShowsAlone) {
+  serve("/p/code.png", "image/png", kPng);
+  const std::string file = ::testing::TempDir() + "/qimu_web_view_picture.png";
+  ASSERT_TRUE(writeFileAtomically(file, Data(kPng.begin(), kPng.end())));
+  const std::string expected = "data:image/png;base64," + base64Encode(kPng);
+  for (const std::string& address : {std::string("http://bbs.example.com/p/code.png"),
+                                    "file://" + file}) {
+    SCOPED_TRACE(address);
+    const int finishedBefore = ends->finished;
+    web->loadRequest(NSMutableURLRequest(*URL::parse(address)));
+    settle();
+    EXPECT_EQ(ends->finished, finishedBefore + 1);
+    EXPECT_EQ(ends->failed, 0);
+    EXPECT_EQ(web->document()->valuesForXPath("//img/@src"), std::vector<std::string>{expected});
+    EXPECT_EQ(web->document()->valuesForXPath("//body//text()[normalize-space()]"),
+              std::vector<std::string>{});
+  }
+  size_t fetched = 0;
+  for (const auto& request : site.requests()) fetched += request.path == "/p/code.png";
+  EXPECT_EQ(fetched, 1u);
 }
 
 TEST_F(UIWebViewPageTest, TheSelectionArchiveHoldsTheMarkupAndTheLoadedPictures) {

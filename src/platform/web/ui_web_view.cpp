@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/foundation/ascii_text.h"
+#include "platform/foundation/base64.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/property_list.h"
@@ -77,6 +78,17 @@ std::string mimeOf(const std::string& contentType, const URL& url) {
   if (ext == "js") return "application/javascript";
   if (ext == "html" || ext == "htm") return "text/html";
   return "application/octet-stream";
+}
+
+// A picture opened as the page shows alone, as a browser shows it: a document holding the
+// picture itself (a data address, so nothing more is fetched). SVG stays a document of its own.
+bool isWebViewPictureType(const std::string& mime) {
+  return mime.rfind("image/", 0) == 0 && mime != "image/svg+xml";
+}
+std::string webViewPictureDocument(const std::string& mime, const Data& bytes) {
+  return "<html><head><meta name=\"viewport\" content=\"width=device-width\"></head>"
+         "<body style=\"margin:0\"><img alt=\"\" src=\"data:" + mime + ";base64," +
+         base64Encode(bytes) + "\"></body></html>";
 }
 
 // The file path of a file URL (percent escapes decoded).
@@ -404,7 +416,10 @@ void UIWebView::mainArrived(uint64_t generation, std::optional<Error> error, Dat
                                                                                      : finalURL;
   // Counted on from the last document's edits, so the version never goes back.
   contentChanges_ += document_->changeCount() + 1;
-  document_ = WebDocument::parse(body, charsetOf(contentType), documentURL);
+  const std::string mime = mimeOf(contentType, finalURL);
+  document_ = !loadingHTML_ && isWebViewPictureType(mime)
+                  ? WebDocument::parseString(webViewPictureDocument(mime, body), documentURL)
+                  : WebDocument::parse(body, charsetOf(contentType), documentURL);
   geometry_.clear();
   resources_.clear();
   selectedText_.clear();
@@ -436,6 +451,8 @@ void UIWebView::commitHistory() {
 void UIWebView::startSubresources(uint64_t generation) {
   const URL page = request_->URLValue();
   for (const WebSubresource& sub : document_->subresources()) {
+    // A data address carries its content: nothing to fetch.
+    if (sub.url.scheme() == "data") continue;
     NSMutableURLRequest subRequest(sub.url);
     subRequest.setMainDocumentURL(page);
     if (page.isHTTP()) subRequest.setValue(page.withoutFragment().absoluteString(), "Referer");

@@ -78,7 +78,11 @@ bool BBSLoginCenter::FocusOption(bool follow, const OptString& threadSID,
 OptString BBSLoginCenter::CheckValideCode(bool* cancelled, const OptString& threadSID,
                                           const OptString& referer, const OptString& code) {
   kivBBSUserPtr user = currentSiteUser();
-  if (!user) return std::nullopt;
+  if (!user) {
+    // Nobody can answer a code: the caller treats it as cancelled and sends nothing.
+    if (cancelled) *cancelled = true;
+    return std::nullopt;
+  }
   return user->CheckValideCode(cancelled, threadSID, referer, code);
 }
 

@@ -22,6 +22,8 @@ class BBSLoginCenter : public BBSUserLogin {
   kivBBSUserPtr currentSiteUser();
 
   bool FocusOption(bool follow, const OptString& threadSID, const OptString& referer);
+  // Asks the current site user for a verification code (the panel); without one, nothing is
+  // answered and `cancelled` is set.
   OptString CheckValideCode(bool* cancelled, const OptString& threadSID, const OptString& referer,
                             const OptString& code);
 };

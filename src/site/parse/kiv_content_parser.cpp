@@ -304,6 +304,10 @@ std::optional<Dictionary> kivContentParser::getReplyParams() {
   if (std::optional<HTMLNode> form = facts.replyFormField()) {
     params.set("currformid", form->getAttributeNamed("currformid").value_or(""));
     params.set("fmtoken", form->getAttributeNamed("fmtoken").value_or(""));
+    // A thread whose replies need a verification code marks its reply form so.
+    if (std::optional<std::string> code = form->getAttributeNamed("needcap")) {
+      params.set("needcap", *code);
+    }
   }
   return params;
 }

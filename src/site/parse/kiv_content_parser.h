@@ -64,7 +64,8 @@ class kivContentParser : public BBSContentParser {
   std::shared_ptr<BBSLink> getLinkInfo() override;
   // Nothing.
   OptString getReplyURL() override;
-  // "subjectId", "currformid" and "fmtoken" of the reply form, each when its element exists.
+  // "subjectId", "currformid" and "fmtoken" of the reply form, each when its element exists,
+  // and "needcap" when the form's element asks for a verification code.
   std::optional<Dictionary> getReplyParams() override;
 
   // The starter's post once getOwner has found it.

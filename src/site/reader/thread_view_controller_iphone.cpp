@@ -6,6 +6,7 @@
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/ustring.h"
+#include "platform/ui/view_controller_by_name.h"
 #include "site/login/bbs_login_center.h"
 #include "site/login/kiv_bbs_user.h"
 #include "site/model/kiv_bbs_item.h"
@@ -92,9 +93,7 @@ void ThreadViewController_iPhone::doCustomReport(const std::shared_ptr<BBSPost>&
 }
 
 UIViewControllerPtr ThreadViewController_iPhone::replyViewController() {
-  UIViewControllerPtr editor = ClassRegistry::shared().createAs<UIViewController>(kReplyEditorClass);
-  if (!editor) qlog(std::string("The screen class ") + kReplyEditorClass + " is not known");
-  return editor;
+  return viewControllerNamed(kReplyEditorClass, kReplyEditorInterfaceFile);
 }
 
 std::string ThreadViewController_iPhone::replyAddress() const {

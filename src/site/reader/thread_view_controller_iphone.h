@@ -46,7 +46,8 @@ class ThreadViewController_iPhone : public ThreadViewController {
   // The site takes reports on its feedback page, shown in the in-app browser (with the
   // session's cookies when the user is logged in).
   void doCustomReport(const std::shared_ptr<BBSPost>& post) override;
-  // The site's reply editor ("kivReplyTextViewController_iPhone").
+  // The site's reply editor ("kivReplyTextViewController_iPhone" with the interface file
+  // "ReplyTextViewController").
   UIViewControllerPtr replyViewController() override;
 
   // ---- The reply sender ----
@@ -76,6 +77,8 @@ class ThreadViewController_iPhone : public ThreadViewController {
   static std::string feedbackAddress();
   // The class of the site's reply editor.
   static constexpr char kReplyEditorClass[] = "kivReplyTextViewController_iPhone";
+  // The interface file it is made with.
+  static constexpr char kReplyEditorInterfaceFile[] = "ReplyTextViewController";
 
  private:
   bool mReplyCancelled_ = false;

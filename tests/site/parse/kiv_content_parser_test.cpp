@@ -284,6 +284,15 @@ TEST_F(ThreadPageTest, ReplyFormFields) {
   ASSERT_TRUE(empty);
   EXPECT_EQ((*empty)["subjectId"].stringValue(), "");
   EXPECT_TRUE((*empty)["subjectId"].isString());
+  EXPECT_FALSE(empty->contains("needcap"));
+
+  // A form that asks for a verification code says so on the same element.
+  const std::string marked =
+      R"~(<html><body><div class="postReply-bottom"><button currformid="f" fmtoken="t" needcap="need"></button></div></body></html>)~";
+  std::optional<Dictionary> code =
+      parserOf(Data(marked.begin(), marked.end()), "http://bbs.example.com/1_1.html")->getReplyParams();
+  ASSERT_TRUE(code);
+  EXPECT_EQ((*code)["needcap"].stringValue(), "need");
 }
 
 TEST_F(ThreadPageTest, InnerThreadLinksStayOnTheBoardHost) {
