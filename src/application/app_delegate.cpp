@@ -7,6 +7,7 @@
 #include "platform/ui/interface_files.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_view_controller.h"
+#include "platform/ui/view_controller_by_name.h"
 #include "site/post/new_thread_exchange.h"
 #include "site/screens/editors/post_new_thread_view_controller.h"
 
@@ -66,7 +67,8 @@ void AppDelegate::postNewThread(const ObjectPtr& sender) {
         NLBaseAlert::ModeAlertTitle(std::string(), std::string("尚未登录无法发帖。现在就登录？"),
                                     std::string("取消"), std::string("确认"));
     if (answer != 1) return;
-    screen = screenFromInterfaceFile(kLoginInterfaceFile);
+    // The login screen's interface file lays out its view: the screen itself is made by class.
+    screen = viewControllerNamed(kLoginScreenClass, kLoginInterfaceFile);
   }
   if (auto composer = std::dynamic_pointer_cast<NewThreadViewController>(screen)) {
     composer->setMPostDelegate(std::weak_ptr<PostNewThreadProtocal>(

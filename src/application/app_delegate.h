@@ -25,7 +25,8 @@ class AppDelegate : public BBSDelegate, public PostNewThreadProtocal {
 
   // With a stored name and password, pushes the new-topic composer (interface file
   // "NewThreadViewController") with this delegate as its sender; otherwise asks whether to log
-  // in first and, on "确认", pushes the login screen (interface file "AddUserViewController_ex").
+  // in first and, on "确认", pushes the login screen (AddUserViewController with the interface
+  // file "AddUserViewController_ex").
   // The argument is ignored.
   void postNewThread(const ObjectPtr& sender) override;
 
@@ -43,6 +44,7 @@ class AppDelegate : public BBSDelegate, public PostNewThreadProtocal {
 
   static constexpr const char* kNewThreadInterfaceFile = "NewThreadViewController";
   static constexpr const char* kLoginInterfaceFile = "AddUserViewController_ex";
+  static constexpr const char* kLoginScreenClass = "AddUserViewController";
 };
 
 }  // namespace qimu

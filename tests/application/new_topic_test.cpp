@@ -30,7 +30,7 @@ TEST_F(NewTopicTest, WithAnAccountTheSitesComposerIsPushedWithTheDelegateAsItsSe
   EXPECT_TRUE(user->askedTitles().empty());
 }
 
-TEST_F(NewTopicTest, WithoutAnAccountTheUserIsAskedFirst) {
+TEST_F(NewTopicTest, WithoutAnAccountTheUserIsAskedFirstAndMayLogIn) {
   registerServiceDoubles();
   auto delegate = std::dynamic_pointer_cast<AppDelegate>(launch());
   ASSERT_TRUE(delegate);
@@ -40,6 +40,16 @@ TEST_F(NewTopicTest, WithoutAnAccountTheUserIsAskedFirst) {
   settleMainLoop(*process.clock(), 1);
   EXPECT_EQ(user->askedTitles().size(), 1u);
   EXPECT_EQ(delegate->navigationController()->viewControllers().size(), before);
+
+  // 确认: the login screen, with its interface file's fields.
+  user->tapTitled("确认");
+  delegate->postNewThread(nullptr);
+  settleMainLoop(*process.clock(), 1);
+  EXPECT_EQ(user->askedTitles().size(), 2u);
+  auto login = delegate->navigationController()->topViewController();
+  ASSERT_TRUE(login);
+  EXPECT_TRUE(login->isKindOfClass("AddUserViewController"));
+  EXPECT_EQ(login->nibName(), "AddUserViewController_ex");
 }
 
 }  // namespace

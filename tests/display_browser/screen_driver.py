@@ -330,3 +330,4 @@ class Screen:
             finally:
                 driver.switch_to.default_content()
         wait_until(f"nothing at {css} to tap on the web view's page", tap, timeout)
+

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "common/app/utility.h"
+#include "engine/model/bbs_msg_item.h"
 #include "platform/foundation/class_registry.h"
+#include "platform/ui/ui_alert_view.h"
 #include "platform/ui/touch_injector.h"
 #include "platform/ui/view_controller_by_name.h"
 #include "screens/account/add_user_view_controller.h"
@@ -255,6 +258,51 @@ TEST_F(UserCentreTest, TheReadersAuthorLinkOpensTheMembersPage) {
   // The close button goes back to the reader.
   ASSERT_NO_FATAL_FAILURE(tapView(centre->closeButton()));
   EXPECT_EQ(navigation->topViewController(), reader);
+}
+
+}  // namespace
+}  // namespace qimu::lists_test
+
+namespace qimu::lists_test {
+namespace {
+
+// Keeps the message of each alert and taps its first button.
+class UserCentreAlerts : public ScriptedAlertResponder {
+ public:
+  UserCentreAlerts() : ScriptedAlertResponder(0) {}
+  std::optional<AlertAnswer> respond(const UIAlertView& alert) override {
+    messages.push_back(alert.message().value_or(""));
+    return ScriptedAlertResponder::respond(alert);
+  }
+  std::vector<std::string> messages;
+};
+
+TEST_F(UserCentreTest, AMessageRowShowsTheMessageAndATapShowsItInAnAlert) {
+  auto cell = Utility::loadNib<MsgItemCell>("MsgItemCell");
+  ASSERT_TRUE(cell);
+  auto message = BBSMsgItem::create();
+  message->content = std::string("周六一起去香山吗？");
+  message->otherAuthor = std::string("山友");
+  message->postDateString = std::string("12-03 18:20");
+  cell->setItem(message);
+  EXPECT_EQ(cell->titleLabel()->text(), "周六一起去香山吗？");
+  EXPECT_EQ(cell->writterLabel()->text(), "山友");
+  EXPECT_EQ(cell->dateLabel()->text(), "12-03 18:20");
+  cell->setItem(nullptr);
+  EXPECT_EQ(cell->titleLabel()->text(), std::nullopt);
+  EXPECT_EQ(cell->writterLabel()->text(), std::nullopt);
+
+  ASSERT_NO_FATAL_FAILURE(openCentre(ownMember()));
+  ASSERT_NO_FATAL_FAILURE(tapView(centre->b2()));
+  auto messagesPage = std::dynamic_pointer_cast<UserMsgViewController>(centre->msgViewController());
+  ASSERT_TRUE(messagesPage);
+  EXPECT_EQ(messagesPage->itemCellClass(), "MsgItemCell");
+  auto alerts = std::make_shared<UserCentreAlerts>();
+  ScopedAlertResponder scoped(alerts);
+  EXPECT_TRUE(messagesPage->willPresendThreadWithItem(message));
+  RunLoop::main().runUntil([&] { return !alerts->messages.empty(); }, 5);
+  EXPECT_EQ(alerts->messages, std::vector<std::string>{"周六一起去香山吗？"});
+  EXPECT_EQ(navigation->topViewController(), centre) << "no thread opens for a message";
 }
 
 }  // namespace

@@ -11,11 +11,15 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/time_zone.h"
+#include "platform/net/fake_transport.h"
+#include "platform/net/http_transport.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_navigation_item.h"
 #include "platform/ui/ui_touch.h"
 #include "platform/ui/ui_window.h"
+#include "platform/ui/view_controller_by_name.h"
 #include "screens/lists/topic_view_controller.h"
+#include "screens/settings/setting_view_controller.h"
 #include "weather/add_search_view_controller.h"
 #include "weather/cal_weather.h"
 #include "weather/cell_page.h"
@@ -199,6 +203,49 @@ TEST_F(WeatherViewsTest, TheTopicListsButtonFollowsEachAppearanceAndOpensTheWeat
   list->DidDissModalViewController(*weather);
   clock_.advance(1);
   EXPECT_FALSE(list->presentedViewController());
+  window->setRootViewController(nullptr);
+  RunLoop::main().runPending();
+}
+
+// The settings screen's weather city row: the screen makes the city search by name and hears
+// the city chosen there, which becomes the user's city through the controller; the search
+// closes. Cancelling changes nothing.
+TEST_F(WeatherViewsTest, ACityChosenInTheSettingsScreensSearchBecomesTheUsersCity) {
+  // The chosen city's weather requests go nowhere.
+  HttpTransport::setCurrent(std::make_shared<FakeTransport>());
+  cityWithWeather("深圳", "101280601", 28, 25);
+  auto settings = std::dynamic_pointer_cast<SettingViewController>(
+      viewControllerNamed("SettingViewController", "BBSPullRefreshTableViewController"));
+  ASSERT_TRUE(settings);
+  auto window = std::make_shared<UIWindow>();
+  window->setRootViewController(std::make_shared<UINavigationController>(settings));
+  window->makeKeyAndVisible();
+  clock_.advance(1);
+
+  auto openSearch = [&] {
+    settings->gotoWeatherController(nullptr);
+    clock_.advance(1);
+    return std::dynamic_pointer_cast<AddSearchViewController>(settings->presentedViewController());
+  };
+  auto search = openSearch();
+  ASSERT_TRUE(search);
+  search->pSearchBar->setText(std::string("0"));
+  search->searchBar(*search->pSearchBar, "0");
+  search->searchBarCancelButtonClicked(*search->pSearchBar);
+  clock_.advance(1);
+  EXPECT_FALSE(settings->presentedViewController());
+  EXPECT_EQ(CalWeather::sharedCalWeather()->defaultCityName(), "深圳");
+
+  search = openSearch();
+  ASSERT_TRUE(search);
+  search->searchBar(*search->pSearchBar, "hangzhou");
+  ASSERT_EQ(search->filteredListContent().size(), 1u);
+  search->tableViewDidSelectRowAtIndexPath(*search->listTable, NSIndexPath::indexPathForRow(0, 0));
+  RunLoop::main().runPending();
+  clock_.advance(1);
+  EXPECT_EQ(CalWeather::sharedCalWeather()->defaultCityName(), "杭州");
+  EXPECT_EQ(UserCityManager::defaultCenter()->count(), 1u) << "the one city is replaced";
+  EXPECT_FALSE(settings->presentedViewController());
   window->setRootViewController(nullptr);
   RunLoop::main().runPending();
 }

@@ -12,9 +12,26 @@ namespace {
 // The list starts loading this long after a channel was chosen.
 constexpr double kUserListReloadDelay = 0.1;
 
+// The message over two lines, the other party and the date on the line below.
 std::vector<ObjectPtr> buildMsgItemCell() {
   auto cell = std::make_shared<MsgItemCell>();
   cell->setFrame(CGRectMake(0, 0, 320, TopicViewController::kRowHeight));
+  auto label = [&cell](CGRect frame, double size, NSTextAlignment alignment) {
+    auto view = std::make_shared<UILabel>(frame);
+    view->setBackgroundColor(UIColor::clearColor());
+    view->setFont(UIFont::systemFontOfSize(size));
+    view->setTextAlignment(alignment);
+    cell->contentView()->addSubview(view);
+    return view;
+  };
+  auto title = label(CGRectMake(10, 4, 300, 40), ItemCell::kTitleFontSize, NSTextAlignment::Left);
+  title->setNumberOfLines(2);
+  auto writer = label(CGRectMake(10, 47, 150, 18), 12, NSTextAlignment::Left);
+  auto date = label(CGRectMake(160, 47, 150, 18), 12, NSTextAlignment::Right);
+  auto indicator = std::make_shared<UIView>(CGRectMake(0, 0, 3, TopicViewController::kRowHeight));
+  indicator->setHidden(true);
+  cell->contentView()->addSubview(indicator);
+  cell->setOutlets(title, date, writer, nullptr, indicator);
   return {cell};
 }
 
