@@ -231,6 +231,10 @@ void AddSearchViewController::disVisable(const std::optional<Dictionary>& row) {
     result->SearchViewControllerSelected(*this, row);
     return;
   }
+  if (auto result = citySearchDelegate_.lock()) {
+    result->SearchViewControllerSelected(row);
+    return;
+  }
   dismissViewControllerAnimated(true, nullptr);
 }
 

@@ -2,12 +2,15 @@
 // AddSearchViewController: the modal city search. The user types a city's Chinese name, its
 // pinyin or its telephone area code and picks a city from the rows found in the city
 // database; the row (or nothing, when they cancel) goes to the result delegate. Interface file
-// "AddSearchViewController" (outlets pSearchBar, listTable, searchBarTitleLabel). Main thread.
+// "AddSearchViewController" (outlets pSearchBar, listTable, searchBarTitleLabel). The settings
+// screen makes it by class name and hears the result through the engine's face
+// (CitySearchScreen, CitySearchDelegate). Main thread.
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/app/cal_weather_services.h"
 #include "kit/base_modal_view_controller.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/ui_label.h"
@@ -31,7 +34,8 @@ class AddSearchViewControllerResultDelegate {
 class AddSearchViewController : public BaseModalViewController,
                                 public UISearchBarDelegate,
                                 public UITableViewDelegate,
-                                public UITableViewDataSource {
+                                public UITableViewDataSource,
+                                public CitySearchScreen {
  public:
   inline static constexpr char kInterfaceFile[] = "AddSearchViewController";
   inline static constexpr char kCellIdentifier[] = "_SearchTableCell_";
@@ -45,6 +49,11 @@ class AddSearchViewController : public BaseModalViewController,
   std::shared_ptr<AddSearchViewControllerResultDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<AddSearchViewControllerResultDelegate> delegate) {
     delegate_ = std::move(delegate);
+  }
+  // The delegate as a screen that made this one by name sets it (used when no result delegate
+  // is set).
+  void setCitySearchDelegate(std::weak_ptr<CitySearchDelegate> delegate) override {
+    citySearchDelegate_ = std::move(delegate);
   }
   // The rows shown.
   std::vector<Dictionary>& filteredListContent() { return filteredListContent_; }
@@ -95,6 +104,7 @@ class AddSearchViewController : public BaseModalViewController,
   bool hidesNavigationBar() const;
 
   std::weak_ptr<AddSearchViewControllerResultDelegate> delegate_;
+  std::weak_ptr<CitySearchDelegate> citySearchDelegate_;
   std::vector<Dictionary> filteredListContent_;
 };
 

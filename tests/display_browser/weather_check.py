@@ -1,17 +1,13 @@
 #!/usr/bin/env python3
-"""The weather panel in a browser, against the bundled sample site's weather answers, the city
-found by location in Shenzhen.
+"""The weather panel in a browser: a person opens `qimu` (the bundled sample site's weather
+answers, the city found by location in Shenzhen). On the tab "联盟" the navigation bar's weather
+button shows Shenzhen's temperatures; a tap on it opens the weather screen with the current
+temperature, the forecast from today and the lunar date; its back button closes it. On the
+tab "设置" the weather row's "手工选择城市" opens the city search, where "hangzhou" finds 杭州;
+chosen, it replaces the city of the button and of the weather screen.
 
-With --qimu: a person opens `qimu`; on the tab "联盟" the navigation bar's weather button shows
-Shenzhen's temperatures; a tap on it opens the weather screen with the current temperature,
-the forecast from today and the lunar date; its back button closes it.
-
-With --screen (the program of display_weather_screen.cpp, whose bar carries the weather button
-and a button to the city search, as the settings screen does in the application): choosing
-Hangzhou by its pinyin in the city search changes the weather button and the weather screen.
-
-One program, one browser session; screenshots in the given folder. Exits 77 (skipped) when
-Chromium or its driver is not installed."""
+One qimu process, one browser session; screenshots in the given folder. Exits 77 (skipped)
+when Chromium or its driver is not installed."""
 import argparse
 import datetime
 import os
@@ -111,15 +107,15 @@ def check_screen(screen, name, city_id, shot, log):
     wait_until("the weather screen never closed", lambda: not screen.views("WeatherView"))
 
 
-def walk_qimu(screen, home, log):
+def walk(screen, home, log):
     screen.tap_text("联盟", exact=True, timeout=30)
-    city_id = check_button(screen, home, "深圳", "qimu", log)
-    check_screen(screen, "深圳", city_id, "qimu", log)
+    city_id = check_button(screen, home, "深圳", "shenzhen", log)
+    check_screen(screen, "深圳", city_id, "shenzhen", log)
 
-
-def walk_city_search(screen, home, log):
-    check_button(screen, home, "深圳", "shenzhen", log)
-    screen.tap_text("选择城市", exact=True)
+    # Another city by hand: the settings' weather row, "手工选择城市", the city search.
+    screen.tap_text("设置", exact=True)
+    screen.tap_text("城市天气", exact=True)
+    screen.tap_alert("手工选择城市")
     field = screen.find("UISearchBar")
     from selenium.webdriver.common.by import By
     screen.tap(field.find_element(By.CSS_SELECTOR, "input"))
@@ -129,26 +125,25 @@ def walk_city_search(screen, home, log):
                lambda: [t for t in screen.texts(inside="UITableView") if t] == ["杭州"])
     screen.tap(screen.find("UITableViewCell", inside="UITableView"))
     wait_until("the city search never closed", lambda: not screen.views("UISearchBar"))
+    screen.wait_for_text("杭州", "UILabel")
+    screen.screenshot("hangzhou-settings")
+    log("the settings' city search took 杭州 by its pinyin")
+
+    screen.tap_text("联盟", exact=True)
     city_id = check_button(screen, home, "杭州", "hangzhou", log)
     check_screen(screen, "杭州", city_id, "hangzhou", log)
-    log("choosing Hangzhou by its pinyin changed the button and the screen")
+    log("choosing Hangzhou changed the button and the screen")
 
 
 def main():
     parser = argparse.ArgumentParser()
-    target = parser.add_mutually_exclusive_group(required=True)
-    target.add_argument("--qimu")
-    target.add_argument("--screen")
+    parser.add_argument("--qimu", required=True)
     parser.add_argument("--screenshots", required=True)
     args = parser.parse_args()
 
-    def walk(driver, home, log):
-        screen = Screen(driver, args.screenshots)
-        if args.qimu:
-            walk_qimu(screen, home, log)
-        else:
-            walk_city_search(screen, home, log)
-    return run_walk(walk, [args.qimu or args.screen], args.screenshots, "qimu-weather-browser-",
+    def walk_screen(driver, home, log):
+        walk(Screen(driver, args.screenshots), home, log)
+    return run_walk(walk_screen, [args.qimu], args.screenshots, "qimu-weather-browser-",
                     env={"QIMU_LOCATION": "22.54,113.93",
                          "QIMU_LOCATION_PLACE": "深圳市,广东省,南山区", "QIMU_ANALYTICS": "off"},
                     ok_codes=(0, -15), what="check")

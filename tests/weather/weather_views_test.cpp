@@ -6,16 +6,21 @@
 
 #include "common/app/utility.h"
 #include "platform/foundation/app_home.h"
+#include "platform/foundation/class_registry.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/time_zone.h"
+#include "support/fake_transport.h"
+#include "platform/net/http_transport.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_navigation_item.h"
 #include "platform/ui/ui_touch.h"
 #include "platform/ui/ui_window.h"
+#include "platform/ui/view_controller_by_name.h"
 #include "screens/lists/topic_view_controller.h"
+#include "screens/settings/setting_view_controller.h"
 #include "weather/add_search_view_controller.h"
 #include "weather/cal_weather.h"
 #include "weather/cell_page.h"
@@ -203,6 +208,49 @@ TEST_F(WeatherViewsTest, TheTopicListsButtonFollowsEachAppearanceAndOpensTheWeat
   RunLoop::main().runPending();
 }
 
+// The settings screen's weather city row: the screen makes the city search by name and hears
+// the city chosen there, which becomes the user's city through the controller; the search
+// closes. Cancelling changes nothing.
+TEST_F(WeatherViewsTest, ACityChosenInTheSettingsScreensSearchBecomesTheUsersCity) {
+  // The chosen city's weather requests go nowhere.
+  HttpTransport::setCurrent(std::make_shared<FakeTransport>());
+  cityWithWeather("深圳", "101280601", 28, 25);
+  auto settings = std::dynamic_pointer_cast<SettingViewController>(
+      viewControllerNamed("SettingViewController", "BBSPullRefreshTableViewController"));
+  ASSERT_TRUE(settings);
+  auto window = std::make_shared<UIWindow>();
+  window->setRootViewController(std::make_shared<UINavigationController>(settings));
+  window->makeKeyAndVisible();
+  clock_.advance(1);
+
+  auto openSearch = [&] {
+    settings->gotoWeatherController(nullptr);
+    clock_.advance(1);
+    return std::dynamic_pointer_cast<AddSearchViewController>(settings->presentedViewController());
+  };
+  auto search = openSearch();
+  ASSERT_TRUE(search);
+  search->pSearchBar->setText(std::string("0"));
+  search->searchBar(*search->pSearchBar, "0");
+  search->searchBarCancelButtonClicked(*search->pSearchBar);
+  clock_.advance(1);
+  EXPECT_FALSE(settings->presentedViewController());
+  EXPECT_EQ(CalWeather::sharedCalWeather()->defaultCityName(), "深圳");
+
+  search = openSearch();
+  ASSERT_TRUE(search);
+  search->searchBar(*search->pSearchBar, "hangzhou");
+  ASSERT_EQ(search->filteredListContent().size(), 1u);
+  search->tableViewDidSelectRowAtIndexPath(*search->listTable, NSIndexPath::indexPathForRow(0, 0));
+  RunLoop::main().runPending();
+  clock_.advance(1);
+  EXPECT_EQ(CalWeather::sharedCalWeather()->defaultCityName(), "杭州");
+  EXPECT_EQ(UserCityManager::defaultCenter()->count(), 1u) << "the one city is replaced";
+  EXPECT_FALSE(settings->presentedViewController());
+  window->setRootViewController(nullptr);
+  RunLoop::main().runPending();
+}
+
 TEST_F(WeatherViewsTest, AtNightTheLowComesFirst) {
   clock_.clock().set(kEvening);
   WDUtility::dayChinaCurrentTime();
@@ -309,6 +357,35 @@ class RecordingSearchDelegate : public AddSearchViewControllerResultDelegate {
   }
   std::vector<std::optional<Dictionary>> rows;
 };
+
+// The settings screen opens the city search by name and hears the row through its own
+// interface.
+class RecordingCitySearchDelegate : public CitySearchDelegate {
+ public:
+  void SearchViewControllerSelected(const std::optional<Dictionary>& row) override {
+    rows.push_back(row);
+  }
+  std::vector<std::optional<Dictionary>> rows;
+};
+
+TEST_F(WeatherViewsTest, TheSettingsHearTheCityChosenThroughTheirOwnInterface) {
+  auto screen = std::dynamic_pointer_cast<CitySearchScreen>(
+      ClassRegistry::shared().create("AddSearchViewController"));
+  ASSERT_TRUE(screen);
+  auto search = std::dynamic_pointer_cast<AddSearchViewController>(screen);
+  auto settings = std::make_shared<RecordingCitySearchDelegate>();
+  screen->setCitySearchDelegate(settings);
+  search->view();
+  search->searchBar(*search->pSearchBar, std::string("hangzhou"));
+  search->tableViewDidSelectRowAtIndexPath(*search->listTable, NSIndexPath::indexPathForRow(0, 0));
+  RunLoop::main().runPending();
+  ASSERT_EQ(settings->rows.size(), 1u);
+  ASSERT_TRUE(settings->rows[0]);
+  EXPECT_EQ(settings->rows[0]->get("city_name"), Value("杭州"));
+  search->searchBarCancelButtonClicked(*search->pSearchBar);
+  ASSERT_EQ(settings->rows.size(), 2u);
+  EXPECT_FALSE(settings->rows[1]);
+}
 
 TEST_F(WeatherViewsTest, TheCitySearchFindsByNamePinyinOrAreaCode) {
   auto screen = std::make_shared<AddSearchViewController>();
