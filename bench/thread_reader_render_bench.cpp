@@ -20,7 +20,7 @@
 #include "interleaved_benchmarks.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/string_encoding.h"
-#include "platform/net/test_context.h"
+#include "support/test_context.h"
 #include "reader/thread_view_controller.h"
 #include "site/model/kiv_bbs_item.h"
 #include "site/parse/kiv_content_parser.h"

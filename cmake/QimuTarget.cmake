@@ -106,7 +106,8 @@ function(qimu_test_area name)
   qimu_target_defaults(${name})
   qimu_unity_by_folder(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARGN} qimu_test_main GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARGN} qimu_test_support qimu_test_main GTest::gtest
+    GTest::gmock)
   # QIMU_SOURCE_DIR and QIMU_FIXTURES_DIR, the checkout's path compiled into one file only.
   target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/source_paths.h)
   # Labelled with the executable's name, so one area runs alone (`ctest -L qimu_net_tests`).

@@ -5,7 +5,7 @@
 
 #include "platform/foundation/clock.h"
 #include "site/parse/site_scrape.h"
-#include "site/site_hosts.h"
+#include "site/hosts/site_hosts.h"
 
 namespace qimu {
 

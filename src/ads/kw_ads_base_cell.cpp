@@ -6,7 +6,7 @@
 #include "ads/ad_text.h"
 #include "engine/app/settings.h"
 #include "platform/graphics/ui_image_drawing.h"
-#include "platform/net/image_downloader.h"
+#include "platform/ui/image_downloader.h"
 #include "platform/net/url.h"
 #include "platform/ui/ui_font.h"
 

@@ -10,7 +10,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/ui_image_drawing.h"
-#include "platform/net/ui_image_object.h"
+#include "platform/ui/ui_image_object.h"
 #include "platform/services/ss_share_sheet.h"
 
 namespace qimu {

@@ -3,6 +3,7 @@
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/path_component.h"
 #include "platform/foundation/property_list.h"
 
 namespace qimu {
@@ -20,7 +21,9 @@ bool isAccountList(const Value& value) {
 
 }  // namespace
 
-std::string ShareAccountList::path() { return AppHome::temporaryPath() + "/" + kFileName; }
+std::string ShareAccountList::path() {
+  return appendPathComponent(AppHome::temporaryPath(), kFileName);
+}
 
 Array ShareAccountList::load() {
   const std::string file = path();

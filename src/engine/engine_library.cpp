@@ -1,7 +1,13 @@
 // The engine's part of every application context: its classes created by name (thread items
-// decoded from stored archives, parsers chosen by class name).
+// decoded from stored archives, parsers chosen by class name), and the links from the code
+// below the settings up to the shared objects: the settings answer the reading choices, the
+// shared favourites and history the thread items' reading state.
+#include "engine/app/settings.h"
+#include "engine/model/bbs_item.h"
 #include "engine/model/model_classes.h"
+#include "engine/model/reading_choices.h"
 #include "engine/parse/parser_classes.h"
+#include "engine/store/reading_state_install.h"
 #include "platform/foundation/app_context.h"
 
 namespace qimu {
@@ -10,6 +16,8 @@ namespace {
 void setUpEngine(AppContext&) {
   registerModelClasses();
   registerParserClasses();
+  setReadingChoicesSource([] { return Settings::defaultSetting(); });
+  setDefaultReadingStateStores(sharedReadingStateStores());
 }
 
 }  // namespace

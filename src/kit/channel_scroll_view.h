@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kit/channel_view.h"
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/ui_image_view.h"
 #include "platform/ui/ui_scroll_view.h"
 

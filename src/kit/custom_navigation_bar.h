@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/ui_navigation_bar.h"
 
 namespace qimu {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/app/settings.h"
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/ui_tab_bar_controller.h"
 
 namespace qimu {

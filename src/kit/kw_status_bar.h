@@ -9,7 +9,7 @@
 
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/ui_image_view.h"
 #include "platform/ui/ui_label.h"
 #include "platform/ui/ui_view_controller.h"

@@ -27,7 +27,7 @@
 #include "kit/kw_web_scroll_view.h"
 #include "platform/foundation/data.h"
 #include "platform/graphics/ca_shape_layer.h"
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/ui_gesture_recognizer.h"
 #include "platform/ui/ui_label.h"
 #include "platform/ui/ui_long_press_gesture_recognizer.h"

@@ -1,6 +1,6 @@
 #pragma once
 // UIImage(exOption): a picture drawn upright (orientation up) at a bounded size.
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/geometry.h"
 
 namespace qimu {

@@ -10,7 +10,7 @@
 //                                                                (phones)
 //   moreAppsStoreIDPad    QIMU_MORE_APPS_STORE_ID_PAD 1000000002 the same on tablets
 //
-// The reader sits below the site and cannot include its host list (src/site/site_hosts.h).
+// The reader sits below the site and cannot include its host list (src/site/hosts/site_hosts.h).
 #include <string>
 
 namespace qimu::reader_config {

@@ -1,6 +1,6 @@
 #pragma once
 // The outside hosts and addresses the reader's screens use. They are configuration, read
-// from the environment on every call like the site's hosts (src/site/site_hosts.h lists them
+// from the environment on every call like the site's hosts (src/site/hosts/site_hosts.h lists them
 // all); the reader sits below the site and cannot include it. An empty variable counts as
 // unset.
 //

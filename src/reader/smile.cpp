@@ -4,6 +4,7 @@
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/path_component.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/threading.h"
 #include "platform/net/http_request.h"
@@ -48,7 +49,7 @@ std::optional<std::string> Smile::imagePath() const {
   }
   std::optional<std::string> folder = Utility::AppDocumentSmileDir();
   if (!folder) return std::nullopt;
-  return *folder + "/" + *name_;
+  return appendPathComponent(*folder, *name_);
 }
 
 std::optional<Data> Smile::iconData() {

@@ -368,7 +368,9 @@ bool ThreadViewController::readPage(const Data* body) {
     // A page no parser can read is reported like a failed request.
     contentParser_ = nullptr;
     successLoad_ = false;
-    qlog("requestFinished:" + currentURL_.value_or("") + ", the page cannot be read");
+    std::optional<Error> reason = parser ? parser->parseError() : std::nullopt;
+    qlog("requestFinished:" + currentURL_.value_or("") + ", the page cannot be read" +
+         (reason ? " (" + reason->localizedDescription() + ")" : std::string()));
     hideActive();
     loadErrorPage();
     loadStatus_ = kThreadLoadFailed;

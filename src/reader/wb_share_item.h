@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/foundation/object.h"
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 
 namespace qimu {
 

@@ -5,7 +5,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/threading.h"
-#include "platform/net/image_downloader.h"
+#include "platform/ui/image_downloader.h"
 
 namespace qimu {
 

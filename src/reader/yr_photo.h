@@ -12,7 +12,7 @@
 
 #include "platform/foundation/object.h"
 #include "platform/net/http_request.h"
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/net/url.h"
 
 namespace qimu {

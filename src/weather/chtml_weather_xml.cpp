@@ -5,6 +5,7 @@
 #include "common/dates/nsdate_ex.h"
 #include "common/text/nsstring_filter.h"
 #include "platform/foundation/calendar.h"
+#include "platform/foundation/ustring.h"
 #include "weather/nsdate_cweather.h"
 #include "weather/nsstring_cweather.h"
 #include "weather/weather_hosts.h"
@@ -56,10 +57,6 @@ bool has(const std::string& text, std::string_view separator) {
   return weather_text::contains(text, separator) && !weather_text::hasPrefix(text, separator);
 }
 
-std::string trim(std::string_view text) {
-  return weather_text::trimWhitespace(text);
-}
-
 std::string cutBefore(const std::string& text, std::string_view separator) {
   return weather_text::contains(text, separator) ? weather_text::before(text, separator) : text;
 }
@@ -68,7 +65,7 @@ std::string cutBefore(const std::string& text, std::string_view separator) {
 OptString part(const std::string& text, std::string_view separator, size_t index) {
   auto parts = weather_text::split(text, separator);
   if (index >= parts.size()) return std::nullopt;
-  return trim(parts[index]);
+  return trimWhitespaceAndNewlines(parts[index]);
 }
 
 Value temperatureEntry(const char* key, const std::string& text) {
@@ -283,15 +280,15 @@ std::pair<OptString, OptString> CHTMLWeatherXML::splitWeatherWords(const OptStri
       return {part(w, "到", 0), part(w, "到", 1)};
     }
     if (weather_text::contains(w, "转")) return {part(w, "转", 0), part(w, "转", 1)};
-    std::string whole = trim(w);
+    std::string whole = trimWhitespaceAndNewlines(w);
     return {whole, whole};
   }
 
   std::string a = weather_text::before(w, "，");
   std::string b = weather_text::after(w, "，");
   if (has(a, "有")) {
-    return {trim(cutBefore(weather_text::before(a, "有"), "部")),
-            trim(cutBefore(weather_text::after(a, "有"), "部"))};
+    return {trimWhitespaceAndNewlines(cutBefore(weather_text::before(a, "有"), "部")),
+            trimWhitespaceAndNewlines(cutBefore(weather_text::after(a, "有"), "部"))};
   }
   if (has(a, "部")) {
     std::string t = weather_text::after(a, "部");
@@ -303,25 +300,25 @@ std::pair<OptString, OptString> CHTMLWeatherXML::splitWeatherWords(const OptStri
     std::string u = weather_text::before(a, "转");
     if (weather_text::contains(u, "到")) return {part(u, "到", 0), part(u, "到", 1)};
     if (weather_text::contains(u, "间")) return {part(w, "间", 0), part(w, "间", 1)};
-    return {std::nullopt, trim(b)};
+    return {std::nullopt, trimWhitespaceAndNewlines(b)};
   }
 
   OptString night;
   if (has(b, "有")) {
-    night = trim(cutBefore(weather_text::after(b, "有"), "部"));
+    night = trimWhitespaceAndNewlines(cutBefore(weather_text::after(b, "有"), "部"));
   } else if (has(b, "部")) {
     std::string t = weather_text::after(b, "部");
     if (weather_text::contains(t, "到")) {
       std::string rest = weather_text::after(t, "到");
       if (weather_text::contains(rest, "转")) rest = weather_text::after(rest, "转");
-      night = trim(rest);
+      night = trimWhitespaceAndNewlines(rest);
     } else if (weather_text::contains(t, "转")) {
       night = part(w, "转", 1);
     }
   } else {
-    night = trim(b);
+    night = trimWhitespaceAndNewlines(b);
   }
-  return {trim(a), night};
+  return {trimWhitespaceAndNewlines(a), night};
 }
 
 std::optional<Array> CHTMLWeatherXML::parserIndexTop(const HTMLNode& node) const {

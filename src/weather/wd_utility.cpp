@@ -6,6 +6,7 @@
 #include "common/app/utility.h"
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/file_manager.h"
+#include "platform/foundation/path_component.h"
 #include "platform/foundation/secure_random.h"
 #include "platform/foundation/uuid.h"
 #include "platform/ui/ui_alert_view.h"
@@ -95,13 +96,13 @@ std::optional<std::string> WDUtility::appDocumentsDir() {
 std::optional<std::string> WDUtility::appDocumentsFile(std::string_view name) {
   auto dir = appDocumentsDir();
   if (!dir) return std::nullopt;
-  return *dir + "/" + std::string(name);
+  return appendPathComponent(*dir, name);
 }
 
 std::optional<std::string> WDUtility::appBundleFile(std::string_view name) {
   auto dir = Utility::appResourceDir();
   if (!dir) return std::nullopt;
-  return *dir + "/" + std::string(name);
+  return appendPathComponent(*dir, name);
 }
 
 void WDUtility::showAlert(const OptString& title) {

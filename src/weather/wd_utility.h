@@ -9,7 +9,7 @@
 #include "engine/model/record_coding.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/object.h"
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/net/url.h"
 
 namespace qimu {

@@ -1,12 +1,11 @@
 #include "weather/weather_city_list_db.h"
 
-#include <sqlite3.h>
-
 #include <chrono>
 #include <thread>
 
-#include "common/crypto/cipher64.h"
 #include "common/app/utility.h"
+#include "common/crypto/cipher64.h"
+#include "common/storage/sl_stmt.h"
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
@@ -35,31 +34,18 @@ std::string likeLiteral(std::string_view text) {
   return out;
 }
 
-Value columnValue(sqlite3_stmt* stmt, int i) {
-  switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER:
-      return Value(static_cast<int64_t>(sqlite3_column_int64(stmt, i)));
-    case SQLITE_FLOAT:
-      return Value(sqlite3_column_double(stmt, i));
-    case SQLITE_TEXT: {
-      const unsigned char* text = sqlite3_column_text(stmt, i);
-      int length = sqlite3_column_bytes(stmt, i);
-      return Value(std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(length)));
-    }
-    case SQLITE_BLOB: {
-      const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, i));
-      int length = sqlite3_column_bytes(stmt, i);
-      Data blob = bytes ? Data(bytes, bytes + length) : Data();
-      if (isCityIDColumn(sqlite3_column_name(stmt, i))) {
-        // An id that does not decipher to UTF-8 text is left out, like a NULL.
-        auto id = WeatherCityListDB::jmCityID(blob);
-        return id ? Value(std::move(*id)) : Value();
-      }
-      return Value(std::move(blob));
-    }
-    default:
-      return Value();
+// SQLite's primary result code for a database another connection holds locked.
+constexpr long kSQLiteBusy = 5;
+
+// A column of the current row; an enciphered city id deciphered (an id that does not
+// decipher to UTF-8 text is left out, like a NULL).
+Value columnValue(const SLStmt& stmt, int i, const std::string& name) {
+  Value value = stmt.value(i);
+  if (const Data* blob = value.data(); blob && isCityIDColumn(name.c_str())) {
+    auto id = WeatherCityListDB::jmCityID(*blob);
+    return id ? Value(std::move(*id)) : Value();
   }
+  return value;
 }
 
 }  // namespace
@@ -80,44 +66,40 @@ std::optional<std::vector<Dictionary>> WeatherCityListDB::resultsOfQuery(
     const std::string& sql, const std::vector<std::string>& parameters) const {
   auto path = dbPath();
   if (!path || !FileManager::defaultManager().fileExistsAtPath(*path)) return std::nullopt;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path->c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  auto db = SLDatabase::databaseWithPath(*path);
+  if (db->simpleErr() != 0) {
     qlog("WeatherCityListDB: cannot open " + *path);
-    sqlite3_close(db);
     return std::nullopt;
   }
   std::vector<Dictionary> rows;
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && stmt) {
-    bool bound = true;
-    for (size_t i = 0; i < parameters.size() && bound; ++i) {
-      bound = sqlite3_bind_text(stmt, static_cast<int>(i + 1), parameters[i].data(),
-                                static_cast<int>(parameters[i].size()),
-                                SQLITE_TRANSIENT) == SQLITE_OK;
-    }
-    int busy = 0;
-    while (bound) {
-      int result = sqlite3_step(stmt);
-      if (result == SQLITE_BUSY) {
-        ++busy;
+  SLStmt stmt(db);
+  std::optional<Error> error;
+  if (!stmt.prepareSQL(sql, &error)) {
+    const std::string* message = error ? error->userInfo.get("Message").string() : nullptr;
+    qlog("WeatherCityListDB: " + (message ? *message : std::string("cannot prepare ") + sql));
+    return rows;
+  }
+  bool bound = true;
+  for (size_t i = 0; i < parameters.size() && bound; ++i) {
+    bound = stmt.bindValue(Value(parameters[i]), static_cast<int>(i));
+  }
+  const std::vector<std::string> names = stmt.columnNames();
+  int busy = 0;
+  while (bound) {
+    if (!stmt.stepHasRowWithError(&error)) {
+      if (error && error->code == kSQLiteBusy && ++busy <= kMaxBusyRetries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (busy > kMaxBusyRetries) break;
         continue;
       }
-      if (result != SQLITE_ROW) break;
-      Dictionary row;
-      int columns = sqlite3_column_count(stmt);
-      for (int i = 0; i < columns; ++i) {
-        Value value = columnValue(stmt, i);
-        if (!value.isAbsent()) row.set(sqlite3_column_name(stmt, i), std::move(value));
-      }
-      rows.push_back(std::move(row));
+      break;
     }
-  } else {
-    qlog(std::string("WeatherCityListDB: ") + sqlite3_errmsg(db));
+    Dictionary row;
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+      Value value = columnValue(stmt, i, names[static_cast<size_t>(i)]);
+      if (!value.isAbsent()) row.set(names[static_cast<size_t>(i)], std::move(value));
+    }
+    rows.push_back(std::move(row));
   }
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
   return rows;
 }
 

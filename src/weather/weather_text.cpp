@@ -27,27 +27,8 @@ std::vector<std::string> split(std::string_view text, std::string_view separator
   return parts;
 }
 
-namespace {
-
-constexpr std::string_view kIdeographicSpace = "\u3000";
-constexpr std::string_view kNoBreakSpace = "\u00a0";
-
-}  // namespace
-
 std::string trimSpacesTabs(std::string_view text) {
   return std::string(trimAscii(text, " \t"));
-}
-
-std::string trimWhitespace(std::string_view text) {
-  for (;;) {
-    size_t before = text.size();
-    text = trimAscii(text);
-    for (std::string_view wide : {kIdeographicSpace, kNoBreakSpace}) {
-      if (hasPrefix(text, wide)) text.remove_prefix(wide.size());
-      if (hasSuffix(text, wide)) text.remove_suffix(wide.size());
-    }
-    if (text.size() == before) return std::string(text);
-  }
 }
 
 std::string before(std::string_view text, std::string_view separator) {

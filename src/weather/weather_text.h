@@ -12,8 +12,6 @@ namespace qimu::weather_text {
 std::vector<std::string> split(std::string_view text, std::string_view separator);
 // Trimmed of spaces and tabs at both ends.
 std::string trimSpacesTabs(std::string_view text);
-// Trimmed of white space and line ends at both ends (ASCII and the ideographic space).
-std::string trimWhitespace(std::string_view text);
 inline bool contains(std::string_view text, std::string_view part) {
   return !part.empty() && text.find(part) != std::string_view::npos;
 }

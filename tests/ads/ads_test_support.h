@@ -11,7 +11,7 @@
 
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/test_context.h"
+#include "support/test_context.h"
 #include "platform/services/ad_source.h"
 #include "platform/ui/ui_device.h"
 #include "support/settle_main_loop.h"

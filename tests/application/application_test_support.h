@@ -18,7 +18,7 @@
 #include "platform/foundation/log.h"
 #include "platform/graphics/ui_graphics.h"
 #include "platform/net/reachability.h"
-#include "platform/net/test_context.h"
+#include "support/test_context.h"
 #include "platform/ui/ui_alert_view.h"
 #include "platform/ui/ui_device.h"
 #include "platform/ui/ui_view_controller.h"

@@ -11,7 +11,7 @@
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/ui_image_drawing.h"
-#include "platform/net/ui_image_object.h"
+#include "platform/ui/ui_image_object.h"
 #include "platform/services/mail_compose_view_controller.h"
 #include "platform/services/ss_share_sheet.h"
 #include "platform/ui/ui_application.h"

@@ -9,7 +9,7 @@
 #include "engine/model/bbs_item.h"
 #include "engine/parse/bbs_topic_parser.h"
 #include "platform/foundation/class_registry.h"
-#include "platform/net/test_context.h"
+#include "support/test_context.h"
 #include "platform/net/url.h"
 #include "sample-site/forum_routes.h"
 #include "sample-site/sample_site_fixture.h"

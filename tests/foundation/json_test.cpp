@@ -12,7 +12,7 @@ namespace qimu {
 namespace {
 
 // Equal values of the same kinds all the way down, dictionaries in the same key order.
-testing::AssertionResult sameValue(const Value& a, const Value& b,
+testing::AssertionResult sameJSONValue(const Value& a, const Value& b,
                                    const std::string& path = "root") {
   if (a.type() != b.type()) {
     return testing::AssertionFailure() << path << ": kind " << static_cast<int>(a.type()) << " vs "
@@ -23,7 +23,7 @@ testing::AssertionResult sameValue(const Value& a, const Value& b,
     const Array& y = *b.array();
     if (x->size() != y.size()) return testing::AssertionFailure() << path << ": array sizes differ";
     for (size_t i = 0; i < x->size(); ++i) {
-      auto r = sameValue((*x)[i], y[i], path + "[" + std::to_string(i) + "]");
+      auto r = sameJSONValue((*x)[i], y[i], path + "[" + std::to_string(i) + "]");
       if (!r) return r;
     }
     return testing::AssertionSuccess();
@@ -33,7 +33,7 @@ testing::AssertionResult sameValue(const Value& a, const Value& b,
     if (x->keys() != y.keys())
       return testing::AssertionFailure() << path << ": keys or key order differ";
     for (const auto& [k, v] : *x) {
-      auto r = sameValue(v, y.get(k), path + "." + k);
+      auto r = sameJSONValue(v, y.get(k), path + "." + k);
       if (!r) return r;
     }
     return testing::AssertionSuccess();
@@ -73,7 +73,7 @@ TEST(JsonParseTest, ScalarsKeepTheirKind) {
     Error error;
     auto v = keepError(jsonParse(c.text), error);
     ASSERT_TRUE(v) << c.text << ": " << error.localizedDescription();
-    EXPECT_TRUE(sameValue(*v, c.expected)) << c.text;
+    EXPECT_TRUE(sameJSONValue(*v, c.expected)) << c.text;
   }
 }
 
@@ -87,12 +87,12 @@ TEST(JsonParseTest, ObjectsKeepKeyOrderAndNesting) {
       {"m", Array{}},
       {"a2", Value(int32_t(-3))},
   };
-  EXPECT_TRUE(sameValue(*v, expected));
+  EXPECT_TRUE(sameJSONValue(*v, expected));
 
   // A repeated key keeps its first place and takes the last value.
   auto repeated = jsonParse(R"({"k": 1, "j": 2, "k": 3})");
   ASSERT_TRUE(repeated);
-  EXPECT_TRUE(sameValue(*repeated, Dictionary{{"k", Value(int32_t(3))}, {"j", Value(int32_t(2))}}));
+  EXPECT_TRUE(sameJSONValue(*repeated, Dictionary{{"k", Value(int32_t(3))}, {"j", Value(int32_t(2))}}));
 }
 
 TEST(JsonParseTest, UnicodeAndEscapes) {
@@ -173,7 +173,7 @@ TEST(JsonParseTest, DataInput) {
   Data withBom = dataFromString("\xEF\xBB\xBF{\"a\":[1]}");
   auto v = jsonParse(withBom);
   ASSERT_TRUE(v);
-  EXPECT_TRUE(sameValue(*v, Dictionary{{"a", Array{Value(int32_t(1))}}}));
+  EXPECT_TRUE(sameJSONValue(*v, Dictionary{{"a", Array{Value(int32_t(1))}}}));
 
   Error error;
   EXPECT_FALSE(keepError(jsonParse(Data{0x22, 0xB0, 0xA1, 0x22}), error));  // GBK bytes, not UTF-8
@@ -200,7 +200,7 @@ TEST(JsonWriteTest, RoundTripsThroughText) {
     EXPECT_EQ(text->find('\n') != std::string::npos, pretty) << *text;
     auto back = keepError(jsonParse(*text), error);
     ASSERT_TRUE(back) << *text << ": " << error.localizedDescription();
-    EXPECT_TRUE(sameValue(*back, value)) << *text;
+    EXPECT_TRUE(sameJSONValue(*back, value)) << *text;
   }
 }
 

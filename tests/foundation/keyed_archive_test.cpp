@@ -180,7 +180,7 @@ QIMU_REGISTER_CLASS(KAPlain, "KATestPlain", "");
 
 // Equal values of the same kinds all the way down, dictionaries in the same key order,
 // doubles bit for bit.
-testing::AssertionResult sameValue(const Value& a, const Value& b,
+testing::AssertionResult sameArchivedValue(const Value& a, const Value& b,
                                    const std::string& path = "root") {
   if (a.type() != b.type()) {
     return testing::AssertionFailure() << path << ": kind " << static_cast<int>(a.type()) << " vs "
@@ -191,7 +191,7 @@ testing::AssertionResult sameValue(const Value& a, const Value& b,
     const Array& y = *b.array();
     if (x->size() != y.size()) return testing::AssertionFailure() << path << ": array sizes differ";
     for (size_t i = 0; i < x->size(); ++i) {
-      auto r = sameValue((*x)[i], y[i], path + "[" + std::to_string(i) + "]");
+      auto r = sameArchivedValue((*x)[i], y[i], path + "[" + std::to_string(i) + "]");
       if (!r) return r;
     }
     return testing::AssertionSuccess();
@@ -201,7 +201,7 @@ testing::AssertionResult sameValue(const Value& a, const Value& b,
     if (x->keys() != y.keys())
       return testing::AssertionFailure() << path << ": keys or key order differ";
     for (const auto& [k, v] : *x) {
-      auto r = sameValue(v, y.get(k), path + "." + k);
+      auto r = sameArchivedValue(v, y.get(k), path + "." + k);
       if (!r) return r;
     }
     return testing::AssertionSuccess();
@@ -329,11 +329,11 @@ TEST(KeyedArchiveTest, PlainValuesRoundTripExactly) {
     ASSERT_TRUE(asValue) << c.name << ": " << error.localizedDescription();
     auto back = keepError(unarchiveFromValue(*asValue), error);
     ASSERT_TRUE(back) << c.name << ": " << error.localizedDescription();
-    EXPECT_TRUE(sameValue(*back, c.value)) << c.name << " (value)";
+    EXPECT_TRUE(sameArchivedValue(*back, c.value)) << c.name << " (value)";
 
     auto fromBytes = keepError(throughBytes(c.value), error);
     ASSERT_TRUE(fromBytes) << c.name << ": " << error.localizedDescription();
-    EXPECT_TRUE(sameValue(*fromBytes, c.value)) << c.name << " (bytes)";
+    EXPECT_TRUE(sameArchivedValue(*fromBytes, c.value)) << c.name << " (bytes)";
   }
 }
 
@@ -358,7 +358,7 @@ TEST(KeyedArchiveTest, RecordsRoundTripWithTheirClasses) {
   EXPECT_TRUE(decoded->isEqual(*note));
   EXPECT_EQ(decoded->views, std::numeric_limits<uint64_t>::max());
   EXPECT_EQ(decoded->ratio, 0.1f);
-  EXPECT_TRUE(sameValue(decoded->payload, note->payload));
+  EXPECT_TRUE(sameArchivedValue(decoded->payload, note->payload));
 
   ASSERT_EQ(decoded->children.size(), 2u);
   auto pic = decoded->children[0].objectAs<KAPicNote>();
@@ -451,7 +451,7 @@ TEST(KeyedArchiveTest, TypedDecodersReadMissingAndMistypedKeysAsDefaults) {
             ? std::copysign(std::numeric_limits<float>::infinity(), float(c.d > 0 ? 1 : -1))
             : static_cast<float>(c.d);
     EXPECT_EQ(probe->f, expectedFloat) << c.name;
-    EXPECT_TRUE(sameValue(probe->object, c.object)) << c.name;
+    EXPECT_TRUE(sameArchivedValue(probe->object, c.object)) << c.name;
   }
 
   // A broken entry: the typed readers would give defaults, but decodeObject meets it and the

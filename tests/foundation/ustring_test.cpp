@@ -225,3 +225,28 @@ TEST(ReplaceOccurrencesTest, ReplacesLeftToRightWithoutRescanning) {
 
 }  // namespace
 }  // namespace qimu
+
+namespace qimu {
+namespace {
+
+TEST(TrimWhitespaceTest, TrimsTheSpacesAndLineBreaksOfEveryScript) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"", ""},
+      {" \t\r\n\v\f", ""},
+      {"  标题  ", "标题"},
+      {"\u3000\u00a0标题\u00a0\u3000", "标题"},            // ideographic and no-break spaces
+      {"\u2003\u2028a b\u2029\u0085", "a b"},            // em space, separators, next line
+      {"a\u3000b", "a\u3000b"},                           // inside stays
+      {"\u200ba\u200b", "\u200ba\u200b"},                 // a zero-width space is no space
+      {"\xff a \xff", "\xEF\xBF\xBD a \xEF\xBF\xBD"},     // ill-formed bytes stop the trim
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(trimWhitespaceAndNewlines(c.text), c.expected) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace qimu

@@ -10,7 +10,7 @@
 
 #include "platform/graphics/cg_context.h"
 #include "platform/graphics/view_rendering.h"
-#include "platform/net/image_codec.h"
+#include "platform/ui/image_codec.h"
 #include "platform/ui/ui_activity_indicator_view.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_image_view.h"

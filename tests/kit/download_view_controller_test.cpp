@@ -8,8 +8,8 @@
 #include "engine/net/download_object.h"
 #include "engine/net/kw_mutable_url_request.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/fake_transport.h"
-#include "platform/net/test_context.h"
+#include "support/fake_transport.h"
+#include "support/test_context.h"
 #include "sample-site/sample_site_fixture.h"
 
 namespace qimu {

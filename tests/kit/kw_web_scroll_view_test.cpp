@@ -13,7 +13,7 @@
 #include "engine/app/settings.h"
 #include "kit/kw_web_view.h"
 #include "platform/graphics/view_drawing.h"
-#include "platform/net/test_context.h"
+#include "support/test_context.h"
 #include "platform/ui/touch_injector.h"
 #include "platform/ui/ui_device.h"
 #include "platform/ui/ui_window.h"

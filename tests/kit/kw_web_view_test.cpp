@@ -12,8 +12,8 @@
 
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/fake_transport.h"
-#include "platform/net/test_context.h"
+#include "support/fake_transport.h"
+#include "support/test_context.h"
 #include "platform/ui/ca_basic_animation.h"
 #include "platform/ui/touch_injector.h"
 #include "platform/ui/ui_application.h"

@@ -10,7 +10,7 @@
 #include "common/app/utility.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/file_manager.h"
-#include "platform/net/test_context.h"
+#include "support/test_context.h"
 
 namespace qimu {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "engine/net/kw_mutable_url_request.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/test_context.h"
+#include "support/test_context.h"
 #include "platform/ui/ui_window.h"
 #include "reader/inside_web_view_controller.h"
 #include "sample-site/hosts.h"

@@ -6,7 +6,7 @@
 #include "engine/app/settings.h"
 #include "platform/graphics/cg_context.h"
 #include "platform/graphics/view_drawing.h"
-#include "platform/net/test_context.h"
+#include "support/test_context.h"
 #include "platform/ui/touch_injector.h"
 #include "platform/ui/ui_view_controller.h"
 #include "platform/ui/ui_window.h"

@@ -9,7 +9,7 @@
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/http_transport.h"
-#include "platform/net/test_context.h"
+#include "support/test_context.h"
 #include "platform/ui/touch_injector.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_view_controller.h"

@@ -17,8 +17,8 @@
 #include "engine/model/bbs_post.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/fake_transport.h"
-#include "platform/net/test_context.h"
+#include "support/fake_transport.h"
+#include "support/test_context.h"
 #include "platform/web/ui_web_view.h"
 
 namespace qimu {

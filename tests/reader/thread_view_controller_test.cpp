@@ -17,8 +17,8 @@
 #include "engine/net/kw_mutable_url_request.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/fake_transport.h"
-#include "platform/net/test_context.h"
+#include "support/fake_transport.h"
+#include "support/test_context.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_device.h"
 #include "platform/ui/ui_navigation_controller.h"
@@ -325,6 +325,32 @@ TEST_F(ThreadViewControllerTest, FailuresShowTheErrorPageUnderTheLoadingHeader) 
   settle(1);
   EXPECT_EQ(reader->htmlType(), kThreadHtmlThread);
   EXPECT_EQ(value("//div[@class='header']"), "山路");
+}
+
+// A reader on the engine's own thread-page parser.
+class EngineParserReader : public TestReader {
+ public:
+  std::string parserClass() override { return "BBSContentParser"; }
+};
+
+// Bytes the engine's parser makes no page of (nothing, zero bytes, a page without a body) are
+// reported like a failed request: the error page, and nothing kept of the page.
+TEST_F(ThreadViewControllerTest, BytesThatMakeNoPageShowTheErrorPage) {
+  const std::string bodies[] = {std::string(), std::string(8, '\0'),
+                                "<html><head><title>t</title></head></html>"};
+  fake()->respond("GET", kThread, FakeResponse::text(bodies[0]));
+  open(threadItem(), std::make_shared<EngineParserReader>());
+  for (const std::string& body : bodies) {
+    SCOPED_TRACE(body.size());
+    fake()->respond("GET", kThread, FakeResponse::text(body));
+    reader->refreshCurrentPage();
+    settle(1);
+    EXPECT_EQ(reader->htmlType(), kThreadHtmlError);
+    EXPECT_EQ(reader->loadStatus(), kThreadLoadFailed);
+    EXPECT_FALSE(reader->successLoad());
+    EXPECT_FALSE(reader->contentParser());
+    EXPECT_TRUE(History::defaultHistory()->list().empty());
+  }
 }
 
 TEST_F(ThreadViewControllerTest, PagingGoesWhereTheLinksReachAndNoFurther) {

@@ -12,7 +12,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/test_context.h"
+#include "support/test_context.h"
 #include "platform/ui/touch_injector.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_window.h"

@@ -14,7 +14,7 @@
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/test_context.h"
+#include "support/test_context.h"
 #include "platform/ui/touch_injector.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_navigation_controller.h"

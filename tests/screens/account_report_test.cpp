@@ -7,7 +7,7 @@
 #include "editors_test_support.h"
 #include "engine/app/settings.h"
 #include "platform/foundation/user_defaults.h"
-#include "screens/account/report_thread_view_controller.h"
+#include "screens/editors/report_thread_view_controller.h"
 #include "screens/editors/report_title_cell.h"
 
 namespace qimu::editors_test {

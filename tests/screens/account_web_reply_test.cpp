@@ -9,8 +9,8 @@
 
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/fake_transport.h"
-#include "platform/net/test_context.h"
+#include "support/fake_transport.h"
+#include "support/test_context.h"
 #include "platform/ui/ui_window.h"
 #include "platform/ui/view_controller_by_name.h"
 #include "platform/web/web_document.h"

@@ -16,7 +16,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/view_drawing.h"
-#include "platform/net/test_context.h"
+#include "support/test_context.h"
 #include "platform/ui/ui_label.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_table_view.h"

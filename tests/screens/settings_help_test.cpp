@@ -10,7 +10,7 @@
 #include "engine/app/settings.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/test_context.h"
+#include "support/test_context.h"
 #include "platform/services/url_opener.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_window.h"

@@ -1,7 +1,7 @@
 // The composers, the store sheet and the image picker are controllers that a screen presents
 // modally and dismisses when their delegate hears the answer.
 #include "platform/foundation/file_manager.h"
-#include "platform/net/image_codec.h"
+#include "platform/ui/image_codec.h"
 #include "platform/services/mail_compose_view_controller.h"
 #include "platform/services/message_compose_view_controller.h"
 #include "platform/services/image_picker_view.h"

@@ -1,6 +1,6 @@
 #include "platform/services/photo_album.h"
 
-#include "platform/net/image_codec.h"
+#include "platform/ui/image_codec.h"
 #include "services/services_test_support.h"
 
 namespace qimu {

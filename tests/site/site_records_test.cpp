@@ -14,7 +14,7 @@
 #include "site/model/kiv_bbs_link.h"
 #include "site/model/kiv_bbs_post.h"
 #include "site/model/kiv_union_bbs_topic.h"
-#include "site/site_hosts.h"
+#include "site/hosts/site_hosts.h"
 
 namespace qimu::test {
 namespace {

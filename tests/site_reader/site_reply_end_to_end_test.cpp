@@ -14,7 +14,7 @@
 #include "engine/parse/bbs_content_parser.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/test_context.h"
+#include "support/test_context.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_window.h"
 #include "sample-site/forum_routes.h"

@@ -10,7 +10,7 @@
 #include "engine/app/settings.h"
 #include "engine/model/bbs_item.h"
 #include "platform/foundation/class_registry.h"
-#include "platform/net/test_context.h"
+#include "support/test_context.h"
 #include "site/screens/editors/kiv_search_cell.h"
 
 namespace qimu {

@@ -13,7 +13,7 @@
 #include "engine/store/favories.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/net/test_context.h"
+#include "support/test_context.h"
 #include "platform/ui/ui_alert_view.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_pasteboard.h"

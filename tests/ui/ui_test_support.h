@@ -10,7 +10,7 @@
 
 #include "platform/foundation/clock.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/ui_event.h"
 #include "platform/ui/ui_touch.h"
 #include "platform/ui/ui_application.h"

@@ -6,7 +6,7 @@
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/fake_transport.h"
+#include "support/fake_transport.h"
 #include "recording_weather_store.h"
 #include "weather/u_city_info.h"
 #include "weather/wd_utility.h"

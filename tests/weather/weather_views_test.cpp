@@ -11,7 +11,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/time_zone.h"
-#include "platform/net/fake_transport.h"
+#include "support/fake_transport.h"
 #include "platform/net/http_transport.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_navigation_item.h"

@@ -1,7 +1,5 @@
 #include "common/app/app_utils.h"
 
-#include <unicode/uchar.h>
-
 #include <cstdio>
 
 #include "platform/foundation/app_context.h"
@@ -53,21 +51,6 @@ void replaceAll(std::string& text, std::string_view what, std::string_view with)
     text.replace(at, what.size(), with);
     at += with.size();
   }
-}
-
-bool isWhiteSpaceOrNewline(char16_t c) {
-  if ((c >= 0x09 && c <= 0x0D) || c == 0x85) return true;
-  const int8_t type = u_charType(c);
-  return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
-}
-
-std::string trimWhiteSpaceAndNewlines(std::string_view text) {
-  std::u16string units = toUTF16(text);
-  size_t begin = 0;
-  size_t end = units.size();
-  while (begin < end && isWhiteSpaceOrNewline(units[begin])) ++begin;
-  while (end > begin && isWhiteSpaceOrNewline(units[end - 1])) --end;
-  return fromUTF16(std::u16string_view(units).substr(begin, end - begin));
 }
 
 // One field of a "mailto:" address: everything that could end the field or start another
@@ -329,7 +312,7 @@ std::optional<std::string> AppUtils::cleanUpUSPhoneNumberStr(std::string_view ph
   for (char c : phoneNumber) {
     if (c != '#' && c != '*') number.push_back(c);
   }
-  number = trimWhiteSpaceAndNewlines(number);
+  number = trimWhitespaceAndNewlines(number);
   const size_t x = utf16IndexOf(number, "x");
   if (x != kUTF16NotFound && x > 11) number = utf16SubstringTo(number, x);
   return number;

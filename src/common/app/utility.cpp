@@ -27,6 +27,7 @@
 #include "platform/foundation/ustring.h"
 #include "platform/foundation/uuid.h"
 #include "platform/ui/ui_alert_view.h"
+#include "platform/foundation/path_component.h"
 #include "platform/ui/ui_device.h"
 #include "platform/ui/interface_files.h"
 
@@ -34,24 +35,6 @@ namespace qimu {
 namespace {
 
 // ---- Paths ----
-
-// base + "/" + component with runs of separators collapsed and no trailing separator (except
-// for the root itself), as the platform joins path components.
-std::string appendPathComponent(std::string_view base, std::string_view component) {
-  std::string joined;
-  joined.reserve(base.size() + component.size() + 1);
-  joined.append(base);
-  if (!base.empty() && !component.empty()) joined.push_back('/');
-  joined.append(component);
-  std::string out;
-  out.reserve(joined.size());
-  for (char c : joined) {
-    if (c == '/' && !out.empty() && out.back() == '/') continue;
-    out.push_back(c);
-  }
-  while (out.size() > 1 && out.back() == '/') out.pop_back();
-  return out;
-}
 
 std::optional<std::string> appendToFolder(const std::optional<std::string>& base,
                                           std::string_view component) {

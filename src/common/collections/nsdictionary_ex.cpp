@@ -9,6 +9,7 @@
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/keyed_archive.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/path_component.h"
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/ustring.h"
 
@@ -83,12 +84,12 @@ std::optional<std::string> archivePath(SearchPathDirectory directory, std::strin
   const std::vector<std::string> bases = searchPathForDirectoriesInDomains(directory);
   if (bases.empty() || bases.front().empty()) return std::nullopt;
   const std::string& base = bases.front();
-  if (folder.empty()) return base + "/" + std::string(name);
-  const std::string folderPath = base + "/" + std::string(folder);
+  if (folder.empty()) return appendPathComponent(base, name);
+  const std::string folderPath = appendPathComponent(base, folder);
   FileManager& files = FileManager::defaultManager();
   // A folder that cannot be made shows later as a read that finds nothing or a failed write.
   if (!files.fileExistsAtPath(folderPath)) files.createDirectoryAtPath(folderPath, true);
-  return folderPath + "/" + std::string(name);
+  return appendPathComponent(folderPath, name);
 }
 
 std::optional<Dictionary> readArchiveFile(SearchPathDirectory directory, std::string_view name,

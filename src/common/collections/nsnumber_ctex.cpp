@@ -8,6 +8,7 @@
 #include <compare>
 #include <memory>
 
+#include "platform/foundation/icu_text.h"
 #include "platform/foundation/locale.h"
 
 namespace qimu {
@@ -60,9 +61,7 @@ std::string stringOfDecimalCount(const Value& number, int32_t n) {
   } else {
     format->format(number.doubleValue(), text);
   }
-  std::string out;
-  text.toUTF8String(out);
-  return out;
+  return utf8FromICUString(text);
 }
 
 }  // namespace qimu

@@ -9,7 +9,7 @@
 #include "common/app/utility.h"
 #include "platform/graphics/ui_graphics.h"
 #include "platform/graphics/view_rendering.h"
-#include "platform/net/image_codec.h"
+#include "platform/ui/image_codec.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_screen.h"
 #include "platform/ui/ui_window.h"

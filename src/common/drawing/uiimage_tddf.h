@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/ui_view.h"
 
 namespace qimu {

@@ -12,7 +12,7 @@
 
 #include "engine/model/bbs_item.h"
 #include "platform/foundation/object.h"
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/ui_application_delegate.h"
 

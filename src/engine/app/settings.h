@@ -40,13 +40,14 @@
 #include "engine/model/bbs_area.h"
 #include "engine/model/bbs_author.h"
 #include "engine/model/bbs_topic.h"
+#include "engine/model/reading_choices.h"
 #include "engine/model/record_coding.h"
 #include "platform/foundation/key_value_observing.h"
 #include "platform/foundation/keyed_archive.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/object.h"
 #include "platform/net/http_cookie.h"
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/ui_color.h"
 #include "platform/ui/ui_font.h"
 
@@ -62,7 +63,7 @@ inline constexpr char kBlackListChangedNotification[] = "__KW_BL_VC_CHANGED__";
 using BBSAreaList = std::vector<BBSAreaPtr>;
 using BBSTopicList = std::vector<BBSTopicPtr>;
 
-class Settings : public Object, public Coding, public Observable {
+class Settings : public Object, public Coding, public Observable, public ReadingChoices {
  public:
   // The application context's object, read from the user defaults on first use (defaults
   // when there is nothing usable there). Every part of the application reaches the settings
@@ -103,7 +104,7 @@ class Settings : public Object, public Coding, public Observable {
   const OptString& password() const { return password_; }
   void setPassword(OptString value) { password_ = std::move(value); }
 
-  bool loadImage() const { return loadImage_; }
+  bool loadImage() const override { return loadImage_; }
   // Stores and saves only when the value changes.
   void setLoadImage(bool value);
   bool autoFullScreen() const { return autoFullScreen_; }
@@ -114,7 +115,7 @@ class Settings : public Object, public Coding, public Observable {
   int32_t fontType() const { return fontType_; }
   // Notifies "fontType".
   void setFontType(int32_t value);
-  int32_t historyEntry() const { return historyEntry_; }
+  int32_t historyEntry() const override { return historyEntry_; }
   void setHistoryEntry(int32_t value) { historyEntry_ = value; }
   int32_t filterOption() const { return filterOption_; }
   void setFilterOption(int32_t value) { filterOption_ = value; }
@@ -138,7 +139,7 @@ class Settings : public Object, public Coding, public Observable {
   float favorVersion() const { return favorVersion_; }
   void setFavorVersion(float value) { favorVersion_ = value; }
   // Response-cache storage mode of page requests: 0 none, 1 and 2.
-  int32_t cacheModal() const { return cacheModal_; }
+  int32_t cacheModal() const override { return cacheModal_; }
   void setCacheModal(int32_t value) { cacheModal_ = value; }
   int64_t threadBKOption() const { return threadBKOption_; }
   // Stores the option, sets the backgrounds it gives, notifies "threadBKOption". Does not save.

@@ -8,6 +8,7 @@
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/path_component.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/http_request.h"
 #include "platform/net/ns_mutable_url_request.h"
@@ -329,7 +330,7 @@ bool KWAscView::loadVerityImageData(const std::optional<Data>& data) {
   if (!data) return false;
   std::error_code ignored;
   std::filesystem::create_directories(AppHome::documentsPath(), ignored);
-  std::string path = AppHome::documentsPath() + "/verityimage.png";
+  std::string path = appendPathComponent(AppHome::documentsPath(), "verityimage.png");
   if (!writeFileAtomically(path, *data)) return false;
   imagePath_ = path;
   if (std::optional<URL> url = URL::parse("file://" + path)) {

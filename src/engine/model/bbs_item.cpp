@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "engine/model/bbs_post.h"
-#include "engine/store/reading_state_install.h"
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/class_registry.h"
 
@@ -18,6 +17,7 @@ namespace {
 struct StoresSlot {
   std::mutex mutex;
   ReadingStateStores stores;
+  ReadingStateStores defaults;
 };
 
 std::mutex& storesMutex() {
@@ -48,6 +48,23 @@ ReadingStateStores readingStateStores() {
   return storesSlot();
 }
 
+void setDefaultReadingStateStores(ReadingStateStores stores) {
+  std::lock_guard lock(storesMutex());
+  AppContext::current().state<StoresSlot>().defaults = std::move(stores);
+}
+
+namespace {
+
+// Sets the default sources while neither source is set; answers the sources then in place.
+ReadingStateStores installDefaultStoresIfUnset() {
+  std::lock_guard lock(storesMutex());
+  StoresSlot& slot = AppContext::current().state<StoresSlot>();
+  if (!slot.stores.favourites && !slot.stores.history) slot.stores = slot.defaults;
+  return slot.stores;
+}
+
+}  // namespace
+
 std::shared_ptr<BBSItem> BBSItem::create() {
   auto item = std::make_shared<BBSItem>();
   item->init();
@@ -63,11 +80,7 @@ void BBSItem::init() {
 OptString BBSItem::getHistoryUrl() {
   if (urlString) {
     // The sources are copied out of the lock: a store may call back into this module.
-    ReadingStateStores stores = readingStateStores();
-    if (!stores.favourites && !stores.history) {
-      installReadingStateStores();
-      stores = readingStateStores();
-    }
+    ReadingStateStores stores = installDefaultStoresIfUnset();
     BBSItemPtr match;
     if (stores.favourites) match = findByUrl(stores.favourites(), *urlString);
     if (!match && stores.history) match = findByUrl(stores.history(), *urlString);

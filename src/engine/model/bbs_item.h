@@ -23,15 +23,17 @@ class BBSItem;
 inline constexpr uint64_t kBBSItemUnknownReplyNumber = UINT64_MAX;
 
 // Where getHistoryUrl finds the stored reading state: the favourites' list and the history's
-// list, newest first. While neither source is set, getHistoryUrl sets them to the shared
-// favourites and history (loading those stores on first use), so an item asked before anything
-// opened the stores still finds its thread; tests may set sources of their own.
+// list, newest first. While neither source is set, getHistoryUrl sets them to the context's
+// default sources: the engine's context set-up makes those the shared favourites and history
+// (loading those stores on first use), so an item asked before anything opened the stores
+// still finds its thread; tests may set sources of their own.
 struct ReadingStateStores {
   std::function<std::vector<std::shared_ptr<BBSItem>>()> favourites;
   std::function<std::vector<std::shared_ptr<BBSItem>>()> history;
 };
 void setReadingStateStores(ReadingStateStores stores);
 ReadingStateStores readingStateStores();
+void setDefaultReadingStateStores(ReadingStateStores stores);
 
 class BBSItem : public BBSBase {
  public:

@@ -11,7 +11,7 @@
 
 #include "engine/model/bbs_item.h"
 #include "platform/foundation/data.h"
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 
 namespace qimu {
 

@@ -3,8 +3,9 @@
 #include "engine/model/html_text.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/file_manager.h"
+#include "platform/foundation/path_component.h"
 #include "platform/foundation/uuid.h"
-#include "platform/net/image_codec.h"
+#include "platform/ui/image_codec.h"
 
 namespace qimu {
 
@@ -19,7 +20,7 @@ std::string BBSPostImage::UUID() {
 bool BBSPostImage::saveData(const std::optional<Data>& data, const char* extension) {
   if (!data || data->empty()) return false;
   std::string folder = AppHome::temporaryPath();
-  std::string path = folder + "/" + UUID() + extension;
+  std::string path = appendPathComponent(folder, UUID() + extension);
   FileManager& files = FileManager::defaultManager();
   if (!files.fileExistsAtPath(folder) && !files.createDirectoryAtPath(folder, true)) return false;
   if (!files.writeFileAtomically(path, *data)) return false;

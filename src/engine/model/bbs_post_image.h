@@ -5,7 +5,7 @@
 
 #include "engine/model/record_coding.h"
 #include "platform/foundation/object.h"
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 
 namespace qimu {
 

@@ -8,7 +8,7 @@
 #include "engine/model/record_coding.h"
 #include "platform/foundation/keyed_archive.h"
 #include "platform/foundation/object.h"
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 
 namespace qimu {
 

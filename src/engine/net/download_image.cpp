@@ -5,7 +5,7 @@
 
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/file_manager.h"
-#include "platform/net/image_downloader.h"
+#include "platform/ui/image_downloader.h"
 
 namespace qimu {
 

@@ -2,7 +2,7 @@
 
 #include "common/collections/nsdictionary_ex.h"
 #include "common/text/nsstring_filter.h"
-#include "engine/app/settings.h"
+#include "engine/model/reading_choices.h"
 #include "engine/net/kw_mutable_url_request.h"
 #include "platform/foundation/ascii_text.h"
 #include "platform/foundation/file_manager.h"
@@ -145,7 +145,7 @@ void PageRequestBase::customCacheConfig(HttpRequest& request) {
     }
     return;
   }
-  const int32_t mode = Settings::defaultSetting()->cacheModal();
+  const int32_t mode = readingChoices()->cacheModal();
   if (mode == 0) return;
   std::shared_ptr<ResponseCache> defaultCache = HttpRequest::defaultCache();
   if (!defaultCache) request.setDownloadCache(ResponseCache::sharedCache());

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "common/app/utility.h"
-#include "engine/app/settings.h"
+#include "engine/model/reading_choices.h"
 #include "engine/parse/bbs_video_rewriter.h"
 #include "engine/parse/post_content_sanitizer.h"
 
@@ -30,8 +30,7 @@ void handleContentNode(const BBSHtmlParser& parser, const HTMLNode& node) {
 }
 
 bool contentImageLoadingOn() {
-  std::shared_ptr<Settings> settings = Settings::defaultSetting();
-  return settings ? settings->loadImage() : true;
+  return readingChoices()->loadImage();
 }
 
 void handleImgNode(const BBSHtmlParser& parser, const HTMLNode& node) {

@@ -12,6 +12,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/percent_escape.h"
 #include "platform/foundation/string_encoding.h"
+#include "platform/foundation/ustring.h"
 #include "platform/net/url.h"
 
 namespace qimu {
@@ -20,54 +21,9 @@ QIMU_REGISTER_CLASS(BBSHtmlParser, "BBSHtmlParser", "");
 
 namespace {
 
-bool isSpaceOrLineEnd(unsigned char c) { return std::isspace(c) != 0; }
-
 // Big5 with the ETen extensions, as KWCharsetConvert reads it, without its log line.
 std::optional<std::string> quietBig5(const KWCharsetConvert::Bytes& data) {
   return decodeString(data.value_or(std::span<const uint8_t>()), kCFStringEncodingBig5_E);
-}
-
-// White space and line breaks trimmed at both ends (ASCII and the usual Unicode spaces that a
-// scraped link may carry).
-std::string trimmed(std::string_view s) {
-  std::string out(s);
-  auto strip = [&out](std::string_view pattern, bool front) {
-    if (front && out.compare(0, pattern.size(), pattern) == 0) {
-      out.erase(0, pattern.size());
-      return true;
-    }
-    if (!front && out.size() >= pattern.size() &&
-        out.compare(out.size() - pattern.size(), pattern.size(), pattern) == 0) {
-      out.erase(out.size() - pattern.size());
-      return true;
-    }
-    return false;
-  };
-  static const std::string_view kUnicodeSpaces[] = {"\u00a0", "\u3000", "\u2028", "\u2029",
-                                                    "\u0085"};
-  for (bool front : {true, false}) {
-    bool changed = true;
-    while (changed && !out.empty()) {
-      changed = false;
-      const unsigned char c = front ? out.front() : out.back();
-      if (isSpaceOrLineEnd(c)) {
-        if (front) {
-          out.erase(0, 1);
-        } else {
-          out.pop_back();
-        }
-        changed = true;
-        continue;
-      }
-      for (auto sp : kUnicodeSpaces) {
-        if (strip(sp, front)) {
-          changed = true;
-          break;
-        }
-      }
-    }
-  }
-  return out;
 }
 
 bool startsWith(std::string_view s, std::string_view prefix) {
@@ -216,15 +172,46 @@ bool holdsNoCase(std::span<const uint8_t> bytes, std::string_view text) {
   return false;
 }
 
-bool declaresUTF8(const Data& data) {
-  const std::span<const uint8_t> head = headBytes(data);
-  // The declared name is a run of the head's own bytes: a head without "utf-8" or "utf8" in
-  // any case declares something else (most pages), and the sniffing need not run.
-  if (!holdsNoCase(head, "utf-8") && !holdsNoCase(head, "utf8")) return false;
-  const auto name = KWCharsetConvert::IANANameFromScanHTMLData(head);
-  if (!name) return false;
-  const std::string lower = asciiLowercase(*name);
-  return lower == "utf-8" || lower == "utf8";
+// What a page declares of its charset, read from its head at most once on the page's way in:
+// whether it is UTF-8 first (a head without "utf-8" or "utf8" in any case declares something
+// else, most pages, and its declarations need not be read), the declared name itself only when
+// the raw bytes are parsed.
+class DeclaredCharset {
+ public:
+  explicit DeclaredCharset(const Data& data) : head_(headBytes(data)) {}
+
+  bool isUTF8() {
+    if (!holdsNoCase(head_, "utf-8") && !holdsNoCase(head_, "utf8")) return false;
+    const std::optional<std::string>& declared = name();
+    if (!declared) return false;
+    const std::string lower = asciiLowercase(*declared);
+    return lower == "utf-8" || lower == "utf8";
+  }
+
+  const std::optional<std::string>& name() {
+    if (!read_) {
+      name_ = KWCharsetConvert::IANANameFromScanHTMLData(head_);
+      read_ = true;
+    }
+    return name_;
+  }
+
+ private:
+  std::span<const uint8_t> head_;
+  bool read_ = false;
+  std::optional<std::string> name_;
+};
+
+// The document a page parser reads, or why there is none: the parse's own error (no bytes),
+// or no document with a body made of them.
+Result<std::shared_ptr<HTMLParser>> documentWithBody(std::shared_ptr<HTMLParser> document,
+                                                     const Error& error) {
+  if (!error.domain.empty()) return error;
+  if (!document || !document->body()) {
+    return Error::withDescription(kBBSHtmlParserErrorDomain, kBBSHtmlParserErrorNoDocument,
+                                  "the page holds no document with a body");
+  }
+  return document;
 }
 
 }  // namespace
@@ -240,38 +227,72 @@ BBSHtmlParser::~BBSHtmlParser() {
 // ---- Initialisers ----
 
 bool BBSHtmlParser::initWithHTML(const Value& input) {
-  if (const Data* data = input.data()) return buildFromData(*data);
-  if (const std::string* text = input.string()) return buildFromString(*text);
+  if (const Data* data = input.data()) return static_cast<bool>(buildFromData(*data));
+  if (const std::string* text = input.string()) return static_cast<bool>(buildFromString(*text));
   return false;
 }
 
-bool BBSHtmlParser::initWithHTMLData(const Data& data) { return buildFromData(data); }
+bool BBSHtmlParser::initWithHTMLData(const Data& data) {
+  return static_cast<bool>(buildFromData(data));
+}
 
-bool BBSHtmlParser::initWithHTMLString(std::string_view text) { return buildFromString(text); }
+bool BBSHtmlParser::initWithHTMLString(std::string_view text) {
+  return static_cast<bool>(buildFromString(text));
+}
 
-bool BBSHtmlParser::buildFromData(const Data& data) {
+Result<void> BBSHtmlParser::buildFromData(const Data& data) {
   const std::optional<Data> cleaned = filtSourceData(data);
   const std::span<const uint8_t> source = cleaned ? std::span<const uint8_t>(*cleaned)
                                                   : std::span<const uint8_t>(data);
   Error error;
   auto document = HTMLParser::initWithHTMLData(source, &error);
-  if (error.domain.empty() && document && document->body()) setMHTMLParser(std::move(document));
-  return true;
+  return keepDocument(documentWithBody(std::move(document), error));
 }
 
-bool BBSHtmlParser::buildFromString(std::string_view text) {
+Result<void> BBSHtmlParser::buildFromData(const Data& data,
+                                          const std::optional<std::string>& declaredCharset) {
+  const std::optional<Data> cleaned = filtSourceData(data);
+  const std::span<const uint8_t> source = cleaned ? std::span<const uint8_t>(*cleaned)
+                                                  : std::span<const uint8_t>(data);
+  Error error;
+  auto document = HTMLParser::initWithData(
+      HTMLParser::Bytes(source), declaredCharset ? declaredCharset->c_str() : "GBK", &error);
+  return keepDocument(documentWithBody(std::move(document), error));
+}
+
+Result<void> BBSHtmlParser::buildFromString(std::string_view text) {
   const std::optional<std::string> cleaned = filtSourceString(text);
   const std::string_view source = cleaned ? std::string_view(*cleaned) : text;
   Error error;
   auto document = HTMLParser::initWithString(source, &error);
-  if (error.domain.empty() && document && document->body()) setMHTMLParser(std::move(document));
-  return true;
+  return keepDocument(documentWithBody(std::move(document), error));
+}
+
+Result<void> BBSHtmlParser::keepDocument(Result<std::shared_ptr<HTMLParser>> document) {
+  if (!document) {
+    std::lock_guard<std::mutex> guard(lock_);
+    parseError_ = document.error();
+    return std::move(document).error();
+  }
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    parseError_.reset();
+  }
+  setMHTMLParser(std::move(*document));
+  return {};
+}
+
+std::optional<Error> BBSHtmlParser::parseError() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return parseError_;
 }
 
 bool BBSHtmlParser::initWithGBKData(const Data& data) {
+  // The page's own declaration is read once, here, for every decision below.
+  DeclaredCharset declared(data);
   // Code page 936 accepts many UTF-8 byte sequences and would turn them into other Chinese
   // characters, so a page that declares UTF-8 and is valid UTF-8 is read as such first.
-  if (declaresUTF8(data)) {
+  if (declared.isUTF8()) {
     if (auto text = KWCharsetConvert::stringFromUTF8Data(data)) return initWithHTMLString(*text);
   }
   // Code page 936 first, in one pass into a reused buffer (most pages are read here).
@@ -297,7 +318,8 @@ bool BBSHtmlParser::initWithGBKData(const Data& data) {
          std::to_string(data.size()) + " bytes)");
     return initWithHTMLString(*text);
   }
-  return initWithHTMLData(data);
+  // The raw bytes, in the charset the page declares (else GBK).
+  return static_cast<bool>(buildFromData(data, declared.name()));
 }
 
 std::optional<Data> BBSHtmlParser::filtSourceData(std::span<const uint8_t> /*data*/) {
@@ -385,7 +407,7 @@ BBSHtmlParser::OptString BBSHtmlParser::addRelateURLPath(OptText link) const {
 
 BBSHtmlParser::OptString BBSHtmlParser::addURLPath(OptText link) const {
   if (!link) return std::nullopt;
-  const std::string l = trimmed(*link);
+  const std::string l = trimWhitespaceAndNewlines(*link);
   if (l.empty()) return std::nullopt;
   if (startsWith(l, "http")) return l;
   auto base = BaseURLString();
@@ -395,7 +417,7 @@ BBSHtmlParser::OptString BBSHtmlParser::addURLPath(OptText link) const {
 
 BBSHtmlParser::OptString BBSHtmlParser::addURLAllPath(OptText link) const {
   if (!link) return std::nullopt;
-  const std::string l = trimmed(*link);
+  const std::string l = trimWhitespaceAndNewlines(*link);
   if (l.empty()) return std::nullopt;
   // Any link with a scheme is absolute.
   if (hasScheme(l)) return std::string(*link);
@@ -424,7 +446,7 @@ BBSHtmlParser::OptString BBSHtmlParser::addURLAllPath(OptText link) const {
 
 BBSHtmlParser::OptString BBSHtmlParser::AddAllURLStr(OptText base, OptText link) {
   if (!base || !link) return std::nullopt;
-  const std::string l = trimmed(*link);
+  const std::string l = trimWhitespaceAndNewlines(*link);
   if (l.empty()) return std::nullopt;
   if (hasScheme(l)) return std::string(*link);
   auto parts = split(*base);

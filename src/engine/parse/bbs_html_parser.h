@@ -21,10 +21,17 @@
 #include "engine/parse/html_node.h"
 #include "engine/parse/html_parser.h"
 #include "platform/foundation/data.h"
+#include "platform/foundation/error.h"
 #include "platform/foundation/object.h"
+#include "platform/foundation/result.h"
 #include "platform/foundation/value.h"
 
 namespace qimu {
+
+// Why a page parser kept no document.
+inline constexpr char kBBSHtmlParserErrorDomain[] = "BBSHtmlParser";
+// The bytes or text made no document with a body.
+inline constexpr long kBBSHtmlParserErrorNoDocument = 1;
 
 class BBSHtmlParser : public Object {
  public:
@@ -39,17 +46,22 @@ class BBSHtmlParser : public Object {
 
   std::string className() const override { return "BBSHtmlParser"; }
 
-  // ---- Initialisers (run once on a bare parser); false where the platform answered nil ----
+  // ---- Initialisers (run once on a bare parser) ----
+  // Each answers whether the page gave a document with a body element, the one kind of
+  // document the parsers read; when it did not, no document is kept and parseError() says why.
 
-  // Bytes (Data) or text (String). False for an absent value or any other kind; otherwise
-  // true, the document kept only when it has a body element.
+  // Bytes (Data, in the charset the page declares, else GBK) or text (String). False for an
+  // absent value or any other kind.
   virtual bool initWithHTML(const Value& input);
   virtual bool initWithHTMLData(const Data& data);
   virtual bool initWithHTMLString(std::string_view text);
   // The entry point of the screens: decodes with CP936, GB 18030, GBK, UTF-8, EUC-CN, Big5
   // in turn (UTF-8 first when the bytes are valid UTF-8 and the page declares utf-8), and
-  // parses the text; bytes no decoder accepts are parsed raw (initWithHTMLData).
+  // parses the text; bytes no decoder accepts are parsed raw in the charset the page declares
+  // (else GBK). The page's declaration is read once for all of it.
   virtual bool initWithGBKData(const Data& data);
+  // Why the last initialiser kept no document; nothing after one that kept a document.
+  std::optional<Error> parseError() const;
 
   // A new parser of class T given its page; nullptr where the initialiser answers false.
   template <class T = BBSHtmlParser>
@@ -124,13 +136,20 @@ class BBSHtmlParser : public Object {
   virtual bool isEmotionPhoto(std::string_view imageURL) const;
 
  protected:
-  // The common path of initWithHTML once the input is known to be bytes or text.
-  bool buildFromData(const Data& data);
-  bool buildFromString(std::string_view text);
+  // The common paths of the initialisers once the input is known to be bytes or text: the
+  // document is kept, or the failure says why there is none (no bytes, or no document with a
+  // body made of them). Bytes are read in the charset they declare (else GBK); the second
+  // form takes the declaration its caller has already read.
+  Result<void> buildFromData(const Data& data);
+  Result<void> buildFromData(const Data& data, const std::optional<std::string>& declaredCharset);
+  Result<void> buildFromString(std::string_view text);
 
  private:
+  Result<void> keepDocument(Result<std::shared_ptr<HTMLParser>> document);
+
   mutable std::mutex lock_;
   std::shared_ptr<HTMLParser> document_;
+  std::optional<Error> parseError_;
   std::atomic<bool> bCancel_{false};
   OptString mHtmlUrl_;
   int32_t currentPage_ = 1;

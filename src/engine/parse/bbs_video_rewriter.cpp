@@ -1,5 +1,7 @@
 #include "engine/parse/bbs_video_rewriter.h"
 
+#include <libxml/tree.h>
+
 #include <cctype>
 #include <memory>
 #include <vector>

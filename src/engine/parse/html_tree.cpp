@@ -1,5 +1,7 @@
 #include "engine/parse/html_tree.h"
 
+#include <libxml/tree.h>
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -39,6 +41,22 @@ void HTMLTree::merge(const std::shared_ptr<HTMLTree>& a, const std::shared_ptr<H
 
 void HTMLTree::adopt(xmlNodePtr node) {
   if (node) roots.push_back(node);
+}
+
+void htmlTreeWalkElements(const xmlNode* top, const std::function<bool(const xmlNode*)>& visit) {
+  const xmlNode* n = top ? top->children : nullptr;
+  while (n) {
+    if (n->type == XML_ELEMENT_NODE) {
+      if (visit(n)) return;
+      if (n->children) {
+        n = n->children;
+        continue;
+      }
+    }
+    while (n && n != top && !n->next) n = n->parent;
+    if (!n || n == top) return;
+    n = n->next;
+  }
 }
 
 void htmlTreeDetach(const std::shared_ptr<HTMLTree>& tree, xmlNodePtr node) {

@@ -8,6 +8,7 @@
 #include "platform/foundation/error.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/path_component.h"
 #include "platform/foundation/property_list.h"
 
 namespace qimu {
@@ -40,7 +41,7 @@ void setAside(const std::string& path, const std::string& reason) {
 }  // namespace
 
 std::string BBSComWordManager::customComWordsPath() {
-  return AppHome::documentsPath() + "/" + kCustomComWordsFileName;
+  return appendPathComponent(AppHome::documentsPath(), kCustomComWordsFileName);
 }
 
 std::shared_ptr<BBSComWordManager> BBSComWordManager::initWithPath(const std::string& path) {

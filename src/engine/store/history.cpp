@@ -1,6 +1,6 @@
 #include "engine/store/history.h"
 
-#include "engine/app/settings.h"
+#include "engine/model/reading_choices.h"
 #include "engine/store/reading_state_install.h"
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/log.h"
@@ -42,7 +42,7 @@ int32_t History::entryCountFor(int32_t historyEntry) {
 }
 
 int32_t History::getEntryCount() const {
-  return entryCountFor(Settings::defaultSetting()->historyEntry());
+  return entryCountFor(readingChoices()->historyEntry());
 }
 
 BBSItemPtr History::getLastItem() const {

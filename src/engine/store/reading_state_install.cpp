@@ -1,14 +1,17 @@
 #include "engine/store/reading_state_install.h"
 
-#include "engine/model/bbs_item.h"
 #include "engine/store/favories.h"
 #include "engine/store/history.h"
 
 namespace qimu {
 
+ReadingStateStores sharedReadingStateStores() {
+  return {[] { return Favories::defaultFavories()->list(); },
+          [] { return History::defaultHistory()->list(); }};
+}
+
 void installReadingStateStores() {
-  setReadingStateStores({[] { return Favories::defaultFavories()->list(); },
-                         [] { return History::defaultHistory()->list(); }});
+  setReadingStateStores(sharedReadingStateStores());
 }
 
 }  // namespace qimu

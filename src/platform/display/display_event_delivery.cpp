@@ -6,6 +6,7 @@
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/digest.h"
 #include "platform/foundation/file_manager.h"
+#include "platform/foundation/path_component.h"
 #include "platform/ui/file_choosing.h"
 #include "platform/ui/touch_injector.h"
 #include "platform/ui/ui_alert_view.h"
@@ -104,11 +105,11 @@ DisplayFileOutcome deliverDisplayFile(uint64_t view, std::string_view bytes,
   auto* chooser = dynamic_cast<FileChoosing*>(object.get());
   if (!chooser || !shown || !shown->window()) return {Status::NoView, "no view taking a file there"};
   const FileManager& files = FileManager::defaultManager();
-  const std::string folder = AppHome::temporaryPath() + "/display-files";
+  const std::string folder = appendPathComponent(AppHome::temporaryPath(), "display-files");
   if (auto made = files.createDirectoryAtPath(folder); !made) {
     return {Status::Refused, made.error().localizedDescription()};
   }
-  const std::string path = folder + "/" + sha1Hex(bytes) + extensionFor(mimeType);
+  const std::string path = appendPathComponent(folder, sha1Hex(bytes) + extensionFor(mimeType));
   if (auto written = files.writeFileAtomically(path, Data(bytes.begin(), bytes.end())); !written) {
     return {Status::Refused, written.error().localizedDescription()};
   }

@@ -28,7 +28,7 @@
 #include "platform/display/display_assets.h"
 #include "platform/display/display_tree.h"
 #include "platform/display/object_identity.h"
-#include "platform/net/image_codec.h"
+#include "platform/ui/image_codec.h"
 #include "platform/ui/geometry.h"
 
 namespace qimu {

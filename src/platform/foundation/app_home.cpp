@@ -9,6 +9,7 @@
 #include "platform/foundation/environment.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/path_component.h"
 #include "platform/foundation/property_list.h"
 
 namespace qimu {
@@ -65,9 +66,9 @@ std::string xdgFolder(const char* variable, const char* fallback) {
   if (base.empty()) {
     std::string home = userHome();
     if (home.empty()) return {};
-    base = home + "/" + fallback;
+    base = appendPathComponent(home, fallback);
   }
-  return absolute(base + "/qimu");
+  return absolute(appendPathComponent(base, "qimu"));
 }
 
 // Creates the folder when missing; answers the path either way ("" stays "").
@@ -81,7 +82,7 @@ std::string ensureFolder(std::string path) {
 
 std::string inRoot(const char* sub) {
   std::string root = AppHome::rootPath();
-  return root.empty() ? root : ensureFolder(root + "/" + sub);
+  return root.empty() ? root : ensureFolder(appendPathComponent(root, sub));
 }
 
 // The source tree's app/resources. The tree's place comes from the build (a compiler cache
@@ -122,7 +123,7 @@ std::string AppHome::temporaryPath() {
 
 std::string AppHome::cachesPath() {
   std::string root = explicitRoot();
-  if (!root.empty()) return ensureFolder(root + "/Library/Caches");
+  if (!root.empty()) return ensureFolder(appendPathComponent(root, "Library/Caches"));
   return ensureFolder(xdgFolder("XDG_CACHE_HOME", ".cache"));
 }
 
@@ -205,7 +206,7 @@ std::optional<std::string> Bundle::pathForResource(std::string_view name,
   for (const auto& part : relative) {
     if (part == "..") return std::nullopt;
   }
-  std::string path = resourcePath() + "/" + file;
+  std::string path = appendPathComponent(resourcePath(), file);
   if (!FileManager::defaultManager().fileExistsAtPath(path)) return std::nullopt;
   return path;
 }
@@ -215,7 +216,7 @@ Dictionary Bundle::infoDictionary() const {
   std::lock_guard lock(mutex_);
   if (info_ && infoLoadedFrom_ == folder) return *info_;
   Dictionary info;
-  const std::string file = folder + "/Info.plist";
+  const std::string file = appendPathComponent(folder, "Info.plist");
   if (FileManager::defaultManager().fileExistsAtPath(file)) {
     auto plist = propertyListFromFile(file);
     if (plist && plist->isDictionary()) {

@@ -10,22 +10,14 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/foundation/icu_text.h"
+
 namespace qimu {
 
 namespace {
 
 // ICU's calendars cover about +-5.8 million years around 1970.
 constexpr double kMaxMillis = 183882168921600000.0;
-
-icu::UnicodeString toUnicode(std::string_view s) {
-  return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& s) {
-  std::string out;
-  s.toUTF8String(out);
-  return out;
-}
 
 icu::DateFormat::EStyle icuStyle(DateFormatterStyle style) {
   switch (style) {
@@ -61,7 +53,7 @@ std::string patternForStyles(DateFormatterStyle dateStyle, DateFormatterStyle ti
   if (!simple) return {};
   icu::UnicodeString pattern;
   simple->toPattern(pattern);
-  return toUtf8(pattern);
+  return utf8FromICUString(pattern);
 }
 
 }  // namespace
@@ -109,9 +101,9 @@ struct DateFormatter::Impl {
     if (pattern.empty()) return nullptr;
     UErrorCode status = U_ZERO_ERROR;
     icu::Locale loc = gregorianLocale(locale);
-    auto made = std::make_unique<icu::SimpleDateFormat>(toUnicode(pattern), loc, status);
+    auto made = std::make_unique<icu::SimpleDateFormat>(icuStringFromUTF8(pattern), loc, status);
     if (U_FAILURE(status)) return nullptr;
-    icu::TimeZone* tz = icu::TimeZone::createTimeZone(toUnicode(zone.name()));
+    icu::TimeZone* tz = icu::TimeZone::createTimeZone(icuStringFromUTF8(zone.name()));
     auto* calendar = new icu::GregorianCalendar(tz, loc, status);
     made->adoptCalendar(calendar);
     if (U_FAILURE(status)) return nullptr;
@@ -214,14 +206,14 @@ std::string DateFormatter::stringFromDate(Date date) const {
   if (!format) return {};
   icu::UnicodeString text;
   format->format(millis, text);
-  return toUtf8(text);
+  return utf8FromICUString(text);
 }
 
 std::optional<Date> DateFormatter::dateFromString(std::string_view text) const {
   std::lock_guard lock(impl_->mutex);
   icu::SimpleDateFormat* format = impl_->get();
   if (!format) return std::nullopt;
-  icu::UnicodeString input = toUnicode(text);
+  icu::UnicodeString input = icuStringFromUTF8(text);
   // Parse into a fresh calendar whose unset fields read 2000-01-01 00:00:00.
   std::unique_ptr<icu::Calendar> calendar(format->getCalendar()->clone());
   calendar->clear();

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/foundation/path_component.h"
+
 namespace qimu {
 
 namespace fs = std::filesystem;
@@ -41,7 +43,7 @@ std::string parentOf(const std::string& path) {
 std::string temporaryTemplate(const std::string& path, std::string_view tag) {
   std::string name = fs::path(path).filename().string();
   if (name.size() > 200) name.resize(200);
-  return parentOf(path) + "/." + name + "." + std::string(tag) + "-XXXXXX";
+  return appendPathComponent(parentOf(path), "." + name + "." + std::string(tag) + "-XXXXXX");
 }
 
 // rename() that refuses to replace an existing target. Falls back to test-and-rename on

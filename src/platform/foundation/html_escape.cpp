@@ -2,9 +2,7 @@
 
 namespace qimu {
 
-std::string escapeHTML(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+void appendEscapedMarkup(std::string& out, std::string_view text, MarkupEscapes escapes) {
   for (char c : text) {
     switch (c) {
       case '&':
@@ -17,15 +15,24 @@ std::string escapeHTML(std::string_view text) {
         out += "&gt;";
         break;
       case '"':
-        out += "&quot;";
+        out += escapes.quotes ? "&quot;" : "\"";
         break;
       case '\'':
-        out += "&#39;";
+        out += escapes.quotes ? "&#39;" : "'";
+        break;
+      case '\r':
+        out += escapes.carriageReturn ? "&#13;" : "\r";
         break;
       default:
         out += c;
     }
   }
+}
+
+std::string escapeHTML(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  appendEscapedMarkup(out, text);
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/foundation/locale.h"
 
 #include "platform/foundation/app_context.h"
+#include "platform/foundation/icu_text.h"
 
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
@@ -26,12 +27,6 @@ struct CurrentLocale {
 
 CurrentLocale& currentLocale() {
   return AppContext::current().state<CurrentLocale>();
-}
-
-std::string toUtf8(const icu::UnicodeString& s) {
-  std::string out;
-  s.toUTF8String(out);
-  return out;
 }
 
 // "zh_CN.UTF-8@euro" -> "zh_CN"; "C", "POSIX" and nothing -> en_US_POSIX.
@@ -89,7 +84,7 @@ std::optional<std::string> Locale::displayNameForCountry(std::string_view countr
   if (region.isBogus()) return std::nullopt;
   icu::UnicodeString name;
   region.getDisplayCountry(icu::Locale(identifier_.c_str()), name);
-  std::string text = toUtf8(name);
+  std::string text = utf8FromICUString(name);
   if (text.empty() || text == region.getCountry() || text == code) return std::nullopt;
   return text;
 }
@@ -101,7 +96,7 @@ std::optional<std::string> Locale::displayNameForLanguage(std::string_view langu
   if (language.isBogus()) return std::nullopt;
   icu::UnicodeString name;
   language.getDisplayLanguage(icu::Locale(identifier_.c_str()), name);
-  std::string text = toUtf8(name);
+  std::string text = utf8FromICUString(name);
   if (text.empty() || text == language.getLanguage() || text == code) return std::nullopt;
   return text;
 }

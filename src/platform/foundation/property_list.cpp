@@ -15,6 +15,7 @@
 #include "platform/foundation/ascii_text.h"
 #include "platform/foundation/base64.h"
 #include "platform/foundation/file_manager.h"
+#include "platform/foundation/html_escape.h"
 #include "platform/foundation/ustring.h"
 
 namespace qimu {
@@ -145,28 +146,6 @@ std::string textProblem(std::string_view s) {
   return {};
 }
 
-void appendEscaped(std::string& out, std::string_view s) {
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      // A reader turns a raw carriage return into a line feed; the reference survives.
-      case '\r':
-        out += "&#13;";
-        break;
-      default:
-        out += c;
-    }
-  }
-}
-
 // ---------------------------------------------------------------------------------------
 // Writer. With no output it only validates.
 
@@ -257,7 +236,8 @@ class Writer {
     *out_ += '<';
     *out_ += tag;
     *out_ += '>';
-    appendEscaped(*out_, s);
+    // A reader turns a raw carriage return into a line feed; the reference survives.
+    appendEscapedMarkup(*out_, s, {.quotes = false, .carriageReturn = true});
     *out_ += "</";
     *out_ += tag;
     *out_ += ">\n";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/foundation/ascii_text.h"
+#include "platform/foundation/ustring.h"
 
 namespace qimu {
 
@@ -309,21 +310,11 @@ bool startsWith(std::span<const uint8_t> bytes, std::initializer_list<uint8_t> p
   return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
-// Whether the text is well-formed UTF-8, checked without making a converted copy.
-bool wellFormedUTF8(std::string_view text) {
-  if (text.empty()) return true;
-  if (text.size() > static_cast<size_t>(INT32_MAX)) return false;
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t needed = 0;
-  u_strFromUTF8(nullptr, 0, &needed, text.data(), static_cast<int32_t>(text.size()), &status);
-  return status == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(status);
-}
-
 std::optional<std::string> decodeUTF8(std::span<const uint8_t> bytes, bool externalRepresentation) {
   size_t skip = 0;
   if (externalRepresentation && startsWith(bytes, {0xEF, 0xBB, 0xBF})) skip = 3;
   std::string_view text(reinterpret_cast<const char*>(bytes.data()) + skip, bytes.size() - skip);
-  if (!wellFormedUTF8(text)) return std::nullopt;
+  if (!isValidUTF8(text)) return std::nullopt;
   return std::string(text);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/foundation/time_zone.h"
 
 #include "platform/foundation/app_context.h"
+#include "platform/foundation/icu_text.h"
 
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
@@ -30,12 +31,6 @@ struct DefaultZone {
 
 DefaultZone& defaultZone() {
   return AppContext::current().state<DefaultZone>();
-}
-
-std::string toUtf8(const icu::UnicodeString& s) {
-  std::string out;
-  s.toUTF8String(out);
-  return out;
 }
 
 }  // namespace
@@ -93,7 +88,7 @@ TimeZone TimeZone::local() {
     std::unique_ptr<icu::TimeZone> host(icu::TimeZone::detectHostTimeZone());
     if (host && *host != icu::TimeZone::getUnknown()) {
       icu::UnicodeString id;
-      if (auto zone = named(toUtf8(host->getID(id)))) return *zone;
+      if (auto zone = named(utf8FromICUString(host->getID(id)))) return *zone;
     }
     return utc();
   }();

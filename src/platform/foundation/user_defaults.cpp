@@ -7,6 +7,7 @@
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/path_component.h"
 #include "platform/foundation/property_list.h"
 
 namespace qimu {
@@ -39,7 +40,8 @@ void UserDefaults::loadLocked() {
   fileIsGood_ = false;
   if (isStandard_) {
     const std::string folder = AppHome::preferencesPath();
-    path_ = folder.empty() ? folder : folder + "/" + Bundle::main().bundleIdentifier() + ".plist";
+    path_ = folder.empty() ? folder
+                          : appendPathComponent(folder, Bundle::main().bundleIdentifier() + ".plist");
   }
   if (path_.empty()) {
     qlog("User defaults: no home folder, settings will not be saved");

@@ -5,6 +5,7 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -56,6 +57,13 @@ size_t byteOffsetOfUnit(std::string_view text, size_t position) {
     unit += units;
   }
   return text.size();
+}
+
+bool isWhitespaceOrNewline(UChar32 c) {
+  if ((c >= 0x09 && c <= 0x0D) || c == 0x85) return true;
+  if (c < 0x80) return c == ' ';
+  const int8_t type = u_charType(c);
+  return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
 }
 
 // A copy of a part of a text that starts and ends on code-point boundaries, with ill-formed
@@ -257,6 +265,30 @@ std::string replaceOccurrences(std::string_view text, std::string_view target,
   }
   out.append(text.substr(from));
   return out;
+}
+
+std::string trimWhitespaceAndNewlines(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int64_t>(text.size());
+  int64_t begin = 0;
+  while (begin < length) {
+    int64_t i = begin;
+    UChar32 c = 0;
+    U8_NEXT_OR_FFFD(bytes, i, length, c);
+    if (!isWhitespaceOrNewline(c)) break;
+    begin = i;
+  }
+  int64_t end = length;
+  while (end > begin) {
+    // The last code point read within its own bytes (at most four).
+    const int64_t window = std::max(begin, end - U8_MAX_LENGTH);
+    auto i = static_cast<int32_t>(end - window);
+    UChar32 c = 0;
+    U8_PREV_OR_FFFD(bytes + window, 0, i, c);
+    if (!isWhitespaceOrNewline(c)) break;
+    end = window + i;
+  }
+  return sanitizedCopy(text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin)));
 }
 
 }  // namespace qimu

@@ -50,6 +50,12 @@ char16_t utf16CharacterAt(std::string_view text, size_t index);
 std::string uppercaseString(std::string_view text);
 std::string lowercaseString(std::string_view text);
 
+// The text without the white space and line breaks at its ends, as the platform's
+// whitespaceAndNewlineCharacterSet has them: the tab, U+000A to U+000D, U+0085 and every
+// Unicode space and line or paragraph separator (the no-break and ideographic spaces among
+// them).
+std::string trimWhitespaceAndNewlines(std::string_view text);
+
 // Every occurrence of `target` replaced, left to right, without rescanning replacements
 // (the platform's stringByReplacingOccurrencesOfString). An empty target changes nothing.
 std::string replaceOccurrences(std::string_view text, std::string_view target,

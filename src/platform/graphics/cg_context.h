@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/graphics/drawing_operation.h"
-#include "platform/net/image_codec.h"
+#include "platform/ui/image_codec.h"
 
 namespace qimu {
 

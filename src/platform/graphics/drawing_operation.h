@@ -8,7 +8,7 @@
 
 #include "platform/graphics/cg_gradient.h"
 #include "platform/graphics/cg_path.h"
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/text_style.h"
 #include "platform/ui/ui_color.h"

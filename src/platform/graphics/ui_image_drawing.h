@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/graphics/drawing_operation.h"
-#include "platform/net/image_codec.h"
-#include "platform/net/ui_image.h"
+#include "platform/ui/image_codec.h"
+#include "platform/ui/ui_image.h"
 
 namespace qimu {
 

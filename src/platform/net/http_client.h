@@ -3,7 +3,7 @@
 // (http_request.h), request queues (request_queue.h), the on-disk response cache
 // (response_cache.h), cookies and the shared cookie store (http_cookie.h,
 // http_cookie_storage.h), and the transports (http_transport.h: libcurl by default, the
-// connect-to map in curl_transport.h, FakeTransport for unit tests in fake_transport.h).
+// connect-to map in curl_transport.h; tests answer requests with tests/support/fake_transport.h).
 #include "platform/net/curl_transport.h"
 #include "platform/net/http_cookie.h"
 #include "platform/net/http_cookie_storage.h"

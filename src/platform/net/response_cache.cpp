@@ -10,6 +10,7 @@
 #include "platform/foundation/digest.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/path_component.h"
 #include "platform/foundation/property_list.h"
 
 namespace qimu {
@@ -32,7 +33,7 @@ namespace {
 
 struct SharedCache {
   std::shared_ptr<ResponseCache> cache =
-      std::make_shared<ResponseCache>(AppHome::cachesPath() + "/ResponseCache");
+      std::make_shared<ResponseCache>(appendPathComponent(AppHome::cachesPath(), "ResponseCache"));
   std::once_flag sessionCleared;
   // Whether requests without a cache of their own use this one.
   std::atomic<bool> isDefault{false};
@@ -75,7 +76,7 @@ std::string ResponseCache::storePath(CacheStoragePolicy policy) const {
 
 std::string ResponseCache::pathToCachedResponseDataForURL(const URL& url,
                                                           CacheStoragePolicy policy) const {
-  return storePath(policy) + "/" + keyForURL(url) + ".cachedata";
+  return appendPathComponent(storePath(policy), keyForURL(url) + ".cachedata");
 }
 
 std::string ResponseCache::pathToStoreCachedResponseDataForRequest(
@@ -88,7 +89,7 @@ std::optional<CachedResponse> ResponseCache::cachedResponseForURL(const URL& url
   auto& fm = FileManager::defaultManager();
   for (CacheStoragePolicy policy :
        {CacheStoragePolicy::SessionDuration, CacheStoragePolicy::Permanently}) {
-    std::string base = storePath(policy) + "/" + keyForURL(url);
+    std::string base = appendPathComponent(storePath(policy), keyForURL(url));
     if (!fm.fileExistsAtPath(base + ".cachedheaders")) continue;
     auto meta = propertyListFromFile(base + ".cachedheaders");
     auto body = fm.contentsAtPath(base + ".cachedata");
@@ -136,7 +137,7 @@ Result<void> ResponseCache::storeResponse(const URL& url, int statusCode, const 
   auto& fm = FileManager::defaultManager();
   std::string dir = storePath(policy);
   if (auto made = fm.createDirectoryAtPath(dir); !made) return made;
-  std::string base = dir + "/" + keyForURL(url);
+  std::string base = appendPathComponent(dir, keyForURL(url));
   Array list;
   for (const auto& [k, v] : headers) list.push_back(Value(Array{Value(k), Value(v)}));
   Dictionary meta;
@@ -158,7 +159,7 @@ void ResponseCache::removeCachedDataForURL(const URL& url) {
   auto& fm = FileManager::defaultManager();
   for (CacheStoragePolicy policy :
        {CacheStoragePolicy::SessionDuration, CacheStoragePolicy::Permanently}) {
-    std::string base = storePath(policy) + "/" + keyForURL(url);
+    std::string base = appendPathComponent(storePath(policy), keyForURL(url));
     if (fm.fileExistsAtPath(base + ".cachedheaders")) fm.removeItemAtPath(base + ".cachedheaders");
     if (fm.fileExistsAtPath(base + ".cachedata")) fm.removeItemAtPath(base + ".cachedata");
   }

@@ -15,6 +15,7 @@
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/path_component.h"
 #include "platform/foundation/ustring.h"
 #include "platform/net/http_cookie_storage.h"
 
@@ -68,7 +69,7 @@ Value jsonReady(const Value& value) {
 
 std::string Outbox::folderPath() {
   const std::string root = AppHome::rootPath();
-  return root.empty() ? std::string() : root + "/Outbox";
+  return root.empty() ? std::string() : appendPathComponent(root, "Outbox");
 }
 
 std::vector<std::string> Outbox::currentSecrets() const {
@@ -169,7 +170,7 @@ void Outbox::appendLine(std::string_view kind, const std::string& line) const {
     qlog("Outbox: " + made.error().localizedDescription());
     return;
   }
-  const std::string path = folder + "/" + std::string(kind) + ".jsonl";
+  const std::string path = appendPathComponent(folder, std::string(kind) + ".jsonl");
   // One write of a whole line to a file opened for appending: readers see whole lines, and
   // records of two threads never interleave inside a line.
   std::lock_guard lock(mutex_);

@@ -5,8 +5,9 @@
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/path_component.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/image_codec.h"
+#include "platform/ui/image_codec.h"
 #include "platform/services/outbox.h"
 #include "platform/services/platform_services.h"
 #include "platform/services/service_states.h"
@@ -50,7 +51,7 @@ Result<std::string> savePicture(const UIImage& image) {
 
 std::string PhotoAlbum::folderPath() {
   const std::string root = AppHome::rootPath();
-  return root.empty() ? std::string() : root + "/Pictures";
+  return root.empty() ? std::string() : appendPathComponent(root, "Pictures");
 }
 
 void UIImageWriteToSavedPhotosAlbum(const UIImage& image, PhotoAlbumCompletion completion) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/foundation/error.h"
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 
 namespace qimu {
 

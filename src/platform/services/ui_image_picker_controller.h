@@ -14,7 +14,7 @@
 #include <variant>
 
 #include "platform/foundation/result.h"
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/ui_view_controller.h"
 
 namespace qimu {

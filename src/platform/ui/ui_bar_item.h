@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/foundation/object.h"
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/text_attributes.h"
 #include "platform/ui/ui_control.h"

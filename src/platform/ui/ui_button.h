@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/ui_control.h"
 #include "platform/ui/ui_image_view.h"
 #include "platform/ui/ui_label.h"

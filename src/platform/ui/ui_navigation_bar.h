@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/bar_button_item_views.h"
 #include "platform/ui/text_attributes.h"
 #include "platform/ui/ui_bar_style.h"

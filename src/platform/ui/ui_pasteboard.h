@@ -10,7 +10,7 @@
 
 #include "platform/foundation/data.h"
 #include "platform/foundation/value.h"
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 
 namespace qimu {
 

@@ -2,7 +2,7 @@
 // A bar that fills from the left as progress goes from 0 to 1.
 #include <optional>
 
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/ui_view.h"
 
 namespace qimu {

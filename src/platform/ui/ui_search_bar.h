@@ -11,7 +11,7 @@
 
 #include "platform/foundation/ns_range.h"
 #include "platform/foundation/value.h"
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/ui_bar_style.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_segmented_control.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/ui_control.h"
 
 namespace qimu {

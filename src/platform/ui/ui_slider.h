@@ -5,7 +5,7 @@
 #include <map>
 #include <optional>
 
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/ui_control.h"
 
 namespace qimu {

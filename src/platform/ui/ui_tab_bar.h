@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/tab_bar_item_view.h"
 #include "platform/ui/ui_bar_style.h"
 #include "platform/ui/ui_tab_bar_item.h"

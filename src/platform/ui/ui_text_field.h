@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/foundation/ns_range.h"
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/text_style.h"
 #include "platform/ui/ui_control.h"
 #include "platform/ui/ui_font.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/ui_scroll_view.h"
 
 namespace qimu {

@@ -2,14 +2,12 @@
 // other parts of the application create by class name.
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/class_registry.h"
-#include "platform/ui/interface_files.h"
 #include "screens/account/add_user_view_controller.h"
 #include "screens/account/custom_com_words_view_controller.h"
 #include "screens/account/edit_com_words_view_controller.h"
 #include "screens/account/kw_black_list_view_controller.h"
 #include "screens/account/kw_words_view.h"
 #include "screens/account/reply_web_view_controller.h"
-#include "screens/account/report_thread_view_controller.h"
 #include "screens/account/user_account_view_controller.h"
 #include "screens/account/user_centre_list_view_controller.h"
 #include "screens/account/user_tool_view_controller.h"
@@ -45,11 +43,6 @@ void setUpAccountScreens(AppContext&) {
                                                  "BaseModalViewController");
   registry.registerClass<MsgItemCell>("MsgItemCell", "ItemCell");
   registry.registerClass<UserCenterCell>("UserCenterCell", "UITableViewCell");
-  registry.registerClass<ReportThreadViewController>("ReportThreadViewController",
-                                                     "ReplyTextViewController");
-  InterfaceFiles::shared().registerFile(ReportThreadViewController::kInterfaceFile, [] {
-    return std::vector<ObjectPtr>{ReportThreadViewController::buildReportInterfaceFileView()};
-  });
 }
 
 }  // namespace

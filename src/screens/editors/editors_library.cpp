@@ -13,6 +13,7 @@
 #include "screens/editors/reply_text_cell.h"
 #include "screens/editors/reply_text_view_controller.h"
 #include "screens/editors/reply_topic_cell.h"
+#include "screens/editors/report_thread_view_controller.h"
 #include "screens/editors/report_title_cell.h"
 
 namespace qimu {
@@ -40,10 +41,15 @@ void setUpEditors(AppContext&) {
   registry.registerClass<ReplyTextCell>("ReplyTextCell", "UITableViewCell");
   registry.registerClass<PostTitleCell>("PostTitleCell", "KWTableViewCell");
   registry.registerClass<ReportTitleCell>("ReportTitleCell", "PostTitleCell");
+  registry.registerClass<ReportThreadViewController>("ReportThreadViewController",
+                                                     "ReplyTextViewController");
 
   InterfaceFiles& files = InterfaceFiles::shared();
   files.registerFile(ReplyTextViewController::kInterfaceFile, [] {
     return std::vector<ObjectPtr>{ReplyTextViewController::buildInterfaceFileView()};
+  });
+  files.registerFile(ReportThreadViewController::kInterfaceFile, [] {
+    return std::vector<ObjectPtr>{ReportThreadViewController::buildReportInterfaceFileView()};
   });
   registerEditorViewFile<KWKeyboardExView>(files, KWKeyboardExView::kInterfaceFile);
   registerEditorViewFile<ReplyTopicCell>(files, "ReplyTopicCell");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_view.h"
 

@@ -12,7 +12,7 @@
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/image_downloader.h"
+#include "platform/ui/image_downloader.h"
 #include "platform/ui/ui_device.h"
 #include "platform/ui/ui_split_view_controller.h"
 #include "platform/ui/ui_navigation_controller.h"

@@ -12,7 +12,7 @@
 #include "site/login/site_member_hosts.h"
 #include "site/parse/kiv_bbs_custom_parser.h"
 #include "site/parse/site_scrape.h"
-#include "site/site_hosts.h"
+#include "site/hosts/site_hosts.h"
 
 namespace qimu {
 

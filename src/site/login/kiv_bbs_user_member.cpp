@@ -12,8 +12,8 @@
 #include "site/login/kiv_bbs_user.h"
 #include "site/login/site_member_hosts.h"
 #include "site/parse/kiv_bbs_custom_parser.h"
-#include "site/site_hosts.h"
-#include "site/site_union_host.h"
+#include "site/hosts/site_hosts.h"
+#include "site/hosts/site_union_host.h"
 
 namespace qimu {
 

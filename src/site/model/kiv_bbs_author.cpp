@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/foundation/class_registry.h"
-#include "site/site_hosts.h"
+#include "site/hosts/site_hosts.h"
 
 namespace qimu {
 

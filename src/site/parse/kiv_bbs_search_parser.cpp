@@ -2,7 +2,7 @@
 
 #include "platform/foundation/class_registry.h"
 #include "site/model/kiv_bbs_item.h"
-#include "site/site_hosts.h"
+#include "site/hosts/site_hosts.h"
 
 namespace qimu {
 

@@ -15,7 +15,7 @@
 #include "site/model/kiv_bbs_link.h"
 #include "site/parse/site_scrape.h"
 #include "site/parse/thread_page_queries.h"
-#include "site/site_hosts.h"
+#include "site/hosts/site_hosts.h"
 
 namespace qimu {
 namespace {

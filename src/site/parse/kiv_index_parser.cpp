@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/foundation/class_registry.h"
-#include "site/site_hosts.h"
+#include "site/hosts/site_hosts.h"
 
 namespace qimu {
 

@@ -3,7 +3,7 @@
 #include "common/text/nsstring_filter.h"
 #include "platform/foundation/class_registry.h"
 #include "site/parse/site_scrape.h"
-#include "site/site_hosts.h"
+#include "site/hosts/site_hosts.h"
 
 namespace qimu {
 

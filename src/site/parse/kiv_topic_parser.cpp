@@ -2,12 +2,13 @@
 
 #include "common/text/nsstring_filter.h"
 #include "platform/foundation/class_registry.h"
+#include "platform/foundation/ustring.h"
 #include "site/model/kiv_bbs_item.h"
 #include "site/parse/site_scrape.h"
 #include "site/parse/topic_list_queries.h"
 #include "site/parse/topic_list_walk.h"
-#include "site/site_hosts.h"
-#include "site/site_union_host.h"
+#include "site/hosts/site_hosts.h"
+#include "site/hosts/site_union_host.h"
 
 namespace qimu {
 
@@ -103,7 +104,7 @@ std::optional<BBSTopicParser::ItemList> kivTopicParser::getNormalItems() {
     if (!threadId) continue;
 
     auto item = kivBBSItem::create();
-    item->title = site::trimWhiteSpace(link->allContents());
+    item->title = trimWhitespaceAndNewlines(link->allContents());
     item->mItemSID = threadId;
     item->threadID = threadId;
     item->urlString = address;

@@ -98,34 +98,4 @@ std::string httpOrigin(std::string_view host) {
   return origin;
 }
 
-namespace {
-
-// The length of the white-space character that begins (or, backwards, ends) the text; 0 for
-// none. ASCII white space, no-break space and the ideographic space.
-size_t leadingSpace(std::string_view text) {
-  if (text.empty()) return 0;
-  const unsigned char c = static_cast<unsigned char>(text[0]);
-  if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
-  if (text.substr(0, 2) == "\xC2\xA0") return 2;
-  if (text.substr(0, 3) == "\xE3\x80\x80") return 3;
-  return 0;
-}
-
-size_t trailingSpace(std::string_view text) {
-  if (text.empty()) return 0;
-  const unsigned char c = static_cast<unsigned char>(text.back());
-  if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
-  if (text.size() >= 2 && text.substr(text.size() - 2) == "\xC2\xA0") return 2;
-  if (text.size() >= 3 && text.substr(text.size() - 3) == "\xE3\x80\x80") return 3;
-  return 0;
-}
-
-}  // namespace
-
-std::string trimWhiteSpace(std::string_view text) {
-  while (size_t n = leadingSpace(text)) text.remove_prefix(n);
-  while (size_t n = trailingSpace(text)) text.remove_suffix(n);
-  return std::string(text);
-}
-
 }  // namespace qimu::site

@@ -44,7 +44,4 @@ std::optional<IcuRegex> hostPattern(std::string_view host, std::string_view suff
 // "http://" followed by the host.
 std::string httpOrigin(std::string_view host);
 
-// The text without white space and line breaks at either end.
-std::string trimWhiteSpace(std::string_view text);
-
 }  // namespace qimu::site

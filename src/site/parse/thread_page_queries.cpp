@@ -1,6 +1,6 @@
 #include "site/parse/thread_page_queries.h"
 
-#include "site/site_hosts.h"
+#include "site/hosts/site_hosts.h"
 
 namespace qimu {
 namespace {

@@ -1,36 +1,21 @@
 #pragma once
-// Reading a parsed page's attributes in place, for the walks that read a page in one pass.
-#include <libxml/tree.h>
-
-#include <cstring>
+// Reading a parsed page's attributes in place, for the walks that read a page in one pass
+// (thread_page_walk.cpp, topic_list_walk.cpp). libxml2's own types are named here without its
+// headers, which only the .cpp files include.
 #include <string>
 #include <string_view>
+
+struct _xmlNode;
+struct _xmlAttr;
 
 namespace qimu::walk {
 
 // The attribute `name` (no namespace) of an element, or null.
-inline const xmlAttr* attributeNamed(const xmlNode* node, const char* name) {
-  for (const xmlAttr* a = node->properties; a; a = a->next) {
-    const char* n = reinterpret_cast<const char*>(a->name);
-    if (a->ns == nullptr && n && n[0] == name[0] && std::strcmp(n, name) == 0) return a;
-  }
-  return nullptr;
-}
+const _xmlAttr* attributeNamed(const _xmlNode* node, const char* name);
 
 // The string value of an attribute, in place when it is one text (as parsed pages have it),
 // else put together in `scratch`.
-inline std::string_view valueOf(const xmlAttr* a, std::string& scratch) {
-  if (!a || !a->children) return {};
-  const xmlNode* only = a->children;
-  if (!only->next && (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE)) {
-    return only->content ? std::string_view(reinterpret_cast<const char*>(only->content))
-                         : std::string_view();
-  }
-  xmlChar* joined = xmlNodeListGetString(a->doc, a->children, 1);
-  scratch = joined ? reinterpret_cast<const char*>(joined) : "";
-  if (joined) xmlFree(joined);
-  return scratch;
-}
+std::string_view valueOf(const _xmlAttr* a, std::string& scratch);
 
 inline bool has(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;

@@ -14,7 +14,7 @@
 #include "site/model/kiv_union_bbs_topic.h"
 #include "site/parse/kiv_post_thread_parser.h"
 #include "site/post/post_message_html.h"
-#include "site/site_hosts.h"
+#include "site/hosts/site_hosts.h"
 
 namespace qimu {
 

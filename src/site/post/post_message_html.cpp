@@ -4,7 +4,7 @@
 
 #include "platform/foundation/html_escape.h"
 #include "platform/foundation/ustring.h"
-#include "site/site_hosts.h"
+#include "site/hosts/site_hosts.h"
 
 namespace qimu {
 

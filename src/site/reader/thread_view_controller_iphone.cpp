@@ -12,7 +12,7 @@
 #include "site/model/kiv_bbs_item.h"
 #include "site/model/kiv_bbs_post.h"
 #include "site/post/post_message_html.h"
-#include "site/site_hosts.h"
+#include "site/hosts/site_hosts.h"
 
 namespace qimu {
 

@@ -9,7 +9,7 @@
 #include "platform/foundation/clock.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/net/fake_transport.h"
+#include "support/fake_transport.h"
 #include "platform/services/mail_compose_view_controller.h"
 #include "platform/services/url_opener.h"
 #include "platform/ui/ui_device.h"

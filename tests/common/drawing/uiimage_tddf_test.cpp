@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/foundation/app_home.h"
-#include "platform/net/image_codec.h"
+#include "platform/ui/image_codec.h"
 
 namespace qimu {
 namespace {

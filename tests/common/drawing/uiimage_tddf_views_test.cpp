@@ -7,7 +7,7 @@
 #include "common/app/utility.h"
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/image_codec.h"
+#include "platform/ui/image_codec.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_device.h"
 #include "platform/ui/ui_screen.h"

@@ -14,7 +14,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/fake_transport.h"
+#include "support/fake_transport.h"
 
 namespace qimu {
 namespace {

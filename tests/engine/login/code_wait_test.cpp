@@ -11,7 +11,7 @@
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/fake_transport.h"
+#include "support/fake_transport.h"
 #include "platform/net/http_request.h"
 #include "platform/ui/interface_files.h"
 

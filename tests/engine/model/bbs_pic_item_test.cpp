@@ -6,9 +6,9 @@
 
 #include "model_test_support.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/fake_transport.h"
+#include "support/fake_transport.h"
 #include "platform/net/http_request.h"
-#include "platform/net/image_codec.h"
+#include "platform/ui/image_codec.h"
 
 namespace qimu::test {
 namespace {

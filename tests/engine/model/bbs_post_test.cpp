@@ -12,7 +12,7 @@
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/ustring.h"
-#include "platform/net/image_codec.h"
+#include "platform/ui/image_codec.h"
 
 namespace qimu::test {
 namespace {

@@ -5,8 +5,8 @@
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/fake_transport.h"
-#include "platform/net/image_downloader.h"
+#include "support/fake_transport.h"
+#include "platform/ui/image_downloader.h"
 
 namespace qimu {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/net/fake_transport.h"
+#include "support/fake_transport.h"
 #include "platform/net/http_cookie_storage.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -7,7 +7,7 @@
 #include "engine/net/zc_download.h"
 #include "platform/foundation/keyed_archive.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/fake_transport.h"
+#include "support/fake_transport.h"
 
 namespace qimu {
 namespace {

@@ -37,11 +37,19 @@ Data undecodable() {
   return bytes;
 }
 
+// A parser given the page; one whose page made no document (the empty page) is kept too, its
+// getters answer nothing all the same.
+template <class T>
+std::shared_ptr<T> givenPage(const Data& page) {
+  auto parser = std::make_shared<T>();
+  EXPECT_EQ(parser->initWithGBKData(page), !page.empty());
+  return parser;
+}
+
 TEST(AbstractParsersTest, BaseGettersAnswerNothingOnAnyPage) {
   for (const Data& page : {samplePage(), Data(), dataFromString("<<<not html")}) {
     SCOPED_TRACE(page.size());
-    auto content = BBSHtmlParser::parserWithGBKData<BBSContentParser>(page);
-    ASSERT_NE(content, nullptr);
+    auto content = givenPage<BBSContentParser>(page);
     EXPECT_TRUE(content->isXMLContent());
     EXPECT_EQ(content->getOwner(), nullptr);
     EXPECT_FALSE(content->getAllPost());
@@ -58,17 +66,17 @@ TEST(AbstractParsersTest, BaseGettersAnswerNothingOnAnyPage) {
     content->setMItem(item);
     EXPECT_EQ(content->mItem(), item);
 
-    auto index = BBSHtmlParser::parserWithGBKData<BBSIndexParser>(page);
+    auto index = givenPage<BBSIndexParser>(page);
     EXPECT_FALSE(index->getAllAreas());
     EXPECT_FALSE(index->getTopicSubItem());
     EXPECT_FALSE(index->getThreadTypes());
 
-    auto post = BBSHtmlParser::parserWithGBKData<BBSPostThreadParser>(page);
+    auto post = givenPage<BBSPostThreadParser>(page);
     EXPECT_FALSE(post->getPostThreadLink());
     EXPECT_EQ(post->getPostItem(), nullptr);
     EXPECT_FALSE(post->getPostThreadParams());
 
-    auto search = BBSHtmlParser::parserWithGBKData<BBSSearchParser>(page);
+    auto search = givenPage<BBSSearchParser>(page);
     EXPECT_FALSE(search->searchResultInformation());
     EXPECT_FALSE(search->searchResultList());
     EXPECT_FALSE(search->searchResultPages());
@@ -77,7 +85,7 @@ TEST(AbstractParsersTest, BaseGettersAnswerNothingOnAnyPage) {
     EXPECT_FALSE(search->getTopicSubItem());
     EXPECT_FALSE(search->getThreadTypes());
 
-    auto topic = BBSHtmlParser::parserWithGBKData<BBSTopicParser>(page);
+    auto topic = givenPage<BBSTopicParser>(page);
     EXPECT_EQ(topic->currentPage(), 1);
     EXPECT_FALSE(topic->getAllItems());
     EXPECT_EQ(topic->getLinkInfo(), nullptr);

@@ -117,29 +117,58 @@ TEST(BBSHtmlParserTest, ARefusedPageIsLoggedOnce) {
   EXPECT_TRUE(logs.contains("page bytes are not valid in any Chinese charset"));
 }
 
+// A parser is made only of a page that gives a document with a body; otherwise the
+// initialiser answers false and the parser says why.
 TEST(BBSHtmlParserTest, CreationFromValues) {
   struct Case {
     const char* what;
     Value input;
-    bool created, readly;
+    bool created;
+    std::optional<Error> reason;
   } cases[] = {
-      {"absent", Value(), false, false},
-      {"null", Value::null(), false, false},
-      {"number", Value(42), false, false},
-      {"text with a body", Value("<p>x</p>"), true, true},
-      {"text without a body", Value("<title>t</title>"), true, false},
-      {"bytes", Value(gbk("<p>中</p>")), true, true},
-      {"empty bytes", Value(Data()), true, false},
+      {"absent", Value(), false, std::nullopt},
+      {"null", Value::null(), false, std::nullopt},
+      {"number", Value(42), false, std::nullopt},
+      {"text with a body", Value("<p>x</p>"), true, std::nullopt},
+      {"text without a body", Value("<title>t</title>"), false,
+       Error(kBBSHtmlParserErrorDomain, kBBSHtmlParserErrorNoDocument)},
+      {"bytes", Value(gbk("<p>中</p>")), true, std::nullopt},
+      {"empty bytes", Value(Data()), false, Error(kHTMLParserErrorDomain, kHTMLParserErrorNoData)},
+      {"empty text", Value(""), false, Error(kHTMLParserErrorDomain, kHTMLParserErrorNoData)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto parser = BBSHtmlParser::parserWithHTML(c.input);
-    EXPECT_EQ(parser != nullptr, c.created);
-    if (parser) {
-      EXPECT_EQ(parser->htmlReadly(), c.readly);
-      EXPECT_EQ(parser->mHTMLParser() != nullptr, c.readly);
+    auto parser = std::make_shared<BBSHtmlParser>();
+    EXPECT_EQ(parser->initWithHTML(c.input), c.created);
+    EXPECT_EQ(parser->htmlReadly(), c.created);
+    EXPECT_EQ(parser->mHTMLParser() != nullptr, c.created);
+    std::optional<Error> reason = parser->parseError();
+    EXPECT_EQ(reason.has_value(), c.reason.has_value());
+    if (reason && c.reason) {
+      EXPECT_EQ(reason->domain, c.reason->domain);
+      EXPECT_EQ(reason->code, c.reason->code);
     }
+    EXPECT_EQ(BBSHtmlParser::parserWithHTML(c.input) != nullptr, c.created);
   }
+}
+
+// Bytes that make no page fail through the screens' entry point too, whatever charset reads
+// them: nothing, a page cut at its first zero byte, a page with no body.
+TEST(BBSHtmlParserTest, BytesGivingNoDocumentFail) {
+  const Data inputs[] = {Data(), Data(16, 0),
+                         gbk("<html><head><title>标题</title></head></html>")};
+  for (const Data& input : inputs) {
+    BBSHtmlParser parser;
+    EXPECT_FALSE(parser.initWithGBKData(input)) << input.size();
+    EXPECT_FALSE(parser.htmlReadly());
+    EXPECT_TRUE(parser.parseError().has_value());
+    EXPECT_EQ(fromGBKData(input), nullptr);
+  }
+  // A later page that reads clears the failure.
+  BBSHtmlParser parser;
+  ASSERT_FALSE(parser.initWithGBKData(Data()));
+  ASSERT_TRUE(parser.initWithGBKData(gbk("<p>中</p>")));
+  EXPECT_EQ(parser.parseError(), std::nullopt);
 }
 
 // A parser whose source hooks rewrite the page, to show they run before parsing.

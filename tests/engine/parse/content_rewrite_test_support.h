@@ -14,7 +14,7 @@
 #include "engine/parse/bbs_html_parser.h"
 #include "engine/parse/video_site_config.h"
 #include "platform/foundation/app_home.h"
-#include "platform/net/fake_transport.h"
+#include "support/fake_transport.h"
 #include "platform/net/http_transport.h"
 
 namespace qimu::testing {

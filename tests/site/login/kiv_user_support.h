@@ -12,7 +12,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/net/fake_transport.h"
+#include "support/fake_transport.h"
 #include "platform/net/http_cookie_storage.h"
 #include "site/login/bbs_login_center.h"
 #include "site/login/kiv_bbs_user.h"

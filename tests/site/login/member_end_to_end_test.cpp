@@ -16,7 +16,7 @@
 #include "platform/net/curl_transport.h"
 #include "platform/net/http_cookie_storage.h"
 #include "platform/net/http_transport.h"
-#include "platform/net/test_context.h"
+#include "support/test_context.h"
 #include "sample-site/hosts.h"
 #include "sample-site/member_endpoints.h"
 #include "sample-site/sample_site_fixture.h"

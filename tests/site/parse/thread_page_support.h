@@ -13,7 +13,7 @@
 #include "engine/parse/video_site_config.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/data.h"
-#include "platform/net/fake_transport.h"
+#include "support/fake_transport.h"
 #include "platform/net/http_transport.h"
 #include "site/parse/kiv_content_parser.h"
 

@@ -5,7 +5,7 @@
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/date.h"
 #include "platform/net/http_request.h"
-#include "site/site_hosts.h"
+#include "site/hosts/site_hosts.h"
 
 namespace qimu {
 

@@ -2,7 +2,7 @@
 
 #include "engine/app/settings.h"
 #include "platform/foundation/class_registry.h"
-#include "platform/net/image_downloader.h"
+#include "platform/ui/image_downloader.h"
 #include "platform/ui/interface_files.h"
 #include "site/model/kiv_union_bbs_topic.h"
 

@@ -6,7 +6,7 @@
 #include "platform/ui/ui_tab_bar_controller.h"
 #include "screens/lists/list_view_controller.h"
 #include "site/screens/lists/union_category_view_controller_iphone.h"
-#include "site/site_union_host.h"
+#include "site/hosts/site_union_host.h"
 
 namespace qimu {
 

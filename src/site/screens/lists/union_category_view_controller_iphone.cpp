@@ -12,8 +12,8 @@
 #include "platform/ui/ui_bar_button_item.h"
 #include "platform/ui/ui_navigation_item.h"
 #include "site/login/bbs_login_center.h"
-#include "site/site_hosts.h"
-#include "site/site_union_host.h"
+#include "site/hosts/site_hosts.h"
+#include "site/hosts/site_union_host.h"
 
 namespace qimu {
 

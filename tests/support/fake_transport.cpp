@@ -1,4 +1,4 @@
-#include "platform/net/fake_transport.h"
+#include "support/fake_transport.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "platform/net/ui_image_object.h"
+#include "platform/ui/ui_image_object.h"
 
 namespace qimu {
 

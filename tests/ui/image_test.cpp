@@ -1,11 +1,11 @@
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 
 #include <gtest/gtest.h>
 
-#include "net_test_support.h"
+#include "net/net_test_support.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
-#include "platform/net/image_downloader.h"
+#include "platform/ui/image_downloader.h"
 
 namespace qimu {
 namespace {

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/net/image_codec.h"
+#include "platform/ui/image_codec.h"
 
 namespace qimu {
 
 namespace {
 
-constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
+constexpr uint64_t kMaxGIFPixels = uint64_t(1) << 26;
 constexpr size_t kMaxFrames = 1000;
 
 struct Reader {
@@ -49,7 +49,7 @@ std::optional<std::vector<AnimationFrame>> decodeGIFFrames(const Data& data) {
   if (complete <= 0) return std::nullopt;
   const int width = gif->SWidth;
   const int height = gif->SHeight;
-  if (width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) > kMaxPixels)
+  if (width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) > kMaxGIFPixels)
     return std::nullopt;
 
   std::vector<AnimationFrame> frames;

@@ -1,12 +1,13 @@
-#include "platform/foundation/app_context.h"
-#include "platform/net/image_downloader.h"
+#include "platform/ui/image_downloader.h"
 
 #include <algorithm>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/digest.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/path_component.h"
 #include "platform/foundation/run_loop.h"
 
 namespace qimu {
@@ -36,7 +37,7 @@ struct ImageDownloader::Download {
 namespace {
 
 struct SharedDownloader {
-  ImageDownloader downloader{AppHome::cachesPath() + "/ImageCache"};
+  ImageDownloader downloader{appendPathComponent(AppHome::cachesPath(), "ImageCache")};
 };
 
 }  // namespace
@@ -60,7 +61,7 @@ ImageDownloader::~ImageDownloader() {
 }
 
 std::string ImageDownloader::diskPathForURL(const URL& url) const {
-  return diskFolder_ + "/" + md5Hex(url.withoutFragment().absoluteString());
+  return appendPathComponent(diskFolder_, md5Hex(url.withoutFragment().absoluteString()));
 }
 
 uint64_t ImageDownloader::loadImage(const URL& url, Completion completion) {

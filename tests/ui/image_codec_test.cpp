@@ -1,4 +1,4 @@
-#include "platform/net/image_codec.h"
+#include "platform/ui/image_codec.h"
 
 #include <gtest/gtest.h>
 

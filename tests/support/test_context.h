@@ -14,7 +14,7 @@
 
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/clock.h"
-#include "platform/net/fake_transport.h"
+#include "support/fake_transport.h"
 
 namespace qimu {
 

@@ -1,4 +1,4 @@
-#include "site/site_union_host.h"
+#include "site/hosts/site_union_host.h"
 
 #include "platform/foundation/environment.h"
 

@@ -1,4 +1,4 @@
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 
 #include <algorithm>
 

@@ -18,7 +18,7 @@
 
 #include "platform/foundation/result.h"
 #include "platform/net/http_request.h"
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/net/url.h"
 
 namespace qimu {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/foundation/data.h"
-#include "platform/net/ui_image.h"
+#include "platform/ui/ui_image.h"
 
 namespace qimu {
 

@@ -1,4 +1,4 @@
-#include "platform/net/test_context.h"
+#include "support/test_context.h"
 
 #include "platform/net/curl_transport.h"
 

@@ -1,4 +1,4 @@
-#include "site/site_hosts.h"
+#include "site/hosts/site_hosts.h"
 
 #include "platform/foundation/environment.h"
 

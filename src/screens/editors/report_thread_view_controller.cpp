@@ -1,4 +1,4 @@
-#include "screens/account/report_thread_view_controller.h"
+#include "screens/editors/report_thread_view_controller.h"
 
 #include "common/app/utility.h"
 #include "engine/app/settings.h"
