@@ -14,6 +14,9 @@
 #include "app/qimu_command.h"
 
 int main(int argc, char** argv) {
+  // Every piece of output reaches the terminal (or the pipe) when it is written, so that what
+  // goes to stdout and stderr keeps its order and nothing waits in a buffer at the end.
+  std::cout << std::unitbuf;
   qimu::QimuCommand command;
   CLI::App app{"qimu: a client of the forum site, shown in a browser on this machine"};
   app.set_version_flag("--version", std::string("qimu ") + QIMU_VERSION,

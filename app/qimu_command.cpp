@@ -1,18 +1,26 @@
 #include "app/qimu_command.h"
 
 #include <memory>
+#include <mutex>
 
+#include "app/home_lock.h"
+#include "app/outbox_notice.h"
 #include "app/road/main_road.h"
 #include "app/road/road_reader.h"
 #include "app/site_address.h"
+#include "app/thread_address.h"
 #include "application/application_launcher.h"
 #include "application/bbs_delegate.h"
 #include "application/main_interface_file.h"
 #include "kit/kw_bbs_tab_bar_controller.h"
 #include "platform/display/display_runner.h"
 #include "platform/foundation/app_context.h"
+#include "platform/foundation/app_home.h"
 #include "platform/foundation/class_registry.h"
+#include "platform/foundation/log_file.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/net/curl_transport.h"
+#include "platform/services/outbox.h"
 #include "sample-site/forum_routes.h"
 #include "sample-site/member_endpoints.h"
 #include "sample-site/new_topic_endpoints.h"
@@ -50,7 +58,13 @@ int runDemo(std::ostream& out, std::ostream& err) {
   MainRoad road;
   const bool ok = road.run(out);
   ApplicationLauncher::terminate();
-  out << "== Application: terminated, settings, favourites and history written\n";
+  // Said as written only when the file holds them.
+  if (UserDefaults::standard().synchronize()) {
+    out << "== Application: terminated, settings, favourites and history written\n";
+  } else {
+    out << "== Application: terminated; settings, favourites and history could NOT be written to "
+        << UserDefaults::standard().filePath() << " (the log says why)\n";
+  }
   out.flush();
   if (!ok) {
     err << "qimu demo: " << road.report().error << "\n";
@@ -83,11 +97,11 @@ int runApplication(const QimuCommand& command, std::ostream& out, std::ostream& 
     std::shared_ptr<ThreadViewController> reader = makeRoadReader();
     reader->setMBBSItem(item);
     navigation->pushViewController(reader, false);
-    out << "qimu: the thread " << command.threadURL << " is open in the reader\n";
+    out << "qimu: the thread " << command.threadURL << " is open in the reader" << std::endl;
   }
   const std::string tabs = builtTabs();
   out << "qimu: tabs shown: "
-      << (tabs.empty() ? "none yet (the forum screens are not built)" : tabs) << "\n";
+      << (tabs.empty() ? "none yet (the forum screens are not built)" : tabs) << std::endl;
   DisplayServer::Options options;
   options.port = command.port;
   // The address is kept in the home: a restarted qimu serves the same one, so an open tab
@@ -99,10 +113,50 @@ int runApplication(const QimuCommand& command, std::ostream& out, std::ostream& 
   return status;
 }
 
+// What the application sends on the person's behalf is said on the terminal, one whole line
+// at a time (records come from any thread).
+class OutboxNotices {
+ public:
+  explicit OutboxNotices(std::ostream& out) {
+    Outbox::shared().setObserver([&out, mutex = std::make_shared<std::mutex>()](
+                                     const OutboxRecord& record, const std::string& file) {
+      if (auto notice = outboxNotice(record, file)) {
+        std::lock_guard lock(*mutex);
+        out << *notice << std::endl;
+      }
+    });
+  }
+  ~OutboxNotices() { Outbox::shared().setObserver({}); }
+  OutboxNotices(const OutboxNotices&) = delete;
+  OutboxNotices& operator=(const OutboxNotices&) = delete;
+};
+
 }  // namespace
 
 int QimuCommand::run(std::ostream& out, std::ostream& err) const {
   const char* name = demo ? "qimu demo" : "qimu";
+  if (!threadURL.empty()) {
+    if (auto checked = checkThreadAddress(threadURL); !checked) {
+      err << name << ": --thread: " << checked.error().localizedDescription() << std::endl;
+      return 2;
+    }
+  }
+  // The run's application state: settings, user defaults, run loop, transport, stores ...
+  AppContext context;
+  // One qimu at a time on a home: two would overwrite each other's settings and history.
+  const std::string home = AppHome::rootPath();
+  auto lock = HomeLock::acquire(home);
+  if (!lock) {
+    err << name << ": " << lock.error().localizedDescription() << std::endl;
+    return 1;
+  }
+  // The application's log lines are kept in the home, out of the person's terminal.
+  const std::string logFile = home + "/Library/Logs/qimu.log";
+  const bool logged = setLogFile(logFile);
+  struct LogBackToStderr {
+    ~LogBackToStderr() { setLogFile(""); }
+  } logBack;
+
   std::unique_ptr<sample::SampleSite> sampleSite;
   std::vector<std::string> connectTo;
   if (site.empty()) {
@@ -135,10 +189,12 @@ int QimuCommand::run(std::ostream& out, std::ostream& err) const {
     out << name << ": the site's hosts are reached at " << site << std::endl;
     connectTo = address->connectTo;
   }
+  out << name << ": its home (settings, history, caches) is " << home << "; "
+      << (logged ? "its log is " + logFile : std::string("its log goes to standard error"))
+      << std::endl;
 
-  // The run's application state: settings, user defaults, run loop, transport, stores ...
-  AppContext context;
   setConnectToEntries(connectTo);
+  OutboxNotices notices(out);
   const int status = demo ? runDemo(out, err) : runApplication(*this, out, err);
   if (sampleSite) sampleSite->stop();
   return status;

@@ -98,7 +98,10 @@ Result<void> connectOnce(const SiteEndpoint& endpoint, double seconds) {
 
 Result<SiteAddress> SiteAddress::parse(const std::string& text) {
   SiteAddress address;
-  if (text.find("::") != std::string::npos || text.find(',') != std::string::npos) {
+  // "[::1]:8080" is one HOST:PORT (a bracketed IPv6 address), not a list of rules.
+  const bool bracketedHost = !text.empty() && text.front() == '[';
+  if (!bracketedHost &&
+      (text.find("::") != std::string::npos || text.find(',') != std::string::npos)) {
     address.connectTo = parseConnectToList(text);
     for (const std::string& rule : address.connectTo) {
       auto target = targetOfRule(rule);

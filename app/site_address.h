@@ -1,6 +1,6 @@
 #pragma once
 // The --site option: where the site's hosts are reached. "HOST:PORT" sends every site host
-// there; a text holding "::" or "," is a list of connect-to rules as they stand
+// there (an IPv6 host in brackets: "[::1]:8080"); any other text holding "::" or "," is a list of connect-to rules as they stand
 // ("::127.0.0.1:8080", "bbs.example.com:80:127.0.0.1:8080"). Before anything is asked of the
 // site, each place the rules send connections to is tried once, so that a site that is not
 // there is reported at once, in one line, rather than as a failure of every request.

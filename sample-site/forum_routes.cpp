@@ -4,12 +4,14 @@
 #include <string>
 
 #include "sample-site/generated_forum.h"
+#include "sample-site/search_engine.h"
 #include "sample-site/hosts.h"
 
 namespace qimu::sample {
 
 void installForumRoutes(SampleSite& site) {
   installGeneratedForumRoutes(site);
+  installSearchEngineRoutes(site);
   SampleSite* served = &site;
   site.route("POST", std::string(hosts::kBoard), "/ajax/page/subList",
              [served](const RecordedRequest& request) {

@@ -388,6 +388,21 @@ int generatedThreadPages(std::string_view threadId) {
   return 0;
 }
 
+std::vector<GeneratedThreadSummary> allGeneratedThreads() {
+  std::vector<GeneratedThreadSummary> all;
+  for (const TreeArea& area : boardTree()) {
+    for (int board : area.boards) {
+      const std::string areaId = std::to_string(area.id), boardId = std::to_string(board);
+      for (int n = 0; n < generatedThreadCount(areaId, boardId); ++n) {
+        if (auto t = threadFor(generatedThreadId(areaId, boardId, n))) {
+          all.push_back({t->id, t->title, memberName(t->starter), t->date});
+        }
+      }
+    }
+  }
+  return all;
+}
+
 std::optional<Response> generatedBoardList(const RecordedRequest& request) {
   const std::string area = request.param("mainPlateId").value_or("");
   const std::string board = request.param("subPlateId").value_or("");

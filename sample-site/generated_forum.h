@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sample-site/sample_site.h"
 
@@ -43,6 +44,13 @@ std::string generatedThreadId(std::string_view mainPlateId, std::string_view sub
 std::optional<std::string> generatedThreadTitle(std::string_view threadId);
 // The number of pages of a generated thread (0 for an id that is not one).
 int generatedThreadPages(std::string_view threadId);
+
+// Every generated thread of every board, as the web search engine indexes them: id, title,
+// starter's name and date ("2026-12-05 14:30").
+struct GeneratedThreadSummary {
+  std::string id, title, starter, date;
+};
+std::vector<GeneratedThreadSummary> allGeneratedThreads();
 
 // A board's list page for a list request, or nothing when the request is not the generated
 // boards' (the demo board, missing fields).

@@ -200,7 +200,7 @@ bool MainRoad::readThread(std::ostream& out) {
         "//div[@id='postwrap']/div[@class='postcontent']");
     out << "   in the reader's page: " << shown << " posts";
     const std::string snapshot =
-        AppHome::rootPath() + "/Snapshots/thread-page-" + std::to_string(pageNumber) + ".html";
+        AppHome::rootPath() + "/Snapshots/thread-page-" + std::to_string(current) + ".html";
     if (FileManager::defaultManager().createDirectoryAtPath(AppHome::rootPath() + "/Snapshots") &&
         reader->webView()->snapshot(snapshot)) {
       out << ", snapshot " << snapshot;

@@ -3,7 +3,7 @@
 // loaded, its application delegate becomes the shared application's delegate, and the
 // application launches (the delegate's launch sequence, then becoming active). The program
 // then runs the main run loop (the display serves it) and ends through terminate(), which
-// the stop signals (SIGINT, SIGTERM) reach as well, so the stores are written.
+// the stop signals (SIGINT, SIGTERM, SIGHUP) reach as well, so the stores are written.
 #include <memory>
 
 #include "platform/foundation/value.h"

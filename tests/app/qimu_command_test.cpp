@@ -6,9 +6,12 @@
 #include <sqlite3.h>
 #include <sys/socket.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <mutex>
 #include <thread>
 
 #include "child_process.h"
@@ -30,8 +33,12 @@ Outcome runQimu(std::vector<std::string> args, std::vector<std::string> env = {}
   return {status, child.out, child.err};
 }
 
+// The lines the program printed; a sanitizer's closing report (the leak checker's table of
+// suppressions at exit) is not the program's.
 size_t lineCount(const std::string& text) {
-  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  const size_t report = text.find("-----------------------------------------------------\nSuppressions used:");
+  const std::string own = text.substr(0, report);
+  return static_cast<size_t>(std::count(own.begin(), own.end(), '\n'));
 }
 
 // A loopback port nobody listens on (bound and released again).
@@ -45,6 +52,22 @@ int closedPort() {
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
   close(fd);
   return ntohs(address.sin_port);
+}
+
+// Reads the running program's lines up to the display's address; "" when none came.
+std::string waitForDisplayAddress(ChildProcess& child) {
+  while (auto line = child.readLine()) {
+    const auto at = line->find("http://127.0.0.1:");
+    if (at != std::string::npos) return line->substr(at);
+  }
+  return {};
+}
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
 }
 
 class QimuCommandTest : public ::testing::Test {
@@ -95,6 +118,99 @@ TEST_F(QimuCommandTest, UsageErrorsExitTwoWithOneLine) {
     EXPECT_EQ(run.out, "") << args.front();
     EXPECT_EQ(lineCount(run.err), 1u) << run.err;
     EXPECT_EQ(run.err.rfind("qimu", 0), 0u) << run.err;
+  }
+}
+
+// A --thread address the reader could never load is refused before anything starts.
+TEST_F(QimuCommandTest, ThreadAddressesOutsideTheSiteExitTwoWithOneLine) {
+  const struct {
+    const char* address;
+    const char* says;
+  } cases[] = {
+      {"10010001.html", "is not a web address"},
+      {"http//bbs.example.com/10010001.html", "is not a web address"},
+      {"ftp://bbs.example.com/10010001.html", "is not an http or https address"},
+      {"file:///etc/passwd", "is not a web address"},
+      {"http://bbs.example.org/10010001.html", "is not a host of the forum site"},
+      {"http://notexample.com/10010001.html", "is not a host of the forum site"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = runQimu({"--thread", c.address}, {homeVariable()});
+    EXPECT_EQ(run.status, 2) << c.address << " " << run.err;
+    EXPECT_EQ(run.out, "") << c.address;
+    EXPECT_EQ(lineCount(run.err), 1u) << run.err;
+    EXPECT_EQ(run.err.rfind("qimu: --thread: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.address << ": " << run.err;
+  }
+}
+
+// A display port that another program holds: the line names the port and the reason.
+TEST_F(QimuCommandTest, APortInUseIsNamedWithTheReason) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(fd, 1), 0);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  const std::string port = std::to_string(ntohs(address.sin_port));
+
+  const Outcome run = runQimu({"--port", port}, {homeVariable(), "QIMU_ANALYTICS=off"});
+  close(fd);
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_EQ(lineCount(run.err), 1u) << run.err;
+  EXPECT_NE(run.err.find("127.0.0.1:" + port), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("in use"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.find("the application is at"), std::string::npos) << run.out;
+}
+
+// "[::1]:PORT" is an address, not a list of rules: the site's requests go there.
+TEST_F(QimuCommandTest, AnIPv6SiteAddressIsReached) {
+  httplib::Server server;
+  std::mutex mutex;
+  std::vector<std::string> hosts;
+  server.Get(".*", [&](const httplib::Request& request, httplib::Response& response) {
+    std::lock_guard lock(mutex);
+    hosts.push_back(request.get_header_value("Host"));
+    response.status = 404;
+  });
+  const int port = server.bind_to_any_port("::1");
+  if (port <= 0) GTEST_SKIP() << "no IPv6 loopback on this machine";
+  std::thread serving([&] { server.listen_after_bind(); });
+  const std::string site = "[::1]:" + std::to_string(port);
+  const Outcome run = runQimu({"demo", "--site", site}, {homeVariable(), "QIMU_ANALYTICS=off"});
+  server.stop();
+  serving.join();
+  EXPECT_EQ(run.out.rfind("qimu demo: the site's hosts are reached at " + site + "\n", 0), 0u)
+      << run.out << run.err;
+  std::lock_guard lock(mutex);
+  ASSERT_FALSE(hosts.empty()) << "the demo's requests reach the site at " << site;
+  EXPECT_NE(hosts.front().find("example.com"), std::string::npos) << hosts.front();
+}
+
+// --open where no browser can take the address: one line says so, and the application runs on.
+TEST_F(QimuCommandTest, OpenWithoutABrowserSaysSoInOneLine) {
+  const std::filesystem::path noBrowser = home / "no-browser";
+  const std::filesystem::path failingBrowser = home / "failing-browser";
+  std::filesystem::create_directories(noBrowser);
+  std::filesystem::create_directories(failingBrowser);
+  {
+    std::ofstream opener(failingBrowser / "xdg-open");
+    opener << "#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n";
+  }
+  chmod((failingBrowser / "xdg-open").c_str(), 0755);
+  for (const auto& path : {noBrowser, failingBrowser}) {
+    SCOPED_TRACE(path.filename().string());
+    ChildProcess child({QIMU_BINARY, "--open"},
+                       {homeVariable(), "QIMU_ANALYTICS=off", "PATH=" + path.string()});
+    ASSERT_TRUE(child.started());
+    ASSERT_FALSE(waitForDisplayAddress(child).empty()) << child.out << child.err;
+    child.signal(SIGTERM);
+    EXPECT_EQ(child.wait(), 0) << child.err;
+    EXPECT_EQ(lineCount(child.err), 1u) << child.err;
+    EXPECT_EQ(child.err.rfind("qimu: --open: ", 0), 0u) << child.err;
+    EXPECT_NE(child.err.find("open the address yourself"), std::string::npos) << child.err;
   }
 }
 
@@ -154,6 +270,49 @@ TEST_F(QimuCommandTest, ServesTheApplicationOnTheSampleSiteUntilStopped) {
   }
 }
 
+// A closed terminal (SIGHUP) ends qimu as a stop request does, the stores written; while it
+// runs, a second qimu on the same home refuses to start rather than share its files.
+TEST_F(QimuCommandTest, OneQimuPerHomeAndAHangUpSaves) {
+  ChildProcess first({QIMU_BINARY}, {homeVariable(), "QIMU_ANALYTICS=off"});
+  ASSERT_TRUE(first.started());
+  ASSERT_FALSE(waitForDisplayAddress(first).empty()) << first.out << first.err;
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"demo"}}) {
+    const Outcome second = runQimu(args, {homeVariable(), "QIMU_ANALYTICS=off"});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.out, "");
+    EXPECT_EQ(lineCount(second.err), 1u) << second.err;
+    EXPECT_NE(second.err.find("another qimu (process "), std::string::npos) << second.err;
+    EXPECT_NE(second.err.find("is running on the home " + home.string()), std::string::npos)
+        << second.err;
+  }
+
+  first.signal(SIGHUP);
+  EXPECT_EQ(first.wait(), 0) << first.err;
+  EXPECT_NE(first.out.find("the display stopped"), std::string::npos) << first.out;
+  const std::string stored = fileText(home / "Library/Preferences/org.qimu.qimu.plist");
+  EXPECT_NE(stored.find("<key>historyList</key>"), std::string::npos) << "written at the hang-up";
+
+  // The home is free again.
+  ChildProcess next({QIMU_BINARY}, {homeVariable(), "QIMU_ANALYTICS=off"});
+  ASSERT_FALSE(waitForDisplayAddress(next).empty()) << next.out << next.err;
+  next.signal(SIGTERM);
+  EXPECT_EQ(next.wait(), 0) << next.err;
+}
+
+// The demo says the stores were written only when they were; its log lines stay off the
+// terminal, in the home's log file.
+TEST_F(QimuCommandTest, TheDemoNeverClaimsASaveThatFailed) {
+  std::filesystem::create_directories(home / "Library");
+  std::ofstream(home / "Library/Preferences") << "a file where the folder should be\n";
+  const Outcome run = runQimu({"demo"}, {homeVariable(), "QIMU_ANALYTICS=off"});
+  EXPECT_EQ(run.out.find("history written"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("could NOT be written"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err.find("User defaults:"), std::string::npos) << run.err;
+  EXPECT_NE(fileText(home / "Library/Logs/qimu.log").find("User defaults:"), std::string::npos);
+}
+
 // The name of a city of the user city database whose weather is stored; nothing while there is
 // none (or no database yet).
 std::optional<std::string> cityWithStoredWeather(const std::filesystem::path& database) {
@@ -192,6 +351,8 @@ TEST_F(QimuCommandTest, TheWeatherPanelLocatesTheCityAndStoresItsWeather) {
   child.signal(SIGTERM);
   EXPECT_EQ(child.wait(), 0) << child.err;
   EXPECT_EQ(child.err.find("CalWeather is not registered"), std::string::npos) << child.err;
+  EXPECT_EQ(fileText(home / "Library/Logs/qimu.log").find("CalWeather is not registered"),
+            std::string::npos);
 }
 
 // `qimu --thread URL`: the thread opens in the reader over the main screen; the page it read is

@@ -48,7 +48,9 @@ TEST_F(LaunchTest, TheLaunchCallsTheServicesInOrder) {
   };
   CallLog expected = keys;
   expected.insert(expected.end(), {"CalWeather.InitWeatherData", "CalWeather.setIsOpenGPS YES",
-                                   "CalWeather.willStart"});
+                                   "CalWeather.willStart",
+                                   // The first tab, the home tab's hot list, shows its ad rows.
+                                   "AdCenter.loadNativeAds"});
   expected.insert(expected.end(), keys.begin(), keys.end());
   expected.insert(expected.end(),
                   {"AdCenter.setAppRootViewController KWNavigationController",
@@ -249,7 +251,8 @@ TEST_F(LaunchTest, TabsAreTheSitesScreensOfTheMainTabs) {
     EXPECT_EQ(screen->tabBarItem()->title(), screen->title());
     tabs.push_back(screen->title().value_or("") + " " + screen->className());
   }
-  EXPECT_EQ(tabs, (std::vector<std::string>{"版块 ListViewController_iPhone",
+  EXPECT_EQ(tabs, (std::vector<std::string>{"热帖 RootViewController",
+                                            "版块 ListViewController_iPhone",
                                             "联盟 UnionAreaTopicViewController",
                                             "书签 FavorViewController_iPhone",
                                             "设置 SettingViewController_iPhone"}));

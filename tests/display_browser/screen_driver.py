@@ -184,14 +184,18 @@ class Screen:
         return [(b.text.strip(), b) for b in buttons]
 
     def tap_alert(self, title, timeout=10):
-        """Taps the alert button of that title."""
-        def button():
-            for name, element in self.alert_buttons():
-                if name == title:
-                    return element
+        """Taps the alert button of that title (found again when the display replaced it)."""
+        def find_and_tap():
+            try:
+                for name, element in self.alert_buttons():
+                    if name == title:
+                        self.tap(element)
+                        return True
+            except self.WebDriverException:
+                pass
             return None
-        self.tap(wait_until(f"no alert button {title!r} (buttons: "
-                            f"{[name for name, _ in self.alert_buttons()]})", button, timeout))
+        wait_until(f"no alert button {title!r} (buttons: "
+                   f"{[name for name, _ in self.alert_buttons()]})", find_and_tap, timeout)
 
     def alert_text(self):
         """The texts of the alerts and sheets on screen."""
@@ -307,6 +311,24 @@ class Screen:
                 return None
             driver.switch_to.frame(frames[0])
             return driver.execute_script("return document.body ? document.body.innerText : null;")
+        except WebDriverException:
+            return None
+        finally:
+            driver.switch_to.default_content()
+
+    def frame_eval(self, expression):
+        """The value of a script expression on the web view's page, or None while there is no
+        page."""
+        from selenium.common.exceptions import WebDriverException
+        from selenium.webdriver.common.by import By
+        driver = self.driver
+        try:
+            driver.switch_to.default_content()
+            frames = driver.find_elements(By.CSS_SELECTOR, self._WEB_FRAME)
+            if not frames:
+                return None
+            driver.switch_to.frame(frames[0])
+            return driver.execute_script("return " + expression + ";")
         except WebDriverException:
             return None
         finally:

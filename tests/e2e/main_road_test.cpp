@@ -139,6 +139,19 @@ TEST_F(MainRoadTest, WalksTheBoardListAndAThreadToItsLastPage) {
   MainRoad again;
   ASSERT_TRUE(walk(again)) << printed;
   EXPECT_EQ(again.report().resumedFrom, urls[2]);
+  // It starts on page 3, goes back to the first and reads on: each snapshot is named by the
+  // page it holds, whatever the order of reading.
+  std::istringstream lines(printed);
+  std::string line, page;
+  int snapshots = 0;
+  while (std::getline(lines, line)) {
+    if (line.rfind("-- Page ", 0) == 0) page = line.substr(8, line.find(' ', 8) - 8);
+    const auto at = line.find(", snapshot ");
+    if (at == std::string::npos) continue;
+    ++snapshots;
+    EXPECT_NE(line.find("/thread-page-" + page + ".html", at), std::string::npos) << line;
+  }
+  EXPECT_EQ(snapshots, 4) << printed;
 }
 
 TEST_F(MainRoadTest, TheSiteSeesTheRequestsAsTheEngineBuildsThem) {

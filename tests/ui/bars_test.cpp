@@ -295,6 +295,11 @@ TEST_F(BarsTest, TabBarItemsShowPicturesTitlesAndBadgesAndSelectThroughTheContro
     EXPECT_DOUBLE_EQ(views[i]->frame().size.width, width / 3);
   }
   EXPECT_EQ(views[0]->imageView()->image(), daySelected) << "the first tab is selected";
+  // A 30-point icon over a title has 29 points of room: it is shrunk whole, not cut.
+  const CGRect icon = views[0]->imageView()->frame();
+  EXPECT_DOUBLE_EQ(icon.size.width, icon.size.height);
+  EXPECT_LE(CGRectGetMaxY(icon), views[0]->titleLabel()->frame().origin.y);
+  EXPECT_EQ(views[0]->imageView()->contentMode(), UIViewContentMode::ScaleAspectFit);
   EXPECT_EQ(views[0]->titleLabel()->text(), "首页");
   EXPECT_FALSE(views[1]->badgeView()->isHidden());
   EXPECT_EQ(views[1]->badgeLabel()->text(), "12");

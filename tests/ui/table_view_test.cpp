@@ -379,5 +379,23 @@ TEST_F(TableViewTest, UpdatesKeepTheOtherRowsCellsAndACountThatDisagreesReloads)
   EXPECT_EQ(table->visibleCells().size(), 2u);
 }
 
+// A cell sized before its subviews are added (as an interface file builds one) keeps them
+// where they were put, and a width change afterwards stretches a flexible one with the cell.
+TEST_F(TableViewTest, TheContentViewFollowsItsCellsWidth) {
+  auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "menu");
+  cell->setFrame(CGRectMake(0, 0, 190, 36));
+  EXPECT_EQ(cell->contentView()->frame().size.width, 190);
+  auto label = std::make_shared<UILabel>(CGRectMake(12, 0, 170, 36));
+  label->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+  cell->contentView()->addSubview(label);
+  cell->layoutIfNeeded();
+  EXPECT_EQ(label->frame().size.width, 170) << "laid out against the width it was given";
+
+  cell->setFrame(CGRectMake(0, 0, 375, 36));
+  cell->layoutIfNeeded();
+  EXPECT_EQ(cell->contentView()->frame().size.width, 375);
+  EXPECT_EQ(label->frame().size.width, 355);
+}
+
 }  // namespace
 }  // namespace qimu

@@ -6,6 +6,7 @@
 
 #include "common/app/utility.h"
 #include "platform/foundation/app_home.h"
+#include "platform/foundation/class_registry.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/notification_center.h"
@@ -356,6 +357,35 @@ class RecordingSearchDelegate : public AddSearchViewControllerResultDelegate {
   }
   std::vector<std::optional<Dictionary>> rows;
 };
+
+// The settings screen opens the city search by name and hears the row through its own
+// interface.
+class RecordingCitySearchDelegate : public CitySearchDelegate {
+ public:
+  void SearchViewControllerSelected(const std::optional<Dictionary>& row) override {
+    rows.push_back(row);
+  }
+  std::vector<std::optional<Dictionary>> rows;
+};
+
+TEST_F(WeatherViewsTest, TheSettingsHearTheCityChosenThroughTheirOwnInterface) {
+  auto screen = std::dynamic_pointer_cast<CitySearchScreen>(
+      ClassRegistry::shared().create("AddSearchViewController"));
+  ASSERT_TRUE(screen);
+  auto search = std::dynamic_pointer_cast<AddSearchViewController>(screen);
+  auto settings = std::make_shared<RecordingCitySearchDelegate>();
+  screen->setCitySearchDelegate(settings);
+  search->view();
+  search->searchBar(*search->pSearchBar, std::string("hangzhou"));
+  search->tableViewDidSelectRowAtIndexPath(*search->listTable, NSIndexPath::indexPathForRow(0, 0));
+  RunLoop::main().runPending();
+  ASSERT_EQ(settings->rows.size(), 1u);
+  ASSERT_TRUE(settings->rows[0]);
+  EXPECT_EQ(settings->rows[0]->get("city_name"), Value("杭州"));
+  search->searchBarCancelButtonClicked(*search->pSearchBar);
+  ASSERT_EQ(settings->rows.size(), 2u);
+  EXPECT_FALSE(settings->rows[1]);
+}
 
 TEST_F(WeatherViewsTest, TheCitySearchFindsByNamePinyinOrAreaCode) {
   auto screen = std::make_shared<AddSearchViewController>();

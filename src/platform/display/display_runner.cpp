@@ -1,8 +1,12 @@
 #include "platform/display/display_runner.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <memory>
 #include <optional>
@@ -20,16 +24,40 @@ namespace qimu {
 
 namespace {
 
-// Starts xdg-open on the address; its process id, or 0 when it cannot be started.
+// Starts xdg-open on the address, its own output kept off the person's terminal; its
+// process id, or 0 (having said so in one line) when it cannot be started.
 pid_t openInBrowser(const std::string& address, std::ostream& err) {
   std::string program = "xdg-open";
   std::vector<char*> argv{program.data(), const_cast<char*>(address.c_str()), nullptr};
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-    err << "qimu: cannot start xdg-open; open the address yourself\n";
+  const int failed = posix_spawnp(&pid, program.c_str(), &quiet, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (failed != 0) {
+    err << "qimu: --open: no browser can be started here (xdg-open: " << std::strerror(failed)
+        << "); open the address yourself\n";
+    err.flush();
     return 0;
   }
   return pid;
+}
+
+// Waits for xdg-open; one line when it found no browser to hand the address to.
+void awaitBrowserOpener(pid_t opener, std::ostream& err) {
+  int status = 0;
+  if (waitpid(opener, &status, 0) != opener) return;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+  const std::string line =
+      "qimu: --open: no browser took the address (xdg-open " +
+      (WIFEXITED(status) ? "ended with status " + std::to_string(WEXITSTATUS(status))
+                         : std::string("was stopped by a signal")) +
+      "); open the address yourself\n";
+  err << line;
+  err.flush();
 }
 
 // Starts the display, on the kept address when there is one; null (having said why) when it
@@ -53,8 +81,13 @@ std::unique_ptr<DisplayServer> startDisplay(DisplayServer::Options options, std:
     display->start(&why);
   }
   if (!display->isRunning()) {
+    const bool taken = why.find("in use") != std::string::npos;
     err << "qimu: cannot serve the display on 127.0.0.1"
-        << (options.port ? ":" + std::to_string(options.port) : std::string()) << ": " << why << "\n";
+        << (options.port ? ":" + std::to_string(options.port) : std::string()) << ": " << why
+        << (taken ? " (another program listens on that port; choose another with --port, or "
+                    "leave --port out for a free one)"
+                  : "")
+        << "\n";
     return nullptr;
   }
   if (keptAddress && !keptAddress->save({display->port(), display->token()}, &why)) {
@@ -71,15 +104,18 @@ int runDisplayUntilStopped(const DisplayServer::Options& options, bool openBrows
   std::unique_ptr<DisplayServer> started = startDisplay(options, err, keptAddress);
   if (!started) return 1;
   DisplayServer& display = *started;
-  out << "qimu: the application is at " << display.address() << "\n"
-      << "qimu: open it in a browser on this machine; Ctrl-C stops it" << std::endl;
-  pid_t opener = openBrowser ? openInBrowser(display.address(), err) : 0;
-
-  // The loop sleeps until there is work or a stop signal; the opener is waited for beside it.
   std::thread reaper;
-  if (opener > 0) reaper = std::thread([opener] { waitpid(opener, nullptr, 0); });
   {
-    StopSignalWatch stopSignals(RunLoop::main(), {SIGINT, SIGTERM});
+    // Caught from before the address is printed: whoever acts on that line (a person, a
+    // script) may stop the program at once, and it still ends as a stop ends it. A closed
+    // terminal (SIGHUP) ends it as Ctrl-C and a stop request do, so that what it keeps is
+    // written.
+    StopSignalWatch stopSignals(RunLoop::main(), {SIGINT, SIGTERM, SIGHUP});
+    out << "qimu: the application is at " << display.address() << "\n"
+        << "qimu: open it in a browser on this machine; Ctrl-C stops it" << std::endl;
+    const pid_t opener = openBrowser ? openInBrowser(display.address(), err) : 0;
+    // The loop sleeps until there is work or a stop signal; the opener is waited for beside it.
+    if (opener > 0) reaper = std::thread([opener, &err] { awaitBrowserOpener(opener, err); });
     RunLoop::main().run();
   }
   if (reaper.joinable()) reaper.join();

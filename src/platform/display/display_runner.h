@@ -1,7 +1,7 @@
 #pragma once
 // The display as a program runs it: start it, print the address to open (and hand it to the
 // person's browser with xdg-open when asked), run the main loop until the process is asked to
-// stop (SIGINT, SIGTERM), then stop it. The application is set up before and lives on after.
+// stop (SIGINT, SIGTERM, or SIGHUP when its terminal closes), then stop it. The application is set up before and lives on after.
 //
 // With a store, the address is kept: the port and token of the last run are taken again
 // (the port only when none is asked for; when it is taken meanwhile, another is found and

@@ -1,6 +1,8 @@
 #include "platform/foundation/log.h"
+#include "platform/foundation/log_file.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 
 #include "platform/foundation/app_context.h"
@@ -27,7 +29,35 @@ std::shared_ptr<CapturedLines> activeCapture() {
   return captures.active.lock();
 }
 
+// Where lines go when no capture takes them: the process's log file, or stderr.
+struct LogDestination {
+  std::mutex mutex;
+  std::FILE* file = nullptr;
+};
+
+LogDestination& logDestination() {
+  static LogDestination destination;
+  return destination;
+}
+
 }  // namespace
+
+bool setLogFile(const std::string& path) {
+  std::FILE* opened = nullptr;
+  if (!path.empty()) {
+    std::error_code ignored;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+    opened = std::fopen(path.c_str(), "ae");
+    if (!opened) return false;
+    std::setvbuf(opened, nullptr, _IOLBF, 0);
+  }
+  LogDestination& destination = logDestination();
+  std::lock_guard lock(destination.mutex);
+  if (destination.file) std::fclose(destination.file);
+  destination.file = opened;
+  return true;
+}
 
 void qlog(std::string_view line) {
   if (std::shared_ptr<CapturedLines> captured = activeCapture()) {
@@ -35,7 +65,10 @@ void qlog(std::string_view line) {
     captured->lines.emplace_back(line);
     return;
   }
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  LogDestination& destination = logDestination();
+  std::lock_guard lock(destination.mutex);
+  std::fprintf(destination.file ? destination.file : stderr, "%.*s\n",
+               static_cast<int>(line.size()), line.data());
 }
 
 LogCapture::LogCapture() {

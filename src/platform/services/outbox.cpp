@@ -151,24 +151,33 @@ void Outbox::record(std::string_view kind, Dictionary fields) {
   Dictionary line{{"kind", record.kind}, {"time", record.time}};
   for (const auto& [k, v] : record.fields) line.set(k, jsonReady(v));
   auto text = jsonString(Value(line));
+  Observer observer;
   {
     std::lock_guard lock(mutex_);
-    records_.push_back(std::move(record));
+    records_.push_back(record);
+    observer = observer_;
   }
-  if (!text) {
+  std::string file;
+  if (text) {
+    file = appendLine(kind, *text + "\n");
+  } else {
     qlog("Outbox: a " + std::string(kind) +
          " record cannot be written: " + text.error().localizedDescription());
-    return;
   }
-  appendLine(kind, *text + "\n");
+  if (observer) observer(record, file);
 }
 
-void Outbox::appendLine(std::string_view kind, const std::string& line) const {
+void Outbox::setObserver(Observer observer) {
+  std::lock_guard lock(mutex_);
+  observer_ = std::move(observer);
+}
+
+std::string Outbox::appendLine(std::string_view kind, const std::string& line) const {
   const std::string folder = folderPath();
-  if (folder.empty()) return;
+  if (folder.empty()) return {};
   if (auto made = FileManager::defaultManager().createDirectoryAtPath(folder); !made) {
     qlog("Outbox: " + made.error().localizedDescription());
-    return;
+    return {};
   }
   const std::string path = appendPathComponent(folder, std::string(kind) + ".jsonl");
   // One write of a whole line to a file opened for appending: readers see whole lines, and
@@ -177,13 +186,13 @@ void Outbox::appendLine(std::string_view kind, const std::string& line) const {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) {
     qlog("Outbox: cannot open " + path + ": " + std::strerror(errno));
-    return;
+    return {};
   }
   ssize_t written = ::write(fd, line.data(), line.size());
-  if (written != static_cast<ssize_t>(line.size())) {
-    qlog("Outbox: cannot append to " + path + ": " + std::strerror(errno));
-  }
+  const bool whole = written == static_cast<ssize_t>(line.size());
+  if (!whole) qlog("Outbox: cannot append to " + path + ": " + std::strerror(errno));
   ::close(fd);
+  return whole ? path : std::string();
 }
 
 std::vector<OutboxRecord> Outbox::records(std::string_view kind) const {

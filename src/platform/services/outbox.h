@@ -8,6 +8,7 @@
 // or a token are replaced by "[redacted]", and so is every occurrence of a registered secret
 // (the account's password, its session cookie values) and of any value held in the shared
 // cookie store, wherever it stands in a text. Thread-safe.
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -53,6 +54,12 @@ class Outbox {
   void registerSecret(std::string secret);
   void unregisterSecret(std::string_view secret);
 
+  // Told of every record once it is kept, with the file its line went to ("" when none was
+  // written): the program tells the person what the application sent on their behalf. Called
+  // on the recording thread, outside the outbox's lock; an empty function stops it.
+  using Observer = std::function<void(const OutboxRecord& record, const std::string& file)>;
+  void setObserver(Observer observer);
+
   // <home>/Outbox; "" when there is no home.
   static std::string folderPath();
 
@@ -60,11 +67,13 @@ class Outbox {
   Value redactWith(const Value& value, const std::vector<std::string>& secrets) const;
   std::string redactText(std::string_view text, const std::vector<std::string>& secrets) const;
   std::vector<std::string> currentSecrets() const;
-  void appendLine(std::string_view kind, const std::string& line) const;
+  // The file the line was appended to; "" when it could not be.
+  std::string appendLine(std::string_view kind, const std::string& line) const;
 
   mutable std::mutex mutex_;
   std::vector<OutboxRecord> records_;
   std::vector<std::string> secrets_;
+  Observer observer_;
 };
 
 }  // namespace qimu

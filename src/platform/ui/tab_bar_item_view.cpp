@@ -16,7 +16,8 @@ UIColor unselectedGrey() { return UIColor(146.0 / 255.0, 1.0); }
 
 TabBarItemView::TabBarItemView(std::shared_ptr<UITabBarItem> item) : item_(std::move(item)) {
   imageView_ = std::make_shared<UIImageView>();
-  imageView_->setContentMode(UIViewContentMode::Center);
+  // An icon taller than the room above the title is shrunk whole, never cut.
+  imageView_->setContentMode(UIViewContentMode::ScaleAspectFit);
   titleLabel_ = std::make_shared<UILabel>();
   titleLabel_->setTextAlignment(NSTextAlignment::Center);
   titleLabel_->setFont(UIFont::systemFontOfSize(10));
@@ -65,8 +66,12 @@ void TabBarItemView::layoutSubviews() {
   const bool titled = item_->title().has_value();
   const double imageBottom = titled ? b.size.height - kTitleHeight - kTitleBottom : b.size.height;
   CGSize imageSize = imageView_->image() ? imageView_->image()->size() : CGSize{0, 0};
-  imageSize.width = std::min(imageSize.width, b.size.width);
-  imageSize.height = std::min(imageSize.height, std::max(0.0, imageBottom - kImageTop));
+  const double room = std::max(0.0, imageBottom - kImageTop);
+  if (imageSize.width > 0 && imageSize.height > 0) {
+    const double scale =
+        std::min({1.0, b.size.width / imageSize.width, room / imageSize.height});
+    imageSize = CGSize{imageSize.width * scale, imageSize.height * scale};
+  }
   const double imageTop =
       titled ? kImageTop : std::max(0.0, (b.size.height - imageSize.height) / 2);
   imageView_->setFrame(CGRectMake((b.size.width - imageSize.width) / 2, imageTop,

@@ -46,6 +46,11 @@ UITableViewCell::UITableViewCell(UITableViewCellStyle style, std::string reuseId
   contentView_ = std::make_shared<UIView>(bounds());
   contentView_->setBackgroundColor(UIColor::clearColor());
   contentView_->setOpaque(false);
+  // The content view follows the cell at once: a cell given its size before its subviews are
+  // added (as an interface file builds one) lays them out against that size, and a later
+  // layout pass does not squeeze them by the difference.
+  contentView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
+                                    UIViewAutoresizingFlexibleHeight);
   addSubview(contentView_);
 }
 

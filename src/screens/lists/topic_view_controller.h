@@ -265,10 +265,11 @@ class TopicViewController : public PullRefreshTableViewController, public Double
   void scheduleStartLoading(double delay);
   // The first page's URL for the cache key's digest.
   std::string topicURLDigest();
+  // The picture row's background, after the theme changed or the row came back.
+  void updatePicCellBackgroud();
 
  private:
   void handleParsedPage(BBSTopicParser* parser);
-  void updatePicCellBackgroud();
   UITableViewCellPtr itemCellForRow(UITableView& tableView, long dataIndex);
   UITableViewCellPtr adCellForRow(UITableView& tableView, long adIndex);
   UITableViewCellPtr doubleCellForRow(UITableView& tableView, long dataIndex);

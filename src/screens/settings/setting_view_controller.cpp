@@ -328,11 +328,12 @@ void SettingViewController::didButtonClickTag(long tag) {
     case kWebSliderTag:
     case kWeiboTag:
     case kWeatherCityTag: {
-      shownSheet_ = actionSheetForTag(tag);
-      if (!shownSheet_) return;
+      // The screen keeps a shown sheet until it is answered.
+      std::shared_ptr<UIActionSheet> sheet = actionSheetForTag(tag);
+      if (!sheet) return;
       UINavigationController* navigation = navigationController();
       UIViewPtr sheetView = navigation ? navigation->view() : view();
-      shownSheet_->showInView(sheetView);
+      sheet->showInView(sheetView);
       return;
     }
     case kCommonPhrasesTag:

@@ -181,7 +181,6 @@ class SettingViewController : public BBSPullRefreshTableViewController,
   void postWeatherAttribute(int value);
 
   std::vector<std::vector<Dictionary>> items_;
-  std::shared_ptr<UIActionSheet> shownSheet_;
   UIViewControllerPtr citySearch_;
   OptString isDownloadNext_;
   OptString cacheSize_;

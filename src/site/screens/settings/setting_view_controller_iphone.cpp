@@ -20,6 +20,8 @@ BBSAuthorPtr SettingViewController_iPhone::getCurrentAuthor() {
 }
 
 UIViewControllerPtr SettingViewController_iPhone::getAddUserViewController() {
+  // The login screen logs the login centre's account in.
+  BBSLoginCenter::loginCenter();
   return viewControllerNamed("AddUserViewController", AddUserViewController::kInterfaceFileEx);
 }
 

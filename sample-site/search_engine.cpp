@@ -1,0 +1,148 @@
+#include "sample-site/search_engine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "sample-site/generated_forum.h"
+#include "sample-site/hosts.h"
+
+namespace qimu::sample {
+namespace {
+
+constexpr int kSearchEngineDefaultRows = 50;
+// The forum's newest day, 2026-12-12, as searchEngineDayNumber counts; lm counts back from it.
+constexpr int kSearchEngineNewestDay = 42;
+
+std::string searchEngineEscapeHTML(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// A query item's value escaped for a link (everything but unreserved characters).
+std::string searchEngineEscapeQuery(const std::string& text) {
+  static const char* const hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+int searchEngineNumber(const std::string& text, int fallback) {
+  if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), ::isdigit)) return fallback;
+  return std::stoi(text);
+}
+
+// Days from 2026-11-01 of a "2026-MM-DD hh:mm" date (the generated forum spans two months).
+int searchEngineDayNumber(const std::string& date) {
+  if (date.size() < 10) return 0;
+  const int month = searchEngineNumber(date.substr(5, 2), 0);
+  const int day = searchEngineNumber(date.substr(8, 2), 0);
+  return (month == 12 ? 30 : 0) + day;
+}
+
+std::string searchEngineHighlight(const std::string& title, const std::string& words) {
+  std::string out;
+  size_t from = 0;
+  for (size_t at = title.find(words); !words.empty() && at != std::string::npos;
+       at = title.find(words, from)) {
+    out += searchEngineEscapeHTML(title.substr(from, at - from)) + "<em>" +
+           searchEngineEscapeHTML(words) + "</em>";
+    from = at + words.size();
+  }
+  return out + searchEngineEscapeHTML(title.substr(from));
+}
+
+Response searchEnginePage(const std::string& title, const std::string& body) {
+  Response response;
+  response.contentType = "text/html; charset=UTF-8";
+  response.body = "<!DOCTYPE html>\n<html>\n<head><meta http-equiv=\"Content-Type\" "
+                  "content=\"text/html; charset=utf-8\"><title>" +
+                  searchEngineEscapeHTML(title) + "</title></head>\n<body>\n" + body +
+                  "</body>\n</html>\n";
+  return response;
+}
+
+Response searchEngineResults(const RecordedRequest& request) {
+  const std::string words = request.param("q1").value_or("");
+  const bool titleOnly = request.param("q5").value_or("") == "1";
+  const int days = searchEngineNumber(request.param("lm").value_or("0"), 0);
+  const int rows = std::clamp(searchEngineNumber(request.param("rn").value_or(""), kSearchEngineDefaultRows), 1, 100);
+  const int offset = searchEngineNumber(request.param("pn").value_or("0"), 0);
+  const int newest = kSearchEngineNewestDay;
+
+  std::vector<GeneratedThreadSummary> hits;
+  if (!words.empty()) {
+    for (GeneratedThreadSummary& thread : allGeneratedThreads()) {
+      const bool inTitle = thread.title.find(words) != std::string::npos;
+      const bool inText = !titleOnly && thread.starter.find(words) != std::string::npos;
+      if (!inTitle && !inText) continue;
+      if (days > 0 && newest - searchEngineDayNumber(thread.date) >= days) continue;
+      hits.push_back(std::move(thread));
+    }
+  }
+  std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.date > b.date; });
+  if (hits.empty()) {
+    return searchEnginePage(words + "_站内搜索结果",
+                            "<div id=\"container\">\n  <div id=\"content_left\">\n    <div class=\"nors\"><p>抱歉，没有找到与“" +
+                                searchEngineEscapeHTML(words) + "”相关的网页。</p></div>\n  </div>\n</div>\n");
+  }
+  std::string cells;
+  const int end = std::min(static_cast<int>(hits.size()), offset + rows);
+  for (int n = offset; n < end; ++n) {
+    const GeneratedThreadSummary& t = hits[static_cast<size_t>(n)];
+    const std::string link = "http://" + std::string(hosts::kBoard) + "/" + t.id + ".html";
+    cells += "    <table cellpadding=\"0\" cellspacing=\"0\"><tr><td class=\"c-default\">\n"
+             "      <h3 class=\"t\"><a href=\"" + link + "\" target=\"_blank\">" +
+             searchEngineHighlight(t.title, words) + "</a></h3>\n"
+             "      <div class=\"c-abstract\">" + searchEngineEscapeHTML(t.starter) + " 发表于 " + t.date +
+             "</div>\n      <div class=\"f13\"><span class=\"g\">" + searchEngineEscapeHTML(link.substr(7)) +
+             "</span></div>\n    </td></tr></table>\n";
+  }
+  std::string pager = "  <p id=\"page\"><strong><span class=\"pc\">" + std::to_string(offset / rows + 1) +
+                      "</span></strong>";
+  if (end < static_cast<int>(hits.size())) {
+    // The rest of the query as sent, with the next offset.
+    std::string query = "tn=baiduadv&ie=utf-8&q1=" + searchEngineEscapeQuery(words) + "&rn=" +
+                        std::to_string(rows) + "&lm=" + std::to_string(days) + "&q5=" +
+                        (titleOnly ? "1" : "") + "&q6=" + std::string(hosts::kBoard) +
+                        "&pn=" + std::to_string(end);
+    pager += "<a href=\"/s?" + searchEngineEscapeHTML(query) + "\" class=\"n\">下一页&gt;</a>";
+  }
+  pager += "</p>\n";
+  return searchEnginePage(words + "_站内搜索结果", "<div id=\"container\">\n  <div id=\"content_left\">\n" +
+                                                     cells + "  </div>\n" + pager + "</div>\n");
+}
+
+}  // namespace
+
+void installSearchEngineRoutes(SampleSite& site) {
+  SampleSite* served = &site;
+  site.route("GET", "search.example.com", "/s", [served](const RecordedRequest& request) {
+    const std::string query = "&" + request.query + "&";
+    const bool advanced = query.find("&tn=baiduadv&") != std::string::npos;
+    if (!advanced || request.param("q1").value_or("") == "broken") {
+      return served->staticPage(request.host, request.path, request.query);
+    }
+    return searchEngineResults(request);
+  });
+}
+
+}  // namespace qimu::sample

@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""A person searches the forum from the home tab and changes the look in the settings, through
+the display: `qimu` opens on the home tab; a word typed into the search bar lists the site's
+results; a result opens in the reader and the reader's back link returns; in the settings tab
+the theme 夜行小虾 and the font size 大号 are chosen, and a thread opened afterwards shows the
+night theme and the larger font. One qimu process (with the bundled sample site), one browser
+session; screenshots of each state go to the given folder. Exits 77 (skipped) when Chromium or
+its driver is not installed."""
+import argparse
+import os
+import shutil
+import sys
+import time
+
+from display_session import (COMMAND_SECONDS, Program, close_display, hung, open_display,
+                             print_browser_log, selenium_or_skip, temporary_home, wait_until)
+from screen_driver import Screen
+
+WORD = "周末"
+
+
+def search_and_open(screen, log, step):
+    bar = screen.find("UISearchBar", timeout=30)
+    screen.tap(bar)
+    time.sleep(0.3)
+    screen.type_text(WORD + "\n")
+    result = wait_until(f"no result showing {WORD!r}",
+                        lambda: [v for v in screen.views("UILabel", text=WORD) if "（" in v[1]],
+                        timeout=30)[-1]
+    title = result[1]
+    screen.screenshot(f"{step}-results")
+    log(f"the search for {WORD} lists the site's results")
+    screen.tap(result[0])
+    wait_until("the reader never showed the thread",
+               lambda: title.split("（")[0] in (screen.frame_text() or ""), timeout=30)
+    screen.screenshot(f"{step}-thread")
+    log("a result opens in the reader")
+
+
+def choose(screen, row, answer):
+    """Taps the settings row and answers its sheet (a tap while the last sheet still leaves is
+    tried again)."""
+    for attempt in range(3):
+        screen.tap_text(row, exact=True)
+        try:
+            screen.tap_alert(answer, timeout=5)
+            break
+        except AssertionError:
+            if attempt == 2:
+                raise
+    def sheet_gone():
+        try:
+            return not screen.alert_buttons()
+        except screen.WebDriverException:  # the display replaced the sheet while it was read
+            return False
+    wait_until(f"the sheet of {row} stays", sheet_gone, timeout=10)
+
+
+def walk(screen, log):
+    screen.wait_for_text("溪鸣热帖", timeout=60)
+    for tab in ("热帖", "版块", "设置"):
+        screen.wait_for_text(tab)
+    screen.screenshot("1-home")
+    log("qimu opens on the home tab")
+
+    search_and_open(screen, log, "2")
+    day_font = screen.frame_eval("document.body.style.fontSize")
+    screen.tap_in_frame('a[href="http://back"]')
+    wait_until("the reader did not close", lambda: not screen.views("KWWebView"), timeout=15)
+    screen.tap_text("取消", exact=True)
+    screen.wait_for_text("设置", timeout=15)
+    log("back from the reader and out of the search")
+
+    screen.tap_text("设置", exact=True)
+    screen.wait_for_text("界面风格", timeout=20)
+    choose(screen, "界面风格", "夜行小虾")
+    screen.wait_for_text("夜行小虾", timeout=15)
+    choose(screen, "字体大小", "大号")
+    wait_until("the font row does not show 大号",
+               lambda: screen.views("UILabel", text="大号", exact=True), timeout=15)
+    screen.screenshot("3-settings")
+    log("the settings take the night theme and the large font")
+
+    screen.tap_text("热帖", exact=True)
+    search_and_open(screen, log, "4")
+    wait_until("the thread is not in the night theme",
+               lambda: screen.frame_eval("document.body.className") == "night", timeout=15)
+    night_font = screen.frame_eval("document.body.style.fontSize")
+    if not night_font or night_font == day_font:
+        raise AssertionError(f"the font size did not change ({day_font!r} -> {night_font!r})")
+    screen.screenshot("5-night-thread")
+    log(f"the thread shows the night theme and the larger font ({day_font} -> {night_font})")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--qimu", required=True)
+    parser.add_argument("--screenshots", required=True)
+    args = parser.parse_args()
+    chromium, driver_path = selenium_or_skip()
+
+    started = time.time()
+    home, env = temporary_home("qimu-search-walk-")
+    os.makedirs(args.screenshots, exist_ok=True)
+    program = Program([args.qimu], env)
+    driver = None
+    failed = False
+    browser_hung = False
+
+    def log(text):
+        print(f"ok ({time.time() - started:.1f} s): {text}", flush=True)
+
+    try:
+        address = program.wait_for("qimu: the application is at ", timeout=60).rsplit(" ", 1)[1]
+        driver = open_display(chromium, driver_path, address, home)
+        walk(Screen(driver, args.screenshots), log)
+    except Exception as error:  # every failed step fails the walk
+        failed = True
+        browser_hung = hung(error)
+        if browser_hung:
+            print(f"FAILED: the browser did not answer a command within {COMMAND_SECONDS} s "
+                  f"({type(error).__name__}: {error})", flush=True)
+        else:
+            print(f"FAILED: {error}", flush=True)
+        if driver is not None and not browser_hung:
+            print_browser_log(driver)
+            try:
+                driver.switch_to.default_content()
+                driver.save_screenshot(os.path.join(args.screenshots, "failed.png"))
+            except Exception:
+                pass
+    finally:
+        if driver is not None:
+            close_display(driver, browser_hung)
+        code = program.stop()
+        if code != 0:
+            failed = True
+            print(f"FAILED: qimu ended with {code}", flush=True)
+        shutil.rmtree(home, ignore_errors=True)
+    print(f"the walk took {time.time() - started:.1f} s", flush=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

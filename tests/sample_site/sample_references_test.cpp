@@ -1,0 +1,166 @@
+// What the sample threads link to is there: every link of the forum's thread pages to the
+// site's hosts answers as the application asks for it (a person reading the sample threads
+// meets no dead link).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sample-site/forum_routes.h"
+#include "sample-site/member_endpoints.h"
+#include "sample-site/sample_site_fixture.h"
+#include "sample-site/weather_endpoints.h"
+#include "sample_site/site_test_support.h"
+
+namespace qimu::sample {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Reference {
+  std::string host, target;  // target: path and query as sent
+  std::string page;          // where it stands
+  bool picture = false;
+};
+
+// The host and target of an address as the page at host/pagePath names it; nullopt for
+// addresses that are not the site's (other schemes, other domains, fragments).
+std::optional<std::pair<std::string, std::string>> resolve(const std::string& host,
+                                                           const std::string& pagePath,
+                                                           std::string address) {
+  if (const auto hash = address.find('#'); hash != std::string::npos) address.erase(hash);
+  if (address.empty()) return std::nullopt;
+  if (address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0) {
+    const size_t start = address.find("//") + 2;
+    const size_t slash = address.find('/', start);
+    std::string to = address.substr(start, slash == std::string::npos ? slash : slash - start);
+    const std::string domain = ".example.com";
+    if (to.size() <= domain.size() || to.compare(to.size() - domain.size(), domain.size(), domain) != 0) {
+      return std::nullopt;
+    }
+    return std::make_pair(to, slash == std::string::npos ? "/" : address.substr(slash));
+  }
+  if (address.find(':') != std::string::npos && address.find(':') < address.find('/')) {
+    return std::nullopt;  // javascript:, mailto:, data: ...
+  }
+  if (address.front() == '/') return std::make_pair(host, address);
+  return std::make_pair(host, pagePath.substr(0, pagePath.rfind('/') + 1) + address);
+}
+
+std::string lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The attributes NAME="VALUE" (or 'VALUE') of a tag's text, names lowered.
+std::vector<std::pair<std::string, std::string>> attributesOf(const std::string& tag) {
+  std::vector<std::pair<std::string, std::string>> found;
+  size_t at = 0;
+  while ((at = tag.find('=', at)) != std::string::npos) {
+    size_t nameEnd = at;
+    while (nameEnd > 0 && std::isspace(static_cast<unsigned char>(tag[nameEnd - 1]))) --nameEnd;
+    size_t nameStart = nameEnd;
+    while (nameStart > 0 && (std::isalnum(static_cast<unsigned char>(tag[nameStart - 1])) ||
+                             tag[nameStart - 1] == '-')) {
+      --nameStart;
+    }
+    size_t value = at + 1;
+    while (value < tag.size() && std::isspace(static_cast<unsigned char>(tag[value]))) ++value;
+    if (value >= tag.size() || (tag[value] != '"' && tag[value] != '\'')) {
+      at = value;
+      continue;
+    }
+    const size_t close = tag.find(tag[value], value + 1);
+    if (close == std::string::npos) break;
+    found.emplace_back(lowered(tag.substr(nameStart, nameEnd - nameStart)),
+                       tag.substr(value + 1, close - value - 1));
+    at = close + 1;
+  }
+  return found;
+}
+
+// The pictures (src, and the lazy ones' data-src / data-original) and links of a page.
+std::vector<Reference> referencesOf(const std::string& host, const std::string& pagePath,
+                                    const std::string& bytes) {
+  std::vector<Reference> found;
+  size_t at = 0;
+  while ((at = bytes.find('<', at)) != std::string::npos) {
+    const size_t end = bytes.find('>', at);
+    if (end == std::string::npos) break;
+    const std::string tag = bytes.substr(at + 1, end - at - 1);
+    at = end;
+    const std::string name = lowered(tag.substr(0, tag.find_first_of(" \t\r\n")));
+    if (name != "img" && name != "a") continue;
+    const bool picture = name == "img";
+    for (const auto& [attribute, value] : attributesOf(tag)) {
+      const bool wanted = picture ? (attribute == "src" || attribute == "data-src" ||
+                                     attribute == "data-original")
+                                  : attribute == "href";
+      if (!wanted) continue;
+      if (auto target = resolve(host, pagePath, value)) {
+        found.push_back({target->first, target->second, host + pagePath, picture});
+      }
+    }
+  }
+  return found;
+}
+
+// "/10010001.html", "/10010001_2.html": a thread's page on the board host.
+bool isThreadPage(const std::string& path) {
+  if (path.size() < 7 || path.front() != '/' || !path.ends_with(".html")) return false;
+  const std::string name = path.substr(1, path.size() - 6);
+  const size_t underscore = name.find('_');
+  const auto digits = [](const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+      return std::isdigit(static_cast<unsigned char>(c));
+    });
+  };
+  if (underscore == std::string::npos) return digits(name);
+  return digits(name.substr(0, underscore)) && digits(name.substr(underscore + 1));
+}
+
+class SampleReferencesTest : public SampleSiteTest {
+ protected:
+  void SetUp() override {
+    SampleSiteTest::SetUp();
+    installForumRoutes(site);
+    installMemberEndpoints(site);
+    installWeatherEndpoints(site);
+  }
+};
+
+TEST_F(SampleReferencesTest, EveryLinkOfTheThreadPagesIsServed) {
+  const fs::path pages = defaultPagesDir();
+  std::vector<Reference> checked;
+  for (const auto& entry : fs::recursive_directory_iterator(pages)) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path relative = entry.path().lexically_relative(pages);
+    if (std::distance(relative.begin(), relative.end()) < 2) continue;  // the folder's lists
+    const std::string host = relative.begin()->string();
+    const std::string path = "/" + relative.lexically_relative(host).generic_string();
+    const bool thread = host == "bbs.example.com" && isThreadPage(path);
+    for (Reference& reference : referencesOf(host, path, testing::readFile(entry.path()))) {
+      if (thread && !reference.picture) checked.push_back(std::move(reference));
+    }
+  }
+  // The walk found the links a thread shows (its members' spaces, the links in its posts).
+  EXPECT_GE(std::count_if(checked.begin(), checked.end(),
+                          [](const Reference& r) { return r.page == "bbs.example.com/10010001.html"; }),
+            5);
+
+  std::set<std::string> asked;
+  for (const Reference& reference : checked) {
+    if (!asked.insert(reference.host + reference.target).second) continue;
+    auto answer = testing::get(site.port(), reference.host, reference.target);
+    ASSERT_TRUE(answer) << reference.host << reference.target;
+    EXPECT_EQ(answer->status, 200) << reference.host << reference.target << " on "
+                                   << reference.page;
+  }
+}
+
+}  // namespace
+}  // namespace qimu::sample
