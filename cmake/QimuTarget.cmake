@@ -97,6 +97,7 @@ endfunction()
 # rather than one per test; GoogleTest prints every test's name and outcome, and ctest shows
 # that output for a shard that fails. One test alone: the program with `--gtest_filter`.
 set(QIMU_TEST_SHARDS 4 CACHE STRING "Processes ctest runs each test program in")
+set(QIMU_TEST_CODE_FLAGS "" CACHE STRING "Compiler flags for the test programs' own code only")
 function(qimu_test_area name)
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _sources)
@@ -110,6 +111,12 @@ function(qimu_test_area name)
     GTest::gmock)
   # QIMU_SOURCE_DIR and QIMU_FIXTURES_DIR, the checkout's path compiled into one file only.
   target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/source_paths.h)
+  # The tests' own code may be compiled with flags of its own (the asan preset leaves it
+  # unoptimised: it is most of what the build compiles, and little of what the tests run).
+  if(QIMU_TEST_CODE_FLAGS)
+    separate_arguments(_test_flags UNIX_COMMAND "${QIMU_TEST_CODE_FLAGS}")
+    target_compile_options(${name} PRIVATE ${_test_flags})
+  endif()
   # Labelled with the executable's name, so one area runs alone (`ctest -L qimu_net_tests`).
   foreach(_shard RANGE 1 ${QIMU_TEST_SHARDS})
     math(EXPR _index "${_shard} - 1")
