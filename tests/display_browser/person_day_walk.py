@@ -66,12 +66,16 @@ class Day:
     def log(self, text):
         print(f"ok ({time.time() - self.started:.1f} s): {text}", flush=True)
 
-    def console_errors(self):
+    def console_errors(self, restarting=False):
         errors = []
         for entry in self.s.driver.get_log("browser"):
             if entry.get("level") != "SEVERE":
                 continue
             message = entry.get("message", "")
+            # While qimu is down for the restart the page's asking for news is refused, until
+            # it reconnects: expected, once.
+            if restarting and "net::ERR_CONNECTION_REFUSED" in message:
+                continue
             # Answers of the display itself that the browser logs, said here and left to the
             # display: it serves no icon (every browser asks once); it refuses with 409 a web
             # frame's event sent while its page was being replaced (dropped on purpose; the
@@ -193,6 +197,22 @@ def wheel_list(s, dy):
     except s.WebDriverException:
         pass
     time.sleep(0.1)
+
+
+def bookmarks(s, favourites):
+    """The bookmarks tab's channel: 历史记录 (the first, shown at first) or 我的收藏, the
+    second; the strip is drawn as one picture, its two titles a little either side of its
+    middle."""
+    tab(s, "书签")
+    strip = s.find("ChannelScrollView", timeout=20)
+    width = s.script("return arguments[0].getBoundingClientRect().width;", strip)
+    s.ActionChains(s.driver).move_to_element_with_offset(
+        strip, int(width * (0.12 if favourites else -0.12)), 0).click().perform()
+
+
+def strip_gone(s):
+    """The message strip lies over the whole window while it shows: a tap waits for it."""
+    wait_until("the message strip never went", lambda: not s.strip_text(), timeout=15)
 
 
 def page_numbers(s):
@@ -329,13 +349,14 @@ def walk(day):
     s.wait_for_text("联盟排行榜", timeout=15)
 
     # ---- The reading history ----
-    tab(s, "书签")
-    s.tap_text("历史记录", exact=True, timeout=15)
+    bookmarks(s, favourites=False)
     s.wait_for_text(LONG_THREAD, timeout=15)
     s.wait_for_text(HELLO_THREAD, timeout=15)
+    s.wait_for_text("清除历史记录", timeout=15)
     day.done("history", "the bookmarks' 历史记录 lists the threads read")
-    s.tap_text("我的收藏", exact=True, timeout=15)
+    bookmarks(s, favourites=True)
     s.wait_for_text(LONG_THREAD, timeout=15)
+    wait_until("the favourites list the thread read only", lambda: not s.views(text=HELLO_THREAD))
     day.done("favourites", "the bookmarks' 我的收藏 lists the favourite thread")
 
     # ---- A search ----
@@ -374,21 +395,28 @@ def walk(day):
     s.tap(s.wait_for_text(account_walk.MEMBER + " >", timeout=20))
     s.wait_for_text("我的信息", timeout=20)
     day.done("user-centre", "the member's row opens the user centre")
+    strip_gone(s)
     s.tap(account_walk.segment_button(s, "设置"))
     s.find_button("注销登录", exact=True)
     day.done("user-centre-tools", "the user centre's tool page")
+    strip_gone(s)
     bar_back(s)
 
     # ---- The black list and the settings ----
+    s.wait_for_text("界面风格", timeout=15)
+    strip_gone(s)
     s.tap_text("黑名单", exact=True, timeout=20)
-    wait_until("the black list never opened", lambda: s.views(text="黑名单"), timeout=15)
+    wait_until("the black list never opened", lambda: not s.views(text="界面风格"), timeout=15)
     day.done("black-list", "the settings' 黑名单 opens the black list")
     bar_back(s)
     s.wait_for_text("界面风格", timeout=15)
+    strip_gone(s)
     day.done("settings", "the settings")
 
     # ---- Logging out ----
     s.tap(s.wait_for_text(account_walk.MEMBER + " >", timeout=20))
+    s.wait_for_text("我的信息", timeout=20)
+    strip_gone(s)
     s.tap(account_walk.segment_button(s, "设置"))
     s.tap_button("注销登录", exact=True)
     s.wait_for_text("尚未登录", timeout=20)
@@ -399,12 +427,17 @@ def after_restart(day):
     """The restarted qimu finds the favourite, the history, the login state and the settings."""
     s = day.s
     s.wait_for_text("热帖", view_class="UILabel", inside="UITabBar", timeout=60)
-    tab(s, "书签")
-    s.tap_text("历史记录", exact=True, timeout=15)
+    s.wait_for_text("溪鸣热帖", timeout=60)
+    errors = day.console_errors(restarting=True)
+    if errors:
+        raise AssertionError(f"the restart: the browser's console has errors: {errors}")
+    bookmarks(s, favourites=False)
     s.wait_for_text(LONG_THREAD, timeout=15)
+    s.wait_for_text(HELLO_THREAD, timeout=15)
     day.done("restart-history", "after a restart the history is as it was")
-    s.tap_text("我的收藏", exact=True, timeout=15)
+    bookmarks(s, favourites=True)
     s.wait_for_text(LONG_THREAD, timeout=15)
+    wait_until("the favourites list the thread read only", lambda: not s.views(text=HELLO_THREAD))
     day.done("restart-favourites", "after a restart the favourite thread is there")
     tab(s, "设置")
     s.wait_for_text("夜行小虾", timeout=20)
