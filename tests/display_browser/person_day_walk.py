@@ -108,10 +108,27 @@ class Day:
                 driver.switch_to.default_content()
         return broken
 
+    def settle(self, name):
+        """Waits until the screen stays the same for a moment (the display brings a change
+        in a few messages)."""
+        seen = []
+
+        def still():
+            seen.append((self.s.screen_text(), self.s.frame_text()))
+            time.sleep(0.15)
+            return len(seen) > 3 and len(set(seen[-4:])) == 1
+        wait_until(f"{name}: the screen never settled", still, timeout=15)
+        # And nothing of it is still moving (a screen sliding in, a strip fading out).
+        wait_until(f"{name}: the screen never stopped moving",
+                   lambda: self.s.script("return document.getAnimations().filter("
+                                         "function (a) { return a.playState === 'running'; })"
+                                         ".length === 0;"), timeout=15)
+
     def done(self, name, text):
         """The step's screenshot and checks: no console error, no broken picture, a screen
         that differs from the last step's."""
         self.number += 1
+        self.settle(name)
         shot = self.s.screenshot(f"{self.number:02d}-{name}")
         errors = self.console_errors()
         if errors:
