@@ -147,6 +147,15 @@ ThreadPagePosts ThreadPageComposer::postSectionHtml(
   }
 
   std::string& html = out.html;
+  // The section is as long as its posts and a line or two of markup for each: sized once.
+  size_t length = firstPost && firstPost->mContentString ? firstPost->mContentString->size() : 0;
+  if (replies) {
+    for (const std::shared_ptr<BBSPost>& reply : *replies) {
+      if (reply && reply->mContentString) length += reply->mContentString->size();
+    }
+  }
+  html.reserve(length + 400 * (1 + (replies ? replies->size() : 0)) + nativeAdsHtml.size() +
+               nativeAdsHtmlGdt.size());
   if (firstPost) {
     const BBSPost& post = *firstPost;
     if (post.rpUserID) {
@@ -157,7 +166,9 @@ ThreadPagePosts ThreadPageComposer::postSectionHtml(
       html += "<div class=\"lk\"><span class=\"louzhu\">" + text(post.rpUserName) +
               "</span><span class=\"posttime\">" + text(post.rpDateString) + "</span></div>";
     }
-    html += "<div class=\"postcontent\">" + post.mContentString.value_or("") + "</div>";
+    html.append("<div class=\"postcontent\">")
+        .append(post.mContentString ? std::string_view(*post.mContentString) : std::string_view())
+        .append("</div>");
     html += "<div id=\"nativead_gdt\">" + std::string(nativeAdsHtmlGdt) + "</div>";
     html += replyLine(post.postID());
   }
@@ -185,7 +196,9 @@ ThreadPagePosts ThreadPageComposer::postSectionHtml(
                 text(reply->rpUserName) + "</span><span class=\"posttime\">" +
                 text(reply->rpDateString) + "</span></div>";
       }
-      html += "<div class=\"postcontent\">" + reply->mContentString.value_or("") + "</div>";
+      html.append("<div class=\"postcontent\">")
+          .append(reply->mContentString ? std::string_view(*reply->mContentString) : std::string_view())
+          .append("</div>");
       html += replyLine(reply->postID());
       if (i + 1 == count && page == 1 && count > 19) {
         html += "<div id=\"nativead\">" + std::string(nativeAdsHtml) + "</div>";
