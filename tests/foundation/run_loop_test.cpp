@@ -441,6 +441,26 @@ TEST_F(RunLoopTest, AnIdleLoopSleepsUntilWorkATimerOrAStopSignalWakesIt) {
   }
 }
 
+// A stop signal while a nested run is on (a blocking alert waiting for its answer) ends that
+// run and the outermost one: the application stops, not only the alert.
+TEST_F(RunLoopTest, AStopSignalEndsNestedRunsAndTheOutermost) {
+  StopSignalWatch watch(loop(), {SIGUSR2});
+  bool nestedEnded = false;
+  loop().dispatch([&] {
+    loop().dispatch([] { kill(getpid(), SIGUSR2); });
+    loop().run();  // the nested run, as a blocking alert's
+    nestedEnded = true;
+  });
+  auto far = Timer::scheduled(30, false, [](Timer&) {
+    ADD_FAILURE() << "the outer run went on";
+    RunLoop::main().stopAll();
+  });
+  loop().run();
+  far->invalidate();
+  EXPECT_TRUE(nestedEnded);
+  EXPECT_EQ(watch.caughtSignal(), SIGUSR2);
+}
+
 // The "before waiting" observer looks once after each batch of work, never while the loop is
 // idle; what it queues runs before the loop sleeps.
 TEST_F(RunLoopTest, TheBeforeWaitingObserverLooksOnceAfterEachBatchOfWork) {

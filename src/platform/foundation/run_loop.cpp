@@ -394,6 +394,12 @@ void RunLoop::stop() {
   impl_->notify();
 }
 
+void RunLoop::stopAll() {
+  std::lock_guard lock(impl_->mutex);
+  for (std::atomic<bool>* frame : impl_->runFrames) frame->store(true);
+  impl_->notify();
+}
+
 void RunLoop::wakeUp() {
   std::lock_guard lock(impl_->mutex);
   impl_->notify();

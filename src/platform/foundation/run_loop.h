@@ -76,6 +76,8 @@ class RunLoop {
   void run();
   // Ends the innermost run(); does nothing when no run() is active.
   void stop();
+  // Ends every active run(), the nested ones (a blocking alert's) and the outermost.
+  void stopAll();
   // Wakes a waiting runUntil so that it checks its predicate again now (useful when the
   // predicate is changed by another thread without queuing work).
   void wakeUp();

@@ -42,8 +42,8 @@ StopSignalWatch::StopSignalWatch(RunLoop& loop, std::initializer_list<int> signa
       int expected = 0;
       caught_.compare_exchange_strong(expected, number);
       // Stopped from the loop's own turn: a run() that has not begun yet when the signal
-      // comes is stopped once it runs.
-      loop.dispatch([&loop] { loop.stop(); });
+      // comes is stopped once it runs. Every run ends, a blocking alert's nested one too.
+      loop.dispatch([&loop] { loop.stopAll(); });
     }
   });
   struct sigaction action {};
