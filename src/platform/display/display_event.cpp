@@ -191,6 +191,28 @@ DisplayEvent read(const json& body) {
   } else if (type == "web") {
     event.type = DisplayEvent::Type::Web;
     readWeb(body, event);
+  } else if (type == "menu") {
+    event.type = DisplayEvent::Type::Menu;
+    event.text = text(body, "action", 128);
+  } else if (type == "back") {
+    event.type = DisplayEvent::Type::Back;
+  } else if (type == "clipboard") {
+    event.type = DisplayEvent::Type::Clipboard;
+    event.text = text(body, "text", kMaxText);
+  } else if (type == "life") {
+    event.type = DisplayEvent::Type::Life;
+    event.page = text(body, "page", 64);
+    if (event.page.empty()) throw Malformed{"no page"};
+    const std::string state = text(body, "state", 16);
+    if (state == "visible") {
+      event.pageState = DisplayEvent::PageState::Visible;
+    } else if (state == "hidden") {
+      event.pageState = DisplayEvent::PageState::Hidden;
+    } else if (state == "closed") {
+      event.pageState = DisplayEvent::PageState::Closed;
+    } else {
+      throw Malformed{"unknown page state"};
+    }
   } else {
     throw Malformed{"unknown type"};
   }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/display/display_app_back.h"
 #include "platform/display/display_tree_builder.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/digest.h"
@@ -11,6 +12,8 @@
 #include "platform/ui/touch_injector.h"
 #include "platform/ui/ui_alert_view.h"
 #include "platform/ui/ui_application.h"
+#include "platform/ui/ui_menu_controller.h"
+#include "platform/ui/ui_pasteboard.h"
 #include "platform/ui/ui_scroll_view.h"
 #include "platform/ui/ui_window.h"
 #include "platform/web/ui_web_view.h"
@@ -153,8 +156,31 @@ void DisplayPointers::cancel(uint64_t place, uint64_t pointer) {
 }
 
 bool deliverDisplayEvent(const DisplayEvent& event, const DisplayTreeBuilder& nodes,
-                         DisplayPointers& pointers, std::string* error) {
+                         DisplayPointers& pointers, DisplayLifeCycle& lifeCycle,
+                         std::string* error) {
   using Type = DisplayEvent::Type;
+  switch (event.type) {
+    case Type::Menu: {
+      auto menu = UIMenuController::sharedMenuController();
+      if (!menu->isMenuVisible()) return fail(error, "no edit menu on screen");
+      if (!menu->tapCommand(event.text)) return fail(error, "the edit menu has no such command");
+      return true;
+    }
+    case Type::Back:
+      if (!takeApplicationBack()) return fail(error, "nothing to go back from");
+      return true;
+    case Type::Clipboard:
+      // Only what changed: the same text again leaves the pasteboard (and its count) alone.
+      if (UIPasteboard::generalPasteboard().string() != event.text) {
+        UIPasteboard::generalPasteboard().setString(event.text);
+      }
+      return true;
+    case Type::Life:
+      lifeCycle.pageChanged(event.page, event.pageState);
+      return true;
+    default:
+      break;
+  }
   if (event.type == Type::Alert) {
     auto alert = std::dynamic_pointer_cast<UIAlertView>(nodes.objectFor(event.target));
     if (!alert || !alert->isVisible()) return fail(error, "no such alert on screen");
