@@ -141,8 +141,6 @@ int QimuCommand::run(std::ostream& out, std::ostream& err) const {
       return 2;
     }
   }
-  // The run's application state: settings, user defaults, run loop, transport, stores ...
-  AppContext context;
   // One qimu at a time on a home: two would overwrite each other's settings and history.
   const std::string home = AppHome::rootPath();
   auto lock = HomeLock::acquire(home);
@@ -156,6 +154,11 @@ int QimuCommand::run(std::ostream& out, std::ostream& err) const {
   struct LogBackToStderr {
     ~LogBackToStderr() { setLogFile(""); }
   } logBack;
+
+  // The run's application state: settings, user defaults, run loop, transport, stores ...
+  // Made once the home is ours and the log goes to its file, since the libraries' set-up may
+  // already read the stored settings and log about them.
+  AppContext context;
 
   std::unique_ptr<sample::SampleSite> sampleSite;
   std::vector<std::string> connectTo;

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/ustring.h"
 #include "platform/net/url.h"
-#include "site/site_hosts.h"
+#include "site/hosts/site_hosts.h"
 
 namespace qimu {
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/parse/baidu_search_topic_parser.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/net/test_context.h"
+#include "support/test_context.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_window.h"
 #include "screens/search/search_topic_view_controller.h"

@@ -255,9 +255,13 @@ void HttpRequest::postEnd() {
 void HttpRequest::begin(bool synchronous) {
   auto self = shared_from_this();
   bool preCancelled;
+  // The cache is chosen here, on the starting thread, while the application context is sure
+  // to be there: a transfer ending on the network's thread must not look the context up.
+  std::shared_ptr<ResponseCache> cache = cache_ ? cache_ : defaultCache();
   {
     std::lock_guard lock(mutex_);
     if (executing_) return;
+    cacheInUse_ = std::move(cache);
     preCancelled = cancelled_ && !finished_;
     executing_ = true;
     finished_ = false;
@@ -482,7 +486,11 @@ void HttpRequest::hopDone(uint64_t generation, TransportResponse response) {
     // The stored copy is still good.
     if (tryCache(CacheUse::NotModified)) return;
   }
-  auto cache = cache_ ? cache_ : defaultCache();
+  std::shared_ptr<ResponseCache> cache;
+  {
+    std::lock_guard lock(mutex_);
+    cache = cacheInUse_;
+  }
   if (cache && status == 200 && hopMethod == "GET" &&
       !hasAnyOf(cachePolicy_, CachePolicy::DoNotWriteToCache)) {
     // A response the cache cannot keep is still delivered.
@@ -504,9 +512,10 @@ void HttpRequest::hopDone(uint64_t generation, TransportResponse response) {
 
 bool HttpRequest::tryCache(CacheUse when) {
   bool afterFailure = when != CacheUse::BeforeLoad;
-  auto cache = cache_ ? cache_ : defaultCache();
+  std::shared_ptr<ResponseCache> cache;
   {
     std::lock_guard lock(mutex_);
+    cache = cacheInUse_;
     if (!cache || hop_.method != "GET") return false;
   }
   const CachePolicy policy = cachePolicy_ == CachePolicy::UseDefault

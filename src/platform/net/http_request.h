@@ -294,6 +294,8 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   CachePolicy cachePolicy_ = CachePolicy::UseDefault;
   CacheStoragePolicy storagePolicy_ = CacheStoragePolicy::SessionDuration;
   std::shared_ptr<ResponseCache> cache_;
+  // The cache of the running transfer (cache_, else the default one when it starts).
+  std::shared_ptr<ResponseCache> cacheInUse_;
   std::string downloadPath_;
   std::shared_ptr<HttpTransport> transport_;
   std::string boundary_;

@@ -6,7 +6,7 @@
 #include "platform/net/http_request.h"
 #include "platform/ui/ui_navigation_item.h"
 #include "site/login/bbs_login_center.h"
-#include "site/site_hosts.h"
+#include "site/hosts/site_hosts.h"
 
 namespace qimu {
 
