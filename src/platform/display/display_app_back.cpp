@@ -11,12 +11,14 @@ namespace qimu {
 namespace {
 
 // The steps back within a controller on screen: the screens pushed on its navigation
-// controllers (the one shown in a tab bar, the one on top of a stack).
+// controllers, those of a screen lower in a stack included (they show again on the way back),
+// and in a tab bar those of the tab shown.
 int pushedSteps(const UIViewController& controller) {
   if (const auto* navigation = dynamic_cast<const UINavigationController*>(&controller)) {
-    const int below = static_cast<int>(navigation->viewControllers().size()) - 1;
-    auto top = navigation->topViewController();
-    return (below > 0 ? below : 0) + (top ? pushedSteps(*top) : 0);
+    const auto& stack = navigation->viewControllers();
+    int steps = stack.empty() ? 0 : static_cast<int>(stack.size()) - 1;
+    for (const auto& screen : stack) steps += pushedSteps(*screen);
+    return steps;
   }
   if (const auto* tabs = dynamic_cast<const UITabBarController*>(&controller)) {
     auto selected = tabs->selectedViewController();

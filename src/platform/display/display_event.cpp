@@ -98,6 +98,11 @@ void readWeb(const json& body, DisplayEvent& event) {
   } else if (kind == "selection") {
     event.webKind = DisplayEvent::WebKind::Selection;
     event.text = text(body, "text", kMaxText);
+    if (body.contains("x")) {
+      event.point = point(body, "x", "y");
+      event.contentSize = CGSize{number(body, "w", 0, 10 * kMaxCoordinate),
+                                 number(body, "h", 0, 10 * kMaxCoordinate)};
+    }
   } else if (kind == "scroll") {
     event.webKind = DisplayEvent::WebKind::Scroll;
     event.point = point(body, "x", "y");

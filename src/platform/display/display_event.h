@@ -71,6 +71,7 @@ struct DisplayEvent {
   bool click = false;
   std::string onclick;
   size_t onclickIndex = 0;
+  // Web scroll: the page's size; web selection: the selection's size (at `point`).
   CGSize contentSize;
   std::vector<WebImage> images;
   // Life: which page, and what became of its tab.

@@ -78,9 +78,25 @@ bool deliverToWebView(const DisplayEvent& event, UIWebView& webView, DisplayPoin
     case DisplayEvent::WebKind::Swipe:
       TouchInjector::swipe(inWindow(event.point), inWindow(event.to), event.seconds);
       return true;
-    case DisplayEvent::WebKind::Selection:
-      TouchInjector::select(&webView, event.text);
+    case DisplayEvent::WebKind::Selection: {
+      // As on the phone, a selection the person made shows the edit menu over it (what it
+      // offers is the application's answer), and a cleared one hides it.
+      webView.selectContent(event.text);
+      auto menu = UIMenuController::sharedMenuController();
+      if (event.text.empty()) {
+        if (menu->isMenuVisible() && menu->targetView().get() == &webView) menu->setMenuVisible(false, true);
+        return true;
+      }
+      const CGRect bounds = webView.bounds();
+      CGRect target = event.contentSize.width > 0 || event.contentSize.height > 0
+                          ? CGRect{event.point, event.contentSize}
+                          : CGRect{{bounds.size.width / 2, bounds.size.height / 2}, {0, 0}};
+      target.origin.x += bounds.origin.x;
+      target.origin.y += bounds.origin.y;
+      menu->setTargetRect(target, webView.sharedView());
+      menu->setMenuVisible(true, true);
       return true;
+    }
     case DisplayEvent::WebKind::Scroll:
       // The page's size as the browser laid it out, then the person's scroll.
       webView.scrollView().setContentSize(event.contentSize);

@@ -1,7 +1,9 @@
 #include "platform/display/display_tree_builder.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "platform/display/display_app_back.h"
 #include "platform/display/display_css.h"
 #include "platform/foundation/html_escape.h"
 #include "platform/graphics/cg_context.h"
@@ -14,9 +16,11 @@
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_image_view.h"
 #include "platform/ui/ui_label.h"
+#include "platform/ui/ui_menu_controller.h"
 #include "platform/ui/ui_navigation_bar.h"
 #include "platform/ui/ui_control.h"
 #include "platform/ui/ui_page_control.h"
+#include "platform/ui/ui_pasteboard.h"
 #include "platform/ui/ui_progress_view.h"
 #include "platform/ui/ui_screen.h"
 #include "platform/ui/ui_search_bar.h"
@@ -137,6 +141,14 @@ std::shared_ptr<const DisplayTree> DisplayTreeBuilder::build() {
   for (const auto& alert : UIAlertView::visibleAlerts()) {
     root.children.push_back(addAlert(*tree, *alert));
   }
+  if (auto menu = UIMenuController::sharedMenuController(); menu->isMenuVisible()) {
+    if (auto id = addMenu(*tree, *menu)) root.children.push_back(*id);
+  }
+  root.data["depth"] = std::to_string(applicationBackDepth());
+  root.data["brightness"] = cssNumber(screen->brightness());
+  const UIPasteboard& pasteboard = UIPasteboard::generalPasteboard();
+  root.data["pasteboard"] = std::to_string(pasteboard.changeCount());
+  root.data["pastetext"] = pasteboard.string().value_or(pasteboard.url().value_or(""));
   tree->nodes.emplace(root.id, std::move(root));
 
   made_.swap(madeNow_);
@@ -329,6 +341,39 @@ uint64_t DisplayTreeBuilder::addAlert(DisplayTree& tree, const UIAlertView& aler
             "\" data-button=\"" + std::to_string(i) + "\">" + escapeHTML(titles[i]) + "</button>";
   }
   html += "</div></div>";
+  node.content = std::move(html);
+  tree.nodes.emplace(id, std::move(node));
+  return id;
+}
+
+std::optional<uint64_t> DisplayTreeBuilder::addMenu(DisplayTree& tree, const UIMenuController& menu) {
+  auto view = menu.targetView();
+  UIWindow* window = view ? view->window() : nullptr;
+  if (!window || menu.visibleCommands().empty()) return std::nullopt;
+  // The target in screen points: the menu stands above it, or below when there is no room.
+  const CGRect target = view->convertRectToView(menu.targetRect(), nullptr);
+  const CGPoint origin = window->frame().origin;
+  const double screenWidth = UIScreen::mainScreen()->bounds().size.width;
+  const double top = origin.y + target.origin.y;
+  const double bottom = top + target.size.height;
+  constexpr double kMenuHeight = 36;
+  constexpr double kGap = 8;
+  constexpr double kEdge = 60;
+  const bool above = top - kMenuHeight - kGap >= 20;
+  const double y = above ? top - kMenuHeight - kGap : bottom + kGap;
+  const double x = std::clamp(origin.x + target.origin.x + target.size.width / 2, std::min(kEdge, screenWidth / 2),
+                              std::max(screenWidth - kEdge, screenWidth / 2));
+  const uint64_t id = identity_.idFor(menu);
+  DisplayNode node;
+  node.id = id;
+  node.className = menu.className();
+  node.style = "left:0;top:0;width:100%;height:100%;";
+  std::string html = "<div class=\"menu\" style=\"left:" + cssPx(x) + ";top:" + cssPx(y) + "\">";
+  for (const MenuCommand& command : menu.visibleCommands()) {
+    html += "<button type=\"button\" data-menu=\"" + escapeHTML(command.action) + "\">" +
+            escapeHTML(command.title) + "</button>";
+  }
+  html += "</div>";
   node.content = std::move(html);
   tree.nodes.emplace(id, std::move(node));
   return id;

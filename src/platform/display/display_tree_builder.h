@@ -15,12 +15,16 @@
 // - text fields and text views: real inputs, holding the text;
 // - web views: a sandboxed frame showing the document the view holds now;
 // - views that take a file of the person's (file_choosing.h): the browser's file chooser.
+// The edit menu, while shown, lies over everything as an overlay with its commands. The
+// screen's node carries what the page needs besides: the steps back the application can take,
+// the screen's brightness and the pasteboard (display_tree.h).
 // Buttons show through their title label and image views, which are views of their own.
 //
 // The builder keeps the objects' numbers and the pictures it made from one tree to the next,
 // so a picture is encoded once while it stays the same. Main thread.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -35,6 +39,7 @@ namespace qimu {
 
 class UIView;
 class UIAlertView;
+class UIMenuController;
 class UIImage;
 
 class DisplayTreeBuilder {
@@ -57,6 +62,8 @@ class DisplayTreeBuilder {
 
   uint64_t addView(DisplayTree& tree, UIView& view, CGPoint parentOrigin);
   uint64_t addAlert(DisplayTree& tree, const UIAlertView& alert);
+  // The edit menu over its target, when it shows commands.
+  std::optional<uint64_t> addMenu(DisplayTree& tree, const UIMenuController& menu);
   std::string viewStyle(UIView& view, uint64_t id, CGPoint parentOrigin);
   std::string viewContent(UIView& view, uint64_t id, DisplayNode& node);
   // The path of a node's picture, encoding it only when its source changed.
