@@ -48,6 +48,16 @@ def check_fits(screen, where):
     return wait_until(f"the screen does not fit the window {where}", fits, timeout=5)
 
 
+def resize_inner(driver, width, height):
+    """Sizes the window so that the page gets `width` x `height` (the browser's own bars and
+    its least window width aside)."""
+    for _ in range(2):
+        w, h, ow, oh = driver.execute_script("return [innerWidth, innerHeight, outerWidth, outerHeight];")
+        if (w, h) == (width, height):
+            return
+        driver.set_window_size(ow + width - w, oh + height - h)
+
+
 def log_says(home, text, timeout=10):
     path = os.path.join(home, "Library", "Logs", "qimu.log")
 
@@ -89,10 +99,10 @@ def walk(driver, screen, program_start, home, size, log):
 
     # A resize fits it again.
     other = (1000, 600) if width < 600 else (360, 640)
-    driver.set_window_size(*other)
+    resize_inner(driver, *other)
     inner = screen.script("return [innerWidth, innerHeight];")
     check_fits(screen, f"after a resize to {inner}")
-    driver.set_window_size(width, height)
+    resize_inner(driver, width, height)
     check_fits(screen, "after the resize back")
     log("a resize fits the screen again")
 
@@ -118,18 +128,22 @@ def walk(driver, screen, program_start, home, size, log):
     screen.tap(button)
     read_clipboard = ("var done = arguments[arguments.length - 1];"
                       "navigator.clipboard.readText().then(done, function (e) { done('!' + e); });")
-    copied = wait_until("拷贝 did not reach the clipboard", lambda: (
-        lambda t: t if t and not t.startswith("!") and t.strip() in selected.strip() + " " else None)(
-        driver.execute_async_script(read_clipboard)), timeout=10)
+    bare = lambda text: "".join(text.split())
+
+    def clipboard_holds_selection():
+        text = driver.execute_async_script(read_clipboard)
+        return text if text and not text.startswith("!") and bare(text) and \
+            bare(text) in bare(selected) else None
+    copied = wait_until("拷贝 did not reach the clipboard", clipboard_holds_selection, timeout=10)
     log(f"拷贝 puts {copied[:20]!r} on the person's clipboard")
 
     # What the person pastes reaches the application's pasteboard.
     driver.execute_async_script("var done = arguments[arguments.length - 1];"
                                 "navigator.clipboard.writeText('从浏览器粘贴').then(done, done);")
     from selenium.webdriver.common.keys import Keys
-    body = driver.find_element(screen.By.TAG_NAME, "body")
-    screen.ActionChains(driver).move_to_element(body).key_down(Keys.CONTROL).send_keys("v").key_up(
-        Keys.CONTROL).perform()
+    # (The keys go to the page itself, not to the post's frame the drag was in.)
+    screen.script("if (document.activeElement) document.activeElement.blur(); window.focus();")
+    screen.ActionChains(driver).key_down(Keys.CONTROL).send_keys("v").key_up(Keys.CONTROL).perform()
     wait_until("the paste did not reach the application's pasteboard", lambda: screen.script(
         "return document.getElementById('screen').dataset.pastetext;") == "从浏览器粘贴", timeout=10)
     log("a paste on the page reaches the application's pasteboard")
@@ -161,10 +175,15 @@ def walk(driver, screen, program_start, home, size, log):
     driver.execute_cdp_cmd("Page.setWebLifecycleState", {"state": "frozen"})
     log_says(home, "the application enters the background")
     driver.execute_cdp_cmd("Page.setWebLifecycleState", {"state": "active"})
+    # Resumed, the tab is still hidden until the person comes back to it.
+    first = driver.current_window_handle
+    driver.switch_to.new_window("tab")
+    driver.close()
+    driver.switch_to.window(first)
     log_says(home, "the application enters the foreground")
     address = driver.current_url
     driver.get("about:blank")
-    log_says(home, "the last shown page was closed: the application enters the background")
+    log_says(home, "the last shown page was closed")
     driver.get(address)
     screen.wait_for_text("版块", timeout=15)
     log("the tab frozen, resumed, closed and opened again drive the application's life cycle")
@@ -196,8 +215,7 @@ def main():
         address = program.wait_for("qimu: the application is at ", timeout=60).rsplit(" ", 1)[1]
         # The window's outer size: the page's own room is what the check measures.
         driver = open_display(chromium, driver_path, address, home, size=f"{width},{height}")
-        inner = driver.execute_script("return [innerWidth, innerHeight];")
-        driver.set_window_size(width + width - inner[0], height + height - inner[1])
+        resize_inner(driver, width, height)
         screen = Screen(driver, shots)
         walk(driver, screen, started, home, (driver.execute_script("return innerWidth;"),
                                             driver.execute_script("return innerHeight;")), log)

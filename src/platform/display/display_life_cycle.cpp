@@ -32,7 +32,13 @@ void DisplayLifeCycle::pageChanged(const std::string& page, DisplayEvent::PageSt
     return;
   }
   shown_.erase(page);
-  if (!shown_.empty() || application->applicationState() == UIApplicationState::Background) return;
+  if (!shown_.empty()) return;
+  if (application->applicationState() == UIApplicationState::Background) {
+    if (state == DisplayEvent::PageState::Closed) {
+      qlog("display: the last shown page was closed: the application stays in the background");
+    }
+    return;
+  }
   qlog(std::string("display: the last shown page was ") +
        (state == DisplayEvent::PageState::Closed ? "closed" : "hidden") +
        ": the application enters the background");

@@ -442,6 +442,15 @@
   addEventListener('paste', function (e) {
     sendClipboard(e.clipboardData ? e.clipboardData.getData('text/plain') : '');
   }, true);
+  // The paste keys away from any input (where the browser pastes nothing) hand the clipboard
+  // to the application all the same, when the browser lets the page read it.
+  addEventListener('keydown', function (e) {
+    if (!(e.ctrlKey || e.metaKey) || e.altKey || (e.key !== 'v' && e.key !== 'V')) return;
+    if (e.target.matches && e.target.matches('input,textarea,[contenteditable]')) return;
+    if (navigator.clipboard && navigator.clipboard.readText) {
+      navigator.clipboard.readText().then(sendClipboard, function () {});
+    }
+  }, true);
 
   // ---- The tab's life is the application's ----
   var pageName = Math.random().toString(36).slice(2, 12) || 'page';
@@ -460,10 +469,14 @@
     }
     send(ev);
   };
-  var lifeNow = function () { tellLife(document.visibilityState === 'visible' ? 'visible' : 'hidden'); };
+  // (A page going away is hidden too: it says only that it closed.)
+  var leaving = false;
+  var lifeNow = function () {
+    if (!leaving) tellLife(document.visibilityState === 'visible' ? 'visible' : 'hidden');
+  };
   document.addEventListener('visibilitychange', lifeNow);
-  addEventListener('pagehide', function () { tellLife('closed'); });
-  addEventListener('pageshow', function (e) { if (e.persisted) lifeNow(); });
+  addEventListener('pagehide', function () { leaving = true; tellLife('closed'); });
+  addEventListener('pageshow', function (e) { if (e.persisted) { leaving = false; lifeNow(); } });
   document.addEventListener('freeze', function () { tellLife('hidden'); });
   document.addEventListener('resume', lifeNow);
 
