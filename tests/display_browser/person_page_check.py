@@ -58,6 +58,25 @@ def resize_inner(driver, width, height):
         driver.set_window_size(ow + width - w, oh + height - h)
 
 
+def wait_until_or_none(check, timeout):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if check():
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def tap_screen_at(screen, x, y):
+    """A click at (x, y) in the phone's screen points."""
+    element = screen.driver.find_element(screen.By.ID, "screen")
+    width, height = screen.script("var r = arguments[0].getBoundingClientRect(); return [r.width, r.height];",
+                                  element)
+    scale = width / screen.script("return arguments[0].offsetWidth;", element)
+    screen.ActionChains(screen.driver).move_to_element_with_offset(
+        element, int(x * scale - width / 2), int(y * scale - height / 2)).click().perform()
+
+
 def log_says(home, text, timeout=10):
     path = os.path.join(home, "Library", "Logs", "qimu.log")
 
@@ -148,6 +167,49 @@ def walk(driver, screen, program_start, home, size, log):
         "return document.getElementById('screen').dataset.pastetext;") == "从浏览器粘贴", timeout=10)
     log("a paste on the page reaches the application's pasteboard")
 
+    # The brightness slider of the reader's tool panel (the bottom bar's last button) dims
+    # the screen.
+    def tool_panel():
+        return screen.script(
+            "var p = document.querySelector('.v[data-class=\"ThreadToolBar\"]');"
+            "return p && p.querySelector('.v[data-class=\"UIScrollView\"]');")
+
+    def open_tool_panel():
+        # (Tapped again when a tap went to the bar before it took touches again.)
+        if not tool_panel():
+            tap_screen_at(screen, 350, 645)
+            wait_until_or_none(tool_panel, 3)
+        return tool_panel()
+    strip = wait_until("the tool panel did not open", open_tool_panel, timeout=20)
+    screen.screenshot("3-tool-panel")
+
+    def slider_shown():
+        # The strip is turned sideways with the wheel until the slider is in it.
+        found = screen.script(
+            "var s = document.querySelector('.v[data-class=\"ThreadToolBar\"] .v[data-class=\"UISlider\"]');"
+            "var strip = arguments[0].getBoundingClientRect(), r = s && s.getBoundingClientRect();"
+            "return r && r.left >= strip.left - 1 && r.right <= strip.right + 1 ? s : null;", strip)
+        if not found:
+            screen.ActionChains(driver).scroll_from_origin(
+                screen.ScrollOrigin.from_element(strip), 300, 0).perform()
+            time.sleep(0.2)
+        return found
+    slider = wait_until("the brightness slider never came into the panel", slider_shown, timeout=15)
+    slider_width = screen.script("return arguments[0].getBoundingClientRect().width;", slider)
+    chain = screen.ActionChains(driver, duration=50).move_to_element(slider).click_and_hold()
+    for _ in range(4):
+        chain.move_by_offset(-int(slider_width / 8), 0)
+    chain.move_by_offset(-int(slider_width / 4), 0).release().perform()
+    dimmed = wait_until("the screen did not dim", lambda: (lambda o: o if o > 0.3 else None)(float(
+        screen.script("return getComputedStyle(document.getElementById('dim')).opacity;"))), timeout=10)
+    screen.screenshot("4-dimmed")
+    brightness = screen.script("return document.getElementById('screen').dataset.brightness;")
+    log(f"the tool panel's brightness slider dims the screen (brightness {brightness}, "
+        f"overlay {dimmed})")
+    # A touch outside closes the panel.
+    tap_screen_at(screen, 187, 200)
+    wait_until("the tool panel did not close", lambda: not screen.views("ThreadToolBar"), timeout=10)
+
     # The browser's back button leaves the reader; forward brings nothing back.
     driver.back()
     wait_until("back did not leave the reader", lambda: depth() == "0", timeout=15)
@@ -159,7 +221,7 @@ def walk(driver, screen, program_start, home, size, log):
     time.sleep(0.3)  # forward must bring nothing back: nothing to wait for
     wait_until("forward changed the application", lambda: depth() == "0", timeout=5)
     assert not screen.views("KWWebView"), "forward brought the reader back"
-    screen.screenshot("3-back-home")
+    screen.screenshot("5-back-home")
     log("the browser's back button leaves the reader; forward brings nothing back; the tab bar shows")
 
     # A mouse drag over a label's text selects it, and taps nothing.
@@ -227,7 +289,7 @@ def main():
             "return g.offsetParent !== null || getComputedStyle(g).display !== 'none' ? g.textContent : null;"),
             timeout=10)
         assert "qimu 已停止" in banner and "qimu has stopped" in banner, banner
-        screen.screenshot("4-stopped")
+        screen.screenshot("6-stopped")
         log(f"the page says at once: {banner!r}")
         program = Program([args.qimu], env)
         again = program.wait_for("qimu: the application is at ", timeout=60).rsplit(" ", 1)[1]
@@ -236,7 +298,7 @@ def main():
             "return getComputedStyle(document.getElementById('gone')).display === 'none' && "
             "!!document.querySelector('.v[data-class=\"UITabBar\"]');"), timeout=30)
         screen.wait_for_text("版块", timeout=15)
-        screen.screenshot("5-reconnected")
+        screen.screenshot("7-reconnected")
         log("qimu restarted on the same home: the open tab reconnects by itself")
     except Exception as error:
         failed = True
