@@ -39,9 +39,9 @@
   // The pointer is the person's finger on the web view: pressed and lifted as it happens,
   // with what lies under it (the app's own gestures tell a tap from a hold or a double tap).
   // A pointer that moves away selects text as a mouse does, or makes a swipe when quick and
-  // sideways: its
-  // touch is let go (it is no tap or hold), the swipe told at its end, the selection once
-  // the pointer is up again. A second press in place is a double tap, not a word to select.
+  // sideways: its touch is let go (it is no tap or hold), the swipe told at its end, the
+  // selection (with where it lies) once the pointer is up again. A second press in place is a
+  // double tap, not a word to select.
   var down = null, selectionDue = false;
   var tellSelection = function () {
     if (down) { selectionDue = true; return; }
