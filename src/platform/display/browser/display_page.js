@@ -122,14 +122,14 @@
   };
   var reached = function () {
     stoppedSince = 0; tries = 0;
-    clearTimeout(retryTimer);
+    clearTimeout(retryTimer); retryTimer = 0;
     gone.style.display = 'none';
   };
   var failed = function (refused) {
     if (refused) {
       // This page's address is not the application's any more (another session took its place).
       if (feed) { feed.close(); feed = null; }
-      clearTimeout(retryTimer);
+      clearTimeout(retryTimer); retryTimer = 0;
       say('qimu 不再认这个地址，请打开它新的地址 / qimu no longer answers this address; open its new one', false);
       return;
     }
