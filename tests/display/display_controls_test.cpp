@@ -19,6 +19,8 @@
 #include "platform/ui/ui_pasteboard.h"
 #include "platform/ui/ui_screen.h"
 #include "platform/ui/ui_tab_bar_controller.h"
+#include "display/display_test_screen.h"
+#include "platform/foundation/run_loop.h"
 #include "ui/ui_test_support.h"
 
 namespace qimu::testing {
@@ -226,6 +228,33 @@ TEST_F(DisplayControlsTest, TheEditMenuShowsOverItsTargetAndItsCommandsReachTheA
   EXPECT_FALSE(deliver(R"({"type":"menu","action":"copy:"})")) << "the menu is gone";
   auto after = builder.build();
   for (const auto& [id, node] : after->nodes) EXPECT_NE(node.className, "UIMenuController");
+}
+
+// A mouse selects the text of a label the person sees, but not over a web view's frame (the
+// frame keeps its clicks) nor of a label that is not shown.
+TEST(DisplayLabelSelectionTest, ShownLabelsOverNoWebViewAreSelectable) {
+  ScopedTestHome home;
+  DisplayTestScreen screen = makeDisplayTestScreen();
+  RunLoop::main().runUntil([&] { return !screen.web->isLoading(); }, 5);
+  auto over = std::make_shared<UILabel>(CGRectMake(10, 500, 200, 20));
+  over->setText(std::string("浮在网页上"));
+  auto faded = std::make_shared<UILabel>(CGRectMake(10, 300, 200, 20));
+  faded->setText(std::string("看不见"));
+  faded->setAlpha(0);
+  screen.window->addSubview(over);
+  screen.window->addSubview(faded);
+  DisplayAssets assets;
+  DisplayTreeBuilder builder(assets);
+  auto tree = builder.build();
+  const auto contentOf = [&](const std::string& text) {
+    for (const auto& [id, node] : tree->nodes) {
+      if (node.content.find(">" + text + "</span>") != std::string::npos) return node.content;
+    }
+    return std::string();
+  };
+  EXPECT_EQ(contentOf("帖子列表").rfind("<div class=\"lbl sel\">", 0), 0u) << contentOf("帖子列表");
+  EXPECT_EQ(contentOf("浮在网页上").rfind("<div class=\"lbl\">", 0), 0u) << contentOf("浮在网页上");
+  EXPECT_EQ(contentOf("看不见").rfind("<div class=\"lbl\">", 0), 0u);
 }
 
 TEST_F(DisplayControlsTest, TheLastShownTabHiddenOrClosedSendsTheApplicationToTheBackground) {

@@ -129,6 +129,7 @@ std::shared_ptr<const DisplayTree> DisplayTreeBuilder::build() {
   paintedNow_.clear();
   pathsNow_.clear();
   webViewsNow_.clear();
+  webFramesNow_.clear();
   webVersionsNow_.clear();
 
   DisplayNode root;
@@ -200,7 +201,33 @@ bool takesTouches(const UIView& view) {
   return true;
 }
 
+// The view's bounds on the screen (transforms aside).
+CGRect screenRect(const UIView& view) {
+  CGRect rect = view.convertRectToView(view.bounds(), nullptr);
+  if (const UIWindow* window = view.window()) {
+    rect.origin.x += window->frame().origin.x;
+    rect.origin.y += window->frame().origin.y;
+  }
+  return rect;
+}
+
+bool overlaps(const CGRect& a, const CGRect& b) {
+  return a.origin.x < b.origin.x + b.size.width && b.origin.x < a.origin.x + a.size.width &&
+         a.origin.y < b.origin.y + b.size.height && b.origin.y < a.origin.y + a.size.height;
+}
+
 }  // namespace
+
+bool DisplayTreeBuilder::isSelectable(const UIView& label) const {
+  for (const UIView* v = &label; v; v = v->superview()) {
+    if (v->isHidden() || v->alpha() < 0.01) return false;
+  }
+  const CGRect rect = screenRect(label);
+  for (const CGRect& frame : webFramesNow_) {
+    if (overlaps(rect, frame)) return false;
+  }
+  return true;
+}
 
 std::string DisplayTreeBuilder::viewStyle(UIView& view, uint64_t id, CGPoint parentOrigin) {
   const CALayer& layer = *view.layer();
@@ -269,8 +296,8 @@ std::string DisplayTreeBuilder::viewContent(UIView& view, uint64_t id, DisplayNo
     if (auto color = cssColor(label->currentTextColor())) style += "color:" + *color + ";";
     style += cssTextAlign(label->textAlignment());
     style += lineStyle(label->numberOfLines(), label->lineBreakMode());
-    return "<div class=\"lbl\"><span style=\"" + style + "\">" + escapeHTML(*label->text()) +
-           "</span></div>";
+    const char* box = isSelectable(view) ? "<div class=\"lbl sel\"><span style=\"" : "<div class=\"lbl\"><span style=\"";
+    return box + style + "\">" + escapeHTML(*label->text()) + "</span></div>";
   }
   if (auto* imageView = dynamic_cast<UIImageView*>(&view)) {
     auto image = imageView->displayedImage();
@@ -311,6 +338,7 @@ std::string DisplayTreeBuilder::viewContent(UIView& view, uint64_t id, DisplayNo
   }
   if (auto* webView = dynamic_cast<UIWebView*>(&view)) {
     node.pageOffset = webView->scrollView().contentOffset();
+    webFramesNow_.push_back(screenRect(view));
     return webFrame(id, view);
   }
   if (auto* chooser = dynamic_cast<FileChoosing*>(&view)) {

@@ -5,7 +5,8 @@
 // superview's bounds, turned by its transform, with its background colour, alpha, border,
 // corner radius, shadow and clipping; hidden views are kept but not shown. What a view shows
 // inside goes into its content box:
-// - labels: their text in their font, colour, alignment and line settings;
+// - labels: their text in their font, colour, alignment and line settings (a mouse may select
+//   the text of a label that is shown and lies over no web view);
 // - image views: the picture on show as an <img> fitted by the content mode;
 // - views that draw themselves (drawRect:): the drawing layer's picture of their last drawing
 //   as the element's background image;
@@ -28,6 +29,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/display/display_assets.h"
 #include "platform/display/display_tree.h"
@@ -66,6 +68,8 @@ class DisplayTreeBuilder {
   std::optional<uint64_t> addMenu(DisplayTree& tree, const UIMenuController& menu);
   std::string viewStyle(UIView& view, uint64_t id, CGPoint parentOrigin);
   std::string viewContent(UIView& view, uint64_t id, DisplayNode& node);
+  // Whether a mouse may select the label's text: it is shown and lies over no web view.
+  bool isSelectable(const UIView& label) const;
   // The path of a node's picture, encoding it only when its source changed.
   std::string picturePath(uint64_t id, const UIImage& image);
   std::string drawingPath(uint64_t id, const UIView& view);
@@ -91,6 +95,9 @@ class DisplayTreeBuilder {
   std::set<std::string> pathsBefore_;
   std::set<std::string> pathsNow_;
   std::set<uint64_t> webViewsNow_;
+  // Where the web views added so far lie on the screen: a label over one lets the pointer
+  // through to its frame rather than taking it to select its own text.
+  std::vector<CGRect> webFramesNow_;
   // The content version of each web view's last snapshot.
   std::unordered_map<uint64_t, uint64_t> webVersions_;
   std::unordered_map<uint64_t, uint64_t> webVersionsNow_;

@@ -221,7 +221,7 @@
     // (A pointer whose lifting never came here is let go first.)
     cancel();
     var p = at(e);
-    var onText = e.pointerType === 'mouse' && e.target.closest && e.target.closest('.lbl');
+    var onText = e.pointerType === 'mouse' && e.target.closest && e.target.closest('.lbl.sel');
     down = { finger: e.pointerId, selects: !!onText, x: e.clientX, y: e.clientY };
     // Its movements and lifting come here even over a web view's frame (a text input keeps
     // the pointer, to select in it, and so does a label's text).
