@@ -112,7 +112,7 @@ def walk(driver, screen, program_start, home, size, log):
     wait_until("the reader never showed the thread", lambda: "10010001" in frame_text()
                or len(frame_text()) > 50, timeout=40)
     fitted = check_fits(screen, f"at {width}x{height}")
-    assert fitted["framed"] == (width >= 600), f"the phone's frame at {width}: {fitted}"
+    assert fitted["framed"] == (width >= 1000), f"the phone's frame at {width}: {fitted}"
     screen.screenshot("1-fits")
     log(f"the screen fits {width}x{height} with no scroll bars ({'framed' if fitted['framed'] else 'edge to edge'})")
 

@@ -349,16 +349,18 @@
   });
 
   // ---- The screen fitted to the window ----
-  // The whole screen shows in any window, scaled, with no scroll bars: in a wide window
-  // inside the phone's frame, in a narrow one edge to edge.
+  // The whole screen shows in any window, with no scroll bars: in a wide window inside the
+  // phone's frame, made smaller when the window is too low (never larger than itself), in a
+  // narrow one (a phone's) edge to edge.
   var phone = document.getElementById('phone');
   var fit = function () {
     var w = screen.offsetWidth, h = screen.offsetHeight;
     if (!w || !h) return;
-    var framed = innerWidth >= w + 160;
+    var framed = innerWidth >= w + 100;
     document.body.classList.toggle('framed', framed);
     var pw = phone.offsetWidth, ph = phone.offsetHeight, room = framed ? 24 : 0;
     var scale = Math.min((innerWidth - room) / pw, (innerHeight - room) / ph);
+    if (framed) scale = Math.min(1, scale);
     if (!(scale > 0)) scale = 1;
     phone.style.transform = 'translate(' + Math.max(0, (innerWidth - pw * scale) / 2) + 'px,' +
         Math.max(0, (innerHeight - ph * scale) / 2) + 'px) scale(' + scale + ')';
