@@ -412,9 +412,11 @@
   // ---- Copy and paste ----
   // What the application copies reaches the person's clipboard; what the person pastes on the
   // page reaches the application's pasteboard.
-  var pasteboardSeen = screen.dataset.pasteboard;
+  var pasteboardSeen = screen.dataset.pasteboard, clipboardSent = null;
   var sendClipboard = function (text) {
-    if (typeof text === 'string' && text.length) send({ type: 'clipboard', text: text });
+    if (typeof text !== 'string' || !text.length) return;
+    clipboardSent = text;
+    send({ type: 'clipboard', text: text });
   };
   var copyByCommand = function (text) {
     var area = document.createElement('textarea');
@@ -434,7 +436,9 @@
     if (screen.dataset.pasteboard === pasteboardSeen) return;
     pasteboardSeen = screen.dataset.pasteboard;
     var text = screen.dataset.pastetext || '';
-    if (!text) return;
+    // (What the person's clipboard gave the application is on the clipboard already.)
+    if (!text || text === clipboardSent) return;
+    clipboardSent = null;
     if (navigator.clipboard && navigator.clipboard.writeText) {
       navigator.clipboard.writeText(text).then(function () {}, function () { copyByCommand(text); });
     } else {
