@@ -231,7 +231,7 @@ TEST_F(DisplayControlsTest, TheEditMenuShowsOverItsTargetAndItsCommandsReachTheA
 }
 
 // A mouse selects the text of a label the person sees, but not over a web view's frame (the
-// frame keeps its clicks) nor of a label that is not shown.
+// frame keeps its clicks), nor a button's title, nor a label that is not shown.
 TEST(DisplayLabelSelectionTest, ShownLabelsOverNoWebViewAreSelectable) {
   ScopedTestHome home;
   DisplayTestScreen screen = makeDisplayTestScreen();
@@ -255,6 +255,7 @@ TEST(DisplayLabelSelectionTest, ShownLabelsOverNoWebViewAreSelectable) {
   EXPECT_EQ(contentOf("帖子列表").rfind("<div class=\"lbl sel\">", 0), 0u) << contentOf("帖子列表");
   EXPECT_EQ(contentOf("浮在网页上").rfind("<div class=\"lbl\">", 0), 0u) << contentOf("浮在网页上");
   EXPECT_EQ(contentOf("看不见").rfind("<div class=\"lbl\">", 0), 0u);
+  EXPECT_EQ(contentOf("刷新").rfind("<div class=\"lbl\">", 0), 0u) << "a button's title";
 }
 
 TEST_F(DisplayControlsTest, TheLastShownTabHiddenOrClosedSendsTheApplicationToTheBackground) {

@@ -225,9 +225,11 @@ def walk(driver, screen, program_start, home, size, log):
     log("the browser's back button leaves the reader; forward brings nothing back; the tab bar shows")
 
     # A mouse drag over a label's text selects it, and taps nothing.
-    label = screen.find("UILabel", "版块")
-    screen.ActionChains(driver, duration=100).move_to_element_with_offset(label, -8, 0).click_and_hold() \
-        .move_by_offset(6, 0).move_by_offset(10, 0).release().perform()
+    label = screen.find("UILabel", "年终总结", timeout=15)
+    label_width = screen.script("return arguments[0].getBoundingClientRect().width;", label)
+    screen.ActionChains(driver, duration=100).move_to_element_with_offset(
+        label, int(-label_width / 2 + 4), 0).click_and_hold().move_by_offset(10, 0) \
+        .move_by_offset(30, 0).release().perform()
     wait_until("the drag over a label selected nothing", lambda: screen.script(
         "return String(getSelection());"), timeout=5)
     assert depth() == "0"

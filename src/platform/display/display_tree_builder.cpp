@@ -221,6 +221,8 @@ bool overlaps(const CGRect& a, const CGRect& b) {
 bool DisplayTreeBuilder::isSelectable(const UIView& label) const {
   for (const UIView* v = &label; v; v = v->superview()) {
     if (v->isHidden() || v->alpha() < 0.01) return false;
+    // A button's title is pressed, not selected.
+    if (v != &label && dynamic_cast<const UIControl*>(v)) return false;
   }
   const CGRect rect = screenRect(label);
   for (const CGRect& frame : webFramesNow_) {

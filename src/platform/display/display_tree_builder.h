@@ -6,7 +6,7 @@
 // corner radius, shadow and clipping; hidden views are kept but not shown. What a view shows
 // inside goes into its content box:
 // - labels: their text in their font, colour, alignment and line settings (a mouse may select
-//   the text of a label that is shown and lies over no web view);
+//   the text of a label that is shown, no control's title and over no web view);
 // - image views: the picture on show as an <img> fitted by the content mode;
 // - views that draw themselves (drawRect:): the drawing layer's picture of their last drawing
 //   as the element's background image;
@@ -68,7 +68,8 @@ class DisplayTreeBuilder {
   std::optional<uint64_t> addMenu(DisplayTree& tree, const UIMenuController& menu);
   std::string viewStyle(UIView& view, uint64_t id, CGPoint parentOrigin);
   std::string viewContent(UIView& view, uint64_t id, DisplayNode& node);
-  // Whether a mouse may select the label's text: it is shown and lies over no web view.
+  // Whether a mouse may select the label's text: it is shown, no control's title, and lies
+  // over no web view.
   bool isSelectable(const UIView& label) const;
   // The path of a node's picture, encoding it only when its source changed.
   std::string picturePath(uint64_t id, const UIImage& image);
