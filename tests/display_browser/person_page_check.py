@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The display's page as a person expects it, in headless Chromium at one window size:
-- the screen fits the window with no scroll bars (edge to edge in a narrow window, in the
-  phone's frame in a wide one), a resize fits it again;
+- the screen fits the window with no scroll bars (without the phone's frame in a narrow
+  window, in it in a wide one), a resize fits it again;
 - a mouse drag over a post's text selects it, the application's edit menu shows over it, and
   its 拷贝 puts the text on the person's clipboard; what the person pastes reaches the
   application's pasteboard; a mouse drag over a label's text selects it without tapping;
@@ -42,8 +42,10 @@ def check_fits(screen, where):
         ok = (f["scrollW"] <= f["w"] and f["scrollH"] <= f["h"] and f["left"] >= -0.5 and
               f["top"] >= -0.5 and f["right"] <= f["w"] + 0.5 and f["bottom"] <= f["h"] + 0.5)
         if ok and not f["framed"]:
-            # Edge to edge: the screen fills the window's width or its height.
-            ok = abs(f["right"] - f["left"] - f["w"]) < 1 or abs(f["bottom"] - f["top"] - f["h"]) < 1
+            # No frame: the screen at its own size reaches within 10 px of the window's sides,
+            # or, made smaller, fills its width or its height.
+            ok = f["left"] <= 10 and f["right"] >= f["w"] - 10 or \
+                abs(f["bottom"] - f["top"] - f["h"]) < 1
         return f if ok else None
     return wait_until(f"the screen does not fit the window {where}", fits, timeout=5)
 
@@ -114,7 +116,7 @@ def walk(driver, screen, program_start, home, size, log):
     fitted = check_fits(screen, f"at {width}x{height}")
     assert fitted["framed"] == (width >= 1000), f"the phone's frame at {width}: {fitted}"
     screen.screenshot("1-fits")
-    log(f"the screen fits {width}x{height} with no scroll bars ({'framed' if fitted['framed'] else 'edge to edge'})")
+    log(f"the screen fits {width}x{height} with no scroll bars ({'framed' if fitted['framed'] else 'no frame'})")
 
     # A resize fits it again.
     other = (1000, 600) if width < 600 else (360, 640)

@@ -350,8 +350,9 @@
 
   // ---- The screen fitted to the window ----
   // The whole screen shows in any window, with no scroll bars: in a wide window inside the
-  // phone's frame, made smaller when the window is too low (never larger than itself), in a
-  // narrow one (a phone's) edge to edge.
+  // phone's frame, in a narrow one (a phone's) without it; made smaller when the window is
+  // too small for it, never larger than itself (a browser driven by a program places clicks
+  // in a scaled frame as if it were not scaled).
   var phone = document.getElementById('phone');
   var fit = function () {
     var w = screen.offsetWidth, h = screen.offsetHeight;
@@ -360,7 +361,7 @@
     document.body.classList.toggle('framed', framed);
     var pw = phone.offsetWidth, ph = phone.offsetHeight, room = framed ? 24 : 0;
     var scale = Math.min((innerWidth - room) / pw, (innerHeight - room) / ph);
-    if (framed) scale = Math.min(1, scale);
+    scale = Math.min(1, scale);
     if (!(scale > 0)) scale = 1;
     phone.style.transform = 'translate(' + Math.max(0, (innerWidth - pw * scale) / 2) + 'px,' +
         Math.max(0, (innerHeight - ph * scale) / 2) + 'px) scale(' + scale + ')';
