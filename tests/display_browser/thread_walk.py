@@ -278,7 +278,9 @@ def walk(w, log):
     w.tap_at(spot[0], spot[1])
     wait_until("a tap at the bottom did not page down", lambda: (w.page_top() or 0) > height / 2)
     w.screenshot("3-paged-down")
-    w.tap_at(300, 40)
+    spot = wait_until("no place in the top band without a link or a picture",
+                      lambda: w.clear_spot(range(300, 8, -12), [40, 30, 50, 20]))
+    w.tap_at(spot[0], spot[1])
     wait_until("a tap at the top did not go to the top", lambda: w.page_top() == 0)
     log("taps at the bottom and at the top page down and back to the top")
 
