@@ -6,10 +6,18 @@
 
 namespace qimu {
 
+namespace {
+constexpr int kBusyTimeoutMilliseconds = 2000;
+}  // namespace
+
 SLDatabase::SLDatabase(const std::string& path) {
   const int rc = sqlite3_open(path.c_str(), &dtbs_);
   setResult(rc);
-  if (dtbs_) sqlite3_extended_result_codes(dtbs_, 1);
+  if (!dtbs_) return;
+  sqlite3_extended_result_codes(dtbs_, 1);
+  // Another connection (a second reader, the user's own database tool) may hold the file for
+  // a moment: a write waits for it instead of failing at once and losing what it stores.
+  sqlite3_busy_timeout(dtbs_, kBusyTimeoutMilliseconds);
 }
 
 std::shared_ptr<SLDatabase> SLDatabase::databaseWithPath(const std::string& path) {

@@ -116,12 +116,7 @@ int runDisplayUntilStopped(const DisplayServer::Options& options, bool openBrows
     const pid_t opener = openBrowser ? openInBrowser(display.address(), err) : 0;
     // The loop sleeps until there is work or a stop signal; the opener is waited for beside it.
     if (opener > 0) reaper = std::thread([opener, &err] { awaitBrowserOpener(opener, err); });
-    // Known gap: some work of the application (the weather panel's first look-up at launch)
-    // still moves on only when the main loop wakes now and then. Until it is found, the
-    // loop is woken every 30 ms, as the display's former refresh timer did.
-    auto keepAwake = Timer::scheduled(0.03, true, [](Timer&) {});
     RunLoop::main().run();
-    keepAwake->invalidate();
   }
   if (reaper.joinable()) reaper.join();
   display.stop();

@@ -1,10 +1,17 @@
 #include "platform/services/ad_source.h"
 
+#include <pthread.h>
+
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/environment.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/foundation/threading.h"
 #include "platform/services/file_ad_source.h"
 
 namespace qimu {
@@ -52,6 +59,53 @@ std::mutex& sourceMutex() { return AppContext::current().state<AdSourceState>().
 
 std::shared_ptr<AdSource>& sourceSlot() { return AppContext::current().state<AdSourceState>().source; }
 
+// The threads that deliver answers off the main loop. They belong to the application context:
+// it waits for them as it ends, so no answer (nor the last hold on a delegate it releases)
+// runs on into the state of a context that is gone.
+class AdAnswerThreads {
+ public:
+  ~AdAnswerThreads() {
+    std::vector<Entry> all;
+    {
+      std::lock_guard lock(mutex_);
+      all.swap(threads_);
+    }
+    for (Entry& entry : all) entry.thread.join();
+  }
+
+  void start(std::function<void()> work) {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([work = std::move(work), done] {
+      pthread_setname_np(pthread_self(), "ad answer");
+      try {
+        work();
+      } catch (const std::exception& e) {
+        qlog(std::string("An ad answer threw: ") + e.what());
+      } catch (...) {
+        qlog("An ad answer threw a non-standard exception");
+      }
+      done->store(true);
+    });
+    std::vector<Entry> finished;
+    std::lock_guard lock(mutex_);
+    std::erase_if(threads_, [&](Entry& entry) {
+      if (!entry.done->load()) return false;
+      finished.push_back(std::move(entry));
+      return true;
+    });
+    threads_.push_back(Entry{std::move(thread), std::move(done)});
+    for (Entry& entry : finished) entry.thread.join();
+  }
+
+ private:
+  struct Entry {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::mutex mutex_;
+  std::vector<Entry> threads_;
+};
+
 }  // namespace
 
 std::shared_ptr<AdSource> AdSources::current() {
@@ -82,7 +136,8 @@ bool AdSources::load(const AdRequest& request, const void* target,
   std::shared_ptr<const AdAnswer> answer = source->answer(request);
   if (!answer) return true;
   if (answer->fromBackgroundThread) {
-    detachThread([answer, deliver = std::move(deliver)] { deliver(*answer); }, "ad answer");
+    AppContext::current().state<AdAnswerThreads>().start(
+        [answer, deliver = std::move(deliver)] { deliver(*answer); });
   } else {
     RunLoop::main().performAfter(answer->afterSeconds, target,
                                  [answer, deliver = std::move(deliver)] { deliver(*answer); });

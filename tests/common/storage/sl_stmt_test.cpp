@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "common/storage/periphery_test_folder.h"
 #include "common/storage/sl_database.h"
@@ -372,6 +374,27 @@ TEST(SLDatabaseTest, StatementWithoutConnectionFailsCleanly) {
   EXPECT_FALSE(stmt.bindValue(Value(1), &error));
   EXPECT_EQ(stmt.columnCount(), 0);
   EXPECT_TRUE(stmt.bindNames().empty());
+}
+
+// Another connection reading the file (a second part of the application, the user's own
+// database tool) holds it for a moment: a write waits for it and lands instead of failing.
+TEST(SLDatabaseTest, AWriteWaitsForAReaderHoldingTheFile) {
+  periphery_test::TestFolder folder;
+  const std::string path = folder.file("shared.db");
+  auto db = SLDatabase::databaseWithPath(path);
+  ASSERT_TRUE(db->execSQL("CREATE TABLE k(v TEXT); INSERT INTO k VALUES('first')"));
+
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT * FROM k;", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread release([reader] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  EXPECT_TRUE(db->execSQL("INSERT INTO k VALUES('second')")) << db->msg();
+  release.join();
+  sqlite3_close(reader);
+  EXPECT_EQ(db->lastInserted(), 2);
 }
 
 }  // namespace
