@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,13 +27,14 @@ namespace {
 struct InjectorState {
   // When the last injected input is over.
   double freeAt = 0;
-  // Scheduled phases not yet delivered.
-  size_t pending = 0;
+  // Scheduled steps not yet delivered, in the order they were asked for, each with its time
+  // (never before the one ahead of it): delivered in that order, whatever the clock's readings.
+  std::deque<std::pair<double, std::function<void()>>> steps;
+  bool drainScheduled = false;
 };
 
 InjectorState& injector() { return AppContext::current().state<InjectorState>(); }
 
-// Where the next input starts: now, or after the last one.
 double startTime() {
   InjectorState& s = injector();
   const double now = Clock::current().now();
@@ -41,16 +43,38 @@ double startTime() {
 
 void occupyUntil(double end) { injector().freeAt = end + TouchInjector::kGestureGap; }
 
-// Runs `step` at clock time `at` on the main loop.
+void drainSteps();
+
+// Asks the main loop to deliver the first waiting step when its time comes.
+void scheduleDrain() {
+  InjectorState& s = injector();
+  if (s.drainScheduled || s.steps.empty()) return;
+  s.drainScheduled = true;
+  const double delay = s.steps.front().first - Clock::current().now();
+  RunLoop::main().performAfter(delay, &s, [] {
+    injector().drainScheduled = false;
+    drainSteps();
+  });
+}
+
+// Delivers every step whose time has come, first asked first.
+void drainSteps() {
+  InjectorState& s = injector();
+  const double now = Clock::current().now();
+  while (!s.steps.empty() && s.steps.front().first <= now) {
+    std::function<void()> step = std::move(s.steps.front().second);
+    s.steps.pop_front();
+    step();
+  }
+  scheduleDrain();
+}
+
+// Runs `step` at clock time `at` on the main loop, after every step asked for before it.
 void scheduleAt(double at, std::function<void()> step) {
   InjectorState& s = injector();
-  ++s.pending;
-  const double delay = at - Clock::current().now();
-  RunLoop::main().performAfter(delay, &s, [step = std::move(step)] {
-    InjectorState& state = injector();
-    if (state.pending > 0) --state.pending;
-    step();
-  });
+  if (!s.steps.empty()) at = std::max(at, s.steps.back().first);
+  s.steps.emplace_back(at, std::move(step));
+  scheduleDrain();
 }
 
 // The window a touch at a point of the key window comes down in: the topmost shown window
@@ -238,7 +262,9 @@ std::vector<std::string> characters(const std::string& utf8) {
 void scheduleKeys(std::function<void()> keys) {
   const double at = startTime();
   scheduleAt(at, std::move(keys));
-  occupyUntil(at);
+  // Keys follow one another at once, as a person types; a gesture after them waits for them.
+  InjectorState& s = injector();
+  s.freeAt = std::max(s.freeAt, at);
 }
 
 // Moves a scroll view's content as a drag that ends at rest would, to the offset `target`
@@ -406,7 +432,7 @@ void TouchInjector::deleteBackward() {
 }
 
 bool TouchInjector::isBusy() {
-  if (injector().pending > 0 || !TouchDelivery::activeTouches().empty()) return true;
+  if (!injector().steps.empty() || !TouchDelivery::activeTouches().empty()) return true;
   for (const auto& r : TouchDelivery::activeRecognizers()) {
     if (r->state() != UIGestureRecognizerState::Possible) continue;
     if (r->isWaitingForFailure() || r->expectsFurtherTouches()) return true;
