@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
                "also hand the display's address to the browser (xdg-open)");
   app.add_option("--thread", command.threadURL, "open this thread of the site in the reader");
   CLI::App* demo = app.add_subcommand(
-      "demo", "walk the main road: board tree, a board's topic list, a thread to its last page");
+      "demo", "walk the main road through the screens: the tabs, a board's topic list and its second "
+      "page, a thread to its last page, and back");
   demo->set_help_flag("-h,--help", "print this help and exit");
   demo->add_option("--site", command.site, siteHelp);
 

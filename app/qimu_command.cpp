@@ -5,7 +5,7 @@
 
 #include "app/home_lock.h"
 #include "app/outbox_notice.h"
-#include "app/road/main_road.h"
+#include "app/road/screen_road.h"
 #include "app/road/road_reader.h"
 #include "app/site_address.h"
 #include "app/thread_address.h"
@@ -55,7 +55,8 @@ int runDemo(std::ostream& out, std::ostream& err) {
   }
   const std::string tabs = builtTabs();
   out << "; tabs: " << (tabs.empty() ? "none of the forum screens is built yet" : tabs) << "\n";
-  MainRoad road;
+  // The walk taps through the screens as a person does, on the application's own window.
+  ScreenRoad road;
   const bool ok = road.run(out);
   ApplicationLauncher::terminate();
   // Said as written only when the file holds them.

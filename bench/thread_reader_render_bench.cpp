@@ -116,6 +116,9 @@ std::shared_ptr<BenchReader> readyReader() {
 void BM_ReaderRender(benchmark::State& state) {
   const Data& bytes = page(state.range(0));
   std::shared_ptr<BenchReader> reader = readyReader();
+  // Each page replaces the one shown before it and frees it: the runs of one size start from
+  // a page of that size (not from the last run's, which may be ten times larger).
+  if (!reader->readPage(&bytes)) state.SkipWithError("the page was not rendered");
   size_t posts = 0;
   for (auto _ : state) {
     if (!reader->readPage(&bytes)) state.SkipWithError("the page was not rendered");

@@ -372,7 +372,7 @@ int generatedThreadCount(std::string_view mainPlateId, std::string_view subPlate
 }
 
 std::string generatedThreadId(std::string_view mainPlateId, std::string_view subPlateId, int n) {
-  char id[16];
+  char id[40];  // room for any three numbers
   std::snprintf(id, sizeof id, "4%02d%02d%03d", number(mainPlateId).value_or(0),
                 number(subPlateId).value_or(0), n);
   return id;

@@ -1,5 +1,5 @@
 #pragma once
-// MainRoad: the main road as the demo walks it: the board tree, the topic list of the first
+// MainRoad: the main road through the engine alone, as the end-to-end tests walk it: the board tree, the topic list of the first
 // board (pages 1 and 2, through the site's list request), then the first thread of that list
 // opened in the thread reader and read page by page to its last page (a thread the history
 // says was left past its first page is read from there, then again from the first page); the

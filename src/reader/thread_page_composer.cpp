@@ -147,6 +147,15 @@ ThreadPagePosts ThreadPageComposer::postSectionHtml(
   }
 
   std::string& html = out.html;
+  // The section is as long as its posts and a line or two of markup for each: sized once.
+  size_t length = firstPost && firstPost->mContentString ? firstPost->mContentString->size() : 0;
+  if (replies) {
+    for (const std::shared_ptr<BBSPost>& reply : *replies) {
+      if (reply && reply->mContentString) length += reply->mContentString->size();
+    }
+  }
+  html.reserve(length + 400 * (1 + (replies ? replies->size() : 0)) + nativeAdsHtml.size() +
+               nativeAdsHtmlGdt.size());
   if (firstPost) {
     const BBSPost& post = *firstPost;
     if (post.rpUserID) {
@@ -157,7 +166,9 @@ ThreadPagePosts ThreadPageComposer::postSectionHtml(
       html += "<div class=\"lk\"><span class=\"louzhu\">" + text(post.rpUserName) +
               "</span><span class=\"posttime\">" + text(post.rpDateString) + "</span></div>";
     }
-    html += "<div class=\"postcontent\">" + post.mContentString.value_or("") + "</div>";
+    html.append("<div class=\"postcontent\">")
+        .append(post.mContentString ? std::string_view(*post.mContentString) : std::string_view())
+        .append("</div>");
     html += "<div id=\"nativead_gdt\">" + std::string(nativeAdsHtmlGdt) + "</div>";
     html += replyLine(post.postID());
   }
@@ -185,7 +196,9 @@ ThreadPagePosts ThreadPageComposer::postSectionHtml(
                 text(reply->rpUserName) + "</span><span class=\"posttime\">" +
                 text(reply->rpDateString) + "</span></div>";
       }
-      html += "<div class=\"postcontent\">" + reply->mContentString.value_or("") + "</div>";
+      html.append("<div class=\"postcontent\">")
+          .append(reply->mContentString ? std::string_view(*reply->mContentString) : std::string_view())
+          .append("</div>");
       html += replyLine(reply->postID());
       if (i + 1 == count && page == 1 && count > 19) {
         html += "<div id=\"nativead\">" + std::string(nativeAdsHtml) + "</div>";
@@ -231,26 +244,30 @@ std::string ThreadPageComposer::sectionId(int section) {
 std::string ThreadPageComposer::escapeSectionText(std::string_view html) {
   std::string out;
   out.reserve(html.size() + html.size() / 16);
+  // Plain runs are copied whole; only quotes, backslashes, line ends and the two line
+  // separators (E2 80 A8/A9, which end a script line as a line feed does) are rewritten.
+  size_t run = 0;
   for (size_t i = 0; i < html.size(); ++i) {
-    const char c = html[i];
+    const unsigned char c = static_cast<unsigned char>(html[i]);
+    if (c != '\'' && c != '\r' && c != '\n' && c != '\\' && c != 0xE2) continue;
+    if (c == 0xE2 && !(i + 2 < html.size() && static_cast<unsigned char>(html[i + 1]) == 0x80 &&
+                       (static_cast<unsigned char>(html[i + 2]) == 0xA8 ||
+                        static_cast<unsigned char>(html[i + 2]) == 0xA9))) {
+      continue;
+    }
+    out.append(html.substr(run, i - run));
     switch (c) {
       case '\'': out += "&#039;"; break;
-      case '\r':
-      case '\n': break;
       case '\\': out += "\\\\"; break;
-      default:
-        // U+2028 and U+2029 (E2 80 A8/A9) end a script line like a line feed does.
-        if (static_cast<unsigned char>(c) == 0xE2 && i + 2 < html.size() &&
-            static_cast<unsigned char>(html[i + 1]) == 0x80 &&
-            (static_cast<unsigned char>(html[i + 2]) == 0xA8 ||
-             static_cast<unsigned char>(html[i + 2]) == 0xA9)) {
-          out += static_cast<unsigned char>(html[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
-          i += 2;
-        } else {
-          out += c;
-        }
+      case 0xE2:
+        out += static_cast<unsigned char>(html[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+        i += 2;
+        break;
+      default: break;  // line ends are dropped
     }
+    run = i + 1;
   }
+  out.append(html.substr(run));
   return out;
 }
 

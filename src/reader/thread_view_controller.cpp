@@ -362,6 +362,9 @@ void ThreadViewController::requestFinished(HttpRequest& request) {
 }
 
 bool ThreadViewController::readPage(const Data* body) {
+  // The page read before goes first: its document's memory, freed, serves the new one (it is
+  // let go whether this page can be read or not).
+  contentParser_ = nullptr;
   std::shared_ptr<BBSContentParser> parser =
       ClassRegistry::shared().createAs<BBSContentParser>(parserClass());
   if (!parser || !body || !parser->initWithGBKData(*body)) {

@@ -57,7 +57,7 @@ bool ThreadViewController::webView(UIWebView& webView, const NSMutableURLRequest
     ThreadLinkCommand command = ThreadCommandLinks::linkCommand(u);
     // A post's link is a link, whatever its address reads: only the page's own are commands.
     if (command != ThreadLinkCommand::None &&
-        ThreadCommandLinks::isPostContentLink(*webView.document(), u)) {
+        ThreadCommandLinks::isPostContentLink(*webView.document(), u, webView.clickedLink())) {
       command = ThreadLinkCommand::None;
     }
     switch (command) {

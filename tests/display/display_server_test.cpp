@@ -337,6 +337,21 @@ TEST_F(DisplayServerTest, WhatAWebViewsFrameReportsReachesTheWebView) {
   auto hit = screen.web->geometry().hitAt(CGPoint{30, 40});
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->href, "http://bbs.example.com/thread-2.html");
+  EXPECT_EQ(screen.recorder->clickedLinkId, "") << "the frame named no link";
+  // The frame names the link by its place among the page's links: the web view tells its
+  // delegate which one it was, when that place still holds a link to the address.
+  for (const auto& [place, named] : {std::pair<int, const char*>{0, "next"}, {1, ""}, {7, ""}}) {
+    SCOPED_TRACE(place);
+    const size_t before = screen.recorder->log.size();
+    web(R"("kind":"down","finger":5,"x":30,"y":40,"href":"http://bbs.example.com/thread-2.html","img":"")", key);
+    web(R"("kind":"up","finger":5,"x":30,"y":40,"href":"http://bbs.example.com/thread-2.html","img":"","click":true,"linkIndex":)" +
+            std::to_string(place),
+        key);
+    ASSERT_TRUE(runUntil([&] { return screen.recorder->log.size() > before; }));
+    EXPECT_TRUE(runUntil([] { return TouchDelivery::activeTouches().empty(); }));
+    EXPECT_EQ(screen.recorder->clickedLinkId, named);
+    EXPECT_FALSE(screen.web->clickedLink()) << "named only while the delegate decides";
+  }
 
   web(R"("kind":"selection","text":"正文")", key);
   EXPECT_TRUE(runUntil([&] { return screen.web->selectedText() == "正文"; }));

@@ -39,6 +39,8 @@ class ScreenRecorder : public UITextFieldDelegate, public UIWebViewDelegate {
  public:
   std::vector<std::string> log;
   int taps = 0;
+  // The "id" of the link the web view named at the last link click ("" when it named none).
+  std::string clickedLinkId;
   std::shared_ptr<UILabel> status;
   // Told of every line too (the browser test's program prints them).
   std::function<void(const std::string&)> onNote;
@@ -62,8 +64,11 @@ class ScreenRecorder : public UITextFieldDelegate, public UIWebViewDelegate {
   }
   bool webView(UIWebView& webView, const NSMutableURLRequest& request,
                UIWebViewNavigationType type) override {
-    (void)webView;
-    if (type == UIWebViewNavigationType::LinkClicked) note("link " + request.URLValue().absoluteString());
+    if (type == UIWebViewNavigationType::LinkClicked) {
+      const WebElement link = webView.clickedLink();
+      clickedLinkId = link ? webView.document()->attribute(link, "id").value_or("") : "";
+      note("link " + request.URLValue().absoluteString());
+    }
     return type != UIWebViewNavigationType::LinkClicked;
   }
 };

@@ -49,6 +49,38 @@ TEST_F(HttpRequestTest, SendsTheHeaderTableAndNoAcceptEncodingOfItsOwn) {
   EXPECT_TRUE(get("http://x.example.com/")->allowCompressedResponse());
 }
 
+// The caller's time-out bounds the whole transfer (a server trickling a byte now and then
+// cannot hold the request longer); a deadline of the caller's own wins, whenever it is set.
+TEST_F(HttpRequestTest, TheCallersTimeOutBoundsTheWholeRequest) {
+  struct Case {
+    const char* name;
+    std::optional<double> timeout;
+    std::optional<double> deadline;
+    bool deadlineFirst;
+    double expected;
+  } cases[] = {
+      {"nothing set", std::nullopt, std::nullopt, false, kDefaultRequestDeadlineSeconds},
+      {"a time-out", 60, std::nullopt, false, 60},
+      {"a deadline, then a time-out", 60, 300, true, 300},
+      {"a time-out, then a deadline", 60, 300, false, 300},
+      {"no deadline at all", 60, 0, false, 0},
+  };
+  fake->respond("GET", "http://bbs.example.com/a", FakeResponse::text("ok"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = get("http://bbs.example.com/a");
+    if (c.deadline && c.deadlineFirst) r->setDeadlineSeconds(*c.deadline);
+    if (c.timeout) r->setTimeOutSeconds(*c.timeout);
+    if (c.deadline && !c.deadlineFirst) r->setDeadlineSeconds(*c.deadline);
+    EXPECT_EQ(r->deadlineSeconds(), c.expected);
+    runToEnd(r, std::make_shared<RecordingDelegate>());
+    const TransportRequest sent = fake->requests().back();
+    // What is left of the deadline when the exchange starts.
+    EXPECT_LE(sent.deadlineSeconds, c.expected);
+    EXPECT_GT(sent.deadlineSeconds, c.expected - 5);
+  }
+}
+
 TEST_F(HttpRequestTest, CookieModes) {
   struct Case {
     const char* mode;

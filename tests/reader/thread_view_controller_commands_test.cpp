@@ -630,6 +630,58 @@ TEST_F(ThreadCommandsTest, APostsLinksAreLinksNotCommands) {
   EXPECT_EQ(requested().back(), pageURL(2));
 }
 
+// A tap that names the link it hit (its place among the page's links, as the display tells
+// it) decides by that link: a post copying the footer's "next" address leaves the footer's own
+// link a command, and the post's copy stays a plain link. A stale place (the page changed
+// since) names no link and falls back to the address alone.
+TEST_F(ThreadCommandsTest, ANamedTapTellsThePagesOwnLinkFromAPostsCopy) {
+  ScopedAlertResponder responder(std::make_shared<ScriptedAlertResponder>());
+  logIn();
+  open();
+  WebDocument& page = *reader->webView()->document();
+  const std::vector<WebElement> contents = page.elementsForXPath("//div[@class='postcontent']");
+  ASSERT_FALSE(contents.empty());
+  page.setInnerHTML(contents.front(), "<p><a href=\"http://next\">下一页</a></p>");
+  std::optional<size_t> postCopy, footerNext;
+  const std::vector<WebElement> links = page.elementsForXPath("//a[@href]");
+  for (size_t i = 0; i < links.size(); ++i) {
+    if (page.attribute(links[i], "href") != "http://next") continue;
+    const bool inPost = ThreadCommandLinks::isPostContentLink(page, "http://next/", links[i]);
+    (inPost ? postCopy : footerNext) = i;
+  }
+  ASSERT_TRUE(postCopy);
+  ASSERT_TRUE(footerNext);
+
+  // The post's copy, named: the link alert, no page.
+  size_t requestsBefore = requested().size();
+  size_t alertsBefore = UIAlertView::shownAlerts().size();
+  reader->webView()->clickLink("http://next", postCopy);
+  settle(1);
+  EXPECT_EQ(requested().size(), requestsBefore);
+  ASSERT_EQ(UIAlertView::shownAlerts().size(), alertsBefore + 1);
+  if (auto alert = UIAlertView::topAlert()) alert->tapButton(0);
+  settle(0.5);
+  EXPECT_FALSE(reader->webView()->clickedLink()) << "named only while the delegate decides";
+
+  // A place that reads another address names nothing: the address alone decides (a post
+  // holds it, so it is a link).
+  requestsBefore = requested().size();
+  alertsBefore = UIAlertView::shownAlerts().size();
+  reader->webView()->clickLink("http://next", size_t{0});
+  settle(1);
+  EXPECT_EQ(requested().size(), requestsBefore);
+  ASSERT_EQ(UIAlertView::shownAlerts().size(), alertsBefore + 1);
+  if (auto alert = UIAlertView::topAlert()) alert->tapButton(0);
+  settle(0.5);
+
+  // The footer's own link, named: the next page, though a post copies its address.
+  alertsBefore = UIAlertView::shownAlerts().size();
+  reader->webView()->clickLink("http://next", footerNext);
+  settle(1);
+  EXPECT_EQ(requested().back(), pageURL(2));
+  EXPECT_EQ(UIAlertView::shownAlerts().size(), alertsBefore);
+}
+
 TEST(ThreadTextOperationsTest, EscapesAndDictionaryReads) {
   EXPECT_EQ(ThreadViewController::AddPercentString(std::nullopt), "");
   EXPECT_EQ(ThreadViewController::AddPercentString("http://a.com/图 1.jpg"),

@@ -1,8 +1,11 @@
 #include "common/review/rv_review_switch.h"
 
+#include <algorithm>
 #include <atomic>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -60,11 +63,21 @@ std::vector<std::string> split(std::string_view text, char separator) {
 
 void replaceAll(std::string& text, std::string_view word, std::string_view with) {
   if (word.empty()) return;
-  size_t at = 0;
-  while ((at = text.find(word, at)) != std::string::npos) {
-    text.replace(at, word.size(), with);
-    at += with.size();
+  // A page's text is long and the words are Chinese (the first byte alone matches often):
+  // searched by their last bytes, and the text rebuilt once when a word is found.
+  const std::boyer_moore_horspool_searcher searcher(word.begin(), word.end());
+  std::string::const_iterator found = std::search(text.cbegin(), text.cend(), searcher);
+  if (found == text.cend()) return;
+  std::string replaced;
+  replaced.reserve(text.size());
+  std::string::const_iterator from = text.cbegin();
+  while (found != text.cend()) {
+    replaced.append(from, found).append(with);
+    from = found + static_cast<std::ptrdiff_t>(word.size());
+    found = std::search(from, text.cend(), searcher);
   }
+  replaced.append(from, text.cend());
+  text = std::move(replaced);
 }
 
 // Applies one answer of the configuration server. `version` is the application's version

@@ -3,7 +3,6 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace qimu {
 
@@ -12,10 +11,13 @@ HTMLTree::~HTMLTree() {
   // Decide what is still top-level before freeing anything: a kept node may have been
   // inserted into another kept subtree or a document, which frees it.
   std::vector<xmlNodePtr> topLevel;
-  std::unordered_set<xmlNodePtr> seen;
+  topLevel.reserve(roots.size());
   for (xmlNodePtr node : roots) {
-    if (node->parent == nullptr && seen.insert(node).second) topLevel.push_back(node);
+    if (node->parent == nullptr) topLevel.push_back(node);
   }
+  // A node kept twice is freed once.
+  std::sort(topLevel.begin(), topLevel.end());
+  topLevel.erase(std::unique(topLevel.begin(), topLevel.end()), topLevel.end());
   // Nodes before documents: a node may still point at its former document.
   for (xmlNodePtr node : topLevel) xmlFreeNode(node);
   for (xmlDocPtr doc : docs) xmlFreeDoc(doc);

@@ -82,6 +82,9 @@ void readWeb(const json& body, DisplayEvent& event) {
     if (event.webKind == DisplayEvent::WebKind::Up) {
       auto click = body.find("click");
       event.click = click != body.end() && click->is_boolean() && click->get<bool>();
+      if (!event.href.empty() && body.contains("linkIndex")) {
+        event.linkIndex = static_cast<size_t>(number(body, "linkIndex", 0, kMaxElements));
+      }
       event.onclick = text(body, "onclick", kMaxAddress, false);
       if (!event.onclick.empty()) {
         event.onclickIndex = static_cast<size_t>(number(body, "onclickIndex", 0, kMaxElements));

@@ -57,6 +57,8 @@ struct DisplayEvent {
   // element under the point ("" for none) and which of the page's elements with a click
   // handler it is, in document order.
   bool click = false;
+  // Web up on a link: its place among the page's links ("a" with "href"), when told.
+  std::optional<size_t> linkIndex;
   std::string onclick;
   size_t onclickIndex = 0;
   CGSize contentSize;

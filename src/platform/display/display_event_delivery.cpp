@@ -66,7 +66,7 @@ bool deliverToWebView(const DisplayEvent& event, UIWebView& webView, DisplayPoin
       if (event.click) {
         // As in a browser: the element's click handler, then the link's own navigation.
         if (!event.onclick.empty()) webView.runClickHandler(event.onclickIndex, event.onclick);
-        if (!event.href.empty()) webView.clickLink(event.href);
+        if (!event.href.empty()) webView.clickLink(event.href, event.linkIndex);
       }
       return true;
     case DisplayEvent::WebKind::Cancel:

@@ -134,14 +134,22 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   const Dictionary& userInfo() const { return userInfo_; }
   void setUserInfo(Dictionary info) { userInfo_ = std::move(info); }
 
-  // Seconds the connection may take to open and the answer may stall; 10 by default.
+  // Seconds the connection may take to open and the answer may stall; 10 by default. A
+  // time-out the caller sets also bounds the whole request (its deadline), unless the caller
+  // sets a deadline of its own.
   double timeOutSeconds() const { return timeout_; }
-  void setTimeOutSeconds(double seconds) { timeout_ = seconds; }
+  void setTimeOutSeconds(double seconds) {
+    timeout_ = seconds;
+    if (!deadlineSet_ && seconds > 0) deadline_ = seconds;
+  }
   // Seconds the whole request (every redirect included) may take before it fails with a
-  // time-out error, however steadily data comes; kDefaultRequestDeadlineSeconds by default,
-  // 0 for none.
+  // time-out error, however steadily data comes: kDefaultRequestDeadlineSeconds by default,
+  // the time-out once one is set, 0 for none.
   double deadlineSeconds() const { return deadline_; }
-  void setDeadlineSeconds(double seconds) { deadline_ = seconds; }
+  void setDeadlineSeconds(double seconds) {
+    deadline_ = seconds;
+    deadlineSet_ = true;
+  }
   // The largest body the request takes (kDefaultMaximumBodyBytes by default, 0 for no limit);
   // a larger one fails with kHttpResponseTooLargeError.
   uint64_t maximumBodyBytes() const { return maximumBody_; }
@@ -275,6 +283,7 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   Dictionary userInfo_;
   double timeout_ = 10;
   double deadline_ = kDefaultRequestDeadlineSeconds;
+  bool deadlineSet_ = false;
   uint64_t maximumBody_ = kDefaultMaximumBodyBytes;
   bool allowCompressed_ = true;
   bool shouldRedirect_ = true;

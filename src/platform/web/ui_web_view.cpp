@@ -172,9 +172,24 @@ void UIWebView::loadRequest(const NSMutableURLRequest& request) {
   navigate(request, UIWebViewNavigationType::Other, HistoryMode::Push, std::nullopt);
 }
 
-void UIWebView::clickLink(std::string_view href) {
+void UIWebView::clickLink(std::string_view href, std::optional<size_t> linkIndex) {
   auto url = document_->resolve(href);
   if (!url) return;
+  WebElement link;
+  if (linkIndex) {
+    const std::vector<WebElement> links = document_->elementsForXPath("//a[@href]");
+    if (*linkIndex < links.size() &&
+        document_->attribute(links[*linkIndex], "href") == std::optional<std::string>(href)) {
+      link = links[*linkIndex];
+    }
+  }
+  // Named while the delegate decides; the document stays alive (and the handle valid) till then.
+  std::shared_ptr<WebDocument> keep = document_;
+  clickedLink_ = link;
+  struct ForgetClickedLink {
+    WebElement& link;
+    ~ForgetClickedLink() { link = WebElement(); }
+  } forget{clickedLink_};
   // A link to a place on this page moves no page.
   if (url->hasFragment() && request_ &&
       url->withoutFragment() == request_->URLValue().withoutFragment()) {

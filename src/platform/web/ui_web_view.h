@@ -127,9 +127,15 @@ class UIWebView : public UIView, public SelectableContent {
   static constexpr double kPageShadowSize = 10;
 
   // What a person does on the page: a tap on a link (navigation type LinkClicked), a page
-  // opening a window (Other), both with the address as the page writes it.
-  void clickLink(std::string_view href);
+  // opening a window (Other), both with the address as the page writes it. `linkIndex`, when
+  // the caller knows it, is the tapped link's place among the page's links (elements "a"
+  // with an "href", in document order), so that the delegate can tell which link it was
+  // (clickedLink()).
+  void clickLink(std::string_view href, std::optional<size_t> linkIndex = std::nullopt);
   void openWindow(std::string_view href);
+  // While the delegate is asked about a tapped link's navigation: the link element tapped,
+  // when the tap named it (and it still reads the tapped address); null otherwise.
+  WebElement clickedLink() const { return clickedLink_; }
   // A tap on an element of the page that has a click handler ("onclick"): the `index`-th
   // such element in document order, whose handler reads `handler` where the page is shown.
   // The handler runs as the page's statements do (`this` names the element). Nothing runs
@@ -228,6 +234,7 @@ class UIWebView : public UIView, public SelectableContent {
     double extent = 0;
   };
   ExtentMeasure extentMeasure_;
+  WebElement clickedLink_;
   std::string selectedText_;
   std::string selectionMarkup_;
   std::vector<std::string> selectionImages_;

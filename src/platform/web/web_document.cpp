@@ -2,6 +2,7 @@
 
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
+#include <libxml/parserInternals.h>
 #include <libxml/globals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstring>
 #include <mutex>
 #include <span>
 
@@ -166,6 +168,88 @@ std::string dumpNode(xmlDocPtr doc, xmlNodePtr node) {
   return result;
 }
 
+
+// Whether the element's "id" reads `id`, read in place when its value is one text (as parsed
+// values are), without a copy of every id on the way.
+bool idAttributeEquals(const xmlNode* element, std::string_view id) {
+  const xmlAttr* attr = xmlHasProp(element, reinterpret_cast<const xmlChar*>("id"));
+  if (!attr) return false;
+  const xmlNode* only = attr->children;
+  if (!only) return id.empty();
+  if (!only->next && only->type == XML_TEXT_NODE) {
+    return only->content && id == reinterpret_cast<const char*>(only->content);
+  }
+  xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attr));
+  const bool match = value && id == reinterpret_cast<const char*>(value);
+  xmlFree(value);
+  return match;
+}
+
+// A fragment's markup read inside "<html><body>" ... "</body></html>", handed to libxml2 a
+// part at a time as it asks for them: no joined copy of the markup, and (the markup being
+// UTF-8 already) no converted copy either.
+struct FragmentSource {
+  std::string_view parts[3];
+  size_t part = 0;
+  size_t at = 0;
+};
+
+int readFragmentPart(void* context, char* buffer, int length) {
+  auto* source = static_cast<FragmentSource*>(context);
+  size_t written = 0;
+  const size_t wanted = static_cast<size_t>(std::max(length, 0));
+  while (written < wanted && source->part < 3) {
+    const std::string_view part = source->parts[source->part];
+    const size_t n = std::min(wanted - written, part.size() - source->at);
+    std::memcpy(buffer + written, part.data() + source->at, n);
+    written += n;
+    source->at += n;
+    if (source->at == part.size()) {
+      ++source->part;
+      source->at = 0;
+    }
+  }
+  return static_cast<int>(written);
+}
+
+int closeFragmentSource(void* context) {
+  delete static_cast<FragmentSource*>(context);
+  return 0;
+}
+
+// The document libxml2 makes of "<html><body>" + markup + "</body></html>" read as UTF-8
+// (htmlReadMemory's own), for markup that is well-formed UTF-8; null when it cannot.
+htmlDocPtr readUTF8Fragment(std::string_view markup, int options) {
+  htmlParserCtxtPtr context = htmlNewParserCtxt();
+  if (!context) return nullptr;
+  htmlCtxtUseOptions(context, options);
+  auto* source = new FragmentSource{{"<html><body>", markup, "</body></html>"}};
+  // Once made, the buffer owns the source and closes it when it is freed.
+  xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateIO(
+      readFragmentPart, closeFragmentSource, source, XML_CHAR_ENCODING_NONE);
+  if (!buffer) delete source;
+  xmlParserInputPtr input =
+      buffer ? xmlNewIOInputStream(context, buffer, XML_CHAR_ENCODING_NONE) : nullptr;
+  if (!input) {
+    if (buffer) xmlFreeParserInputBuffer(buffer);
+    htmlFreeParserCtxt(context);
+    return nullptr;
+  }
+  input->filename = nullptr;
+  input->encoding = xmlStrdup(BAD_CAST "UTF-8");
+  if (inputPush(context, input) < 0) {
+    xmlFreeInputStream(input);
+    htmlFreeParserCtxt(context);
+    return nullptr;
+  }
+  context->charset = XML_CHAR_ENCODING_UTF8;
+  htmlParseDocument(context);
+  htmlDocPtr doc = context->myDoc;
+  context->myDoc = nullptr;
+  if (context->dictNames && doc && doc->dict == context->dict) context->dict = nullptr;
+  htmlFreeParserCtxt(context);
+  return doc;
+}
 }  // namespace
 
 struct WebDocument::Impl {
@@ -423,9 +507,7 @@ WebElement WebDocument::body() const {
 WebElement WebDocument::getElementById(std::string_view id) const {
   WebElement found;
   walkElements(reinterpret_cast<xmlNodePtr>(impl_->doc), [&](xmlNodePtr n) {
-    xmlChar* value = xmlGetProp(n, reinterpret_cast<const xmlChar*>("id"));
-    bool match = value && id == reinterpret_cast<const char*>(value);
-    if (value) xmlFree(value);
+    const bool match = idAttributeEquals(n, id);
     if (match) found = WebElement(n);
     return match;
   });
@@ -590,12 +672,17 @@ void WebDocument::setInnerHTML(WebElement element, std::string_view html) {
     impl_->graveyard.push_back(c);
   }
   if (html.empty()) return;
-  constexpr std::string_view kOpen = "<html><body>", kClose = "</body></html>";
-  std::string wrapped;
-  wrapped.reserve(kOpen.size() + html.size() + kClose.size());
-  wrapped.append(kOpen).append(html).append(kClose);
-  htmlDocPtr fragment = htmlReadMemory(wrapped.data(), static_cast<int>(wrapped.size()), nullptr,
-                                       "UTF-8", kParseOptions);
+  htmlDocPtr fragment = nullptr;
+  if (isValidUTF8(html) && html.size() < static_cast<size_t>(INT_MAX / 2)) {
+    fragment = readUTF8Fragment(html, kParseOptions);
+  } else {
+    constexpr std::string_view kOpen = "<html><body>", kClose = "</body></html>";
+    std::string wrapped;
+    wrapped.reserve(kOpen.size() + html.size() + kClose.size());
+    wrapped.append(kOpen).append(html).append(kClose);
+    fragment = htmlReadMemory(wrapped.data(), static_cast<int>(std::min<size_t>(wrapped.size(), INT_MAX)),
+                              nullptr, "UTF-8", kParseOptions);
+  }
   if (!fragment) return;
   xmlNodePtr fragmentBody = nullptr;
   walkElements(reinterpret_cast<xmlNodePtr>(fragment), [&](xmlNodePtr n) {

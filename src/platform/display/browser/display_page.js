@@ -249,7 +249,7 @@
 
   // What our script in a web view's frame reports, from our frames only.
   var fields = {
-    down: ['finger', 'x', 'y', 'href', 'img'], up: ['finger', 'x', 'y', 'href', 'img', 'click', 'onclick', 'onclickIndex'],
+    down: ['finger', 'x', 'y', 'href', 'img'], up: ['finger', 'x', 'y', 'href', 'img', 'click', 'linkIndex', 'onclick', 'onclickIndex'],
     cancel: ['finger'],
     swipe: ['x', 'y', 'x2', 'y2', 'seconds'], selection: ['text'],
     scroll: ['x', 'y', 'width', 'height'], images: ['images']

@@ -10,7 +10,7 @@
     var el = t && t.nodeType === 1 ? t : (t && t.parentElement);
     var a = el && el.closest ? el.closest('a[href]') : null;
     var img = el && el.closest ? el.closest('img') : null;
-    return { href: a ? a.getAttribute('href') : '', img: img ? srcOf(img) : '' };
+    return { href: a ? a.getAttribute('href') : '', img: img ? srcOf(img) : '', link: a };
   };
   // The browser cannot reach the site's hosts, and fetches nothing from a poster's hosts
   // itself: the pictures, videos and sounds of the page come from the display, which fetches
@@ -76,6 +76,9 @@
     } else {
       var u = under(e.target);
       var m = { kind: 'up', finger: d.finger, x: e.clientX, y: e.clientY, href: u.href, img: u.img, click: ms < kClickMs };
+      // The web view tells the application which link it was by its place among the links.
+      var at = u.link ? Array.prototype.indexOf.call(document.querySelectorAll('a[href]'), u.link) : -1;
+      if (at >= 0) m.linkIndex = at;
       // The page's own handlers do not run here (nor in the web view): the web view runs the
       // click handler of the element, found by its place among the elements that have one.
       var el = e.target && e.target.nodeType === 1 ? e.target : (e.target && e.target.parentElement);

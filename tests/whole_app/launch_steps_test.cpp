@@ -1,0 +1,144 @@
+// The launch as qimu runs it, with the application's own weather panel, ad centre and prompt
+// centre (no doubles) against the sample site: each step leaves its mark, and none is skipped.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "ads/ad_center.h"
+#include "application/application_launcher.h"
+#include "application/bbs_delegate.h"
+#include "engine/app/settings.h"
+#include "engine/net/download_image.h"
+#include "engine/net/kw_net_work_mode.h"
+#include "kit/ag_message_view.h"
+#include "kit/kw_bbs_tab_bar_controller.h"
+#include "kit/kw_navigation_controller.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/run_loop.h"
+#include "platform/services/share_sdk.h"
+#include "platform/ui/ui_application.h"
+#include "platform/ui/ui_label.h"
+#include "platform/ui/ui_window.h"
+#include "sample-site/forum_routes.h"
+#include "sample-site/member_endpoints.h"
+#include "sample-site/sample_site_fixture.h"
+#include "sample-site/weather_endpoints.h"
+#include "support/test_context.h"
+#include "weather/cal_weather.h"
+
+namespace qimu::testing {
+namespace {
+
+class LaunchStepsTest : public sample::SampleSiteTest {
+ protected:
+  void SetUp() override {
+    sample::installForumRoutes(site);
+    sample::installMemberEndpoints(site);
+    sample::installWeatherEndpoints(site);
+    SampleSiteTest::SetUp();
+    context = std::make_unique<TestContext>(TestContext::sampleSite(site.connectToSpec()));
+  }
+  void TearDown() override {
+    if (launched) ApplicationLauncher::terminate();
+    RunLoop::main().runPending();
+    context.reset();
+    SampleSiteTest::TearDown();
+  }
+
+  std::set<std::string> requestedHosts() const {
+    std::set<std::string> hosts;
+    for (const auto& request : site.requests()) hosts.insert(request.host);
+    return hosts;
+  }
+
+  std::unique_ptr<TestContext> context;
+  bool launched = false;
+};
+
+TEST_F(LaunchStepsTest, EveryStepOfTheLaunchRunsWithTheApplicationsOwnServices) {
+  LogCapture log;
+  auto settings = Settings::defaultSetting();
+  settings->setHasWeather(true);
+  settings->setUseGPSToLocalCity(true);
+  const size_t requestsBefore = site.requests().size();
+
+  auto delegate = ApplicationLauncher::launch();
+  ASSERT_TRUE(delegate);
+  launched = true;
+
+  // No step went without its service.
+  for (const auto& line : log.lines()) {
+    EXPECT_EQ(line.find("is not registered"), std::string::npos) << line;
+    EXPECT_EQ(line.find("skipped"), std::string::npos) << line;
+  }
+
+  // The window shows the navigation controller, which holds the tabs alone.
+  auto window = delegate->window();
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->isKeyWindow());
+  auto navigation = delegate->kwNavigationController();
+  ASSERT_TRUE(navigation);
+  EXPECT_EQ(window->rootViewController(), navigation);
+  ASSERT_EQ(navigation->viewControllers().size(), 1u);
+  EXPECT_EQ(navigation->viewControllers()[0], delegate->tabBarController());
+  EXPECT_FALSE(delegate->tabBarController()->viewControllers().empty());
+
+  // The ad centre has the application's keys and its root controller.
+  auto ads = AdCenter::defaultCenter();
+  ASSERT_TRUE(ads);
+  EXPECT_EQ(ads->MGLicenseKey(), delegate->adCenterID());
+  EXPECT_EQ(ads->adRootViewController(), navigation);
+  EXPECT_EQ(ads->adAppRootViewController(), navigation);
+
+  // The weather panel was started with the settings' location switch.
+  auto weather = CalWeather::sharedCalWeather();
+  ASSERT_TRUE(weather);
+  EXPECT_TRUE(weather->isOpenGPS());
+
+  // The delegate hears the network and the picture downloads.
+  EXPECT_EQ(std::dynamic_pointer_cast<BBSDelegate>(KWNetWorkMode::defaultCenter()->nwDelegate()),
+            delegate);
+  EXPECT_EQ(std::dynamic_pointer_cast<BBSDelegate>(DownloadImage::defaultCenter()->mDelegate()),
+            delegate);
+
+  // The sharing service is registered and the analytics tracker made.
+  EXPECT_TRUE(ShareSDK::isRegistered());
+  EXPECT_TRUE(delegate->tracker());
+
+  // A message posted by any part reaches the strip.
+  NotificationCenter::defaultCenter().post(kAppStatusBarMessageNotification, Value("已收藏"));
+  ASSERT_TRUE(delegate->messageView());
+  ASSERT_TRUE(delegate->messageView()->messageLabel());
+  EXPECT_EQ(delegate->messageView()->messageLabel()->text(), "已收藏");
+
+  // The window follows the night theme.
+  settings->setNight(!settings->night());
+  ASSERT_TRUE(window->backgroundColor());
+  EXPECT_EQ(*window->backgroundColor(), settings->backgroundColor2());
+
+  // The prompt centre asks the store for the running version, the review switch its
+  // configuration.
+  const std::set<std::string> wanted = {"store.example.com", "conf.example.com"};
+  RunLoop::main().runUntil(
+      [&] {
+        const auto hosts = requestedHosts();
+        for (const auto& host : wanted) {
+          if (!hosts.contains(host)) return false;
+        }
+        return true;
+      },
+      20.0);
+  const auto hosts = requestedHosts();
+  for (const auto& host : wanted) {
+    EXPECT_TRUE(hosts.contains(host)) << host << " was not asked; asked: " << [&] {
+      std::string all;
+      for (const auto& h : hosts) all += h + " ";
+      return all;
+    }();
+  }
+  EXPECT_GT(site.requests().size(), requestsBefore);
+}
+
+}  // namespace
+}  // namespace qimu::testing
