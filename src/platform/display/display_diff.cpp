@@ -19,6 +19,7 @@ std::string diffDisplayTrees(const DisplayTree* before, const DisplayTree& after
     if (node.pageOffset && (!old || old->pageOffset != node.pageOffset)) {
       op["o"] = {node.pageOffset->x, node.pageOffset->y};
     }
+    if (!old || old->data != node.data) op["a"] = node.data;
     if (!old || old->children != node.children) op["k"] = node.children;
     ops.push_back(std::move(op));
   }

@@ -101,6 +101,11 @@ void readWeb(const json& body, DisplayEvent& event) {
   } else if (kind == "selection") {
     event.webKind = DisplayEvent::WebKind::Selection;
     event.text = text(body, "text", kMaxText);
+    if (body.contains("x")) {
+      event.point = point(body, "x", "y");
+      event.contentSize = CGSize{number(body, "w", 0, 10 * kMaxCoordinate),
+                                 number(body, "h", 0, 10 * kMaxCoordinate)};
+    }
   } else if (kind == "scroll") {
     event.webKind = DisplayEvent::WebKind::Scroll;
     event.point = point(body, "x", "y");
@@ -194,6 +199,28 @@ DisplayEvent read(const json& body) {
   } else if (type == "web") {
     event.type = DisplayEvent::Type::Web;
     readWeb(body, event);
+  } else if (type == "menu") {
+    event.type = DisplayEvent::Type::Menu;
+    event.text = text(body, "action", 128);
+  } else if (type == "back") {
+    event.type = DisplayEvent::Type::Back;
+  } else if (type == "clipboard") {
+    event.type = DisplayEvent::Type::Clipboard;
+    event.text = text(body, "text", kMaxText);
+  } else if (type == "life") {
+    event.type = DisplayEvent::Type::Life;
+    event.page = text(body, "page", 64);
+    if (event.page.empty()) throw Malformed{"no page"};
+    const std::string state = text(body, "state", 16);
+    if (state == "visible") {
+      event.pageState = DisplayEvent::PageState::Visible;
+    } else if (state == "hidden") {
+      event.pageState = DisplayEvent::PageState::Hidden;
+    } else if (state == "closed") {
+      event.pageState = DisplayEvent::PageState::Closed;
+    } else {
+      throw Malformed{"unknown page state"};
+    }
   } else {
     throw Malformed{"unknown type"};
   }

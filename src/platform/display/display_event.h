@@ -1,7 +1,8 @@
 #pragma once
 // What the page sends when the person does something: a gesture on the screen (in screen
-// points), a turn of the wheel, typing, a tap on an alert's button, or what our script in a web view's frame
-// reported. The server reads the JSON body of each POST into a DisplayEvent and refuses
+// points), a turn of the wheel, typing, a tap on an alert's button or on a command of the edit
+// menu, the browser's back button, the text of the person's clipboard, the tab hidden, shown or
+// closed, or what our script in a web view's frame reported. The server reads the JSON body of each POST into a DisplayEvent and refuses
 // anything malformed: unknown types, missing or non-finite numbers, points far off any
 // screen, oversized texts and lists.
 #include <cstdint>
@@ -17,7 +18,18 @@ namespace qimu {
 struct DisplayEvent {
   // Down, Move, Up and Cancel are the person's pointer as it happens; Tap .. Pinch a whole
   // gesture at once.
-  enum class Type { Down, Move, Up, Cancel, Tap, LongPress, Swipe, Drag, Pinch, Scroll, Text, Return, Alert, Web };
+  enum class Type {
+    Down, Move, Up, Cancel, Tap, LongPress, Swipe, Drag, Pinch, Scroll, Text, Return, Alert, Web,
+    // A command of the edit menu (its action in `text`, "copy:").
+    Menu,
+    // The browser's back button: the application's back.
+    Back,
+    // The person's clipboard holds `text` (it goes to the application's pasteboard).
+    Clipboard,
+    // The page's tab was shown, hidden or closed (`page` names the page).
+    Life,
+  };
+  enum class PageState { Visible, Hidden, Closed };
   // What a web view's frame reported: its pointer pressed, lifted or gone elsewhere, ...
   enum class WebKind { Down, Up, Cancel, Swipe, Selection, Scroll, Images };
   struct WebImage {
@@ -61,8 +73,12 @@ struct DisplayEvent {
   std::optional<size_t> linkIndex;
   std::string onclick;
   size_t onclickIndex = 0;
+  // Web scroll: the page's size; web selection: the selection's size (at `point`).
   CGSize contentSize;
   std::vector<WebImage> images;
+  // Life: which page, and what became of its tab.
+  std::string page;
+  PageState pageState = PageState::Visible;
 };
 
 // The event in a POST body; nothing (with *error saying why) when it is malformed.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/display/display_app_back.h"
 #include "platform/display/display_tree_builder.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/digest.h"
@@ -11,6 +12,8 @@
 #include "platform/ui/touch_injector.h"
 #include "platform/ui/ui_alert_view.h"
 #include "platform/ui/ui_application.h"
+#include "platform/ui/ui_menu_controller.h"
+#include "platform/ui/ui_pasteboard.h"
 #include "platform/ui/ui_scroll_view.h"
 #include "platform/ui/ui_window.h"
 #include "platform/web/ui_web_view.h"
@@ -75,9 +78,25 @@ bool deliverToWebView(const DisplayEvent& event, UIWebView& webView, DisplayPoin
     case DisplayEvent::WebKind::Swipe:
       TouchInjector::swipe(inWindow(event.point), inWindow(event.to), event.seconds);
       return true;
-    case DisplayEvent::WebKind::Selection:
-      TouchInjector::select(&webView, event.text);
+    case DisplayEvent::WebKind::Selection: {
+      // As on the phone, a selection the person made shows the edit menu over it (what it
+      // offers is the application's answer), and a cleared one hides it.
+      webView.selectContent(event.text);
+      auto menu = UIMenuController::sharedMenuController();
+      if (event.text.empty()) {
+        if (menu->isMenuVisible() && menu->targetView().get() == &webView) menu->setMenuVisible(false, true);
+        return true;
+      }
+      const CGRect bounds = webView.bounds();
+      CGRect target = event.contentSize.width > 0 || event.contentSize.height > 0
+                          ? CGRect{event.point, event.contentSize}
+                          : CGRect{{bounds.size.width / 2, bounds.size.height / 2}, {0, 0}};
+      target.origin.x += bounds.origin.x;
+      target.origin.y += bounds.origin.y;
+      menu->setTargetRect(target, webView.sharedView());
+      menu->setMenuVisible(true, true);
       return true;
+    }
     case DisplayEvent::WebKind::Scroll:
       // The page's size as the browser laid it out, then the person's scroll.
       webView.scrollView().setContentSize(event.contentSize);
@@ -153,8 +172,31 @@ void DisplayPointers::cancel(uint64_t place, uint64_t pointer) {
 }
 
 bool deliverDisplayEvent(const DisplayEvent& event, const DisplayTreeBuilder& nodes,
-                         DisplayPointers& pointers, std::string* error) {
+                         DisplayPointers& pointers, DisplayLifeCycle& lifeCycle,
+                         std::string* error) {
   using Type = DisplayEvent::Type;
+  switch (event.type) {
+    case Type::Menu: {
+      auto menu = UIMenuController::sharedMenuController();
+      if (!menu->isMenuVisible()) return fail(error, "no edit menu on screen");
+      if (!menu->tapCommand(event.text)) return fail(error, "the edit menu has no such command");
+      return true;
+    }
+    case Type::Back:
+      if (!takeApplicationBack()) return fail(error, "nothing to go back from");
+      return true;
+    case Type::Clipboard:
+      // Only what changed: the same text again leaves the pasteboard (and its count) alone.
+      if (UIPasteboard::generalPasteboard().string() != event.text) {
+        UIPasteboard::generalPasteboard().setString(event.text);
+      }
+      return true;
+    case Type::Life:
+      lifeCycle.pageChanged(event.page, event.pageState);
+      return true;
+    default:
+      break;
+  }
   if (event.type == Type::Alert) {
     auto alert = std::dynamic_pointer_cast<UIAlertView>(nodes.objectFor(event.target));
     if (!alert || !alert->isVisible()) return fail(error, "no such alert on screen");

@@ -4,13 +4,17 @@
 // injection (as tests drive the screens), a chosen file to the view that asked for it, alert buttons to
 // the alert on screen, and what a web view's frame reported to that web view (its geometry,
 // selection and scroll position, the click handler of a tapped element run by the web view,
-// and link taps as the web view's own link clicks).
+// and link taps as the web view's own link clicks), a command of the edit menu to the menu,
+// the browser's back button as the application's back (display_app_back.h), the person's
+// clipboard to the general pasteboard, and the tab shown, hidden or closed to the
+// application's life cycle (display_life_cycle.h).
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 
 #include "platform/display/display_event.h"
+#include "platform/display/display_life_cycle.h"
 
 namespace qimu {
 
@@ -35,7 +39,8 @@ class DisplayPointers {
 // False (with *error) when the event names no live target (an alert no longer on screen, a
 // web view gone) or is refused by it.
 bool deliverDisplayEvent(const DisplayEvent& event, const DisplayTreeBuilder& nodes,
-                         DisplayPointers& pointers, std::string* error = nullptr);
+                         DisplayPointers& pointers, DisplayLifeCycle& lifeCycle,
+                         std::string* error = nullptr);
 
 // A file the person chose in the file chooser over the view shown as node `view`: kept under
 // the home's temporary folder ("display-files", named by its digest) and handed to the view

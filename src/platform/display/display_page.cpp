@@ -8,9 +8,19 @@ namespace qimu {
 
 namespace {
 
+// The node's facts as data attributes (" data-name=\"value\"").
+std::string dataAttributes(const DisplayNode& node) {
+  std::string out;
+  for (const auto& [name, value] : node.data) {
+    out += " data-" + escapeHTML(name) + "=\"" + escapeHTML(value) + "\"";
+  }
+  return out;
+}
+
 void renderNode(const DisplayTree& tree, const DisplayNode& node, std::string& out) {
   out += "<div class=\"v\" data-id=\"" + std::to_string(node.id) + "\" data-class=\"" +
-         escapeHTML(node.className) + "\" style=\"" + escapeHTML(node.style) + "\">";
+         escapeHTML(node.className) + "\" style=\"" + escapeHTML(node.style) + "\"" +
+         dataAttributes(node) + ">";
   if (!node.content.empty()) {
     std::string content = node.content;
     if (node.value) {
@@ -47,16 +57,24 @@ std::string renderDisplayPage(const DisplayTree& tree, std::string_view epoch, u
   out += "<meta name=\"qimu-token\" content=\"" + escapeHTML(token) + "\">";
   out += "<title>qimu</title><style>";
   out += displayPageStyle();
-  out += "</style></head><body><div id=\"gone\">The display has stopped; reopen its address.</div><div id=\"note\"></div>";
+  out += "</style></head><body>";
+  // Said at once when the application cannot be reached; the page tries again for a while,
+  // then offers a button.
+  out += "<div id=\"gone\" role=\"alert\"><span id=\"gone-text\"></span> "
+         "<button id=\"retry\" type=\"button\">重试 / Retry</button></div><div id=\"note\"></div>";
+  const DisplayNode* screen = tree.node(DisplayTree::kScreenId);
   out += "<div id=\"phone\"><div id=\"screen\" data-epoch=\"" + escapeHTML(epoch) +
          "\" data-version=\"" + std::to_string(version) +
-         "\" data-scale=\"" + cssNumber(tree.screenScale) + "\" style=\"width:" +
+         "\" data-scale=\"" + cssNumber(tree.screenScale) + "\"" +
+         (screen ? dataAttributes(*screen) : std::string()) + " style=\"width:" +
          cssPx(tree.screenWidth) + ";height:" + cssPx(tree.screenHeight) + "\">";
-  if (const DisplayNode* screen = tree.node(DisplayTree::kScreenId)) {
+  if (screen) {
     for (uint64_t child : screen->children) {
       if (const DisplayNode* node = tree.node(child)) renderNode(tree, *node, out);
     }
   }
+  // The screen's brightness, over everything it shows.
+  out += "<div id=\"dim\"></div>";
   out += "</div></div><script nonce=\"" + std::string(nonce) + "\">";
   out += displayPageScript();
   out += "</script></body></html>\n";

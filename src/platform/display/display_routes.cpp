@@ -233,7 +233,7 @@ void DisplayRoutes::receiveEvent(const DisplayRequest& request, const DisplayRep
   }
   session_->onMain([event = std::move(*event)](DisplaySession& session) {
     std::string why;
-    if (!deliverDisplayEvent(event, session.builder(), session.pointers, &why)) {
+    if (!deliverDisplayEvent(event, session.builder(), session.pointers, session.lifeCycle, &why)) {
       qlog("display: event not delivered: " + why);
     }
   });

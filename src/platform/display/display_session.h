@@ -9,6 +9,7 @@
 #include "platform/display/display_assets.h"
 #include "platform/display/display_event_delivery.h"
 #include "platform/display/display_feed.h"
+#include "platform/display/display_life_cycle.h"
 #include "platform/display/display_tree_builder.h"
 
 namespace qimu {
@@ -30,6 +31,8 @@ class DisplaySession : public std::enable_shared_from_this<DisplaySession> {
   const DisplayTreeBuilder& builder() const { return *builder_; }
   // Main thread: the fingers the page's pointers hold down.
   DisplayPointers pointers;
+  // Main thread: the pages shown, driving the application's life cycle.
+  DisplayLifeCycle lifeCycle;
 
   // Runs `work` on the main thread while the session lives (any thread).
   void onMain(std::function<void(DisplaySession&)> work);

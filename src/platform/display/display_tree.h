@@ -7,6 +7,7 @@
 // A tree is made on the main thread from the view tree (DisplayTreeBuilder) and read on the
 // server's threads, so it holds nothing of the views themselves.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -31,6 +32,11 @@ struct DisplayNode {
   // A web view: where its page scroller is (its frame's page follows when the application
   // moves it).
   std::optional<CGPoint> pageOffset;
+  // Facts the page acts on, as data attributes of the element (names in lower case letters).
+  // The screen's: "depth" (how many steps back the application can go), "brightness" (the
+  // screen's brightness the application set), "pasteboard" (the general pasteboard's change
+  // count) and "pastetext" (its text).
+  std::map<std::string, std::string> data;
   std::vector<uint64_t> children;
 
   bool operator==(const DisplayNode&) const = default;

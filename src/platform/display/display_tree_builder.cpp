@@ -1,7 +1,9 @@
 #include "platform/display/display_tree_builder.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "platform/display/display_app_back.h"
 #include "platform/display/display_css.h"
 #include "platform/foundation/html_escape.h"
 #include "platform/graphics/cg_context.h"
@@ -14,9 +16,11 @@
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_image_view.h"
 #include "platform/ui/ui_label.h"
+#include "platform/ui/ui_menu_controller.h"
 #include "platform/ui/ui_navigation_bar.h"
 #include "platform/ui/ui_control.h"
 #include "platform/ui/ui_page_control.h"
+#include "platform/ui/ui_pasteboard.h"
 #include "platform/ui/ui_progress_view.h"
 #include "platform/ui/ui_screen.h"
 #include "platform/ui/ui_search_bar.h"
@@ -125,6 +129,7 @@ std::shared_ptr<const DisplayTree> DisplayTreeBuilder::build() {
   paintedNow_.clear();
   pathsNow_.clear();
   webViewsNow_.clear();
+  webFramesNow_.clear();
   webVersionsNow_.clear();
 
   DisplayNode root;
@@ -137,6 +142,14 @@ std::shared_ptr<const DisplayTree> DisplayTreeBuilder::build() {
   for (const auto& alert : UIAlertView::visibleAlerts()) {
     root.children.push_back(addAlert(*tree, *alert));
   }
+  if (auto menu = UIMenuController::sharedMenuController(); menu->isMenuVisible()) {
+    if (auto id = addMenu(*tree, *menu)) root.children.push_back(*id);
+  }
+  root.data["depth"] = std::to_string(applicationBackDepth());
+  root.data["brightness"] = cssNumber(screen->brightness());
+  const UIPasteboard& pasteboard = UIPasteboard::generalPasteboard();
+  root.data["pasteboard"] = std::to_string(pasteboard.changeCount());
+  root.data["pastetext"] = pasteboard.string().value_or(pasteboard.url().value_or(""));
   tree->nodes.emplace(root.id, std::move(root));
 
   made_.swap(madeNow_);
@@ -188,7 +201,35 @@ bool takesTouches(const UIView& view) {
   return true;
 }
 
+// The view's bounds on the screen (transforms aside).
+CGRect screenRect(const UIView& view) {
+  CGRect rect = view.convertRectToView(view.bounds(), nullptr);
+  if (const UIWindow* window = view.window()) {
+    rect.origin.x += window->frame().origin.x;
+    rect.origin.y += window->frame().origin.y;
+  }
+  return rect;
+}
+
+bool overlaps(const CGRect& a, const CGRect& b) {
+  return a.origin.x < b.origin.x + b.size.width && b.origin.x < a.origin.x + a.size.width &&
+         a.origin.y < b.origin.y + b.size.height && b.origin.y < a.origin.y + a.size.height;
+}
+
 }  // namespace
+
+bool DisplayTreeBuilder::isSelectable(const UIView& label) const {
+  for (const UIView* v = &label; v; v = v->superview()) {
+    if (v->isHidden() || v->alpha() < 0.01) return false;
+    // A button's title is pressed, not selected.
+    if (v != &label && dynamic_cast<const UIControl*>(v)) return false;
+  }
+  const CGRect rect = screenRect(label);
+  for (const CGRect& frame : webFramesNow_) {
+    if (overlaps(rect, frame)) return false;
+  }
+  return true;
+}
 
 std::string DisplayTreeBuilder::viewStyle(UIView& view, uint64_t id, CGPoint parentOrigin) {
   const CALayer& layer = *view.layer();
@@ -257,8 +298,8 @@ std::string DisplayTreeBuilder::viewContent(UIView& view, uint64_t id, DisplayNo
     if (auto color = cssColor(label->currentTextColor())) style += "color:" + *color + ";";
     style += cssTextAlign(label->textAlignment());
     style += lineStyle(label->numberOfLines(), label->lineBreakMode());
-    return "<div class=\"lbl\"><span style=\"" + style + "\">" + escapeHTML(*label->text()) +
-           "</span></div>";
+    const char* box = isSelectable(view) ? "<div class=\"lbl sel\"><span style=\"" : "<div class=\"lbl\"><span style=\"";
+    return box + style + "\">" + escapeHTML(*label->text()) + "</span></div>";
   }
   if (auto* imageView = dynamic_cast<UIImageView*>(&view)) {
     auto image = imageView->displayedImage();
@@ -299,6 +340,7 @@ std::string DisplayTreeBuilder::viewContent(UIView& view, uint64_t id, DisplayNo
   }
   if (auto* webView = dynamic_cast<UIWebView*>(&view)) {
     node.pageOffset = webView->scrollView().contentOffset();
+    webFramesNow_.push_back(screenRect(view));
     return webFrame(id, view);
   }
   if (auto* chooser = dynamic_cast<FileChoosing*>(&view)) {
@@ -329,6 +371,39 @@ uint64_t DisplayTreeBuilder::addAlert(DisplayTree& tree, const UIAlertView& aler
             "\" data-button=\"" + std::to_string(i) + "\">" + escapeHTML(titles[i]) + "</button>";
   }
   html += "</div></div>";
+  node.content = std::move(html);
+  tree.nodes.emplace(id, std::move(node));
+  return id;
+}
+
+std::optional<uint64_t> DisplayTreeBuilder::addMenu(DisplayTree& tree, const UIMenuController& menu) {
+  auto view = menu.targetView();
+  UIWindow* window = view ? view->window() : nullptr;
+  if (!window || menu.visibleCommands().empty()) return std::nullopt;
+  // The target in screen points: the menu stands above it, or below when there is no room.
+  const CGRect target = view->convertRectToView(menu.targetRect(), nullptr);
+  const CGPoint origin = window->frame().origin;
+  const double screenWidth = UIScreen::mainScreen()->bounds().size.width;
+  const double top = origin.y + target.origin.y;
+  const double bottom = top + target.size.height;
+  constexpr double kMenuHeight = 36;
+  constexpr double kGap = 8;
+  constexpr double kEdge = 60;
+  const bool above = top - kMenuHeight - kGap >= 20;
+  const double y = above ? top - kMenuHeight - kGap : bottom + kGap;
+  const double x = std::clamp(origin.x + target.origin.x + target.size.width / 2, std::min(kEdge, screenWidth / 2),
+                              std::max(screenWidth - kEdge, screenWidth / 2));
+  const uint64_t id = identity_.idFor(menu);
+  DisplayNode node;
+  node.id = id;
+  node.className = menu.className();
+  node.style = "left:0;top:0;width:100%;height:100%;";
+  std::string html = "<div class=\"menu\" style=\"left:" + cssPx(x) + ";top:" + cssPx(y) + "\">";
+  for (const MenuCommand& command : menu.visibleCommands()) {
+    html += "<button type=\"button\" data-menu=\"" + escapeHTML(command.action) + "\">" +
+            escapeHTML(command.title) + "</button>";
+  }
+  html += "</div>";
   node.content = std::move(html);
   tree.nodes.emplace(id, std::move(node));
   return id;

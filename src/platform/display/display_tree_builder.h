@@ -5,7 +5,8 @@
 // superview's bounds, turned by its transform, with its background colour, alpha, border,
 // corner radius, shadow and clipping; hidden views are kept but not shown. What a view shows
 // inside goes into its content box:
-// - labels: their text in their font, colour, alignment and line settings;
+// - labels: their text in their font, colour, alignment and line settings (a mouse may select
+//   the text of a label that is shown, no control's title and over no web view);
 // - image views: the picture on show as an <img> fitted by the content mode;
 // - views that draw themselves (drawRect:): the drawing layer's picture of their last drawing
 //   as the element's background image;
@@ -15,15 +16,20 @@
 // - text fields and text views: real inputs, holding the text;
 // - web views: a sandboxed frame showing the document the view holds now;
 // - views that take a file of the person's (file_choosing.h): the browser's file chooser.
+// The edit menu, while shown, lies over everything as an overlay with its commands. The
+// screen's node carries what the page needs besides: the steps back the application can take,
+// the screen's brightness and the pasteboard (display_tree.h).
 // Buttons show through their title label and image views, which are views of their own.
 //
 // The builder keeps the objects' numbers and the pictures it made from one tree to the next,
 // so a picture is encoded once while it stays the same. Main thread.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/display/display_assets.h"
 #include "platform/display/display_tree.h"
@@ -35,6 +41,7 @@ namespace qimu {
 
 class UIView;
 class UIAlertView;
+class UIMenuController;
 class UIImage;
 
 class DisplayTreeBuilder {
@@ -57,8 +64,13 @@ class DisplayTreeBuilder {
 
   uint64_t addView(DisplayTree& tree, UIView& view, CGPoint parentOrigin);
   uint64_t addAlert(DisplayTree& tree, const UIAlertView& alert);
+  // The edit menu over its target, when it shows commands.
+  std::optional<uint64_t> addMenu(DisplayTree& tree, const UIMenuController& menu);
   std::string viewStyle(UIView& view, uint64_t id, CGPoint parentOrigin);
   std::string viewContent(UIView& view, uint64_t id, DisplayNode& node);
+  // Whether a mouse may select the label's text: it is shown, no control's title, and lies
+  // over no web view.
+  bool isSelectable(const UIView& label) const;
   // The path of a node's picture, encoding it only when its source changed.
   std::string picturePath(uint64_t id, const UIImage& image);
   std::string drawingPath(uint64_t id, const UIView& view);
@@ -84,6 +96,9 @@ class DisplayTreeBuilder {
   std::set<std::string> pathsBefore_;
   std::set<std::string> pathsNow_;
   std::set<uint64_t> webViewsNow_;
+  // Where the web views added so far lie on the screen: a label over one lets the pointer
+  // through to its frame rather than taking it to select its own text.
+  std::vector<CGRect> webFramesNow_;
   // The content version of each web view's last snapshot.
   std::unordered_map<uint64_t, uint64_t> webVersions_;
   std::unordered_map<uint64_t, uint64_t> webVersionsNow_;

@@ -1,6 +1,11 @@
 // The display's page: follows the change feed (applying only what changed), turns the
 // person's clicks, drags and typing into events for the server, and passes on what the web
-// views' frames report after checking that the message comes from one of our frames.
+// views' frames report after checking that the message comes from one of our frames. It fits
+// the phone's screen to the window, keeps the browser's history in step with the screens the
+// application went into (the back button is the application's back), dims the screen to the
+// brightness the application sets, carries copies between the application's pasteboard and
+// the person's clipboard, tells the application when its tab is hidden, shown or closed, and
+// says at once when the application cannot be reached.
 (function () {
   'use strict';
   var token = document.querySelector('meta[name="qimu-token"]').content;
@@ -63,6 +68,12 @@
         if (op.h) contentOf(el, true).innerHTML = op.h;
         else { var c = contentOf(el, false); if (c) c.remove(); }
       }
+      if ('a' in op) {
+        Object.keys(el.dataset).forEach(function (k) {
+          if (k !== 'id' && k !== 'class' && k !== 'epoch' && k !== 'version' && k !== 'scale' && !(k in op.a)) delete el.dataset[k];
+        });
+        Object.keys(op.a).forEach(function (k) { el.dataset[k] = op.a[k]; });
+      }
       if ('v' in op) setValue(el, op.v);
       if ('f' in op) focus.push([el, op.f]);
       if ('k' in op) kids[op.i] = op.k;
@@ -97,21 +108,68 @@
       }
     });
   };
-  var failed = function () { document.getElementById('gone').style.display = 'block'; };
-  // The feed is a stream of server-sent events, each the changes of one new version. The
-  // browser reconnects by itself after a failure, naming the last version it heard; a
-  // refusal (the session is gone) ends it.
+  // ---- The application stopped or cannot be reached ----
+  // Said at once; the feed is tried again, more slowly as time goes by, for two minutes, then
+  // a button tries again. A reconnection to a restarted application (same address) reloads
+  // the page (the feed of another run says so).
+  var gone = document.getElementById('gone'), goneText = document.getElementById('gone-text');
+  var retryButton = document.getElementById('retry');
+  var kRetryForMs = 120000, retryTimer = 0, stoppedSince = 0, tries = 0, feed = null;
+  var say = function (text, offerRetry) {
+    goneText.textContent = text;
+    retryButton.style.display = offerRetry ? 'inline-block' : 'none';
+    gone.style.display = 'block';
+  };
+  var reached = function () {
+    stoppedSince = 0; tries = 0;
+    clearTimeout(retryTimer); retryTimer = 0;
+    gone.style.display = 'none';
+  };
+  var failed = function (refused) {
+    if (refused) {
+      // This page's address is not the application's any more (another session took its place).
+      if (feed) { feed.close(); feed = null; }
+      clearTimeout(retryTimer); retryTimer = 0;
+      say('qimu 不再认这个地址，请打开它新的地址 / qimu no longer answers this address; open its new one', false);
+      return;
+    }
+    if (!stoppedSince) stoppedSince = Date.now();
+    if (retryTimer) return;
+    if (Date.now() - stoppedSince > kRetryForMs) {
+      say('qimu 已停止，不再重试 / qimu has stopped; no more retries', true);
+      return;
+    }
+    say('qimu 已停止或无法连接，正在重试… / qimu has stopped or cannot be reached; retrying…', false);
+    var wait = Math.min(5000, 500 * Math.pow(2, Math.min(tries, 4)));
+    tries++;
+    retryTimer = setTimeout(function () { retryTimer = 0; follow(); }, wait);
+  };
+  retryButton.addEventListener('click', function () {
+    stoppedSince = Date.now(); tries = 0;
+    clearTimeout(retryTimer); retryTimer = 0;
+    say('qimu 已停止或无法连接，正在重试… / qimu has stopped or cannot be reached; retrying…', false);
+    follow();
+  });
+  // The feed is a stream of server-sent events, each the changes of one new version. After a
+  // failure the page connects again itself, naming the version it shows.
   var follow = function () {
-    var feed = new EventSource('api/feed?since=' + screen.dataset.epoch + '-' + version);
-    feed.onmessage = function (e) {
+    if (feed) feed.close();
+    var stream = feed = new EventSource('api/feed?since=' + screen.dataset.epoch + '-' + version);
+    stream.onopen = function () { if (stream === feed) reached(); };
+    stream.onmessage = function (e) {
+      if (stream !== feed) return;
       var d = JSON.parse(e.data);
-      if (d.reload) { feed.close(); location.reload(); return; }
+      if (d.reload) { stream.close(); location.reload(); return; }
       apply(d.ops);
       version = d.v;
       screen.dataset.version = d.v;
+      followScreen();
     };
-    feed.onerror = function () {
-      if (feed.readyState === EventSource.CLOSED) failed();
+    stream.onerror = function () {
+      if (stream !== feed) return;
+      stream.close();
+      feed = null;
+      failed(false);
     };
   };
 
@@ -122,7 +180,7 @@
       method: 'POST', credentials: 'omit', cache: 'no-store',
       headers: { 'Content-Type': 'application/json', 'X-Qimu-Token': token },
       body: JSON.stringify(ev)
-    }).then(function (r) { if (r.status === 403) failed(); }, function () {});
+    }).then(function (r) { if (r.status === 403) failed(true); }, function () { failed(false); });
   };
   var send = function (ev) {
     queue = queue.then(function () { return post(ev); });
@@ -137,11 +195,15 @@
       return post(ev);
     });
   };
+  // The pointer in screen points (the screen is shown scaled to the window).
   var at = function (e) {
     var r = screen.getBoundingClientRect();
-    return { x: e.clientX - r.left, y: e.clientY - r.top };
+    return { x: (e.clientX - r.left) * screen.offsetWidth / r.width,
+             y: (e.clientY - r.top) * screen.offsetHeight / r.height };
   };
-  var onAlert = function (t) { return t.closest && t.closest('[data-class="UIAlertView"],[data-class="UIActionSheet"]'); };
+  var onAlert = function (t) {
+    return t.closest && t.closest('[data-class="UIAlertView"],[data-class="UIActionSheet"],.menu');
+  };
 
   // The pointer is the person's finger: pressed, moved and lifted as it happens (the app's
   // own gestures tell a tap from a hold, a swipe or a double tap).
@@ -151,21 +213,30 @@
     send({ type: 'cancel', finger: down.finger });
     down = null;
   };
+  // A mouse pressed on a label's text and dragged selects that text, as in any page (the
+  // finger it pressed is let go: no tap, no scroll); a touch drags the screen as a finger does.
+  var kSelectAfterPx = 6;
   screen.addEventListener('pointerdown', function (e) {
     if (e.button !== 0 || !e.isPrimary || onAlert(e.target) || (e.target.closest && e.target.closest('label.file'))) return;
     // (A pointer whose lifting never came here is let go first.)
     cancel();
-    down = { finger: e.pointerId };
+    var p = at(e);
+    var onText = e.pointerType === 'mouse' && e.target.closest && e.target.closest('.lbl.sel');
+    down = { finger: e.pointerId, selects: !!onText, x: e.clientX, y: e.clientY };
     // Its movements and lifting come here even over a web view's frame (a text input keeps
-    // the pointer, to select in it).
-    if (!(e.target.matches && e.target.matches('input,textarea'))) {
+    // the pointer, to select in it, and so does a label's text).
+    if (!onText && !(e.target.matches && e.target.matches('input,textarea'))) {
       try { screen.setPointerCapture(e.pointerId); } catch (err) {}
     }
-    var p = at(e);
     send({ type: 'down', finger: e.pointerId, x: p.x, y: p.y });
   });
   addEventListener('pointermove', function (e) {
-    if (down && e.pointerId === down.finger) sendMove(down.finger, at(e));
+    if (!down || e.pointerId !== down.finger) return;
+    if (down.selects) {
+      if (Math.hypot(e.clientX - down.x, e.clientY - down.y) > kSelectAfterPx) cancel();
+      return;
+    }
+    sendMove(down.finger, at(e));
   });
   addEventListener('pointerup', function (e) {
     if (!down || e.pointerId !== down.finger) return;
@@ -196,8 +267,21 @@
   }, { passive: false });
   screen.addEventListener('click', function (e) {
     var b = e.target.closest && e.target.closest('button[data-alert]');
-    if (!b) return;
-    send({ type: 'alert', alert: +b.dataset.alert, button: +b.dataset.button });
+    if (b) { send({ type: 'alert', alert: +b.dataset.alert, button: +b.dataset.button }); return; }
+    var m = e.target.closest && e.target.closest('button[data-menu]');
+    if (!m) return;
+    var action = m.dataset.menu;
+    // The application pastes what the person's clipboard holds (when the browser lets the
+    // page read it).
+    if (action === 'paste:' && navigator.clipboard && navigator.clipboard.readText) {
+      var read = navigator.clipboard.readText().then(function (t) { sendClipboard(t); }, function () {});
+      queue = queue.then(function () { return read; });
+    }
+    send({ type: 'menu', action: action });
+  });
+  // Keep the selection the person makes: a press on the menu is no press on the page.
+  screen.addEventListener('mousedown', function (e) {
+    if (e.target.closest && e.target.closest('.menu')) e.preventDefault();
   });
 
   // Typing: what changed in the input since the app last set it, as deletions and text. (A
@@ -241,7 +325,7 @@
         headers: { 'Content-Type': file.type || 'application/octet-stream', 'X-Qimu-Token': token },
         body: file
       }).then(function (r) {
-        if (r.status === 403) { failed(); return; }
+        if (r.status === 403) { failed(true); return; }
         if (!r.ok) return r.json().then(function (d) { note(d.error || 'The file was not taken.'); });
       }, function () { note('The file could not be sent.'); });
     });
@@ -251,7 +335,7 @@
   var fields = {
     down: ['finger', 'x', 'y', 'href', 'img'], up: ['finger', 'x', 'y', 'href', 'img', 'click', 'linkIndex', 'onclick', 'onclickIndex'],
     cancel: ['finger'],
-    swipe: ['x', 'y', 'x2', 'y2', 'seconds'], selection: ['text'],
+    swipe: ['x', 'y', 'x2', 'y2', 'seconds'], selection: ['text', 'x', 'y', 'w', 'h'],
     scroll: ['x', 'y', 'width', 'height'], images: ['images']
   };
   addEventListener('message', function (e) {
@@ -264,5 +348,153 @@
     send(ev);
   });
 
+  // ---- The screen fitted to the window ----
+  // The whole screen shows in any window, with no scroll bars: in a wide window inside the
+  // phone's frame, in a narrow one (a phone's) without it; made smaller when the window is
+  // too small for it, never larger than itself (a browser driven by a program places clicks
+  // in a scaled frame as if it were not scaled).
+  var phone = document.getElementById('phone');
+  var fit = function () {
+    var w = screen.offsetWidth, h = screen.offsetHeight;
+    if (!w || !h) return;
+    var framed = innerWidth >= w + 100;
+    document.body.classList.toggle('framed', framed);
+    var pw = phone.offsetWidth, ph = phone.offsetHeight, room = framed ? 24 : 0;
+    var scale = Math.min((innerWidth - room) / pw, (innerHeight - room) / ph);
+    scale = Math.min(1, scale);
+    if (!(scale > 0)) scale = 1;
+    phone.style.transform = 'translate(' + Math.max(0, (innerWidth - pw * scale) / 2) + 'px,' +
+        Math.max(0, (innerHeight - ph * scale) / 2) + 'px) scale(' + scale + ')';
+  };
+  addEventListener('resize', fit);
+  fit();
+
+  // ---- The browser's back button is the application's back ----
+  // Each screen the application went into is an entry of the browser's history: back takes
+  // the application back one screen; forward goes nowhere the application is not (it is
+  // undone); a reload shows the same screen again.
+  var appDepth = function () { return +screen.dataset.depth || 0; };
+  var here = history.state && history.state.qimu ? history.state.at : 0;
+  var ownMoves = 0;
+  if (!history.state || !history.state.qimu) history.replaceState({ qimu: 1, at: 0 }, '');
+  var keepHistory = function () {
+    var depth = appDepth();
+    if (ownMoves) return;
+    if (depth > here) {
+      while (here < depth) { here++; history.pushState({ qimu: 1, at: here }, ''); }
+    } else if (depth < here) {
+      ownMoves++;
+      history.go(depth - here);
+    }
+  };
+  addEventListener('popstate', function (e) {
+    var to = e.state && e.state.qimu ? e.state.at : 0;
+    var was = here;
+    here = to;
+    if (ownMoves) { ownMoves--; keepHistory(); return; }
+    var depth = appDepth();
+    if (to < was && to < depth) {
+      for (var i = to; i < Math.min(was, depth); i++) send({ type: 'back' });
+    } else if (to > depth) {
+      ownMoves++;
+      history.go(depth - to);
+    }
+  });
+
+  // ---- The screen's brightness ----
+  var dim = document.getElementById('dim');
+  var showBrightness = function () {
+    var b = parseFloat(screen.dataset.brightness);
+    // The screen as the window shows it stands for the phone's middle brightness: less is
+    // darker, more shows as it is.
+    dim.style.opacity = isFinite(b) && b < 0.5 ? ((0.5 - b) / 0.5 * 0.8).toFixed(3) : '0';
+  };
+
+  // ---- Copy and paste ----
+  // What the application copies reaches the person's clipboard; what the person pastes on the
+  // page reaches the application's pasteboard.
+  var pasteboardSeen = screen.dataset.pasteboard, clipboardSent = null;
+  var sendClipboard = function (text) {
+    if (typeof text !== 'string' || !text.length) return;
+    clipboardSent = text;
+    send({ type: 'clipboard', text: text });
+  };
+  var copyByCommand = function (text) {
+    var area = document.createElement('textarea');
+    area.value = text;
+    area.setAttribute('readonly', '');
+    area.style.cssText = 'position:fixed;left:-9999px;top:0;opacity:0';
+    document.body.appendChild(area);
+    var active = document.activeElement;
+    area.select();
+    var done = false;
+    try { done = document.execCommand('copy'); } catch (err) {}
+    area.remove();
+    if (active && active.focus) active.focus();
+    if (!done) note('复制到剪贴板失败 / the browser did not let the page copy to the clipboard');
+  };
+  var followPasteboard = function () {
+    if (screen.dataset.pasteboard === pasteboardSeen) return;
+    pasteboardSeen = screen.dataset.pasteboard;
+    var text = screen.dataset.pastetext || '';
+    // (What the person's clipboard gave the application is on the clipboard already.)
+    if (!text || text === clipboardSent) return;
+    clipboardSent = null;
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(text).then(function () {}, function () { copyByCommand(text); });
+    } else {
+      copyByCommand(text);
+    }
+  };
+  addEventListener('paste', function (e) {
+    sendClipboard(e.clipboardData ? e.clipboardData.getData('text/plain') : '');
+  }, true);
+  // The paste keys away from any input (where the browser pastes nothing) hand the clipboard
+  // to the application all the same, when the browser lets the page read it.
+  addEventListener('keydown', function (e) {
+    if (!(e.ctrlKey || e.metaKey) || e.altKey || (e.key !== 'v' && e.key !== 'V')) return;
+    if (e.target.matches && e.target.matches('input,textarea,[contenteditable]')) return;
+    if (navigator.clipboard && navigator.clipboard.readText) {
+      navigator.clipboard.readText().then(sendClipboard, function () {});
+    }
+  }, true);
+
+  // ---- The tab's life is the application's ----
+  var pageName = Math.random().toString(36).slice(2, 12) || 'page';
+  var tellLife = function (state) {
+    var ev = { type: 'life', page: pageName, state: state };
+    if (state === 'closed') {
+      // Sent as the page goes away: on its own, not behind what waits in the queue.
+      try {
+        fetch('api/event', {
+          method: 'POST', credentials: 'omit', cache: 'no-store', keepalive: true,
+          headers: { 'Content-Type': 'application/json', 'X-Qimu-Token': token },
+          body: JSON.stringify(ev)
+        }).catch(function () {});
+      } catch (err) {}
+      return;
+    }
+    send(ev);
+  };
+  // (A page going away is hidden too: it says only that it closed.)
+  var leaving = false;
+  var lifeNow = function () {
+    if (!leaving) tellLife(document.visibilityState === 'visible' ? 'visible' : 'hidden');
+  };
+  document.addEventListener('visibilitychange', lifeNow);
+  addEventListener('pagehide', function () { leaving = true; tellLife('closed'); });
+  addEventListener('pageshow', function (e) { if (e.persisted) { leaving = false; lifeNow(); } });
+  document.addEventListener('freeze', function () { tellLife('hidden'); });
+  document.addEventListener('resume', lifeNow);
+
+  // What the screen's own facts ask of the page, after each change.
+  var followScreen = function () {
+    keepHistory();
+    showBrightness();
+    followPasteboard();
+  };
+
+  followScreen();
+  lifeNow();
   follow();
 })();

@@ -38,14 +38,21 @@
   var later = function (fn, ms) { var t = 0; return function () { clearTimeout(t); t = setTimeout(fn, ms); }; };
   // The pointer is the person's finger on the web view: pressed and lifted as it happens,
   // with what lies under it (the app's own gestures tell a tap from a hold or a double tap).
-  // A pointer that moves away selects text as a mouse does, or makes a swipe when quick: its
-  // touch is let go (it is no tap or hold), the swipe told at its end, the selection once
-  // the pointer is up again. A second press in place is a double tap, not a word to select.
+  // A pointer that moves away selects text as a mouse does, or makes a swipe when quick and
+  // sideways: its touch is let go (it is no tap or hold), the swipe told at its end, the
+  // selection (with where it lies) once the pointer is up again. A second press in place is a
+  // double tap, not a word to select.
   var down = null, selectionDue = false;
   var tellSelection = function () {
     if (down) { selectionDue = true; return; }
     selectionDue = false;
-    post({ kind: 'selection', text: String(getSelection()) });
+    var selection = getSelection(), m = { kind: 'selection', text: String(selection) };
+    // Where it lies in the view (the edit menu points at it).
+    if (m.text && selection.rangeCount) {
+      var r = selection.getRangeAt(0).getBoundingClientRect();
+      m.x = r.left; m.y = r.top; m.w = r.width; m.h = r.height;
+    }
+    post(m);
   };
   // A press held this long is no click (its link is not followed).
   var kClickMs = 600;
@@ -69,7 +76,9 @@
     var d = down; down = null;
     var ms = Date.now() - d.t;
     if (d.moved) {
-      if (Math.hypot(e.clientX - d.x, e.clientY - d.y) > 30 && ms < 800) {
+      // A quick sideways stroke is a swipe; a slower or an up-and-down one selects.
+      var dx = e.clientX - d.x, dy = e.clientY - d.y;
+      if (Math.hypot(dx, dy) > 30 && ms < 800 && Math.abs(dx) >= Math.abs(dy)) {
         post({ kind: 'swipe', x: d.x, y: d.y, x2: e.clientX, y2: e.clientY, seconds: ms / 1000 });
         if (!getSelection().isCollapsed) getSelection().removeAllRanges();
       }
