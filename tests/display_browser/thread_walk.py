@@ -47,7 +47,7 @@ class Walk:
         try:
             self._enter_frame(topmost)
             return action()
-        except self.WebDriverException:
+        except (self.WebDriverException, IndexError):  # no frame at this moment
             return None
         finally:
             self.driver.switch_to.default_content()
