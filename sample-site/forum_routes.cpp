@@ -6,12 +6,14 @@
 #include "sample-site/generated_forum.h"
 #include "sample-site/search_engine.h"
 #include "sample-site/hosts.h"
+#include "sample-site/picture_routes.h"
 
 namespace qimu::sample {
 
 void installForumRoutes(SampleSite& site) {
   installGeneratedForumRoutes(site);
   installSearchEngineRoutes(site);
+  installPictureRoutes(site);
   SampleSite* served = &site;
   site.route("POST", std::string(hosts::kBoard), "/ajax/page/subList",
              [served](const RecordedRequest& request) {

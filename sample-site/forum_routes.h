@@ -8,7 +8,8 @@
 //                                           and "subPlateId" is refused (400)
 //   GET  bbs.example.com/<id>.html          a thread's first page, served from <id>_1.html
 // Every other board of the site, the generated threads, the union ranking and the unions'
-// threads come from the generated forum (generated_forum.h). Other pages of the host are
+// threads come from the generated forum (generated_forum.h), the pictures the pages show
+// without a file of their own from picture_routes.h. Other pages of the host are
 // served as they are. The demo and the end-to-end tests install
 // them; the qimu-sample-site program always has them.
 #include "sample-site/sample_site.h"

@@ -58,6 +58,8 @@ class ScreenRecorder : public UITextFieldDelegate, public UIWebViewDelegate {
   }
   bool textFieldShouldReturn(UITextField& field) override {
     note("return " + field.text());
+    // Done typing: the keyboard goes, and what it covered can be reached again.
+    field.resignFirstResponder();
     return true;
   }
   bool webView(UIWebView& webView, const NSMutableURLRequest& request,

@@ -47,7 +47,7 @@ class Walk:
         try:
             self._enter_frame(topmost)
             return action()
-        except self.WebDriverException:
+        except (self.WebDriverException, IndexError):  # no frame at this moment
             return None
         finally:
             self.driver.switch_to.default_content()
@@ -81,6 +81,15 @@ class Walk:
                    + f"; it shows {self.header()!r} by {self.authors()}", shown, timeout)
         # The frame may still be taking the finished page.
         time.sleep(0.3)
+
+    def at_top(self, what):
+        """A page the reader turned to opens at its top, in the frame and in the web view's
+        scroller the application reads."""
+        wait_until(f"{what}: the page did not open at its top (the frame is at {self.page_top()})",
+                   lambda: self.page_top() == 0, timeout=3)
+        time.sleep(0.3)
+        if self.page_top() != 0:
+            raise AssertionError(f"{what}: the page moved from its top to {self.page_top()}")
 
     def tap_link(self, href):
         def tap():
@@ -124,20 +133,58 @@ class Walk:
             return True
         wait_until(f"no picture {source} on the page", lambda: self.in_page(act))
 
+    # Whether nothing a tap or a swipe would meet lies at a point of the frame (in the
+    # frame's window coordinates): no link, no picture or player, no click handler.
+    CLEAR_AT = (
+        "var clearAt = function (x, y) {"
+        "  var e = document.elementFromPoint(x, y);"
+        "  return !!e && !e.closest('a[href], img, video, audio, iframe, [onclick]');"
+        "};")
+
+    def clear_spot(self, xs, ys, reach=0):
+        """The first point (x, y) of the candidates, in the frame's window coordinates, where
+        nothing but text or the page lies, along `reach` points to the right (or left, when
+        negative) of it too; None when every candidate meets something."""
+        return self.page_script(
+            self.CLEAR_AT +
+            "var xs = arguments[0], ys = arguments[1], reach = arguments[2];"
+            "for (var y of ys) for (var x of xs) {"
+            "  if (x < 0 || x >= innerWidth || y < 0 || y >= innerHeight) continue;"
+            "  var end = x + reach, ok = end >= 0 && end < innerWidth;"
+            "  for (var d = 0; ok && Math.abs(d) <= Math.abs(reach); d += (reach < 0 ? -10 : 10)) {"
+            "    ok = clearAt(x + d, y);"
+            "    if (reach === 0) break;"
+            "  }"
+            "  if (ok) return [x, y];"
+            "}"
+            "return null;".replace("arguments[0]", str(list(xs))).replace(
+                "arguments[1]", str(list(ys))).replace("arguments[2]", str(reach)))
+
     def swipe(self, dx):
-        """A quick horizontal movement across the top of the page (a right swipe starts right
-        of the strip at the left edge, which is the screen's own swipe back)."""
-        def move():
-            header = self.driver.find_element(self.By.ID, "titlewrap")
-            width = header.size["width"]
-            start = -width / 2 + (120 if dx > 0 else width - 40)
-            chain = self.ActionChains(self.driver, duration=60)
-            chain.move_to_element_with_offset(header, int(start), 0).click_and_hold()
-            for _ in range(5):
-                chain.move_by_offset(dx // 5, 0)
-            chain.release().perform()
-            return True
-        wait_until("the page took no swipe", lambda: self.in_page(move))
+        """A quick horizontal movement across the page where no link or picture lies (a
+        right swipe starts right of the strip at the left edge, which is the screen's own
+        swipe back)."""
+        width = self.page_script("return innerWidth;")
+        height = self.page_script("return innerHeight;")
+        if not width or not height:
+            raise AssertionError("the reader's page has no size to swipe on")
+        start_x = 120 if dx > 0 else width - 40
+        spot = wait_until("no place on the page to swipe across without a link or a picture",
+                          lambda: self.clear_spot([start_x], range(60, int(height) - 110, 15), dx))
+        self.drag_in_frame(spot[0], spot[1], dx)
+
+    def drag_in_frame(self, x, y, dx):
+        """A quick drag by dx from a point of the reader's frame (in its window's
+        coordinates), aimed from the frame element as `tap_at` is."""
+        self.driver.switch_to.default_content()
+        frame = self.driver.find_element(self.By.CSS_SELECTOR, '.v[data-class="KWWebView"] iframe')
+        size = frame.size
+        chain = self.ActionChains(self.driver, duration=60)
+        chain.move_to_element_with_offset(
+            frame, int(x - size["width"] / 2), int(y - size["height"] / 2)).click_and_hold()
+        for _ in range(5):
+            chain.move_by_offset(dx // 5, 0)
+        chain.release().perform()
 
     # ---- The application's screen around it ----
 
@@ -223,24 +270,24 @@ def walk(w, log):
     # A tap in the band at the bottom pages down; one in the band at the top goes back to
     # the top: the page in the browser follows where the reader moves it.
     height = w.page_script("return innerHeight;")
-    # (Where no link lies: a link under the finger is followed instead, and a post's player
-    # leaves a link to its address near the bottom.)
-    x = w.page_script(
-        "for (var x of [100, 30, 200, 300, 8]) {"
-        "  var e = document.elementFromPoint(x, innerHeight - 40);"
-        "  if (!e || !e.closest('a[href]')) return x;"
-        "}"
-        "return 4;")
-    w.tap_at(x, height - 40)
+    # (Where no link or picture lies, found on the page as it is: a link under the finger is
+    # followed instead, a post's player leaves a link to its address near the bottom, and the
+    # posts' pictures fill much of the page.)
+    spot = wait_until("no place in the bottom band without a link or a picture", lambda: w.clear_spot(
+        range(8, 310, 12), [height - 40, height - 25, height - 60, height - 75, height - 90, height - 12]))
+    w.tap_at(spot[0], spot[1])
     wait_until("a tap at the bottom did not page down", lambda: (w.page_top() or 0) > height / 2)
     w.screenshot("3-paged-down")
-    w.tap_at(300, 40)
+    spot = wait_until("no place in the top band without a link or a picture",
+                      lambda: w.clear_spot(range(300, 8, -12), [40, 30, 50, 20]))
+    w.tap_at(spot[0], spot[1])
     wait_until("a tap at the top did not go to the top", lambda: w.page_top() == 0)
     log("taps at the bottom and at the top page down and back to the top")
 
     # The footer's next-page link.
     w.tap_link("http://next")
     w.page_shows("next page", "第2页 | 共3页", ["山间小路", "晨跑者", "山间小路"])
+    w.at_top("next page")
     w.screenshot("4-second-page")
     log("the footer's next-page link shows page 2")
 
@@ -248,6 +295,7 @@ def walk(w, log):
     # first; left goes forward again.
     w.swipe(150)
     w.page_shows("right swipe", "第1页 | 共3页", ["山间小路", "小溪流", "老王头", "爱摄影的猫"])
+    w.at_top("page turned by a swipe")
     w.swipe(150)
     w.strip_says(FIRST_PAGE, shot="5-first-page-message")
     if "第1页 | 共3页" not in w.header():
@@ -259,6 +307,7 @@ def walk(w, log):
     # The footer's last-page link; a left swipe there says it is the last.
     w.tap_link("http://last")
     w.page_shows("last page", "第3页 | 共3页", ["山间小路", "视频达人", "老司机", "山里人"])
+    w.at_top("last page")
     w.swipe(-150)
     w.strip_says(LAST_PAGE)
     log("the footer's last-page link shows page 3, which says it is the last")
@@ -288,6 +337,16 @@ def walk(w, log):
         "}"
         "return best && best.b;"))
     time.sleep(0.5)
+    # Its bars hide by themselves a few seconds after it opens: a tap on the picture brings
+    # them back, and only a shown back button is tapped.
+    def back_shown():
+        w.driver.switch_to.default_content()
+        return w.driver.execute_script(
+            "return arguments[0].checkVisibility({checkOpacity: true, opacityProperty: true});", back)
+    if not back_shown():
+        page = w.screen_script("return document.querySelector('#screen .v[data-class=\"ZoomingImagePage\"]');")
+        w.tap_screen(page)
+        wait_until("a tap on the picture did not bring its bars back", back_shown, timeout=5)
     w.tap_screen(back)
     wait_until("the picture browser did not close", lambda: not w.shown("ZoomingImagePage"))
     wait_until("the reader is not back", lambda: w.shown("KWWebView"))

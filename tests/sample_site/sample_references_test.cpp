@@ -1,6 +1,6 @@
-// What the sample threads link to is there: every link of the forum's thread pages to the
-// site's hosts answers as the application asks for it (a person reading the sample threads
-// meets no dead link).
+// What the sample pages reference is there: every picture on every page, and every link of the
+// forum's thread pages to the site's hosts, answers as the application asks for it (a person
+// browsing the sample site meets no missing picture and no dead link).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -133,7 +133,7 @@ class SampleReferencesTest : public SampleSiteTest {
   }
 };
 
-TEST_F(SampleReferencesTest, EveryLinkOfTheThreadPagesIsServed) {
+TEST_F(SampleReferencesTest, EveryPictureAndEveryThreadLinkIsServed) {
   const fs::path pages = defaultPagesDir();
   std::vector<Reference> checked;
   for (const auto& entry : fs::recursive_directory_iterator(pages)) {
@@ -144,21 +144,29 @@ TEST_F(SampleReferencesTest, EveryLinkOfTheThreadPagesIsServed) {
     const std::string path = "/" + relative.lexically_relative(host).generic_string();
     const bool thread = host == "bbs.example.com" && isThreadPage(path);
     for (Reference& reference : referencesOf(host, path, testing::readFile(entry.path()))) {
-      if (thread && !reference.picture) checked.push_back(std::move(reference));
+      if (reference.picture || thread) checked.push_back(std::move(reference));
     }
   }
-  // The walk found the links a thread shows (its members' spaces, the links in its posts).
-  EXPECT_GE(std::count_if(checked.begin(), checked.end(),
-                          [](const Reference& r) { return r.page == "bbs.example.com/10010001.html"; }),
-            5);
+  // The walk found what a thread shows: its posts' pictures and its links.
+  const auto onThread = [&](bool picture) {
+    return std::count_if(checked.begin(), checked.end(), [&](const Reference& r) {
+      return r.page == "bbs.example.com/10010001.html" && r.picture == picture;
+    });
+  };
+  EXPECT_GE(onThread(true), 5);
+  EXPECT_GE(onThread(false), 5);
 
   std::set<std::string> asked;
   for (const Reference& reference : checked) {
     if (!asked.insert(reference.host + reference.target).second) continue;
     auto answer = testing::get(site.port(), reference.host, reference.target);
     ASSERT_TRUE(answer) << reference.host << reference.target;
-    EXPECT_EQ(answer->status, 200) << reference.host << reference.target << " on "
-                                   << reference.page;
+    EXPECT_EQ(answer->status, 200) << (reference.picture ? "picture " : "link ") << reference.host
+                                   << reference.target << " on " << reference.page;
+    if (reference.picture && answer->status == 200) {
+      EXPECT_EQ(answer->get_header_value("Content-Type").rfind("image/", 0), 0u)
+          << reference.host << reference.target;
+    }
   }
 }
 

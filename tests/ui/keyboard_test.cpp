@@ -6,6 +6,8 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/keyboard_host.h"
 #include "platform/ui/ns_value.h"
+#include "platform/ui/system_keyboard_view.h"
+#include "platform/ui/ui_button.h"
 #include "platform/ui/touch_injector.h"
 #include "platform/ui/ui_text_field.h"
 #include "platform/ui/ui_text_view.h"
@@ -216,6 +218,81 @@ TEST_F(KeyboardTest, EndEditingResignsTheTextInputBelowTheView) {
   EXPECT_FALSE(field->isEditing());
   EXPECT_FALSE(KeyboardHost::isVisible());
   EXPECT_EQ(calls, (std::vector<std::string>{"didBeginEditing", "didEndEditing"}));
+}
+
+}  // namespace
+}  // namespace qimu
+
+namespace qimu {
+namespace {
+
+struct ReturnCountingDelegate : UITextFieldDelegate {
+  int returns = 0;
+  bool textFieldShouldReturn(UITextField&) override {
+    ++returns;
+    return true;
+  }
+};
+
+TEST_F(KeyboardTest, TheSystemKeyboardShowsItsKeysInTheRoomItTakesAndTheyType) {
+  auto field = add(std::make_shared<UITextField>(CGRectMake(10, 80, 200, 30)));
+  auto delegate = std::make_shared<ReturnCountingDelegate>();
+  field->setDelegate(delegate);
+  // A button of the screen lies under the keyboard's room.
+  auto below = add(std::make_shared<UIButton>(CGRectMake(0, 440, 375, 227)));
+  int belowTaps = 0;
+  below->addTarget(TargetAction([&belowTaps](const ObjectPtr&) { ++belowTaps; }),
+                   UIControlEventTouchUpInside);
+
+  TouchInjector::tap({50, 95});
+  TouchInjector::runUntilIdle();
+  clock.advance(1);
+  ASSERT_TRUE(KeyboardHost::isVisible());
+  auto keyboardView = std::dynamic_pointer_cast<SystemKeyboardView>(KeyboardHost::inputView());
+  ASSERT_NE(keyboardView, nullptr);
+  KeyboardHost::window()->layoutAndDisplayIfNeeded();
+
+  // The keyboard fills the frame the application is told, with a colour of its own.
+  const CGRect room = KeyboardHost::frame();
+  EXPECT_EQ(room, CGRectMake(0, 451, 375, 216));
+  EXPECT_EQ(keyboardView->convertRectToView(keyboardView->bounds(), nullptr), room);
+  ASSERT_TRUE(keyboardView->backgroundColor());
+  EXPECT_GT(keyboardView->backgroundColor()->alpha(), 0.9);
+
+  // Every key lies inside it, none over another, each big enough for a finger.
+  const auto& keys = keyboardView->keys();
+  ASSERT_EQ(keys.size(), 31u);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const CGRect a = keys[i].button->convertRectToView(keys[i].button->bounds(), nullptr);
+    EXPECT_TRUE(CGRectContainsRect(room, a)) << keys[i].title;
+    EXPECT_GE(a.size.width, 25) << keys[i].title;
+    EXPECT_GE(a.size.height, 38) << keys[i].title;
+    for (size_t j = i + 1; j < keys.size(); ++j) {
+      const CGRect b = keys[j].button->convertRectToView(keys[j].button->bounds(), nullptr);
+      EXPECT_FALSE(CGRectIntersectsRect(a, b)) << keys[i].title << " and " << keys[j].title;
+    }
+  }
+
+  // A tap on a key types it into the field, as the person's own typing does.
+  const auto tapKey = [&](const std::string& title) {
+    for (const auto& key : keys) {
+      if (key.title != title) continue;
+      const CGRect r = key.button->convertRectToView(key.button->bounds(), nullptr);
+      TouchInjector::tap({CGRectGetMidX(r), CGRectGetMidY(r)});
+      TouchInjector::runUntilIdle();
+      return;
+    }
+    ADD_FAILURE() << "no key " << title;
+  };
+  for (const char* title : {"h", "i", ",", "空格", "x", "⌫", "."}) tapKey(title);
+  EXPECT_EQ(field->text(), "hi, .");
+  tapKey("换行");
+  EXPECT_EQ(delegate->returns, 1);
+  // A tap between the keys is the keyboard's too: the screen's button beneath hears nothing.
+  TouchInjector::tap({1, 453});
+  TouchInjector::runUntilIdle();
+  EXPECT_EQ(belowTaps, 0);
+  EXPECT_TRUE(field->isFirstResponder());
 }
 
 }  // namespace

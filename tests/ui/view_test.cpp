@@ -6,6 +6,10 @@
 #include <numbers>
 
 #include "platform/foundation/log.h"
+#include "platform/ui/touch_injector.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_tap_gesture_recognizer.h"
+#include "platform/ui/ui_view_controller.h"
 #include "ui_test_support.h"
 
 namespace qimu {
@@ -290,8 +294,10 @@ TEST_F(ViewTest, HitTestingFindsTheDeepestViewAndHonoursOverrides) {
   panel->target = nullptr;
   button->setHidden(true);
   EXPECT_EQ(window->hitTest({15, 15}, nullptr), panel.get());
-  round->setAlpha(0.01);
+  round->setAlpha(0.009);
   EXPECT_EQ(window->hitTest({150, 150}, nullptr), panel.get());
+  round->setAlpha(0.01);
+  EXPECT_EQ(window->hitTest({150, 150}, nullptr), round.get());
   round->setAlpha(1);
   round->setUserInteractionEnabled(false);
   EXPECT_EQ(window->hitTest({150, 150}, nullptr), panel.get());
@@ -334,6 +340,59 @@ TEST_F(ViewTest, LayersKeepTheirOwnPropertiesAndSublayers) {
   a->removeFromSuperlayer();
   EXPECT_EQ(a->superlayer(), nullptr);
   EXPECT_EQ(layer->sublayers().size(), 1u);
+}
+
+}  // namespace
+}  // namespace qimu
+
+namespace qimu {
+namespace {
+
+// A picture with a tap recogniser under a bar with a button, as a picture browser lays them
+// out: while the bar fades, a tap on its button goes where the fade ends (the bar's model
+// alpha), whatever the presentation shows at that moment.
+TEST_F(ViewTest, ATapDuringAFadeGoesWhereTheFadeEnds) {
+  auto screen = std::make_shared<UIViewController>();
+  auto window = showWindow(screen);
+  auto picture = std::make_shared<UIView>(screen->view()->bounds());
+  auto pictureTap = std::make_shared<UITapGestureRecognizer>();
+  int pictureTaps = 0;
+  pictureTap->addTarget(TargetAction([&pictureTaps](const ObjectPtr&) { ++pictureTaps; }));
+  picture->addGestureRecognizer(pictureTap);
+  auto bar = std::make_shared<UIView>(CGRectMake(0, 20, 375, 44));
+  auto back = std::make_shared<UIButton>(CGRectMake(0, 0, 44, 44));
+  int backTaps = 0;
+  back->addTarget(TargetAction([&backTaps](const ObjectPtr&) { ++backTaps; }),
+                  UIControlEventTouchUpInside);
+  bar->addSubview(back);
+  screen->view()->addSubview(picture);
+  screen->view()->addSubview(bar);
+
+  struct Case {
+    const char* what;
+    double from, to;
+    bool interactive;
+    bool backExpected;
+  } cases[] = {
+      {"fading out", 1, 0, true, false},
+      {"fading in", 0, 1, true, true},
+      {"fading in, taking no touches", 0, 1, false, false},
+      {"shown", 1, 1, true, true},
+      {"all but gone", 0.005, 0.005, true, false},
+  };
+  for (const Case& c : cases) {
+    bar->setAlpha(c.from);
+    bar->setUserInteractionEnabled(c.interactive);
+    UIView::animateWithDuration(0.35, [bar, to = c.to] { bar->setAlpha(to); });
+    clock.advance(0.1);  // a third of the way
+    backTaps = pictureTaps = 0;
+    TouchInjector::tap({22, 42});
+    TouchInjector::runUntilIdle();
+    clock.advance(1);
+    TouchInjector::runUntilIdle();
+    EXPECT_EQ(backTaps, c.backExpected ? 1 : 0) << c.what;
+    EXPECT_EQ(pictureTaps, c.backExpected ? 0 : 1) << c.what;
+  }
 }
 
 }  // namespace

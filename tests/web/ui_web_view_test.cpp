@@ -419,3 +419,61 @@ TEST_F(UIWebViewTest, APersonsSelectionComesThroughTheTouchInjection) {
 
 }  // namespace
 }  // namespace qimu
+
+namespace qimu {
+namespace {
+
+// The page's posts as the reader writes them: `count` paragraphs of text.
+std::string postsOf(int count) {
+  std::string html;
+  for (int i = 0; i < count; ++i) {
+    html += "<div class=\"lk\">" + std::to_string(i + 1) +
+            "楼</div><p>上周末和朋友们一起去爬山，山路不算陡，沿途风景很好，山顶还能看到远处的湖。</p>";
+  }
+  return html;
+}
+
+// The page scroller follows what script edits do to the page between two reports of its
+// size by the browser showing it: a page whose posts are taken away is short again, and the
+// next page written in their place opens at its top; edits that keep the page's length keep
+// the place read.
+TEST_F(UIWebViewTest, ThePageScrollerFollowsEditsThatShortenThePage) {
+  web->loadHTMLString("<html><body><div id='titlewrap'>周末去哪儿爬山 第1页</div>"
+                      "<div id='postwrap'>" + postsOf(40) + "</div>"
+                      "<div id='footerwrap'><a href='http://next'>下一页</a></div></body></html>",
+                      URL::parse("http://bbs.example.com/10010001_1.html"));
+  settle();
+  UIScrollView& scroller = web->scrollView();
+  // Nothing known of the page's size yet: edits move nothing.
+  scroller.setContentOffset({0, 300});
+  web->stringByEvaluatingJavaScriptFromString("setSection('footerwrap','');");
+  EXPECT_EQ(scroller.contentOffset(), CGPointMake(0, 300));
+
+  // The browser reported the page 4000 high; the person read down to its end.
+  scroller.setContentSize({320, 4000});
+  scroller.setContentOffset({0, 3520});
+  // A small edit keeps the place.
+  web->stringByEvaluatingJavaScriptFromString("setSection('titlewrap','周末去哪儿爬山 第2页');");
+  EXPECT_EQ(scroller.contentOffset(), CGPointMake(0, 3520));
+  EXPECT_NEAR(scroller.contentSize().height, 4000, 40);
+
+  // The reader empties the posts while the next page loads: the page is short, at its top.
+  web->stringByEvaluatingJavaScriptFromString("setSection('postwrap','');");
+  EXPECT_EQ(scroller.contentOffset(), CGPointMake(0, 0));
+  EXPECT_EQ(scroller.contentSize().height, 480);
+  // The next page's posts come: it is long again and shows its top.
+  web->stringByEvaluatingJavaScriptFromString("setSection('postwrap','" + postsOf(30) + "');");
+  EXPECT_EQ(scroller.contentOffset(), CGPointMake(0, 0));
+  EXPECT_GT(scroller.contentSize().height, 2000);
+
+  // Half the page taken away while read near its end: its new end shows.
+  scroller.setContentSize({320, 3000});
+  scroller.setContentOffset({0, 2520});
+  web->stringByEvaluatingJavaScriptFromString("setSection('postwrap','" + postsOf(15) + "');");
+  EXPECT_LT(scroller.contentSize().height, 1700);
+  EXPECT_GT(scroller.contentSize().height, 1300);
+  EXPECT_EQ(scroller.contentOffset().y, scroller.contentSize().height - 480);
+}
+
+}  // namespace
+}  // namespace qimu

@@ -3,6 +3,7 @@
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/ns_value.h"
+#include "platform/ui/system_keyboard_view.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_device.h"
 #include "platform/ui/ui_key_input.h"
@@ -15,13 +16,6 @@ namespace {
 // The platform's keyboard animation curve (the value it reports in the user info).
 constexpr int kKeyboardAnimationCurve = 7;
 constexpr UIWindowLevel kKeyboardWindowLevel = UIWindowLevelNormal + 1;
-
-// The system keyboard's keys.
-class SystemKeyboardView : public UIView {
- public:
-  using UIView::UIView;
-  std::string className() const override { return "UIKeyboard"; }
-};
 
 // Holds the input view and the accessory view above it.
 class PeripheralHostView : public UIView {

@@ -13,6 +13,9 @@
 namespace qimu {
 namespace {
 
+// A view more transparent than this takes no touch (it is as good as not there).
+constexpr double kHitTestMinimumAlpha = 0.01;
+
 struct DrawingHostSlot {
   UIView::DrawingHost host;
 };
@@ -377,7 +380,7 @@ void UIView::sizeToFit() {
 // ---- Hit testing ----
 
 UIView* UIView::hitTest(CGPoint point, UIEvent* event) {
-  if (isHidden() || !userInteractionEnabled_ || alpha() <= 0.01) return nullptr;
+  if (isHidden() || !userInteractionEnabled_ || alpha() < kHitTestMinimumAlpha) return nullptr;
   if (!pointInside(point, event)) return nullptr;
   const auto subviews = subviews_;
   for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {

@@ -168,9 +168,12 @@ class UIView : public UIResponder {
 
   // ---- Hit testing ----
   // The deepest visible, interactive view under `point` (in this view's coordinates):
-  // null when this view is hidden, takes no touches, is nearly transparent (alpha 0.01 or
-  // less) or the point is not inside it; else the subviews are asked front to back, and
-  // this view answers when none does. Touch delivery calls it for every touch.
+  // null when this view is hidden, takes no touches, is nearly transparent (alpha below
+  // 0.01) or the point is not inside it; else the subviews are asked front to back, and
+  // this view answers when none does. Touch delivery calls it for every touch. While an
+  // animation runs, the values asked are the ones it moves to (alpha() is the model's, not
+  // the presentation's): a view fading out takes no touch from the fade's start, one fading
+  // in takes them at once.
   virtual UIView* hitTest(CGPoint point, UIEvent* event);
   // Whether the point (in this view's coordinates) is inside the bounds.
   virtual bool pointInside(CGPoint point, UIEvent* event) const;

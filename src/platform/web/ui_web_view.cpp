@@ -13,6 +13,7 @@
 #include "platform/net/http_cookie_storage.h"
 #include "platform/net/http_request.h"
 #include "platform/ui/ui_pasteboard.h"
+#include "platform/web/web_content_extent.h"
 #include "platform/web/web_script.h"
 
 namespace qimu {
@@ -436,6 +437,7 @@ void UIWebView::mainArrived(uint64_t generation, std::optional<Error> error, Dat
                   ? WebDocument::parseString(webViewPictureDocument(mime, body), documentURL)
                   : WebDocument::parse(body, charsetOf(contentType), documentURL);
   geometry_.clear();
+  extentMeasure_ = {};
   resources_.clear();
   selectedText_.clear();
   selectionMarkup_.clear();
@@ -561,7 +563,12 @@ std::string UIWebView::evaluate(std::string_view script, WebElement self) {
   };
   // The document stays alive through the evaluation even if a navigation replaces it.
   std::shared_ptr<WebDocument> keep = document_;
+  const uint64_t changesBefore = document_->changeCount();
+  const double extentBefore = contentExtent();
   std::string answer = WebScript::evaluate(script, env);
+  if (keep == document_ && document_->changeCount() != changesBefore) {
+    followContentChange(extentBefore, contentExtent());
+  }
   for (auto& [r, type] : opened) {
     NSMutableURLRequest request = r;
     if (request_ && request_->URLValue().isHTTP() && !request.valueForHTTPHeaderField("Referer")) {
@@ -570,6 +577,30 @@ std::string UIWebView::evaluate(std::string_view script, WebElement self) {
     navigate(std::move(request), type, HistoryMode::Push, std::nullopt);
   }
   return answer;
+}
+
+double UIWebView::contentExtent() {
+  const double width = scroll_->bounds().size.width;
+  ExtentMeasure& m = extentMeasure_;
+  if (m.document != document_.get() || m.changes != document_->changeCount() || m.width != width) {
+    m = ExtentMeasure{document_.get(), document_->changeCount(), width,
+                      estimatedContentExtent(*document_, geometry_, width)};
+  }
+  return m.extent;
+}
+
+void UIWebView::followContentChange(double extentBefore, double extentAfter) {
+  // The page's size as last known (the browser showing it reports it), grown or shrunk with
+  // the content; unknown until then.
+  const CGSize known = scroll_->contentSize();
+  if (!(known.height > 0) || !(extentBefore > 0)) return;
+  const double height = known.height * extentAfter / extentBefore;
+  const CGSize viewSize = scroll_->bounds().size;
+  scroll_->setContentSize(CGSize{known.width, std::max(height, viewSize.height)});
+  // A page that no longer reaches where it is scrolled to shows its end, as a browser's does.
+  const CGPoint offset = scroll_->contentOffset();
+  const double lastTop = std::max(0.0, height - viewSize.height);
+  if (offset.y > lastTop) scroll_->setContentOffset(CGPoint{offset.x, lastTop});
 }
 
 std::optional<WebResource> UIWebView::resource(const URL& url) const {

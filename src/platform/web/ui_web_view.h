@@ -202,6 +202,11 @@ class UIWebView : public UIView, public SelectableContent {
   std::weak_ptr<UIWebView> weakSelf();
   // Runs the statements against the document; `self` is what `this` names in them.
   std::string evaluate(std::string_view script, WebElement self);
+  // The statements changed the document: the page scroller's size follows the content's
+  // (web_content_extent.h), and an offset past the page's new end comes back to it.
+  void followContentChange(double extentBefore, double extentAfter);
+  // The document's estimated extent, measured again only when it or the width changed.
+  double contentExtent();
   // A navigation of the main frame: asks the delegate, then loads.
   void navigate(NSMutableURLRequest request, UIWebViewNavigationType type, HistoryMode mode,
                 std::optional<std::string> html, size_t historyIndex = 0);
@@ -222,6 +227,13 @@ class UIWebView : public UIView, public SelectableContent {
   std::shared_ptr<WebDocument> document_;
   WebGeometry geometry_;
   std::shared_ptr<UIScrollView> scroll_;
+  struct ExtentMeasure {
+    const WebDocument* document = nullptr;
+    uint64_t changes = 0;
+    double width = 0;
+    double extent = 0;
+  };
+  ExtentMeasure extentMeasure_;
   WebElement clickedLink_;
   std::string selectedText_;
   std::string selectionMarkup_;
