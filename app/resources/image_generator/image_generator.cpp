@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/foundation/file_manager.h"
+#include "platform/foundation/path_component.h"
 #include "platform/graphics/cg_context.h"
 #include "platform/graphics/text_layout.h"
 
@@ -591,7 +592,8 @@ int main(int argc, char** argv) {
         return 1;
       }
       std::optional<UIImage> image = context.makeImage();
-      const std::string path = folder + "/" + entry.name + (scale > 1 ? "@2x" : "") + ".png";
+      const std::string path =
+          appendPathComponent(folder, entry.name + (scale > 1 ? "@2x" : "") + ".png");
       if (!image || !writeFileAtomically(path, image->data())) {
         std::cerr << "cannot write " << path << "\n";
         return 1;

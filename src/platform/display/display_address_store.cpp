@@ -12,6 +12,7 @@
 #include "platform/display/display_access.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/file_manager.h"
+#include "platform/foundation/path_component.h"
 
 namespace qimu {
 
@@ -35,11 +36,11 @@ bool writeAll(int fd, const std::string& text) {
 DisplayAddressStore::DisplayAddressStore(std::string folder) : folder_(std::move(folder)) {}
 
 DisplayAddressStore DisplayAddressStore::inHome() {
-  return DisplayAddressStore(AppHome::rootPath() + "/Library/Display");
+  return DisplayAddressStore(appendPathComponent(AppHome::rootPath(), "Library/Display"));
 }
 
 std::string DisplayAddressStore::path() const {
-  return folder_ + "/" + kFileName;
+  return appendPathComponent(folder_, kFileName);
 }
 
 std::optional<KeptDisplayAddress> DisplayAddressStore::load() const {
