@@ -732,6 +732,8 @@ TEST_F(DisplayServerTest, ThePointerIsTheFingerAndTheFeedFollowsTheWorkNotAClock
 
   // Idle: nothing is scheduled (no timer looks at the screen), and nothing changes.
   EXPECT_TRUE(runUntil([] { return RunLoop::main().pendingCount() == 0; }));
+  // (The last work's change is published once the loop looks before it waits.)
+  RunLoop::main().runPending();
   const uint64_t settled = server.version();
   EXPECT_EQ(RunLoop::main().runPending(), 0u);
   EXPECT_EQ(server.version(), settled);
