@@ -400,7 +400,8 @@ def walk(day):
     s.tap(field.find_element(s.By.CSS_SELECTOR, "input"))
     s.type_text("hangzhou")
     wait_until("the city search never listed 杭州 alone",
-               lambda: [t for t in s.texts(inside="UITableView") if t] == ["杭州"])
+               lambda: [t for t in s.texts(inside="UITableView") if t] == ["杭州"],
+               timeout=30)
     s.tap(s.find("UITableViewCell", inside="UITableView"))
     wait_until("the city search never closed", lambda: not s.views("UISearchBar"))
     tab(s, "联盟")

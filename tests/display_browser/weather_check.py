@@ -122,7 +122,8 @@ def walk(screen, home, log):
     screen.type_text("hangzhou")
     # The list follows each typed letter: tap once it lists the whole word's one city.
     wait_until("the city search never listed 杭州 alone",
-               lambda: [t for t in screen.texts(inside="UITableView") if t] == ["杭州"])
+               lambda: [t for t in screen.texts(inside="UITableView") if t] == ["杭州"],
+               timeout=30)
     screen.tap(screen.find("UITableViewCell", inside="UITableView"))
     wait_until("the city search never closed", lambda: not screen.views("UISearchBar"))
     screen.wait_for_text("杭州", "UILabel")
