@@ -7,8 +7,12 @@ Each round, in turn:
   (the frame's message of the lifted pointer reaching the page) to the first change of the
   bars on the page, less the app's own delays: the wait for a second tap (the reader's single
   tap waits for its double tap to fail, 0.35 s) and the reader's single-tap delay (0.1 s);
-- turn: a click on the footer's next-page link, to the new page's header in the frame (the
-  page polled from here, so within one poll), the bytes the browser received for the turn
+- turn: a click on the footer's next-page link (the frame's message of the lifted pointer
+  reaching the page, or the pointer lifted over the page where the bars cover the link), to the first paint of the frame that shows the new page (its header and
+  its posts; while it loads the reader shows the new header alone), both read in the
+  browser afterwards (also printed: the same seen by polling the header from here, which is
+  within one WebDriver poll); with --steps, each turn's requests, answers and feed messages
+  between the two; the bytes the browser received for the turn
   (everything: the feed, frames, pictures, WebSocket or event-stream messages) and when the
   last of them came (the page settled), counted from the click's event leaving the browser;
 - idle: the CPU time qimu takes over 30 s while the browser shows the reader doing nothing.
@@ -39,7 +43,7 @@ PAGES = 3
 # changed after it.
 WATCH_SCRIPT = """
 if (!window.__qb) {
-  window.__qb = { tap: 0, change: 0, before: null };
+  window.__qb = { tap: 0, lifted: 0, change: 0, before: null };
   var bars = function () {
     var web = document.querySelector('#screen .v[data-class="KWWebView"]');
     var screen = document.getElementById('screen');
@@ -54,8 +58,11 @@ if (!window.__qb) {
   };
   window.__qb.bars = bars;
   addEventListener('message', function (e) {
-    if (e.data && e.data.kind === 'up') { __qb.tap = performance.now(); __qb.change = 0; }
+    if (e.data && e.data.kind === 'up') { __qb.tap = __qb.lifted = performance.now(); __qb.change = 0; }
   }, true);
+  // A pointer lifted over the page itself (the bars lie over the footer's link when shown,
+  // and their own next-page button turns the page as well).
+  addEventListener('pointerup', function () { __qb.lifted = performance.now(); }, true);
   new MutationObserver(function () {
     if (__qb.tap && !__qb.change && bars() !== __qb.before) __qb.change = performance.now();
   }).observe(document.documentElement, { subtree: true, childList: true, attributes: true,
@@ -120,6 +127,61 @@ def turn_traffic(events):
     return total, settled
 
 
+# Read in the frame that shows the new page: when its document was asked for and came, and
+# when its text was first painted (or, without paint timing, when its document was read), in
+# the browser's epoch milliseconds.
+FRAME_TIMES_SCRIPT = """
+var n = performance.getEntriesByType('navigation')[0];
+var p = performance.getEntriesByName('first-contentful-paint')[0];
+var o = performance.timeOrigin;
+return { start: o, request: n ? o + n.requestStart : null, response: n ? o + n.responseEnd : null,
+         parsed: n ? o + n.domInteractive : null,
+         read: n ? o + n.domContentLoadedEventEnd : null, painted: p ? o + p.startTime : null };
+"""
+
+
+def turn_steps(events, up_at):
+    """What happened between the click's lifting (`up_at`, the browser's epoch ms) and the
+    new page in the frame, from the logged network events: (ms after the lifting, what)."""
+    offset = None
+    steps = []
+    sent = {}
+    for method, params in events:
+        if offset is None and method == "Network.requestWillBeSent" and "wallTime" in params:
+            offset = params["wallTime"] * 1000 - params["timestamp"] * 1000
+    if offset is None:
+        return steps
+
+    def at(params):
+        return params["timestamp"] * 1000 + offset - up_at
+
+    for method, params in events:
+        if method == "Network.requestWillBeSent":
+            request = params.get("request", {})
+            url = request.get("url", "")
+            what = None
+            if "/api/event" in url:
+                try:
+                    event = json.loads(request.get("postData", ""))
+                except ValueError:
+                    event = {}
+                what = "event " + str(event.get("kind") or event.get("type", "?"))
+            elif "/frame/" in url:
+                what = "frame " + url.split("/frame/", 1)[1].split("?", 1)[0][:24] \
+                    + (" " + url.rsplit("/", 1)[1].split("?", 1)[0] if "?" in url else "")
+            if what:
+                sent[params["requestId"]] = what
+                steps.append((at(params), "asked: " + what))
+        elif method == "Network.responseReceived" and params.get("requestId") in sent:
+            steps.append((at(params), f"answered {params['response'].get('status')}: "
+                           + sent[params["requestId"]]))
+        elif method == "Network.eventSourceMessageReceived":
+            data = params.get("data", "")
+            steps.append((at(params), f"feed: {len(data)} bytes"
+                          + (" with a new frame" if "iframe" in data else "")))
+    return sorted(s for s in steps if -50 < s[0] < 3000)
+
+
 def cpu_seconds(pid):
     """User and system CPU time of the process so far."""
     with open(f"/proc/{pid}/stat") as stat:
@@ -135,6 +197,9 @@ class Bench:
         self.page = 1
         self.taps = []
         self.turns = []
+        self.turns_polled = []
+        self.turn_cpu = []
+        self.steps = False
         self.turn_bytes = []
         self.turn_settled = []
         self.idle = []
@@ -159,28 +224,58 @@ class Bench:
 
     def turn(self):
         target = f"第{self.page + 1}页 | 共{PAGES}页"
+        self.watch()
+        self.w.screen_script("__qb.lifted = 0;")
         network_events(self.w.driver)  # what came before the turn
+        cpu_before = cpu_seconds(self.program.process.pid)
         start = time.time()
         self.w.tap_link("http://next")
         clicked = time.time()
         found = None
         while found is None:
             polled = time.time()
-            if target in self.w.header():
+            # The new page's header and its posts (while it loads, the page shows the new
+            # header over no posts).
+            shown = self.w.page_script(
+                "var h = document.getElementById('titlewrap'), p = document.getElementById('postwrap');"
+                "return h && p && p.querySelector('a[href^=\"http://author:\"]') ? h.innerText : '';") or ""
+            if target in shown:
                 found = polled
             elif polled - start > 30:
                 raise AssertionError(f"the next page never showed {target!r}")
-        # The click's own command takes time of its own: counted from its middle.
-        ms = (found - (start + clicked) / 2) * 1000
+        # Measured in the browser: from the frame's message of the lifted pointer (the click)
+        # to the first paint of the frame that shows the new page.
+        frame = self.w.page_script(FRAME_TIMES_SCRIPT) or {}
+        up_at = self.w.screen_script(
+            "return __qb.lifted ? performance.timeOrigin + __qb.lifted : null;")
+        shown_at = frame.get("painted") or frame.get("read")
+        if up_at is None or shown_at is None:
+            raise AssertionError(f"the turn's times were not seen in the browser: {up_at}, {frame}")
+        ms = shown_at - up_at
+        # As seen from here, polling the header (within one poll): the click's own command takes
+        # time of its own, so counted from its middle.
+        polled_ms = (found - (start + clicked) / 2) * 1000
         self.page += 1
         time.sleep(2.0)  # the page settles: every update of the turn has come
-        total, settled = turn_traffic(network_events(self.w.driver))
+        cpu_ms = (cpu_seconds(self.program.process.pid) - cpu_before) * 1000
+        self.turn_cpu.append(cpu_ms)
+        events = network_events(self.w.driver)
+        total, settled = turn_traffic(events)
         self.turns.append(ms)
+        self.turns_polled.append(polled_ms)
         self.turn_bytes.append(total)
         if settled is not None:
             self.turn_settled.append(settled * 1000)
-        self.log(f"turn to page {self.page}: text after {ms:.0f} ms, {total} bytes, last at "
-                 + (f"{settled * 1000:.0f} ms" if settled is not None else "(unseen)"))
+        self.log(f"turn to page {self.page}: text after {ms:.0f} ms (polled: {polled_ms:.0f}), "
+                 f"{total} bytes, last at "
+                 + (f"{settled * 1000:.0f} ms" if settled is not None else "(unseen)")
+                 + f"; qimu's CPU for the turn: {cpu_ms:.0f} ms")
+        if self.steps:
+            for when, what in turn_steps(events, up_at):
+                self.log(f"    {when:7.1f} ms  {what}")
+            for name in ("start", "request", "response", "parsed", "read", "painted"):
+                if frame.get(name):
+                    self.log(f"    {frame[name] - up_at:7.1f} ms  the shown frame: {name}")
 
     def back_to_first(self):
         while self.page > 1:
@@ -207,6 +302,8 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--idle-seconds", type=float, default=30)
     parser.add_argument("--idle-rounds", type=int, default=3)
+    parser.add_argument("--steps", action="store_true",
+                        help="print each turn's steps between the click and the new page")
     args = parser.parse_args()
     chromium, driver_path = selenium_or_skip()
 
@@ -228,6 +325,7 @@ def main():
         w.page_shows("opening", f"第1页 | 共{PAGES}页", timeout=30)
         wait_until("the reader has no tool bar", lambda: w.bar_shown() is not None)
         bench = Bench(w, program, log)
+        bench.steps = args.steps
         for round_number in range(args.rounds):
             bench.tap()
             for _ in range(PAGES - 1):
@@ -241,9 +339,10 @@ def main():
         print(f"  tap to the first change, less the app's {SINGLE_TAP_DELAY_MS} ms: "
               f"{median(bench.taps):.0f} ms (target: at most 50)")
         print(f"  next-page click to the page's text: {median(bench.turns):.0f} ms "
-              f"(target: under 150)")
+              f"(target: under 150; polled from here: {median(bench.turns_polled):.0f} ms)")
         print(f"  last byte of a turn after its click: {median(bench.turn_settled):.0f} ms")
         print(f"  bytes per turn: {median(bench.turn_bytes):.0f}")
+        print(f"  qimu's CPU time per turn (click to settled): {median(bench.turn_cpu):.0f} ms")
         print(f"  idle CPU over {args.idle_seconds:.0f} s with the browser open: "
               f"{median(bench.idle):.3f} % (target: under 0.1)", flush=True)
     except Exception as error:

@@ -51,6 +51,42 @@
     if (focused && document.activeElement !== input) input.focus();
     if (!focused && document.activeElement === input) input.blur();
   };
+  // A web view's frame that is to show another document of the view stays the same element
+  // and goes to the new document, in place of the one it shows in the frame's history (the
+  // back button stays the application's). A new frame element would cost the browser a fresh
+  // process for the sandboxed frame, a large part of a page turn. The address shown is kept
+  // in data-src: the frame loads its src again whenever it is moved (see framesAtTheirPlace).
+  var frameOf = function (c) {
+    return c && c.childNodes.length === 1 && c.firstChild.tagName === 'IFRAME' ? c.firstChild : null;
+  };
+  var showInFrame = function (c, html) {
+    var frame = frameOf(c);
+    if (!frame || !frame.contentWindow) return false;
+    var parsed = document.createElement('template');
+    parsed.innerHTML = html;
+    var fresh = frameOf(parsed.content);
+    if (!fresh || fresh.getAttribute('sandbox') !== frame.getAttribute('sandbox')) return false;
+    var to = fresh.getAttribute('src');
+    Array.prototype.slice.call(frame.attributes).forEach(function (a) {
+      if (a.name !== 'src' && a.name !== 'data-src' && !fresh.hasAttribute(a.name)) frame.removeAttribute(a.name);
+    });
+    Array.prototype.forEach.call(fresh.attributes, function (a) {
+      if (a.name !== 'src') frame.setAttribute(a.name, a.value);
+    });
+    frame.dataset.src = to;
+    frame.contentWindow.location.replace(to);
+    return true;
+  };
+  // Before an element moves (which loads its frames again from their src): each of its frames
+  // is to load the document it shows now.
+  var framesAtTheirPlace = function (el) {
+    var frames = el.querySelectorAll('iframe[data-src]');
+    if (!frames.length) return;
+    el.remove();
+    Array.prototype.forEach.call(frames, function (f) {
+      if (f.getAttribute('src') !== f.dataset.src) f.setAttribute('src', f.dataset.src);
+    });
+  };
   var apply = function (ops) {
     var kids = {}, gone = [], focus = [], place = [];
     // A batch may hold several versions (a page catching up): a view's content is set only as
@@ -73,7 +109,10 @@
       if ('c' in op) el.dataset.class = op.c;
       if ('s' in op) el.style.cssText = op.s;
       if ('h' in op && lastContent[op.i] === n && !(removedAt[op.i] > n)) {
-        if (op.h) contentOf(el, true).innerHTML = op.h;
+        if (op.h) {
+          var content = contentOf(el, true);
+          if (!showInFrame(content, op.h)) content.innerHTML = op.h;
+        }
         else { var c = contentOf(el, false); if (c) c.remove(); }
       }
       if ('a' in op) {
@@ -99,6 +138,7 @@
         var el = els[k];
         if (!el) return;
         if (el === at) { at = at.nextSibling; return; }
+        if (el.isConnected) framesAtTheirPlace(el);
         parent.insertBefore(el, at);
       });
     });
