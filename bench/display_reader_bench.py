@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The reader through the display, measured as a person meets it: `qimu --thread URL` against
 the bundled sample site, shown in headless Chromium, one qimu process and one browser session.
+The thread is the sample site's long thread (pages of about 100 KB; --thread names another).
 Each round, in turn:
 
 - tap: a single tap on a post's text toggles the bars; the time from the browser's pointer-up
@@ -8,13 +9,14 @@ Each round, in turn:
   bars on the page, less the app's own delays: the wait for a second tap (the reader's single
   tap waits for its double tap to fail, 0.35 s) and the reader's single-tap delay (0.1 s);
 - turn: a click on the footer's next-page link (the frame's message of the lifted pointer
-  reaching the page, or the pointer lifted over the page where the bars cover the link), to the first paint of the frame that shows the new page (its header and
-  its posts; while it loads the reader shows the new header alone), both read in the
-  browser afterwards (also printed: the same seen by polling the header from here, which is
-  within one WebDriver poll); with --steps, each turn's requests, answers and feed messages
-  between the two; the bytes the browser received for the turn
-  (everything: the feed, frames, pictures, WebSocket or event-stream messages) and when the
-  last of them came (the page settled), counted from the click's event leaving the browser;
+  reaching the page, or the pointer lifted over the page where the bars cover the link), to
+  the first paint of the frame that shows the new page (its header and its posts; while it
+  loads, the reader shows the new header alone), both read in the browser afterwards (also
+  printed: the same seen by polling from here, within one WebDriver poll); with --steps, each
+  turn's requests, answers and feed messages between the two; the bytes the browser received
+  for the turn (the page's feed, events and pictures, and the frame's document and pictures)
+  and when the page's last came, counted from the click's event leaving the browser; qimu's
+  CPU time from the click until the turn settled;
 - idle: the CPU time qimu takes over 30 s while the browser shows the reader doing nothing.
 
 Prints each measurement as it is made, then the medians of the rounds. A benchmark, not a test:
@@ -32,7 +34,10 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "display_browser"))
 
 from display_session import (COMMAND_SECONDS, Program, close_display, hung,  # noqa: E402
                              selenium_or_skip, temporary_home, wait_until)
-from thread_walk import THREAD, Walk  # noqa: E402
+from thread_walk import Walk  # noqa: E402
+
+# The sample site's long thread: three pages of about 100 KB each.
+LONG_THREAD = "http://bbs.example.com/10090001.html"
 
 # The app's own delay between a single tap's lifting and the toggle of the bars: the wait for
 # a second tap (a double tap's longest interval), then the reader's single-tap delay.
@@ -43,7 +48,7 @@ PAGES = 3
 # changed after it.
 WATCH_SCRIPT = """
 if (!window.__qb) {
-  window.__qb = { tap: 0, lifted: 0, change: 0, before: null };
+  window.__qb = { tap: 0, lifted: 0, change: 0, before: null, tapping: false };
   var bars = function () {
     var web = document.querySelector('#screen .v[data-class="KWWebView"]');
     var screen = document.getElementById('screen');
@@ -57,14 +62,18 @@ if (!window.__qb) {
     return null;
   };
   window.__qb.bars = bars;
+  // (The bars are looked at only while a tap is measured: each look lays the page out.)
   addEventListener('message', function (e) {
-    if (e.data && e.data.kind === 'up') { __qb.tap = __qb.lifted = performance.now(); __qb.change = 0; }
+    if (e.data && e.data.kind === 'up') {
+      __qb.lifted = performance.now();
+      if (__qb.tapping) { __qb.tap = __qb.lifted; __qb.change = 0; }
+    }
   }, true);
   // A pointer lifted over the page itself (the bars lie over the footer's link when shown,
   // and their own next-page button turns the page as well).
   addEventListener('pointerup', function () { __qb.lifted = performance.now(); }, true);
   new MutationObserver(function () {
-    if (__qb.tap && !__qb.change && bars() !== __qb.before) __qb.change = performance.now();
+    if (__qb.tapping && __qb.tap && !__qb.change && bars() !== __qb.before) __qb.change = performance.now();
   }).observe(document.documentElement, { subtree: true, childList: true, attributes: true,
                                          characterData: true });
 }
@@ -178,7 +187,8 @@ def turn_steps(events, up_at):
         elif method == "Network.eventSourceMessageReceived":
             data = params.get("data", "")
             steps.append((at(params), f"feed: {len(data)} bytes"
-                          + (" with a new frame" if "iframe" in data else "")))
+                          + (" with a new frame" if "iframe" in data else "")
+                          + (f" {data}" if len(data) < 160 else "")))
     return sorted(s for s in steps if -50 < s[0] < 3000)
 
 
@@ -209,7 +219,7 @@ class Bench:
 
     def tap(self):
         self.watch()
-        before = self.w.screen_script("__qb.tap = 0; __qb.change = 0;"
+        before = self.w.screen_script("__qb.tap = 0; __qb.change = 0; __qb.tapping = true;"
                                       "return (__qb.before = __qb.bars());")
         self.w.tap_text("上周末")
         times = wait_until("the tap changed nothing on the screen", lambda: self.w.screen_script(
@@ -221,6 +231,7 @@ class Bench:
         self.w.tap_text("上周末")
         wait_until("the second tap changed nothing", lambda: self.w.screen_script(
             "return __qb.bars();") == before, timeout=10)
+        self.w.screen_script("__qb.tapping = false;")
 
     def turn(self):
         target = f"第{self.page + 1}页 | 共{PAGES}页"
@@ -261,6 +272,12 @@ class Bench:
         self.turn_cpu.append(cpu_ms)
         events = network_events(self.w.driver)
         total, settled = turn_traffic(events)
+        # The frame is a process of its own, whose traffic the page's network log does not
+        # show: the bytes of its document and pictures, read in it.
+        total += self.w.page_script(
+            "return (performance.getEntriesByType('navigation')[0] || {transferSize: 0}).transferSize"
+            " + performance.getEntriesByType('resource').reduce("
+            "function (sum, r) { return sum + r.transferSize; }, 0);") or 0
         self.turns.append(ms)
         self.turns_polled.append(polled_ms)
         self.turn_bytes.append(total)
@@ -271,6 +288,7 @@ class Bench:
                  + (f"{settled * 1000:.0f} ms" if settled is not None else "(unseen)")
                  + f"; qimu's CPU for the turn: {cpu_ms:.0f} ms")
         if self.steps:
+            self.log(f"    the click's lifting at {up_at:.1f} (the browser's epoch ms)")
             for when, what in turn_steps(events, up_at):
                 self.log(f"    {when:7.1f} ms  {what}")
             for name in ("start", "request", "response", "parsed", "read", "painted"):
@@ -299,6 +317,8 @@ def median(values):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--qimu", required=True)
+    parser.add_argument("--thread", default=LONG_THREAD,
+                        help="the thread to read (three pages; its first post says 上周末)")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--idle-seconds", type=float, default=30)
     parser.add_argument("--idle-rounds", type=int, default=3)
@@ -309,7 +329,7 @@ def main():
 
     started = time.time()
     home, env = temporary_home("qimu-display-bench-")
-    program = Program([args.qimu, "--thread", THREAD], env)
+    program = Program([args.qimu, "--thread", args.thread], env)
     driver = None
     failed = False
     browser_hung = False
@@ -318,7 +338,7 @@ def main():
         print(f"({time.time() - started:6.1f} s) {text}", flush=True)
 
     try:
-        program.wait_for(f"qimu: the thread {THREAD} is open in the reader", timeout=60)
+        program.wait_for(f"qimu: the thread {args.thread} is open in the reader", timeout=60)
         address = program.wait_for("qimu: the application is at ", timeout=30).rsplit(" ", 1)[1]
         driver = open_logging_display(chromium, driver_path, address, home)
         w = Walk(driver, home)
@@ -335,7 +355,7 @@ def main():
                 time.sleep(2.0)  # the last turn's work is over
                 bench.idle_cpu(args.idle_seconds)
         print(f"\nMedians of {args.rounds} rounds (idle: {min(args.rounds, args.idle_rounds)}), "
-              f"{THREAD} on the sample site:", flush=True)
+              f"{args.thread} on the sample site:", flush=True)
         print(f"  tap to the first change, less the app's {SINGLE_TAP_DELAY_MS} ms: "
               f"{median(bench.taps):.0f} ms (target: at most 50)")
         print(f"  next-page click to the page's text: {median(bench.turns):.0f} ms "

@@ -6,6 +6,7 @@
 #include "sample-site/generated_forum.h"
 #include "sample-site/search_engine.h"
 #include "sample-site/hosts.h"
+#include "sample-site/long_thread.h"
 #include "sample-site/picture_routes.h"
 
 namespace qimu::sample {
@@ -33,6 +34,7 @@ void installForumRoutes(SampleSite& site) {
     // "/<digits>.html" is a thread's first page.
     const std::string& path = request.path;
     if (auto generated = generatedThreadPage(path)) return *generated;
+    if (auto long_ = longThreadPage(*served, request.host, path)) return *long_;
     constexpr std::string_view suffix = ".html";
     if (path.size() > suffix.size() + 1 && path.ends_with(suffix)) {
       const std::string id = path.substr(1, path.size() - 1 - suffix.size());
