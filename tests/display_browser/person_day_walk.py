@@ -350,9 +350,8 @@ def walk(day):
     bar_back(s)
 
     # ---- A new topic ----
-    # The pencil opens the composer for the member; what a person types into its text does
-    # not reach the composer yet (its send answers 内容不能为空), so the day stops at the
-    # filled-in title and goes back.
+    # The pencil opens the composer for the member on the first area's board; the title, then
+    # a tap into the text below it, and 发 sends the topic.
     tab(s, "联盟")
     tap_bar_right_button(s)
     again("the composer's title field took no title",
@@ -360,9 +359,19 @@ def walk(day):
     again("the title never reached the composer",
           lambda: NEW_TOPIC in s.field_text(s.elements("UITextField")[-1]))
     s.wait_for_text(account_walk.MEMBER, view_class="UILabel")
-    day.done("new-topic-composer", "the pencil opens the new-topic composer for the member")
-    bar_back(s)
-    s.tap_alert("删除草稿")
+    text = wait_until("the composer has no text view",
+                      lambda: (s.elements("UITextView") or [None])[-1], 10)
+    again("the composer's text view took no text",
+          lambda: s.type_into(text, NEW_TOPIC_TEXT) or True)
+    again("the text never reached the composer",
+          lambda: s.field_text(text) == NEW_TOPIC_TEXT)
+    if NEW_TOPIC_TEXT in s.field_text(s.elements("UITextField")[-1]):
+        raise AssertionError("the topic's text went into its title")
+    day.done("new-topic-composer", "the composer takes the title and, tapped, the text")
+    tap_bar_right_button(s)
+    wait_until("the site never said 发帖成功!", lambda: "发帖成功!" in s.alert_text(), timeout=30)
+    day.done("new-topic-sent", "发 sends the new topic; the site takes it")
+    s.tap_alert("确认")
     s.wait_for_text("联盟排行榜", timeout=15)
 
     # ---- The reading history ----
