@@ -35,6 +35,19 @@ TEST(DisplayPageTest, TextsFromTheAppStayText) {
   EXPECT_NE(page.find("data-epoch=\"e&quot;poch\" data-version=\"3\""), std::string::npos);
 }
 
+// The browser asks a page's server for an icon unless the page names one; the display has no
+// such route, so the page carries its own picture (which its policy lets in).
+TEST(DisplayPageTest, ThePageCarriesItsOwnIcon) {
+  DisplayTree tree;
+  const std::string page = renderDisplayPage(tree, "e", 1, "t", "n");
+  const size_t head = page.find("</head>");
+  const size_t icon = page.find("<link rel=\"icon\" href=\"data:image/svg+xml,");
+  ASSERT_NE(icon, std::string::npos);
+  EXPECT_LT(icon, head);
+  EXPECT_EQ(page.find('"', icon + 28), page.find("\">", icon + 28)) << "the address stays in its attribute";
+  EXPECT_NE(displayPagePolicy("n").find("img-src 'self' data:;"), std::string::npos);
+}
+
 TEST(DisplayPageTest, TheFrameScriptComesAfterTheDoctypeAndItsKeyIsOnlyHex) {
   const std::string framed =
       webFrameDocument("  <!DOCTYPE html>\n<html><body>x</body></html>", "abc", "12ef';alert(1)//");

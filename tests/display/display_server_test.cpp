@@ -318,11 +318,15 @@ TEST_F(DisplayServerTest, WhatAWebViewsFrameReportsReachesTheWebView) {
   };
 
   // A message without the frame's key (a page that navigated the frame away, or a frame
-  // whose document was replaced) is dropped, without telling the page its session is gone.
+  // whose document was replaced) is dropped, without telling the page its session is gone:
+  // the answer is a success the browser logs nothing about, with the reason it went nowhere.
   const std::string press = R"("kind":"down","finger":1,"x":30,"y":40,"href":"http://bbs.example.com/thread-2.html","img":"")";
   const std::string link = R"("kind":"up","finger":1,"x":30,"y":40,"href":"http://bbs.example.com/thread-2.html","img":"","click":true)";
-  EXPECT_EQ(web(press, std::string(32, '0')).status, 409);
-  EXPECT_EQ(web(link, std::string(32, '0')).status, 409);
+  for (const std::string& stale : {press, link}) {
+    const Answer dropped = web(stale, std::string(32, '0'));
+    EXPECT_EQ(dropped.status, 202);
+    EXPECT_EQ(dropped.header("X-Qimu-Dropped"), "not the frame's document now");
+  }
   RunLoop::main().runUntil([] { return false; }, 0.1);
   EXPECT_TRUE(screen.recorder->log.empty());
 

@@ -61,7 +61,6 @@ class Day:
         self.started = started
         self.previous = None
         self.number = 0
-        self.display_notes = []
 
     def log(self, text):
         print(f"ok ({time.time() - self.started:.1f} s): {text}", flush=True)
@@ -75,17 +74,6 @@ class Day:
             # While qimu is down for the restart the page's asking for news is refused, until
             # it reconnects: expected, once.
             if restarting and "net::ERR_CONNECTION_REFUSED" in message:
-                continue
-            # Answers of the display itself that the browser logs, said here and left to the
-            # display: it serves no icon (every browser asks once); it refuses with 409 a web
-            # frame's event sent while its page was being replaced (dropped on purpose; the
-            # page goes on); it answers 404 for a view's picture asked for just after the view
-            # was drawn anew (a picture that stays broken fails the step below).
-            if ("/favicon.ico" in message or ("/api/event" in message and "409" in message)
-                    or ("/img/" in message and "404" in message)):
-                if message not in self.display_notes:
-                    self.display_notes.append(message)
-                    print(f"note: the display's answer in the console: {message}", flush=True)
                 continue
             errors.append(message)
         return errors

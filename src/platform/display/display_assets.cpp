@@ -1,5 +1,8 @@
 #include "platform/display/display_assets.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/foundation/digest.h"
 #include "platform/foundation/secure_random.h"
 
@@ -9,7 +12,8 @@ std::string DisplayAssets::addImage(const std::string& mimeType, const Data& byt
   std::string path = "img/" + sha1Hex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   std::lock_guard lock(mutex_);
   if (!images_.count(path)) {
-    images_.emplace(path, Asset{mimeType, std::make_shared<const std::string>(bytes.begin(), bytes.end())});
+    images_.emplace(path, KeptImage{Asset{mimeType, std::make_shared<const std::string>(bytes.begin(), bytes.end())},
+                                    std::nullopt});
   }
   return path;
 }
@@ -18,7 +22,7 @@ std::optional<DisplayAssets::Asset> DisplayAssets::image(std::string_view path) 
   std::lock_guard lock(mutex_);
   auto it = images_.find(std::string(path));
   if (it == images_.end()) return std::nullopt;
-  return it->second;
+  return it->second.asset;
 }
 
 DisplayAssets::WebFrame DisplayAssets::setWebDocument(uint64_t viewId, std::string snapshot,
@@ -68,10 +72,35 @@ bool DisplayAssets::isWebFrameKey(uint64_t viewId, std::string_view key) const {
   return diff == 0;
 }
 
-void DisplayAssets::keepOnly(const std::set<std::string>& paths, const std::set<uint64_t>& viewIds) {
+void DisplayAssets::keepOnly(const std::set<std::string>& paths, const std::set<uint64_t>& viewIds,
+                             double now) {
   std::lock_guard lock(mutex_);
+  // The pictures let go, oldest first, with their sizes: kept while young enough and while
+  // they all fit.
+  std::vector<std::pair<double, std::unordered_map<std::string, KeptImage>::iterator>> letGo;
+  size_t letGoBytes = 0;
   for (auto it = images_.begin(); it != images_.end();) {
-    it = paths.count(it->first) ? std::next(it) : images_.erase(it);
+    KeptImage& image = it->second;
+    if (paths.count(it->first)) {
+      image.letGoAt.reset();
+    } else {
+      if (!image.letGoAt) image.letGoAt = now;
+      if (now - *image.letGoAt > kLetGoPictureSeconds) {
+        it = images_.erase(it);
+        continue;
+      }
+      letGo.emplace_back(*image.letGoAt, it);
+      letGoBytes += image.asset.bytes->size();
+    }
+    ++it;
+  }
+  if (letGoBytes > letGoPictureBytes_) {
+    std::sort(letGo.begin(), letGo.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [at, it] : letGo) {
+      if (letGoBytes <= letGoPictureBytes_) break;
+      letGoBytes -= it->second.asset.bytes->size();
+      images_.erase(it);
+    }
   }
   for (auto it = frames_.begin(); it != frames_.end();) {
     it = viewIds.count(it->first) ? std::next(it) : frames_.erase(it);

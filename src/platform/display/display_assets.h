@@ -19,6 +19,14 @@ namespace qimu {
 
 class DisplayAssets {
  public:
+  // A picture no longer on screen is kept a while (a page that shows an earlier tree, or is
+  // still applying a change, may yet ask for it): this long, and while such pictures hold no
+  // more than this many bytes (past that the ones let go first are dropped first).
+  static constexpr double kLetGoPictureSeconds = 60;
+  static constexpr size_t kLetGoPictureBytes = 64 * 1024 * 1024;
+
+  explicit DisplayAssets(size_t letGoPictureBytes = kLetGoPictureBytes) : letGoPictureBytes_(letGoPictureBytes) {}
+
   struct Asset {
     std::string mimeType;
     std::shared_ptr<const std::string> bytes;
@@ -55,13 +63,19 @@ class DisplayAssets {
   // Whether `key` is the key of the web view's frame now.
   bool isWebFrameKey(uint64_t viewId, std::string_view key) const;
 
-  // Drops the pictures whose paths are not in `paths` and the documents of views not in
-  // `viewIds`.
-  void keepOnly(const std::set<std::string>& paths, const std::set<uint64_t>& viewIds);
+  // The screen now shows the pictures at `paths` and the web views `viewIds` (`now`: the main
+  // clock's time): other pictures are let go (see above), documents of other views dropped.
+  void keepOnly(const std::set<std::string>& paths, const std::set<uint64_t>& viewIds, double now);
 
  private:
+  struct KeptImage {
+    Asset asset;
+    // When the screen stopped showing it (none while it shows).
+    std::optional<double> letGoAt;
+  };
+  const size_t letGoPictureBytes_;
   mutable std::mutex mutex_;
-  std::unordered_map<std::string, Asset> images_;
+  std::unordered_map<std::string, KeptImage> images_;
   std::unordered_map<uint64_t, WebFrame> frames_;
 };
 

@@ -8,6 +8,13 @@ namespace qimu {
 
 namespace {
 
+// A phone with a lit screen, as an SVG picture in a data: address.
+constexpr std::string_view kDisplayPageIcon =
+    "data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'%3E"
+    "%3Crect x='3' y='0.5' width='10' height='15' rx='2' fill='%23333'/%3E"
+    "%3Crect x='4.5' y='2.5' width='7' height='10' fill='%2359b7f0'/%3E"
+    "%3Ccircle cx='8' cy='14' r='0.8' fill='%23ccc'/%3E%3C/svg%3E";
+
 // The node's facts as data attributes (" data-name=\"value\"").
 std::string dataAttributes(const DisplayNode& node) {
   std::string out;
@@ -55,6 +62,8 @@ std::string renderDisplayPage(const DisplayTree& tree, std::string_view epoch, u
   out.reserve(4096 + tree.nodes.size() * 200);
   out += "<!DOCTYPE html>\n<html lang=\"zh-Hans\"><head><meta charset=\"utf-8\">";
   out += "<meta name=\"qimu-token\" content=\"" + escapeHTML(token) + "\">";
+  // The page's own icon, drawn here (a phone): the browser asks the server for none.
+  out += "<link rel=\"icon\" href=\"" + std::string(kDisplayPageIcon) + "\">";
   out += "<title>qimu</title><style>";
   out += displayPageStyle();
   out += "</style></head><body>";

@@ -225,10 +225,13 @@ void DisplayRoutes::receiveEvent(const DisplayRequest& request, const DisplayRep
   }
   // A web view's frame speaks with the key of the document we gave it, or not at all. A frame
   // whose document was replaced a moment ago may still speak (a tap as the page changes): what
-  // it says is dropped, and the page (whose session is fine) is not told that it was refused.
+  // it says is dropped. That is no fault of the page (its session is fine, and the browser
+  // would log a refusal as an error): the answer is taken, with the reason it went nowhere.
   if (event->type == DisplayEvent::Type::Web &&
       !session_->assets.isWebFrameKey(event->target, event->key)) {
-    reply(DisplayResponse::json(409, "{\"error\":\"not the frame's document now\"}"));
+    DisplayResponse response = DisplayResponse::json(202, "{\"dropped\":\"not the frame's document now\"}");
+    response.setHeader(kDroppedHeader, "not the frame's document now");
+    reply(std::move(response));
     return;
   }
   session_->onMain([event = std::move(*event)](DisplaySession& session) {

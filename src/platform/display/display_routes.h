@@ -31,6 +31,9 @@ class DisplayRoutes {
   // The largest body of an event, and of a file.
   static constexpr size_t kMaxEventBytes = 1024 * 1024;
   static constexpr size_t kMaxFileBytes = 32 * 1024 * 1024;
+  // Names why an event that was taken went nowhere (a web view's frame that speaks for a
+  // document it no longer shows).
+  static constexpr const char* kDroppedHeader = "X-Qimu-Dropped";
 
   explicit DisplayRoutes(std::shared_ptr<DisplaySession> session);
 

@@ -5,6 +5,7 @@
 
 #include "platform/display/display_app_back.h"
 #include "platform/display/display_css.h"
+#include "platform/foundation/clock.h"
 #include "platform/foundation/html_escape.h"
 #include "platform/graphics/cg_context.h"
 #include "platform/graphics/ui_image_drawing.h"
@@ -156,11 +157,8 @@ std::shared_ptr<const DisplayTree> DisplayTreeBuilder::build() {
   drawn_.swap(drawnNow_);
   painted_.swap(paintedNow_);
   webVersions_.swap(webVersionsNow_);
-  // Pictures of the tree before stay a little longer: a page still showing it may load them.
-  std::set<std::string> keep = pathsNow_;
-  keep.insert(pathsBefore_.begin(), pathsBefore_.end());
-  assets_.keepOnly(keep, webViewsNow_);
-  pathsBefore_.swap(pathsNow_);
+  // Pictures of earlier trees stay a while: a page still showing one may load them.
+  assets_.keepOnly(pathsNow_, webViewsNow_, Clock::current().now());
   identity_.prune();
   return tree;
 }

@@ -93,7 +93,6 @@ class DisplayTreeBuilder {
   };
   std::unordered_map<uint64_t, Painted> painted_;
   std::unordered_map<uint64_t, Painted> paintedNow_;
-  std::set<std::string> pathsBefore_;
   std::set<std::string> pathsNow_;
   std::set<uint64_t> webViewsNow_;
   // Where the web views added so far lie on the screen: a label over one lets the pointer

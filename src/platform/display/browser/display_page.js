@@ -53,7 +53,15 @@
   };
   var apply = function (ops) {
     var kids = {}, gone = [], focus = [], place = [];
-    ops.forEach(function (op) {
+    // A batch may hold several versions (a page catching up): a view's content is set only as
+    // its last version has it, and not at all when the batch then removes the view, so the
+    // page asks for no picture of a version it never shows (the server may have let it go).
+    var lastContent = {}, removedAt = {};
+    ops.forEach(function (op, n) {
+      if (op.d) removedAt[op.i] = n;
+      else if ('h' in op) lastContent[op.i] = n;
+    });
+    ops.forEach(function (op, n) {
       if (op.d) { gone.push(op.i); return; }
       var el = els[op.i];
       if (!el) {
@@ -64,7 +72,7 @@
       }
       if ('c' in op) el.dataset.class = op.c;
       if ('s' in op) el.style.cssText = op.s;
-      if ('h' in op) {
+      if ('h' in op && lastContent[op.i] === n && !(removedAt[op.i] > n)) {
         if (op.h) contentOf(el, true).innerHTML = op.h;
         else { var c = contentOf(el, false); if (c) c.remove(); }
       }
