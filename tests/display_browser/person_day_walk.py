@@ -208,8 +208,16 @@ def bookmarks(s, favourites):
     """The bookmarks tab's channel: 历史记录 (the first, shown at first) or 我的收藏, the
     second; the strip is drawn as one picture, its two titles a little either side of its
     middle."""
-    tab(s, "书签")
-    strip = s.find("ChannelScrollView", timeout=20)
+    # (A tap that comes while the screen before is still leaving is not taken: again.)
+    strip = None
+    for attempt in range(4):
+        tab(s, "书签")
+        try:
+            strip = s.find("ChannelScrollView", timeout=5)
+            break
+        except AssertionError:
+            if attempt == 3:
+                raise
     width = s.script("return arguments[0].getBoundingClientRect().width;", strip)
     s.ActionChains(s.driver).move_to_element_with_offset(
         strip, int(width * (0.12 if favourites else -0.12)), 0).click().perform()
@@ -360,6 +368,7 @@ def walk(day):
     wait_until("the site never said 发帖成功!", lambda: "发帖成功!" in s.alert_text(), timeout=30)
     day.done("new-topic-sent", "发 sends the new topic; the site takes it")
     s.tap_alert("确认")
+    wait_until("the site's answer stayed up", lambda: not s.alert_text(), timeout=15)
     s.wait_for_text("联盟排行榜", timeout=15)
 
     # ---- The reading history ----
