@@ -21,9 +21,11 @@ constexpr std::array<std::string_view, 6> kExtentBlocks = {"p", "div", "li", "tr
 size_t visibleCharacters(std::string_view text) {
   size_t count = 0;
   for (const char c : text) {
+    // Counted without a branch per byte, so that the loop runs on whole vectors of bytes.
     const auto byte = static_cast<unsigned char>(c);
-    if ((byte & 0xC0) == 0x80 || byte == ' ' || byte == '\n' || byte == '\t' || byte == '\r') continue;
-    ++count;
+    count += static_cast<size_t>((byte & 0xC0) != 0x80) & static_cast<size_t>(byte != ' ') &
+             static_cast<size_t>(byte != '\n') & static_cast<size_t>(byte != '\t') &
+             static_cast<size_t>(byte != '\r');
   }
   return count;
 }
