@@ -2,9 +2,10 @@
 // document (parse, reading state, header, posts and footer composed, escaped and set by the
 // page's setSection), for pages of about 100 KB and 1 MB (GBK, many different reply rows),
 // interleaved with the parse alone of the same bytes (what the reader asks of
-// kivContentParser). After the run: the rendering's share beside the parse (render - parse)
-// / parse, which should stay below 1, and the 1 MB / 100 KB growth of each, which should
-// follow the page's growth. Medians of CPU time.
+// kivContentParser), and with the whole turn (the loading step that empties the page when the
+// next one is asked for, then the render). After the run: the rendering's share beside the
+// parse (render - parse) / parse, which should stay below 1, the turn's, and the 1 MB / 100
+// KB growth of each, which should follow the page's growth. Medians of CPU time.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -113,20 +114,31 @@ std::shared_ptr<BenchReader> readyReader() {
   return reader;
 }
 
-void BM_ReaderRender(benchmark::State& state) {
+// A page turn as the reader makes it: when it asks for the next page it shows that page's
+// header and empties the posts and the footer (generateLoadingHtml), and when the bytes come
+// it renders them (readPage). The render is timed alone, or with the loading step before it
+// (the whole turn on the main thread; the loading step runs while the request is out).
+void readPages(benchmark::State& state, bool timeTheLoadingStep) {
   const Data& bytes = page(state.range(0));
   std::shared_ptr<BenchReader> reader = readyReader();
-  // Each page replaces the one shown before it and frees it: the runs of one size start from
-  // a page of that size (not from the last run's, which may be ten times larger).
+  // The runs of one size start from a page of that size (not from the last run's, which may
+  // be ten times larger).
   if (!reader->readPage(&bytes)) state.SkipWithError("the page was not rendered");
   size_t posts = 0;
   for (auto _ : state) {
+    if (!timeTheLoadingStep) state.PauseTiming();
+    reader->generateLoadingHtml(1);
+    if (!timeTheLoadingStep) state.ResumeTiming();
     if (!reader->readPage(&bytes)) state.SkipWithError("the page was not rendered");
     posts = reader->postList().size();
   }
   state.counters["posts"] = static_cast<double>(posts);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
+
+void BM_ReaderRender(benchmark::State& state) { readPages(state, false); }
+
+void BM_ReaderTurn(benchmark::State& state) { readPages(state, true); }
 
 void BM_ParseAlone(benchmark::State& state) {
   const Data& bytes = page(state.range(0));
@@ -150,6 +162,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_ReaderRender)->Apply(sizes);
+BENCHMARK(BM_ReaderTurn)->Apply(sizes);
 BENCHMARK(BM_ParseAlone)->Apply(sizes);
 
 class RatioReporter : public MedianReporter {
@@ -165,6 +178,9 @@ class RatioReporter : public MedianReporter {
       std::printf("%5zu KB: render / parse = %.2f; rendering beside the parse (render - parse) "
                   "/ parse = %.2f (target: below 1)\n",
                   page(size).size() / 1024, render / parse, (render - parse) / parse);
+      const double turn = median("BM_ReaderTurn", size);
+      std::printf("%5zu KB: with the loading step (the whole turn) (turn - parse) / parse = %.2f\n",
+                  page(size).size() / 1024, (turn - parse) / parse);
     }
     const double pageGrowth =
         static_cast<double>(page(kLarge).size()) / static_cast<double>(page(kSmall).size());

@@ -208,8 +208,16 @@ def bookmarks(s, favourites):
     """The bookmarks tab's channel: 历史记录 (the first, shown at first) or 我的收藏, the
     second; the strip is drawn as one picture, its two titles a little either side of its
     middle."""
-    tab(s, "书签")
-    strip = s.find("ChannelScrollView", timeout=20)
+    # (A tap that comes while the screen before is still leaving is not taken: again.)
+    strip = None
+    for attempt in range(4):
+        tab(s, "书签")
+        try:
+            strip = s.find("ChannelScrollView", timeout=5)
+            break
+        except AssertionError:
+            if attempt == 3:
+                raise
     width = s.script("return arguments[0].getBoundingClientRect().width;", strip)
     s.ActionChains(s.driver).move_to_element_with_offset(
         strip, int(width * (0.12 if favourites else -0.12)), 0).click().perform()
@@ -338,9 +346,8 @@ def walk(day):
     bar_back(s)
 
     # ---- A new topic ----
-    # The pencil opens the composer for the member; what a person types into its text does
-    # not reach the composer yet (its send answers 内容不能为空), so the day stops at the
-    # filled-in title and goes back.
+    # The pencil opens the composer for the member on the first area's board; the title, then
+    # a tap into the text below it, and 发 sends the topic.
     tab(s, "联盟")
     tap_bar_right_button(s)
     again("the composer's title field took no title",
@@ -348,9 +355,20 @@ def walk(day):
     again("the title never reached the composer",
           lambda: NEW_TOPIC in s.field_text(s.elements("UITextField")[-1]))
     s.wait_for_text(account_walk.MEMBER, view_class="UILabel")
-    day.done("new-topic-composer", "the pencil opens the new-topic composer for the member")
-    bar_back(s)
-    s.tap_alert("删除草稿")
+    text = wait_until("the composer has no text view",
+                      lambda: (s.elements("UITextView") or [None])[-1], 10)
+    again("the composer's text view took no text",
+          lambda: s.type_into(text, NEW_TOPIC_TEXT) or True)
+    again("the text never reached the composer",
+          lambda: s.field_text(text) == NEW_TOPIC_TEXT)
+    if NEW_TOPIC_TEXT in s.field_text(s.elements("UITextField")[-1]):
+        raise AssertionError("the topic's text went into its title")
+    day.done("new-topic-composer", "the composer takes the title and, tapped, the text")
+    tap_bar_right_button(s)
+    wait_until("the site never said 发帖成功!", lambda: "发帖成功!" in s.alert_text(), timeout=30)
+    day.done("new-topic-sent", "发 sends the new topic; the site takes it")
+    s.tap_alert("确认")
+    wait_until("the site's answer stayed up", lambda: not s.alert_text(), timeout=15)
     s.wait_for_text("联盟排行榜", timeout=15)
 
     # ---- The reading history ----
@@ -384,12 +402,9 @@ def walk(day):
     tab(s, "设置")
     s.tap_text("城市天气", exact=True)
     s.tap_alert("手工选择城市")
-    field = s.find("UISearchBar")
-    s.tap(field.find_element(s.By.CSS_SELECTOR, "input"))
-    s.type_text("hangzhou")
-    wait_until("the city search never listed 杭州 alone",
-               lambda: [t for t in s.texts(inside="UITableView") if t] == ["杭州"],
-               timeout=30)
+    s.search(s.find("UISearchBar"), "hangzhou",
+             lambda: [t for t in s.texts(inside="UITableView") if t] == ["杭州"],
+             "the city search never listed 杭州 alone")
     s.tap(s.find("UITableViewCell", inside="UITableView"))
     wait_until("the city search never closed", lambda: not s.views("UISearchBar"))
     tab(s, "联盟")

@@ -59,6 +59,31 @@ return out;
 """
 
 
+# The middle of the part of an element a person sees (inside the window and the boxes that
+# clip it, and its own where the browser finds it there), as page coordinates; null if none.
+_SEEN_POINT = """
+var e = arguments[0], r = e.getBoundingClientRect();
+var left = Math.max(r.left, 0), top = Math.max(r.top, 0);
+var right = Math.min(r.right, innerWidth), bottom = Math.min(r.bottom, innerHeight);
+for (var p = e.parentElement; p; p = p.parentElement) {
+  if (getComputedStyle(p).overflow === 'visible') continue;
+  var q = p.getBoundingClientRect();
+  left = Math.max(left, q.left); top = Math.max(top, q.top);
+  right = Math.min(right, q.right); bottom = Math.min(bottom, q.bottom);
+}
+var x = Math.round((left + right) / 2), mine = function (y) {
+  var hit = document.elementFromPoint(x, y);
+  return hit && (hit === e || e.contains(hit));
+};
+var lastMine = null, firstMine = null;
+for (var y = Math.ceil(top) + 1; y < bottom; y += 4) {
+  if (mine(y)) { if (firstMine === null) firstMine = y; lastMine = y; }
+  else if (firstMine !== null) break;
+}
+return firstMine === null ? null : [x, Math.round((firstMine + lastMine) / 2)];
+"""
+
+
 class Screen:
     def __init__(self, driver, shots=None):
         from selenium.common.exceptions import WebDriverException
@@ -156,13 +181,46 @@ class Screen:
         """Types into the focused field."""
         self.ActionChains(self.driver).send_keys(text).perform()
 
+    def search(self, bar, text, found, what, timeout=30):
+        """Types `text` into the search bar's field until `found()` answers, and answers it.
+        A tap that came while the screen was still arriving gives the field no focus: then
+        the field is cleared and the text typed again."""
+        import time
+        from selenium.webdriver.common.keys import Keys
+        self.driver.switch_to.default_content()
+        field = bar.find_element(self.By.CSS_SELECTOR, "input")
+        deadline = time.time() + timeout
+        while True:
+            self.tap_where_seen(field)
+            self.type_text(text)
+            try:
+                return wait_until(what, found, timeout=max(1, min(10, deadline - time.time())))
+            except AssertionError:
+                if time.time() >= deadline:
+                    raise
+                field.send_keys(Keys.CONTROL, "a")
+                field.send_keys(Keys.BACKSPACE)
+
     def type_into(self, element, text):
         """Types into the text field or text view of the element, as a person at the keyboard:
-        a click into it first."""
+        a click into it first, where the person sees it."""
         self.driver.switch_to.default_content()
         field = element.find_element(self.By.CSS_SELECTOR, "input,textarea")
-        self.ActionChains(self.driver).move_to_element(field).click().perform()
+        self.tap_where_seen(field)
         field.send_keys(text)
+
+    def tap_where_seen(self, element):
+        """Taps the element at the middle of its part a person sees: inside the window and
+        the views that clip it, and not under another view (a text view taller than the
+        screen runs under the keyboard; the middle of its box is not where one taps it)."""
+        from selenium.webdriver.common.action_chains import ActionBuilder
+        point = self.script(_SEEN_POINT, element)
+        if not point:
+            raise AssertionError("the view to tap is nowhere on screen")
+        actions = ActionBuilder(self.driver)
+        actions.pointer_action.move_to_location(int(point[0]), int(point[1]))
+        actions.pointer_action.click()
+        actions.perform()
 
     def field_text(self, element):
         """The text of the element's text field or text view."""
@@ -201,6 +259,7 @@ class Screen:
         """The texts of the alerts and sheets on screen."""
         return self.script(
             "var a = document.querySelectorAll('#screen .v[data-class=\"UIAlertView\"],"
+            " #screen .v[data-class=\"UIAlertController\"],"
             " #screen .v[data-class=\"UIActionSheet\"]');"
             "return Array.from(a).map(function (e) { return e.innerText; }).join(' ');") or ""
 

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <mutex>
 
 #include "platform/foundation/app_home.h"
+#include "platform/foundation/clock.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
 
@@ -62,6 +67,96 @@ TEST_F(ReachabilityTest, StartedProbesPostChangesOnTheMainLoop) {
   RunLoop::main().runPending();
   EXPECT_TRUE(posted.empty());
   EXPECT_TRUE(internet->isConnectionRequired());
+}
+
+// States that change without telling, like the kernel's routes; with a change signal (a socket
+// whose other end the test writes to) or without one.
+class SilentReachabilitySource : public ReachabilitySource {
+ public:
+  explicit SilentReachabilitySource(bool signals) : signals_(signals) {}
+  ~SilentReachabilitySource() override {
+    if (peer_ >= 0) close(peer_);
+  }
+  ReachabilityState stateFor(const ReachabilityTarget&) override {
+    std::lock_guard lock(mutex_);
+    return state_;
+  }
+  bool needsPolling() const override { return true; }
+  int openChangeSignal() override {
+    int ends[2];
+    if (!signals_ || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends) != 0)
+      return -1;
+    if (peer_ >= 0) close(peer_);
+    peer_ = ends[1];
+    return ends[0];
+  }
+  void change(NetworkStatus status) {
+    std::lock_guard lock(mutex_);
+    state_.status = status;
+  }
+  // False once the watching side has let its end go.
+  bool signal() {
+    const char byte = 1;
+    return peer_ >= 0 && send(peer_, &byte, 1, MSG_NOSIGNAL) == 1;
+  }
+
+ private:
+  const bool signals_;
+  std::mutex mutex_;
+  ReachabilityState state_{NetworkStatus::ReachableViaWiFi, false};
+  int peer_ = -1;
+};
+
+TEST_F(ReachabilityTest, ASilentSourceIsReadAgainAtItsSignalAndNothingRunsMeanwhile) {
+  auto silent = std::make_shared<SilentReachabilitySource>(true);
+  Reachability::setSource(silent);
+  auto internet = Reachability::reachabilityForInternetConnection();
+  ASSERT_TRUE(internet->startNotifier());
+  RunLoop::main().runPending();
+  // Nothing is scheduled: no timer wakes the loop while nothing changes.
+  EXPECT_EQ(RunLoop::main().pendingCount(), 0u);
+  EXPECT_TRUE(posted.empty());
+
+  silent->change(NetworkStatus::NotReachable);
+  ASSERT_TRUE(silent->signal());
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return !posted.empty(); }, 20));
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0], internet);
+  EXPECT_FALSE(internet->isReachable());
+
+  // The last notifier stopped: the signal is let go.
+  internet->stopNotifier();
+  EXPECT_FALSE(silent->signal());
+  EXPECT_EQ(RunLoop::main().pendingCount(), 0u);
+}
+
+TEST_F(ReachabilityTest, ASilentSourceWithoutASignalIsPolled) {
+  ScopedManualClock clock;
+  auto silent = std::make_shared<SilentReachabilitySource>(false);
+  Reachability::setSource(silent);
+  auto internet = Reachability::reachabilityForInternetConnection();
+  ASSERT_TRUE(internet->startNotifier());
+  silent->change(NetworkStatus::ReachableViaWWAN);
+  RunLoop::main().runPending();
+  EXPECT_TRUE(posted.empty());
+  clock.advance(3.0);
+  RunLoop::main().runPending();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_TRUE(internet->isReachableViaWWAN());
+  internet->stopNotifier();
+  EXPECT_EQ(RunLoop::main().pendingCount(), 0u);  // the poll timer went with the notifier
+}
+
+TEST(DefaultRouteReachabilityTest, ItsChangeSignalIsTheKernelsRoutingMessages) {
+  DefaultRouteReachabilitySource source;
+  EXPECT_TRUE(source.needsPolling());
+  const int signal = source.openChangeSignal();
+  ASSERT_GE(signal, 0);
+  int domain = -1;
+  socklen_t size = sizeof domain;
+  ASSERT_EQ(getsockopt(signal, SOL_SOCKET, SO_DOMAIN, &domain, &size), 0);
+  EXPECT_EQ(domain, AF_NETLINK);
+  close(signal);
 }
 
 TEST(DefaultRouteReachabilityTest, ADefaultRouteMeansWiFi) {

@@ -7,6 +7,7 @@
 #include "engine/app/settings.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/ui_navigation_controller.h"
+#include "platform/ui/touch_injector.h"
 #include "screens/editors/bbs_new_thread_view_controller.h"
 
 namespace qimu::editors_test {
@@ -251,6 +252,31 @@ TEST_F(ComposerTest, TheImageBackButtonAsksTheDraftQuestion) {
   back->sendActionsForControlEvents(UIControlEventTouchUpInside);
   settle(1);
   EXPECT_FALSE(onScreen());
+}
+
+TEST_F(ComposerTest, TapsMoveTheTypingBetweenTheTitleAndTheText) {
+  Settings::defaultSetting()->setBbsArray(BBSAreaList{areaWith("生活", {"全部", "美食"})});
+  push();
+  auto title = composer->postTitleTextCellFromTableView()->mTextFiled();
+  auto text = textView();
+  ASSERT_TRUE(title && text);
+  auto tapOn = [&](UIView& view, CGPoint inView) {
+    CGPoint at = view.convertPointToView(inView, nullptr);
+    TouchInjector::fingerUp(TouchInjector::fingerDown(at), at);
+    TouchInjector::runUntilIdle();
+    settle(0.5);
+  };
+  tapOn(*title, {20, 10});
+  EXPECT_TRUE(title->isFirstResponder());
+  // The text view is taller than the screen: a tap near its top, where a person sees it.
+  tapOn(*text, {40, 30});
+  EXPECT_TRUE(text->isFirstResponder());
+  EXPECT_FALSE(title->isFirstResponder());
+  TouchInjector::typeText("正文");
+  TouchInjector::runUntilIdle();
+  EXPECT_EQ(text->text(), "正文");
+  tapOn(*title, {20, 10});
+  EXPECT_TRUE(title->isFirstResponder());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/ui_alert_controller.h"
+#include "platform/ui/ui_action_sheet.h"
 #include "platform/ui/ui_alert_view.h"
 #include "platform/ui/ui_bar_button_item.h"
 #include "platform/ui/ui_navigation_controller.h"
@@ -322,6 +323,26 @@ TEST_F(ViewControllerTest, EachContextKnowsItsOwnLivingControllers) {
   EXPECT_EQ(UIViewController::livingControllers(), std::vector<UIViewControllerPtr>{outer});
 }
 
+TEST_F(ViewControllerTest, AContextEndingWithAnAlertAndASheetOnScreenFreesThem) {
+  std::weak_ptr<UIAlertController> alert;
+  std::weak_ptr<UIActionSheet> sheet;
+  {
+    AppContext context;
+    auto window = showWindow(make("A"));
+    auto shownAlert = UIAlertController::alertControllerWithTitle("提示", "发帖成功!",
+                                                                UIAlertControllerStyle::Alert);
+    shownAlert->addAction(UIAlertAction::actionWithTitle("确认", UIAlertActionStyle::Cancel));
+    window->rootViewController()->presentViewController(shownAlert, false);
+    auto shownSheet = UIActionSheet::create("草稿", {}, "取消", "删除草稿", {"存储草稿"});
+    shownSheet->showInView(window);
+    ASSERT_TRUE(shownAlert->presentation() && shownSheet->isVisible());
+    alert = shownAlert;
+    sheet = shownSheet;
+  }
+  EXPECT_TRUE(alert.expired());
+  EXPECT_TRUE(sheet.expired());
+}
+
 TEST_F(ViewControllerTest, StatusBarFollowsTheGoverningControllerWhenAsked) {
   auto a = make("A");
   auto nav = std::make_shared<UINavigationController>(a);
@@ -365,8 +386,10 @@ TEST_F(ViewControllerTest, AnAlertControllerIsAnsweredByTheResponderThenDismisse
                                                   }));
   a->presentViewController(alert, false);
   ASSERT_TRUE(alert->presentation() && alert->presentation()->isVisible());
+  clock.advance(UIViewController::kPresentationDuration);
+  EXPECT_EQ(a->view()->window(), window.get()) << "the screen stays in view behind its alert";
   RunLoop::main().runPending();
-  EXPECT_FALSE(alert->presentation()->isVisible());
+  EXPECT_EQ(alert->presentation(), nullptr) << "off screen";
   EXPECT_TRUE(handled.empty()) << "the handler waits for the dismissal";
   clock.advance(UIViewController::kPresentationDuration);
   EXPECT_EQ(handled, (std::vector<std::string>{"确认"}));

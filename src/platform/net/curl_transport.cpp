@@ -19,6 +19,10 @@ namespace qimu {
 
 namespace {
 
+// The longest the network thread sleeps with nothing to do (only a bound: everything it has
+// to do wakes it).
+constexpr int kNetworkThreadLongestSleepMilliseconds = 60 * 60 * 1000;
+
 // The context's connect-to map.
 struct ConnectToMap {
   std::mutex mutex;
@@ -293,7 +297,10 @@ struct CurlTransport::Impl {
         }
         finish(std::move(t), code);
       }
-      curl_multi_poll(multi, nullptr, 0, 200, nullptr);
+      // Asleep until a transfer's socket or one of libcurl's own time-outs (the poll shortens
+      // its wait to them), or a start, a cancel or the end (curl_multi_wakeup) needs the
+      // thread: an idle network does not wake.
+      curl_multi_poll(multi, nullptr, 0, kNetworkThreadLongestSleepMilliseconds, nullptr);
     }
     std::lock_guard lock(mutex);
     for (auto& [id, t] : running) {

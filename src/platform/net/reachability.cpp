@@ -9,18 +9,26 @@
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/net/change_signal_watcher.h"
 
 namespace qimu {
 
 namespace {
 
+// How often a source that changes without telling, and has no signal of its changes, is read.
 constexpr double kPollSeconds = 3.0;
 
-// The context's source of network states, the started notifiers and the poll timer.
+// The context's source of network states, the started notifiers, and what makes them look
+// again: the watcher of the source's change signal, or else the poll timer.
 struct Monitor {
+  // The loop the watcher's thread queues work on: made before the monitor, so it outlives it
+  // (a context's state goes newest first).
+  explicit Monitor(AppContext&) : loop(&RunLoop::main()) {}
+  RunLoop* loop;
   std::mutex mutex;
   std::shared_ptr<ReachabilitySource> source;
   std::vector<std::weak_ptr<Reachability>> started;
+  std::unique_ptr<ChangeSignalWatcher> watcher;
   std::shared_ptr<Timer> pollTimer;
 };
 
@@ -28,16 +36,55 @@ Monitor& monitor() {
   return AppContext::current().state<Monitor>();
 }
 
-void updatePolling() {
-  // Called with the monitor's mutex held.
-  bool wantTimer = !monitor().started.empty() && (!monitor().source || monitor().source->needsPolling());
-  if (wantTimer && !monitor().pollTimer) {
-    monitor().pollTimer =
-        Timer::scheduled(kPollSeconds, true, [](Timer&) { Reachability::checkForChanges(); });
-  } else if (!wantTimer && monitor().pollTimer) {
-    monitor().pollTimer->invalidate();
-    monitor().pollTimer.reset();
+// The context's source, made on first use. Called with the monitor's mutex held.
+std::shared_ptr<ReachabilitySource>& sourceLocked(Monitor& m) {
+  if (!m.source) {
+    // QIMU_REACHABILITY=wifi|wwan|none fixes the state (the demo against the sample site).
+    const char* env = std::getenv("QIMU_REACHABILITY");
+    std::string fixed = env ? env : "";
+    if (fixed == "wifi") {
+      m.source = std::make_shared<ScriptedReachabilitySource>(NetworkStatus::ReachableViaWiFi);
+    } else if (fixed == "wwan") {
+      m.source = std::make_shared<ScriptedReachabilitySource>(NetworkStatus::ReachableViaWWAN);
+    } else if (fixed == "none") {
+      m.source = std::make_shared<ScriptedReachabilitySource>(NetworkStatus::NotReachable);
+    } else {
+      m.source = std::make_shared<DefaultRouteReachabilitySource>();
+    }
   }
+  return m.source;
+}
+
+void stopWatchingLocked(Monitor& m) {
+  // (The watcher's thread only queues work on the loop: it never waits for this mutex.)
+  m.watcher.reset();
+  if (m.pollTimer) {
+    m.pollTimer->invalidate();
+    m.pollTimer.reset();
+  }
+}
+
+// Makes the started probes look again whenever the source's states may have changed, for as
+// long as any probe is started: at the source's signal when it has one, else on the poll timer.
+// Called with the monitor's mutex held.
+void updateWatching(Monitor& m) {
+  const bool wanted = !m.started.empty() && sourceLocked(m)->needsPolling();
+  if (!wanted) {
+    stopWatchingLocked(m);
+    return;
+  }
+  if (m.watcher || m.pollTimer) return;
+  RunLoop* loop = m.loop;
+  m.watcher = ChangeSignalWatcher::watch(m.source->openChangeSignal(), [loop] {
+    loop->dispatch([] { Reachability::checkForChanges(); });
+  });
+  if (m.watcher) {
+    // A change between the probes' first reading and the signal's opening is not missed.
+    loop->dispatch([] { Reachability::checkForChanges(); });
+    return;
+  }
+  m.pollTimer =
+      Timer::scheduled(kPollSeconds, true, [](Timer&) { Reachability::checkForChanges(); });
 }
 
 }  // namespace
@@ -88,6 +135,10 @@ ReachabilityState DefaultRouteReachabilitySource::stateFor(const ReachabilityTar
   return {NetworkStatus::NotReachable, false};
 }
 
+int DefaultRouteReachabilitySource::openChangeSignal() {
+  return openRouteChangeSocket();
+}
+
 std::shared_ptr<Reachability> Reachability::reachabilityForInternetConnection() {
   return std::shared_ptr<Reachability>(
       new Reachability({ReachabilityTarget::Kind::Internet, "", 0}));
@@ -112,33 +163,23 @@ std::shared_ptr<Reachability> Reachability::reachabilityWithAddress(uint32_t add
 Reachability::~Reachability() {
   std::lock_guard lock(monitor().mutex);
   std::erase_if(monitor().started, [](const std::weak_ptr<Reachability>& w) { return w.expired(); });
-  updatePolling();
+  updateWatching(monitor());
 }
 
 std::shared_ptr<ReachabilitySource> Reachability::source() {
-  std::lock_guard lock(monitor().mutex);
-  if (!monitor().source) {
-    // QIMU_REACHABILITY=wifi|wwan|none fixes the state (the demo against the sample site).
-    const char* env = std::getenv("QIMU_REACHABILITY");
-    std::string fixed = env ? env : "";
-    if (fixed == "wifi") {
-      monitor().source = std::make_shared<ScriptedReachabilitySource>(NetworkStatus::ReachableViaWiFi);
-    } else if (fixed == "wwan") {
-      monitor().source = std::make_shared<ScriptedReachabilitySource>(NetworkStatus::ReachableViaWWAN);
-    } else if (fixed == "none") {
-      monitor().source = std::make_shared<ScriptedReachabilitySource>(NetworkStatus::NotReachable);
-    } else {
-      monitor().source = std::make_shared<DefaultRouteReachabilitySource>();
-    }
-  }
-  return monitor().source;
+  Monitor& m = monitor();
+  std::lock_guard lock(m.mutex);
+  return sourceLocked(m);
 }
 
 void Reachability::setSource(std::shared_ptr<ReachabilitySource> source) {
   {
     std::lock_guard lock(monitor().mutex);
-    monitor().source = std::move(source);
-    updatePolling();
+    Monitor& m = monitor();
+    // The old source's signal goes with it.
+    stopWatchingLocked(m);
+    m.source = std::move(source);
+    updateWatching(m);
   }
   checkForChanges();
 }
@@ -154,7 +195,7 @@ bool Reachability::startNotifier() {
   }
   std::lock_guard lock(monitor().mutex);
   monitor().started.push_back(self);
-  updatePolling();
+  updateWatching(monitor());
   return true;
 }
 
@@ -169,7 +210,7 @@ void Reachability::stopNotifier() {
     auto p = w.lock();
     return !p || p.get() == this;
   });
-  updatePolling();
+  updateWatching(monitor());
 }
 
 bool Reachability::isNotifying() const {

@@ -5,9 +5,10 @@
 // probe as object) on the main run loop whenever that state changes.
 //
 // Where the states come from is the application context's ReachabilitySource: on Linux by
-// default a default route means Wi-Fi and none means not reachable (checked every few seconds
-// while a notifier runs); QIMU_REACHABILITY=wifi|wwan|none fixes the state instead, and tests
-// install a ScriptedReachabilitySource.
+// default a default route means Wi-Fi and none means not reachable (read again, while a notifier
+// runs, whenever the kernel reports a change of links, addresses or routes; nothing wakes while
+// nothing changes); QIMU_REACHABILITY=wifi|wwan|none fixes the state instead, and tests install
+// a ScriptedReachabilitySource.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -42,8 +43,12 @@ class ReachabilitySource {
  public:
   virtual ~ReachabilitySource() = default;
   virtual ReachabilityState stateFor(const ReachabilityTarget& target) = 0;
-  // True when states change without telling (they are then checked periodically).
+  // True when states change without telling: they are then read again at the source's change
+  // signal, or every few seconds when it has none.
   virtual bool needsPolling() const { return false; }
+  // For a source that needs polling: a new descriptor (the caller takes it over) that becomes
+  // readable whenever the states may have changed; -1 when there is none.
+  virtual int openChangeSignal() { return -1; }
 };
 
 // States set by hand: one for every target, with exceptions per host name. Each change
@@ -104,13 +109,15 @@ class Reachability : public Object {
   ReachabilityState last_;
 };
 
-// The Linux default: Wi-Fi when /proc/net/route (or the given file) has a default route.
+// The Linux default: Wi-Fi when /proc/net/route (or the given file) has a default route; its
+// change signal is the kernel's routing messages.
 class DefaultRouteReachabilitySource : public ReachabilitySource {
  public:
   explicit DefaultRouteReachabilitySource(std::string routeFile = "/proc/net/route")
       : routeFile_(std::move(routeFile)) {}
   ReachabilityState stateFor(const ReachabilityTarget& target) override;
   bool needsPolling() const override { return true; }
+  int openChangeSignal() override;
 
  private:
   std::string routeFile_;

@@ -53,7 +53,10 @@ std::optional<std::string> UIActionSheet::buttonTitleAtIndex(long index) const {
   return buttons_[static_cast<size_t>(index)];
 }
 
-bool UIActionSheet::isVisible() const { return presentation_ && presentation_->isVisible(); }
+bool UIActionSheet::isVisible() const {
+  auto shown = presentation();
+  return shown && shown->isVisible();
+}
 
 void UIActionSheet::showInView(const std::shared_ptr<UIView>& view) {
   std::shared_ptr<UIView> shownIn = view;
@@ -97,18 +100,22 @@ void UIActionSheet::present(const std::shared_ptr<UIView>& view, std::optional<C
   shownIn_ = view;
   shownFrom_ = rect;
   shownFromItem_ = item;
-  presentation_ = UIAlertView::create(title_, std::nullopt, {}, std::nullopt, buttons_);
-  presentation_->setCancelButtonIndex(cancelIndex_);
-  presentation_->setTag(tag_);
-  presentation_->standFor("UIActionSheet", destructiveIndex_,
-                          std::static_pointer_cast<UIAlertViewDelegate>(self));
-  presentation_->show();
+  auto alert = UIAlertView::create(title_, std::nullopt, {}, std::nullopt, buttons_);
+  alert->setCancelButtonIndex(cancelIndex_);
+  alert->setTag(tag_);
+  alert->standFor("UIActionSheet", destructiveIndex_,
+                  std::static_pointer_cast<UIAlertViewDelegate>(self));
+  presentation_ = alert;
+  alert->show();
 }
 
-bool UIActionSheet::tapButton(long index) { return presentation_ && presentation_->tapButton(index); }
+bool UIActionSheet::tapButton(long index) {
+  auto shown = presentation();
+  return shown && shown->tapButton(index);
+}
 
 void UIActionSheet::dismissWithClickedButtonIndex(long index, bool animated) {
-  if (presentation_) presentation_->dismissWithClickedButtonIndex(index, animated);
+  if (auto shown = presentation()) shown->dismissWithClickedButtonIndex(index, animated);
 }
 
 void UIActionSheet::alertView(UIAlertView& alertView, long buttonIndex) {

@@ -102,8 +102,9 @@ class UIActionSheet : public Object, public UIAlertViewDelegate {
   bool tapButton(long index);
   void dismissWithClickedButtonIndex(long index, bool animated);
 
-  // The alert standing for the sheet while it is on screen (null when it is not).
-  std::shared_ptr<UIAlertView> presentation() const { return presentation_; }
+  // The alert standing for the sheet while it is on screen (null when it is not; the alert
+  // holds the sheet while up, so the sheet must not hold the alert).
+  std::shared_ptr<UIAlertView> presentation() const { return presentation_.lock(); }
 
   void alertView(UIAlertView& alertView, long buttonIndex) override;
   void alertViewDidDismiss(UIAlertView& alertView, long buttonIndex) override;
@@ -124,7 +125,7 @@ class UIActionSheet : public Object, public UIAlertViewDelegate {
   std::weak_ptr<UIView> shownIn_;
   std::optional<CGRect> shownFrom_;
   std::weak_ptr<UIBarButtonItem> shownFromItem_;
-  std::shared_ptr<UIAlertView> presentation_;
+  std::weak_ptr<UIAlertView> presentation_;
 };
 
 }  // namespace qimu

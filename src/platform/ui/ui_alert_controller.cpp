@@ -25,6 +25,8 @@ UIAlertController::UIAlertController(std::optional<std::string> title,
                                      UIAlertControllerStyle preferredStyle)
     : message_(std::move(message)), style_(preferredStyle) {
   setTitle(std::move(title));
+  // An alert stands over the screen that shows it: that screen stays in view behind it.
+  setModalPresentationStyle(UIModalPresentationStyle::OverFullScreen);
 }
 
 void UIAlertController::addAction(std::shared_ptr<UIAlertAction> action) {
@@ -33,7 +35,7 @@ void UIAlertController::addAction(std::shared_ptr<UIAlertAction> action) {
 
 void UIAlertController::viewDidAppear(bool animated) {
   UIViewController::viewDidAppear(animated);
-  if (presentation_ && presentation_->isVisible()) return;
+  if (auto shown = presentation(); shown && shown->isVisible()) return;
   std::vector<std::string> titles;
   long cancelIndex = -1, destructiveIndex = -1;
   for (const auto& action : actions_) {
@@ -43,16 +45,18 @@ void UIAlertController::viewDidAppear(bool animated) {
       destructiveIndex = index;
     titles.push_back(action->title());
   }
-  presentation_ = UIAlertView::create(title(), message_, {}, std::nullopt, std::move(titles));
-  presentation_->setCancelButtonIndex(cancelIndex);
+  auto alert = UIAlertView::create(title(), message_, {}, std::nullopt, std::move(titles));
+  alert->setCancelButtonIndex(cancelIndex);
   auto self = std::static_pointer_cast<UIAlertController>(shared_from_this());
-  presentation_->standFor("UIAlertController", destructiveIndex,
-                          std::static_pointer_cast<UIAlertViewDelegate>(self));
-  presentation_->show();
+  alert->standFor("UIAlertController", destructiveIndex,
+                  std::static_pointer_cast<UIAlertViewDelegate>(self));
+  presentation_ = alert;
+  alert->show();
 }
 
 bool UIAlertController::tapActionAtIndex(size_t index) {
-  return presentation_ && presentation_->tapButton(static_cast<long>(index));
+  auto shown = presentation();
+  return shown && shown->tapButton(static_cast<long>(index));
 }
 
 void UIAlertController::alertView(UIAlertView& alertView, long buttonIndex) {

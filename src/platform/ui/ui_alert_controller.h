@@ -53,8 +53,9 @@ class UIAlertController : public UIViewController, public UIAlertViewDelegate {
   void addAction(std::shared_ptr<UIAlertAction> action);
   const std::vector<std::shared_ptr<UIAlertAction>>& actions() const { return actions_; }
 
-  // The alert standing for the controller while it is on screen (null before).
-  std::shared_ptr<UIAlertView> presentation() const { return presentation_; }
+  // The alert standing for the controller while it is on screen (null before and after: the
+  // alert holds the controller while up, so the controller must not hold the alert).
+  std::shared_ptr<UIAlertView> presentation() const { return presentation_.lock(); }
   // The user taps the action at `index` (false when the controller is not up or there is no
   // such action).
   bool tapActionAtIndex(size_t index);
@@ -66,7 +67,7 @@ class UIAlertController : public UIViewController, public UIAlertViewDelegate {
   std::optional<std::string> message_;
   UIAlertControllerStyle style_;
   std::vector<std::shared_ptr<UIAlertAction>> actions_;
-  std::shared_ptr<UIAlertView> presentation_;
+  std::weak_ptr<UIAlertView> presentation_;
 };
 
 }  // namespace qimu

@@ -564,9 +564,12 @@ std::string UIWebView::evaluate(std::string_view script, WebElement self) {
   // The document stays alive through the evaluation even if a navigation replaces it.
   std::shared_ptr<WebDocument> keep = document_;
   const uint64_t changesBefore = document_->changeCount();
-  const double extentBefore = contentExtent();
+  // The page's size follows an edit only once the browser showing it has reported one (no
+  // statement sets it): until then there is nothing to scale, and nothing is measured.
+  const bool sizeKnown = scroll_->contentSize().height > 0;
+  const double extentBefore = sizeKnown ? contentExtent() : 0;
   std::string answer = WebScript::evaluate(script, env);
-  if (keep == document_ && document_->changeCount() != changesBefore) {
+  if (sizeKnown && keep == document_ && document_->changeCount() != changesBefore) {
     followContentChange(extentBefore, contentExtent());
   }
   for (auto& [r, type] : opened) {

@@ -50,6 +50,11 @@ std::string nameOf(const xmlNode* n) {
   return n && n->name ? asciiLowercase(reinterpret_cast<const char*>(n->name)) : "";
 }
 
+// Whether the node's name reads `tag` in any case, compared in place.
+bool hasName(const xmlNode* n, std::string_view tag) {
+  return n && n->name && asciiEqualsIgnoringCase(reinterpret_cast<const char*>(n->name), tag);
+}
+
 // Visits the elements below `top` in document order without recursion; `visit` answers true
 // to stop.
 template <typename Visit>
@@ -492,16 +497,25 @@ WebElement WebDocument::documentElement() const {
   return WebElement(xmlDocGetRootElement(impl_->doc));
 }
 
-WebElement WebDocument::head() const {
-  auto found = getElementsByTagName("head");
-  return found.empty() ? WebElement() : found.front();
+namespace {
+
+// The first element of the document with that tag, the walk ending there.
+xmlNodePtr firstElementNamed(xmlDocPtr doc, std::string_view tag) {
+  xmlNodePtr found = nullptr;
+  walkElements(reinterpret_cast<xmlNodePtr>(doc), [&](xmlNodePtr n) {
+    if (hasName(n, tag)) found = n;
+    return found != nullptr;
+  });
+  return found;
 }
 
+}  // namespace
+
+WebElement WebDocument::head() const { return WebElement(firstElementNamed(impl_->doc, "head")); }
+
 WebElement WebDocument::body() const {
-  auto found = getElementsByTagName("body");
-  if (!found.empty()) return found.front();
-  found = getElementsByTagName("frameset");
-  return found.empty() ? WebElement() : found.front();
+  if (xmlNodePtr found = firstElementNamed(impl_->doc, "body")) return WebElement(found);
+  return WebElement(firstElementNamed(impl_->doc, "frameset"));
 }
 
 WebElement WebDocument::getElementById(std::string_view id) const {
@@ -527,9 +541,9 @@ std::vector<WebElement> WebDocument::getElementsByName(std::string_view name) co
 
 std::vector<WebElement> WebDocument::getElementsByTagName(std::string_view tag) const {
   std::vector<WebElement> out;
-  std::string wanted = asciiLowercase(tag);
+  const bool every = tag == "*";
   walkElements(reinterpret_cast<xmlNodePtr>(impl_->doc), [&](xmlNodePtr n) {
-    if (wanted == "*" || nameOf(n) == wanted) out.push_back(WebElement(n));
+    if (every || hasName(n, tag)) out.push_back(WebElement(n));
     return false;
   });
   return out;
@@ -686,7 +700,7 @@ void WebDocument::setInnerHTML(WebElement element, std::string_view html) {
   if (!fragment) return;
   xmlNodePtr fragmentBody = nullptr;
   walkElements(reinterpret_cast<xmlNodePtr>(fragment), [&](xmlNodePtr n) {
-    if (nameOf(n) == "body") fragmentBody = n;
+    if (hasName(n, "body")) fragmentBody = n;
     return fragmentBody != nullptr;
   });
   if (fragmentBody) {
@@ -723,9 +737,8 @@ WebElement WebDocument::parent(WebElement element) const {
 }
 
 WebElement WebDocument::closest(WebElement element, std::string_view tag) const {
-  std::string wanted = asciiLowercase(tag);
   for (xmlNodePtr n = NODE(element); n; n = n->parent) {
-    if (isElement(n) && nameOf(n) == wanted) return WebElement(n);
+    if (isElement(n) && hasName(n, tag)) return WebElement(n);
   }
   return WebElement();
 }
@@ -741,6 +754,45 @@ std::vector<WebElement> WebDocument::formControls(WebElement form) const {
     return false;
   });
   return out;
+}
+
+void WebDocument::visit(WebElement top, WebNodeVisitor& visitor) const {
+  const xmlNode* root = top ? NODE(top) : reinterpret_cast<const xmlNode*>(impl_->doc);
+  if (!root) return;
+  const xmlNode* n = root->children;
+  while (n) {
+    bool descend = false;
+    switch (n->type) {
+      case XML_ELEMENT_NODE: {
+        const WebElement element(const_cast<xmlNode*>(n));
+        const std::string_view tag = n->name ? reinterpret_cast<const char*>(n->name) : "";
+        descend = visitor.enterElement(element, tag) && n->children;
+        if (!descend) visitor.leaveElement(element);
+        break;
+      }
+      case XML_TEXT_NODE:
+      case XML_CDATA_SECTION_NODE:
+        if (n->content) visitor.text(reinterpret_cast<const char*>(n->content));
+        break;
+      case XML_ENTITY_REF_NODE: {
+        const std::string replacement = takeText(xmlNodeGetContent(n));
+        if (!replacement.empty()) visitor.text(replacement);
+        break;
+      }
+      default: break;
+    }
+    if (descend) {
+      n = n->children;
+      continue;
+    }
+    // On to the next node, leaving every element whose content ends here.
+    while (n != root && !n->next) {
+      n = n->parent;
+      if (n == root || !n) return;
+      visitor.leaveElement(WebElement(const_cast<xmlNode*>(n)));
+    }
+    n = n == root ? nullptr : n->next;
+  }
 }
 
 void WebDocument::collectGarbage() { impl_->freeGraveyard(); }

@@ -33,6 +33,19 @@ class WebElement {
   void* node_ = nullptr;
 };
 
+// What WebDocument::visit reports of the nodes below its top, in document order.
+class WebNodeVisitor {
+ public:
+  virtual ~WebNodeVisitor() = default;
+  // An element begins (`tag` as the document holds it: lower case in a parsed page); false
+  // passes over what it holds.
+  virtual bool enterElement(WebElement element, std::string_view tag) = 0;
+  // The element's content ended: called for every element entered, passed over or not.
+  virtual void leaveElement(WebElement element) { (void)element; }
+  // A text of the content, one of the pieces textContent joins.
+  virtual void text(std::string_view text) { (void)text; }
+};
+
 // A resource the page asks for as it loads: a picture, a script, a style sheet or a frame.
 struct WebSubresource {
   enum class Kind { Image, Script, StyleSheet, Frame };
@@ -118,6 +131,10 @@ class WebDocument {
   WebElement parent(WebElement element) const;
   // The nearest enclosing element (or the element itself) with that tag.
   WebElement closest(WebElement element, std::string_view tag) const;
+  // Walks the nodes below `top` (below the document itself when `top` is null) once, in
+  // document order, copying nothing: what one reading of a large page asks, where the
+  // element lists and textContent above would walk it and copy it once each.
+  void visit(WebElement top, WebNodeVisitor& visitor) const;
   // Form controls of a form (input, select, textarea, button) in document order.
   std::vector<WebElement> formControls(WebElement form) const;
 

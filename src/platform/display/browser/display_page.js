@@ -250,7 +250,7 @@
              y: (e.clientY - r.top) * screen.offsetHeight / r.height };
   };
   var onAlert = function (t) {
-    return t.closest && t.closest('[data-class="UIAlertView"],[data-class="UIActionSheet"],.menu');
+    return t.closest && t.closest('[data-class="UIAlertView"],[data-class="UIAlertController"],[data-class="UIActionSheet"],.menu');
   };
 
   // The pointer is the person's finger: pressed, moved and lifted as it happens (the app's
