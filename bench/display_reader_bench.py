@@ -221,9 +221,21 @@ class Bench:
         self.watch()
         before = self.w.screen_script("__qb.tap = 0; __qb.change = 0; __qb.tapping = true;"
                                       "return (__qb.before = __qb.bars());")
-        self.w.tap_text("上周末")
-        times = wait_until("the tap changed nothing on the screen", lambda: self.w.screen_script(
-            "return __qb.change ? [__qb.tap, __qb.change] : null;"), timeout=10)
+        times = None
+        for attempt in range(2):
+            self.w.tap_text("上周末")
+            try:
+                times = wait_until("the tap changed nothing on the screen", lambda: self.w.screen_script(
+                    "return __qb.change ? [__qb.tap, __qb.change] : null;"), timeout=5)
+                break
+            except AssertionError:
+                # Said, and tapped once more: a tap can land in a frame that is being given
+                # its next document (its message speaks for the document that goes).
+                state = self.w.screen_script(
+                    "return {tap: __qb.tap, lifted: __qb.lifted, bars: __qb.bars(), before: __qb.before};")
+                self.log(f"tap: lost ({state}); tapping again")
+                if attempt:
+                    raise
         ms = times[1] - times[0] - SINGLE_TAP_DELAY_MS
         self.taps.append(ms)
         self.log(f"tap: the bars {'went' if before else 'came'} {ms:.0f} ms after the app's delay")
