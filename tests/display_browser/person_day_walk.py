@@ -402,12 +402,9 @@ def walk(day):
     tab(s, "设置")
     s.tap_text("城市天气", exact=True)
     s.tap_alert("手工选择城市")
-    field = s.find("UISearchBar")
-    s.tap(field.find_element(s.By.CSS_SELECTOR, "input"))
-    s.type_text("hangzhou")
-    wait_until("the city search never listed 杭州 alone",
-               lambda: [t for t in s.texts(inside="UITableView") if t] == ["杭州"],
-               timeout=30)
+    s.search(s.find("UISearchBar"), "hangzhou",
+             lambda: [t for t in s.texts(inside="UITableView") if t] == ["杭州"],
+             "the city search never listed 杭州 alone")
     s.tap(s.find("UITableViewCell", inside="UITableView"))
     wait_until("the city search never closed", lambda: not s.views("UISearchBar"))
     tab(s, "联盟")

@@ -181,6 +181,26 @@ class Screen:
         """Types into the focused field."""
         self.ActionChains(self.driver).send_keys(text).perform()
 
+    def search(self, bar, text, found, what, timeout=30):
+        """Types `text` into the search bar's field until `found()` answers, and answers it.
+        A tap that came while the screen was still arriving gives the field no focus: then
+        the field is cleared and the text typed again."""
+        import time
+        from selenium.webdriver.common.keys import Keys
+        self.driver.switch_to.default_content()
+        field = bar.find_element(self.By.CSS_SELECTOR, "input")
+        deadline = time.time() + timeout
+        while True:
+            self.tap_where_seen(field)
+            self.type_text(text)
+            try:
+                return wait_until(what, found, timeout=max(1, min(10, deadline - time.time())))
+            except AssertionError:
+                if time.time() >= deadline:
+                    raise
+                field.send_keys(Keys.CONTROL, "a")
+                field.send_keys(Keys.BACKSPACE)
+
     def type_into(self, element, text):
         """Types into the text field or text view of the element, as a person at the keyboard:
         a click into it first, where the person sees it."""

@@ -116,14 +116,10 @@ def walk(screen, home, log):
     screen.tap_text("设置", exact=True)
     screen.tap_text("城市天气", exact=True)
     screen.tap_alert("手工选择城市")
-    field = screen.find("UISearchBar")
-    from selenium.webdriver.common.by import By
-    screen.tap(field.find_element(By.CSS_SELECTOR, "input"))
-    screen.type_text("hangzhou")
     # The list follows each typed letter: tap once it lists the whole word's one city.
-    wait_until("the city search never listed 杭州 alone",
-               lambda: [t for t in screen.texts(inside="UITableView") if t] == ["杭州"],
-               timeout=30)
+    screen.search(screen.find("UISearchBar"), "hangzhou",
+                  lambda: [t for t in screen.texts(inside="UITableView") if t] == ["杭州"],
+                  "the city search never listed 杭州 alone")
     screen.tap(screen.find("UITableViewCell", inside="UITableView"))
     wait_until("the city search never closed", lambda: not screen.views("UISearchBar"))
     screen.wait_for_text("杭州", "UILabel")

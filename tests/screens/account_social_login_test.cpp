@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -218,6 +219,18 @@ TEST_F(AccountSocialLoginTest, ASecondAnswerCancelsTheFirstFetchAndShortAddresse
   NSMutableURLRequest shortOne(*URL::parse("http://a.b/c"));
   EXPECT_TRUE(web->webView(*web->webView(), shortOne, UIWebViewNavigationType::Other));
   EXPECT_EQ(web->webLastRequestURLString(), referer);
+
+  // The site holds its answer to the first code until the second is given (else, on a busy
+  // machine, the first fetch may be over before the second answer comes).
+  std::promise<void> answerFirst;
+  std::shared_future<void> firstAnswered = answerFirst.get_future().share();
+  site.setRequestObserver([firstAnswered](const sample::RecordedRequest& request) {
+    if (request.query.find("code=first") != std::string::npos) firstAnswered.wait();
+  });
+  struct Release {
+    std::promise<void>& promise;
+    ~Release() { promise.set_value(); }
+  } releaseAtTheLatest{answerFirst};
 
   NSMutableURLRequest first(*URL::parse(std::string(kRedirect) + "&code=first"));
   EXPECT_FALSE(web->webView(*web->webView(), first, UIWebViewNavigationType::Other));
