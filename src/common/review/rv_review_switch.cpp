@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -61,22 +62,28 @@ std::vector<std::string> split(std::string_view text, char separator) {
   }
 }
 
+// Where `word` next lies in `text` from `from` on; npos when nowhere. A page's text is long
+// and the words are Chinese, whose UTF-8 bytes one at a time match almost anywhere: memmem's
+// shift table reads pairs of bytes and so keeps its long skips.
+size_t findSpamWord(std::string_view text, size_t from, std::string_view word) {
+  const void* at = memmem(text.data() + from, text.size() - from, word.data(), word.size());
+  return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
+}
+
 void replaceAll(std::string& text, std::string_view word, std::string_view with) {
   if (word.empty()) return;
-  // A page's text is long and the words are Chinese (the first byte alone matches often):
-  // searched by their last bytes, and the text rebuilt once when a word is found.
-  const std::boyer_moore_horspool_searcher searcher(word.begin(), word.end());
-  std::string::const_iterator found = std::search(text.cbegin(), text.cend(), searcher);
-  if (found == text.cend()) return;
+  // The text is rebuilt once, when the word is found at all.
+  size_t found = findSpamWord(text, 0, word);
+  if (found == std::string_view::npos) return;
   std::string replaced;
   replaced.reserve(text.size());
-  std::string::const_iterator from = text.cbegin();
-  while (found != text.cend()) {
-    replaced.append(from, found).append(with);
-    from = found + static_cast<std::ptrdiff_t>(word.size());
-    found = std::search(from, text.cend(), searcher);
+  size_t from = 0;
+  while (found != std::string_view::npos) {
+    replaced.append(text, from, found - from).append(with);
+    from = found + word.size();
+    found = findSpamWord(text, from, word);
   }
-  replaced.append(from, text.cend());
+  replaced.append(text, from);
   text = std::move(replaced);
 }
 

@@ -426,10 +426,12 @@ class Evaluator {
   }
 
   Ref primary() {
-    const Token& t = peek();
+    Token& t = tokens_[pos_];
     ++pos_;
     switch (t.kind) {
-      case Token::String: return Ref{{}, "", false, JSValue::ofString(t.text)};
+      // Every token is read once (the reading never goes back): a string moves out of it, so
+      // a long section text is not copied.
+      case Token::String: return Ref{{}, "", false, JSValue::ofString(std::move(t.text))};
       case Token::Number: return Ref{{}, "", false, JSValue::ofNumber(t.number)};
       case Token::Ident: return Ref{{}, "", false, global(t.text)};
       case Token::Punct:
