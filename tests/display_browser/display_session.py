@@ -149,6 +149,40 @@ def temporary_home(prefix):
     return home, dict(os.environ, QIMU_HOME=home)
 
 
+def report_failure(error, driver, screenshots, detail=None):
+    """Says why a walk failed (and `detail`, when given) and, while the browser still answers,
+    prints its console and saves the screen as failed.png. Answers whether the browser hung."""
+    browser_hung = hung(error)
+    if browser_hung:
+        print(f"FAILED: the browser did not answer a command within {COMMAND_SECONDS} s "
+              f"({type(error).__name__}: {error})", flush=True)
+    else:
+        print(f"FAILED: {error}", flush=True)
+    if detail:
+        print(detail, flush=True)
+    if driver is not None and not browser_hung:
+        print_browser_log(driver)
+        try:
+            driver.switch_to.default_content()
+            driver.save_screenshot(os.path.join(screenshots, "failed.png"))
+        except Exception:  # the screen at a failure is a help, not a check
+            pass
+    return browser_hung
+
+
+def end_walk(driver, browser_hung, program, home, ok_codes=(0,)):
+    """Closes the browser, stops the program and removes its home. False (said) when the
+    program ended with a code not in `ok_codes`."""
+    if driver is not None:
+        close_display(driver, browser_hung)
+    code = program.stop()
+    shutil.rmtree(home, ignore_errors=True)
+    if code not in ok_codes:
+        print(f"FAILED: the program ended with {code}", flush=True)
+        return False
+    return True
+
+
 def run_walk(walk, command, screenshots, home_prefix, env=None, ready_lines=(), ok_codes=(0,),
              what="walk"):
     """Runs a person's walk through the display: the program `command` in a fresh home (with
@@ -178,26 +212,8 @@ def run_walk(walk, command, screenshots, home_prefix, env=None, ready_lines=(), 
         walk(driver, home, log)
     except Exception as error:  # every failed step fails the walk
         failed = True
-        browser_hung = hung(error)
-        if browser_hung:
-            print(f"FAILED: the browser did not answer a command within {COMMAND_SECONDS} s "
-                  f"({type(error).__name__}: {error})", flush=True)
-        else:
-            print(f"FAILED: {error}", flush=True)
-        if driver is not None and not browser_hung:
-            print_browser_log(driver)
-            try:
-                driver.switch_to.default_content()
-                driver.save_screenshot(os.path.join(screenshots, "failed.png"))
-            except Exception:
-                pass
+        browser_hung = report_failure(error, driver, screenshots)
     finally:
-        if driver is not None:
-            close_display(driver, browser_hung)
-        code = program.stop()
-        if code not in ok_codes:
-            failed = True
-            print(f"FAILED: the program ended with {code}", flush=True)
-        shutil.rmtree(home, ignore_errors=True)
+        failed = not end_walk(driver, browser_hung, program, home, ok_codes) or failed
     print(f"the {what} took {time.time() - started:.1f} s", flush=True)
     return 1 if failed else 0

@@ -14,18 +14,16 @@ import argparse
 import hashlib
 import os
 import re
-import shutil
 import sys
 import time
 import traceback
 
-from display_session import (COMMAND_SECONDS, Program, close_display, hung, open_display,
-                             print_browser_log, selenium_or_skip, temporary_home, wait_until)
+from display_session import (Program, end_walk, open_display, report_failure, selenium_or_skip,
+                             temporary_home, wait_until)
 from screen_driver import Screen
 import account_walk
 import reply_walk
 import search_walk
-import weather_check
 
 WIDTH, HEIGHT = 390, 844
 GROUP = "大杂烩"
@@ -158,28 +156,24 @@ def again(what, action, timeout=15):
     return wait_until(what, attempt, timeout)
 
 
-def bar_back(s):
-    """Taps the back button at the left of the navigation bar."""
+def tap_bar_button(s, at_right):
+    """Taps the button at the left (the back button) or at the right of the navigation bar."""
     def tap():
-        found = [v for v in s.views("UIButton")
-                 if v[0].rect["x"] < 60 and v[0].rect["y"] < 200]
+        found = [v for v in s.views("UIButton") if v[0].rect["y"] < 200 and
+                 (v[0].rect["x"] > WIDTH - 90 if at_right else v[0].rect["x"] < 60)]
         if not found:
             return None
         s.tap(found[0][0])
         return True
-    again("no back button to tap", tap)
+    again(f"no button at the {'right' if at_right else 'left'} of the bar to tap", tap)
+
+
+def bar_back(s):
+    tap_bar_button(s, at_right=False)
 
 
 def tap_bar_right_button(s):
-    """Taps the button at the right of the navigation bar."""
-    def tap():
-        found = [v for v in s.views("UIButton")
-                 if v[0].rect["x"] > WIDTH - 90 and v[0].rect["y"] < 200]
-        if not found:
-            return None
-        s.tap(found[0][0])
-        return True
-    again("no button at the right of the bar to tap", tap)
+    tap_bar_button(s, at_right=True)
 
 
 def tool_panel(s):
@@ -503,30 +497,13 @@ def main():
         after_restart(day)
     except Exception as error:  # every failed step fails the walk
         failed = True
-        browser_hung = hung(error)
-        if browser_hung:
-            print(f"FAILED: the browser did not answer a command within {COMMAND_SECONDS} s "
-                  f"({type(error).__name__}: {error})", flush=True)
-        else:
-            print(f"FAILED: {error}", flush=True)
-            where = traceback.extract_tb(error.__traceback__)
-            print("at " + " <- ".join(f"line {f.lineno} ({f.name})" for f in reversed(where)
-                                      if f.filename == __file__), flush=True)
-        if driver is not None and not browser_hung:
-            print_browser_log(driver)
-            try:
-                driver.switch_to.default_content()
-                driver.save_screenshot(os.path.join(args.screenshots, "failed.png"))
-            except Exception:
-                pass
+        where = traceback.extract_tb(error.__traceback__)
+        browser_hung = report_failure(
+            error, driver, args.screenshots,
+            "at " + " <- ".join(f"line {f.lineno} ({f.name})" for f in reversed(where)
+                                if f.filename == __file__))
     finally:
-        if driver is not None:
-            close_display(driver, browser_hung)
-        code = program.stop()
-        if code not in (0, -15):
-            failed = True
-            print(f"FAILED: qimu ended with {code}", flush=True)
-        shutil.rmtree(home, ignore_errors=True)
+        failed = not end_walk(driver, browser_hung, program, home, (0, -15)) or failed
     print(f"the day took {time.time() - started:.1f} s", flush=True)
     return 1 if failed else 0
 

@@ -16,12 +16,11 @@ One qimu process at a time (`qimu --thread` on the bundled sample site), one bro
 screenshots in the given folder. Exits 77 (skipped) when Chromium or its driver is missing."""
 import argparse
 import os
-import shutil
 import sys
 import time
 
-from display_session import (COMMAND_SECONDS, Program, close_display, hung, open_display,
-                             print_browser_log, selenium_or_skip, temporary_home, wait_until)
+from display_session import (Program, end_walk, open_display, report_failure, selenium_or_skip,
+                             temporary_home, wait_until)
 from screen_driver import Screen
 
 THREAD = "http://bbs.example.com/10010001.html"
@@ -304,25 +303,11 @@ def main():
         screen.wait_for_text("版块", timeout=15)
         screen.screenshot("7-reconnected")
         log("qimu restarted on the same home: the open tab reconnects by itself")
-    except Exception as error:
+    except Exception as error:  # every failed step fails the check
         failed = True
-        browser_hung = hung(error)
-        print(f"FAILED: {type(error).__name__}: {error}", flush=True)
-        if driver is not None and not browser_hung:
-            print_browser_log(driver)
-            try:
-                driver.switch_to.default_content()
-                driver.save_screenshot(os.path.join(shots, "failed.png"))
-            except Exception:
-                pass
+        browser_hung = report_failure(error, driver, shots)
     finally:
-        if driver is not None:
-            close_display(driver, browser_hung)
-        code = program.stop()
-        if code != 0:
-            failed = True
-            print(f"FAILED: qimu ended with {code}", flush=True)
-        shutil.rmtree(home, ignore_errors=True)
+        failed = not end_walk(driver, browser_hung, program, home) or failed
     print(f"the check at {args.size} took {time.time() - started:.1f} s", flush=True)
     return 1 if failed else 0
 

@@ -7,13 +7,10 @@ night theme and the larger font. One qimu process (with the bundled sample site)
 session; screenshots of each state go to the given folder. Exits 77 (skipped) when Chromium or
 its driver is not installed."""
 import argparse
-import os
-import shutil
 import sys
 import time
 
-from display_session import (COMMAND_SECONDS, Program, close_display, hung, open_display,
-                             print_browser_log, selenium_or_skip, temporary_home, wait_until)
+from display_session import run_walk, wait_until
 from screen_driver import Screen
 
 WORD = "周末"
@@ -97,49 +94,8 @@ def main():
     parser.add_argument("--qimu", required=True)
     parser.add_argument("--screenshots", required=True)
     args = parser.parse_args()
-    chromium, driver_path = selenium_or_skip()
-
-    started = time.time()
-    home, env = temporary_home("qimu-search-walk-")
-    os.makedirs(args.screenshots, exist_ok=True)
-    program = Program([args.qimu], env)
-    driver = None
-    failed = False
-    browser_hung = False
-
-    def log(text):
-        print(f"ok ({time.time() - started:.1f} s): {text}", flush=True)
-
-    try:
-        address = program.wait_for("qimu: the application is at ", timeout=60).rsplit(" ", 1)[1]
-        driver = open_display(chromium, driver_path, address, home)
-        walk(Screen(driver, args.screenshots), log)
-    except Exception as error:  # every failed step fails the walk
-        failed = True
-        browser_hung = hung(error)
-        if browser_hung:
-            print(f"FAILED: the browser did not answer a command within {COMMAND_SECONDS} s "
-                  f"({type(error).__name__}: {error})", flush=True)
-        else:
-            print(f"FAILED: {error}", flush=True)
-        if driver is not None and not browser_hung:
-            print_browser_log(driver)
-            try:
-                driver.switch_to.default_content()
-                driver.save_screenshot(os.path.join(args.screenshots, "failed.png"))
-            except Exception:
-                pass
-    finally:
-        if driver is not None:
-            close_display(driver, browser_hung)
-        code = program.stop()
-        if code != 0:
-            failed = True
-            print(f"FAILED: qimu ended with {code}", flush=True)
-        shutil.rmtree(home, ignore_errors=True)
-    print(f"the walk took {time.time() - started:.1f} s", flush=True)
-    return 1 if failed else 0
-
+    return run_walk(lambda driver, home, log: walk(Screen(driver, args.screenshots), log),
+                    [args.qimu], args.screenshots, "qimu-search-walk-")
 
 if __name__ == "__main__":
     sys.exit(main())

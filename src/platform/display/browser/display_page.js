@@ -476,7 +476,7 @@
     var active = document.activeElement;
     area.select();
     var done = false;
-    try { done = document.execCommand('copy'); } catch (err) {}
+    try { done = document.execCommand('copy'); } catch (err) { done = false; }  // said below
     area.remove();
     if (active && active.focus) active.focus();
     if (!done) note('复制到剪贴板失败 / the browser did not let the page copy to the clipboard');
@@ -519,7 +519,10 @@
           headers: { 'Content-Type': 'application/json', 'X-Qimu-Token': token },
           body: JSON.stringify(ev)
         }).catch(function () {});
-      } catch (err) {}
+      } catch (err) {
+        // Said as well as the closing page can: one torn down before the request could
+        // start has nothing left to say it with.
+      }
       return;
     }
     send(ev);
