@@ -16,6 +16,7 @@
 #include "engine/parse/html_tree.h"
 #include "platform/foundation/ascii_text.h"
 #include "platform/foundation/quiet_libxml.h"
+#include "platform/foundation/utf8_html_reading.h"
 #include "platform/foundation/ustring.h"
 #include "platform/net/http_request.h"
 #include "platform/net/url.h"
@@ -30,63 +31,6 @@ constexpr int kParseOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PAR
 void initLibxml() {
   static std::once_flag once;
   std::call_once(once, [] { xmlInitParser(); });
-}
-
-// The bytes handed to libxml2 a part at a time, as it asks for them.
-struct PageSource {
-  const char* next;
-  size_t left;
-};
-
-int readPart(void* context, char* buffer, int length) {
-  auto* source = static_cast<PageSource*>(context);
-  const size_t part = std::min(source->left, static_cast<size_t>(std::max(length, 0)));
-  std::memcpy(buffer, source->next, part);
-  source->next += part;
-  source->left -= part;
-  return static_cast<int>(part);
-}
-
-int closeSource(void* context) {
-  delete static_cast<PageSource*>(context);
-  return 0;
-}
-
-// Well-formed UTF-8 read as it is, a part at a time: the parser's input holds the part being
-// read and drops what it has read, so no copy of the page is made beside the caller's bytes
-// (htmlReadMemory with "UTF-8" keeps a copy of the bytes and a converted copy of them). The
-// document is the one htmlReadMemory makes of the same bytes.
-htmlDocPtr readUTF8(const char* bytes, size_t length, int options) {
-  htmlParserCtxtPtr context = htmlNewParserCtxt();
-  if (!context) return nullptr;
-  htmlCtxtUseOptions(context, options);
-  // Once made, the buffer owns the source and closes it when it is freed.
-  auto* source = new PageSource{bytes, length};
-  xmlParserInputBufferPtr buffer =
-      xmlParserInputBufferCreateIO(readPart, closeSource, source, XML_CHAR_ENCODING_NONE);
-  if (!buffer) delete source;
-  xmlParserInputPtr input =
-      buffer ? xmlNewIOInputStream(context, buffer, XML_CHAR_ENCODING_NONE) : nullptr;
-  if (!input) {
-    if (buffer) xmlFreeParserInputBuffer(buffer);
-    htmlFreeParserCtxt(context);
-    return nullptr;
-  }
-  // As htmlReadMemory names them; a declared charset then changes nothing.
-  input->filename = reinterpret_cast<char*>(xmlStrdup(BAD_CAST ""));
-  input->encoding = xmlStrdup(BAD_CAST "UTF-8");
-  if (inputPush(context, input) < 0) {
-    xmlFreeInputStream(input);
-    htmlFreeParserCtxt(context);
-    return nullptr;
-  }
-  context->charset = XML_CHAR_ENCODING_UTF8;
-  htmlParseDocument(context);
-  htmlDocPtr doc = context->myDoc;
-  context->myDoc = nullptr;
-  if (context->dictNames && doc && doc->dict == context->dict) context->dict = nullptr;
-  htmlFreeParserCtxt(context);
-  return doc;
 }
 
 bool namesUTF8(std::string_view encoding) {
@@ -106,7 +50,9 @@ Result<std::shared_ptr<HTMLTree>> parse(const HTMLParser::Bytes& data, const std
   const char* encoding = charset.empty() ? HTMLParser::defaultEnc() : charset.c_str();
   QuietLibxml quiet;
   htmlDocPtr doc = namesUTF8(encoding) && isValidUTF8(std::string_view(bytes, length))
-                       ? readUTF8(bytes, length, kParseOptions)
+                       // Read as it is, a part at a time: no copy of the page beside the
+                       // caller's bytes (htmlReadMemory keeps one and a converted one).
+                       ? readUTF8HTML({std::string_view(bytes, length)}, kParseOptions, "")
                        : htmlReadMemory(bytes, static_cast<int>(length), "", encoding,
                                         kParseOptions);
   if (!doc) {

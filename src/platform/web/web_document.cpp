@@ -17,6 +17,7 @@
 
 #include "platform/foundation/ascii_text.h"
 #include "platform/foundation/quiet_libxml.h"
+#include "platform/foundation/utf8_html_reading.h"
 #include "platform/foundation/string_encoding.h"
 #include "platform/foundation/ustring.h"
 
@@ -190,71 +191,6 @@ bool idAttributeEquals(const xmlNode* element, std::string_view id) {
   return match;
 }
 
-// A fragment's markup read inside "<html><body>" ... "</body></html>", handed to libxml2 a
-// part at a time as it asks for them: no joined copy of the markup, and (the markup being
-// UTF-8 already) no converted copy either.
-struct FragmentSource {
-  std::string_view parts[3];
-  size_t part = 0;
-  size_t at = 0;
-};
-
-int readFragmentPart(void* context, char* buffer, int length) {
-  auto* source = static_cast<FragmentSource*>(context);
-  size_t written = 0;
-  const size_t wanted = static_cast<size_t>(std::max(length, 0));
-  while (written < wanted && source->part < 3) {
-    const std::string_view part = source->parts[source->part];
-    const size_t n = std::min(wanted - written, part.size() - source->at);
-    std::memcpy(buffer + written, part.data() + source->at, n);
-    written += n;
-    source->at += n;
-    if (source->at == part.size()) {
-      ++source->part;
-      source->at = 0;
-    }
-  }
-  return static_cast<int>(written);
-}
-
-int closeFragmentSource(void* context) {
-  delete static_cast<FragmentSource*>(context);
-  return 0;
-}
-
-// The document libxml2 makes of "<html><body>" + markup + "</body></html>" read as UTF-8
-// (htmlReadMemory's own), for markup that is well-formed UTF-8; null when it cannot.
-htmlDocPtr readUTF8Fragment(std::string_view markup, int options) {
-  htmlParserCtxtPtr context = htmlNewParserCtxt();
-  if (!context) return nullptr;
-  htmlCtxtUseOptions(context, options);
-  auto* source = new FragmentSource{{"<html><body>", markup, "</body></html>"}};
-  // Once made, the buffer owns the source and closes it when it is freed.
-  xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateIO(
-      readFragmentPart, closeFragmentSource, source, XML_CHAR_ENCODING_NONE);
-  if (!buffer) delete source;
-  xmlParserInputPtr input =
-      buffer ? xmlNewIOInputStream(context, buffer, XML_CHAR_ENCODING_NONE) : nullptr;
-  if (!input) {
-    if (buffer) xmlFreeParserInputBuffer(buffer);
-    htmlFreeParserCtxt(context);
-    return nullptr;
-  }
-  input->filename = nullptr;
-  input->encoding = xmlStrdup(BAD_CAST "UTF-8");
-  if (inputPush(context, input) < 0) {
-    xmlFreeInputStream(input);
-    htmlFreeParserCtxt(context);
-    return nullptr;
-  }
-  context->charset = XML_CHAR_ENCODING_UTF8;
-  htmlParseDocument(context);
-  htmlDocPtr doc = context->myDoc;
-  context->myDoc = nullptr;
-  if (context->dictNames && doc && doc->dict == context->dict) context->dict = nullptr;
-  htmlFreeParserCtxt(context);
-  return doc;
-}
 }  // namespace
 
 struct WebDocument::Impl {
@@ -688,7 +624,9 @@ void WebDocument::setInnerHTML(WebElement element, std::string_view html) {
   if (html.empty()) return;
   htmlDocPtr fragment = nullptr;
   if (isValidUTF8(html) && html.size() < static_cast<size_t>(INT_MAX / 2)) {
-    fragment = readUTF8Fragment(html, kParseOptions);
+    // Handed to libxml2 in parts: no joined copy of the markup, and (the markup being UTF-8
+    // already) no converted copy either.
+    fragment = readUTF8HTML({"<html><body>", html, "</body></html>"}, kParseOptions, nullptr);
   } else {
     constexpr std::string_view kOpen = "<html><body>", kClose = "</body></html>";
     std::string wrapped;
