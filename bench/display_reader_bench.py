@@ -43,6 +43,10 @@ LONG_THREAD = "http://bbs.example.com/10090001.html"
 # a second tap (a double tap's longest interval), then the reader's single-tap delay.
 SINGLE_TAP_DELAY_MS = 350 + 100
 PAGES = 3
+# Between two looks for the new page: each look is five WebDriver commands and a script in the
+# frame, work that would slow the very turn it watches if run without a pause. (The turn's
+# figure comes from the browser's own timeline, not from these looks.)
+POLL_SECONDS = 0.025
 
 # Kept on the display's page: when the frame's tap message arrived, and when the bars first
 # changed after it.
@@ -261,11 +265,13 @@ class Bench:
             # header over no posts).
             shown = self.w.page_script(
                 "var h = document.getElementById('titlewrap'), p = document.getElementById('postwrap');"
-                "return h && p && p.querySelector('a[href^=\"http://author:\"]') ? h.innerText : '';") or ""
+                "return h && p && p.querySelector('a[href^=\"http://author:\"]') ? h.textContent : '';") or ""
             if target in shown:
                 found = polled
             elif polled - start > 30:
                 raise AssertionError(f"the next page never showed {target!r}")
+            else:
+                time.sleep(POLL_SECONDS)
         # Measured in the browser: from the frame's message of the lifted pointer (the click)
         # to the first paint of the frame that shows the new page.
         frame = self.w.page_script(FRAME_TIMES_SCRIPT) or {}

@@ -434,7 +434,7 @@ TEST_F(DisplayServerTest, AFramesPicturesComeThroughTheApplicationsNetwork) {
   fake->respond("GET", "http://sound.example.org/a.ogg",
                 FakeResponse::text("<html>no sound</html>", 200, "text/html"));
   screen.web->loadHTMLString(
-      "<html><body><img src=\"/face/1.gif\"><img src=\"face/2.gif\">"
+      "<html><body><img src=\"/face/1.gif\"><img src=\"face/2.gif\"><img data-qimu-src=\"/face/3.gif\">"
       "<video controls poster=\"http://video.example.net/v/1.jpg\"><source src=\"http://video.example.net/v/1.mp4\"></video>"
       "<audio src=\"http://sound.example.org/a.ogg\"></audio></body></html>",
       URL::parse("http://bbs.example.com/10010001.html"));
@@ -447,6 +447,13 @@ TEST_F(DisplayServerTest, AFramesPicturesComeThroughTheApplicationsNetwork) {
   const std::string view = page.substr(open, at - open);
   const std::string key = between(page, "data-key=\"", "\"");
   // The frame asks by its own key, which stands for the token there.
+  // The frame's document holds its pictures back: the browser asks for none before the
+  // frame's script does, after the first paint (and never for what the page wrote there).
+  const std::string document = client->get("/frame/" + view + "/" + key).body;
+  EXPECT_NE(document.find("<img data-qimu-src=\"/face/1.gif\">"), std::string::npos) << document;
+  EXPECT_NE(document.find("<img data-qimu-src=\"face/2.gif\">"), std::string::npos) << document;
+  EXPECT_EQ(document.find("<img src="), std::string::npos) << document;
+  EXPECT_EQ(document.find("/face/3.gif"), std::string::npos) << document;
   const auto ask = [&](const std::string& written, const std::string& withKey,
                        const std::string& route = "picture") {
     return client->get("/frame/" + view + "/" + withKey + "/" + route + "?u=" + written);

@@ -5,6 +5,7 @@
 
 #include "platform/display/display_app_back.h"
 #include "platform/display/display_css.h"
+#include "platform/display/web_frame_document.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/html_escape.h"
 #include "platform/graphics/cg_context.h"
@@ -473,7 +474,7 @@ std::string DisplayTreeBuilder::webFrame(uint64_t id, UIView& view) {
   if (!frame) {
     const WebDocument& document = *webView.document();
     const URL& page = document.documentURL();
-    frame = assets_.setWebDocument(id, webView.snapshotHTML(), webFramePictures(document), webFrameMedia(document),
+    frame = assets_.setWebDocument(id, webView.snapshotHTML(holdFramePictures), webFramePictures(document), webFrameMedia(document),
                                    page.isHTTP() ? page.withoutFragment().absoluteString() : "");
   }
   assets_.setWebOffset(id, webView.scrollView().contentOffset());

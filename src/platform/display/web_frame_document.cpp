@@ -3,9 +3,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/display/display_browser_files.h"
+#include "platform/web/web_document.h"
 
 namespace qimu {
 
@@ -50,6 +52,17 @@ std::string webFrameDocument(std::string_view snapshot, std::string_view nonce, 
   out += "</script>";
   out.append(snapshot.substr(at));
   return out;
+}
+
+void holdFramePictures(WebDocument& snapshot) {
+  for (WebElement img : snapshot.getElementsByTagName("img")) {
+    // What the page itself wrote there is no address of its pictures.
+    snapshot.removeAttribute(img, "data-qimu-src");
+    std::optional<std::string> src = snapshot.attribute(img, "src");
+    if (!src) continue;
+    snapshot.setAttribute(img, "data-qimu-src", *src);
+    snapshot.removeAttribute(img, "src");
+  }
 }
 
 std::string webFramePolicy(std::string_view nonce, int port) {

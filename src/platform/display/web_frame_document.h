@@ -8,7 +8,8 @@
 // person does there: the pointer pressed and lifted (with the link and the picture under the
 // point, and for a click the click handler the web view runs for it), swipes, the selection,
 // the scroll position, and where the pictures lie once they are loaded. A double click
-// selects no word.
+// selects no word. The page's text is shown first: its pictures are asked for once the frame
+// has painted it (holdFramePictures).
 #include <string>
 #include <string_view>
 
@@ -16,11 +17,18 @@
 
 namespace qimu {
 
+class WebDocument;
+
 // The frame's document: `snapshot` with our script (carrying `nonce`, and `key` for its
 // messages) in front. The page starts at `start` (where the web view's page is); the page
 // around the frame moves it when the application moves the web view's page.
 std::string webFrameDocument(std::string_view snapshot, std::string_view nonce, std::string_view key,
                              CGPoint start = CGPointZero);
+// Holds back the pictures of `snapshot` (a copy of a web view's page, made for its frame):
+// each <img>'s address moves from src to data-qimu-src, where the frame's script finds it
+// after the first paint. The browser asks for no picture while it lays out and paints the
+// text (nor for any it would refuse: the site's hosts are not the display's).
+void holdFramePictures(WebDocument& snapshot);
 // The Content-Security-Policy header the frame's document is served with, by the display on
 // `port`: pictures, videos and sounds come from the display only (or are inline data), styles
 // are the document's own, and nothing else is loaded.

@@ -697,7 +697,7 @@ std::vector<Dictionary> UIWebView::selectionPasteboardItems() const {
 
 // ---- Snapshot ----
 
-std::string UIWebView::snapshotHTML() const {
+std::string UIWebView::snapshotHTML(const std::function<void(WebDocument&)>& adjust) const {
   auto copy = WebDocument::parseString(document_->serialize(), document_->documentURL());
   WebElement head = copy->head();
   if (!head) {
@@ -744,6 +744,7 @@ std::string UIWebView::snapshotHTML() const {
     copy->prependChild(head, baseElement);
   }
   copy->prependChild(head, charset);
+  if (adjust) adjust(*copy);
   std::string html = copy->serialize();
   copy->collectGarbage();
   return html;

@@ -181,7 +181,8 @@ class UIWebView : public UIView, public SelectableContent {
   // ---- Snapshot ----
   // The page as a browser would show it, in one self-contained UTF-8 HTML text: the page's
   // base address kept as <base href>, its loaded style sheets and scripts put inline.
-  std::string snapshotHTML() const;
+  // `adjust`, when given, changes that copy of the page last (the page itself is untouched).
+  std::string snapshotHTML(const std::function<void(WebDocument&)>& adjust = {}) const;
   // Writes snapshotHTML() to the file (atomically), or answers why it cannot.
   Result<void> snapshot(const std::string& path) const;
   // Grows whenever what snapshotHTML() shows may have changed (a new document, a style sheet

@@ -15,17 +15,37 @@
   // The browser cannot reach the site's hosts, and fetches nothing from a poster's hosts
   // itself: the pictures, videos and sounds of the page come from the display, which fetches
   // them through the application's network (the frame's policy lets nothing else in).
+  var here = location.href.replace(/[?#].*$/, '');
+  var through = function (el, attr, route) {
+    var written = el.getAttribute(attr), resolved = '';
+    try { resolved = new URL(written, document.baseURI).href; } catch (e) {}
+    if (!written || !/^https?:/i.test(resolved)) return false;
+    el.setAttribute('data-qimu-' + attr, written);
+    el.setAttribute(attr, here + '/' + route + '?u=' + encodeURIComponent(written));
+    return true;
+  };
+  // The text is shown first, the pictures asked for once it is painted (or a moment later
+  // when the frame paints nothing, hidden): until then a picture's address waits in
+  // data-qimu-src (the display sends the page so) and the picture shows as nothing.
+  var picturesAsked = false, kPicturesLatestMs = 300;
+  var askForPictures = function () {
+    if (picturesAsked) return;
+    picturesAsked = true;
+    Array.prototype.forEach.call(document.images, function (img) {
+      var written = img.getAttribute('data-qimu-src');
+      if (written === null) return;
+      img.removeAttribute('data-qimu-src');
+      img.setAttribute('src', written);
+      through(img, 'src', 'picture');
+    });
+    whenPicturesDone(tellLoaded);
+  };
   document.addEventListener('DOMContentLoaded', function () {
-    var here = location.href.replace(/[?#].*$/, '');
-    var through = function (el, attr, route) {
-      var written = el.getAttribute(attr), resolved = '';
-      try { resolved = new URL(written, document.baseURI).href; } catch (e) {}
-      if (!written || !/^https?:/i.test(resolved)) return false;
-      el.setAttribute('data-qimu-' + attr, written);
-      el.setAttribute(attr, here + '/' + route + '?u=' + encodeURIComponent(written));
-      return true;
-    };
-    Array.prototype.forEach.call(document.images, function (img) { through(img, 'src', 'picture'); });
+    Array.prototype.forEach.call(document.images, function (img) {
+      if (!img.hasAttribute('src') || img.hasAttribute('data-qimu-src')) return;
+      img.setAttribute('data-qimu-src', img.getAttribute('src'));
+      img.removeAttribute('src');
+    });
     Array.prototype.forEach.call(document.querySelectorAll('video,audio'), function (m) {
       var moved = m.tagName === 'VIDEO' && through(m, 'poster', 'picture');
       moved = through(m, 'src', 'media') || moved;
@@ -34,6 +54,15 @@
       });
       if (moved) m.load();
     });
+    place(START[0], START[1]);
+    // Asked once the first paint is on the screen: earlier, their loading would hold it up.
+    setTimeout(askForPictures, kPicturesLatestMs);
+    try {
+      new PerformanceObserver(function () { setTimeout(askForPictures, 0); })
+        .observe({ type: 'paint', buffered: true });
+    } catch (e) {
+      // A browser that does not time its paints: the timer above asks for them.
+    }
   });
   var later = function (fn, ms) { var t = 0; return function () { clearTimeout(t); t = setTimeout(fn, ms); }; };
   // The pointer is the person's finger on the web view: pressed and lifted as it happens,
@@ -136,7 +165,22 @@
     if (e.source !== parent || !m || m.qimu !== 1 || m.kind !== 'place') return;
     if (isFinite(m.x) && isFinite(m.y)) place(+m.x, +m.y);
   });
-  addEventListener('load', function () {
+  // Calls `done` once the page is loaded and every picture asked for has come or failed.
+  var whenPicturesDone = function (done) {
+    var waiting = 1;
+    var one = function () { if (--waiting === 0) done(); };
+    Array.prototype.forEach.call(document.images, function (img) {
+      if (img.complete) return;
+      waiting++;
+      img.addEventListener('load', one, { once: true });
+      img.addEventListener('error', one, { once: true });
+    });
+    if (document.readyState === 'complete') one();
+    else addEventListener('load', one, { once: true });
+  };
+  // Loaded: the page goes where it starts, and the page around the frame is told where its
+  // pictures lie and how large the page is.
+  var tellLoaded = function () {
     place(START[0], START[1]);
     var list = [];
     var imgs = document.images;
@@ -147,5 +191,5 @@
     }
     post({ kind: 'images', images: list });
     scrolled(true);
-  });
+  };
 })();
