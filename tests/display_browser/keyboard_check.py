@@ -14,20 +14,6 @@ from screen_driver import Screen
 KEYBOARD = '#screen .v[data-class="UIKeyboard"]'
 
 
-def keyboard_box(screen):
-    """The drawn keyboard's box as a share of the screen ([left, top, width, height]), or None
-    while none is shown."""
-    return screen.script(
-        "var k = document.querySelector(arguments[0]);"
-        "if (!k || !k.checkVisibility()) return null;"
-        "var s = document.getElementById('screen').getBoundingClientRect();"
-        "var r = k.getBoundingClientRect();"
-        "var bg = getComputedStyle(k).backgroundColor;"
-        "if (!bg || bg === 'transparent' || bg === 'rgba(0, 0, 0, 0)') return null;"
-        "return [(r.left - s.left) / s.width, (r.top - s.top) / s.height, r.width / s.width,"
-        "        r.height / s.height];", KEYBOARD)
-
-
 def key(screen, title):
     """The keyboard's key showing the title."""
     found = screen.script(
@@ -47,12 +33,12 @@ def walk(driver, log, shots):
     bar = screen.find("UISearchBar", timeout=60)
     screen.tap(bar)
     box = wait_until("a tap into the search bar raised no keyboard that shows",
-                     lambda: keyboard_box(screen), timeout=10)
+                     lambda: screen.keyboard_box(), timeout=10)
     # Where the application is told it is: the bottom 216 points, the whole width.
     wait_until(f"the keyboard is not where the application leaves it room ({box})",
                lambda: (lambda b: b and abs(b[0]) < 0.01 and abs(b[2] - 1) < 0.01
                         and abs(b[3] - 216 / 667) < 0.01 and abs(b[1] + b[3] - 1) < 0.01)(
-                   keyboard_box(screen)), timeout=5)
+                   screen.keyboard_box()), timeout=5)
     for title in ("q", "m", "空格", "换行", "⌫"):
         key(screen, title)
     screen.screenshot("1-keyboard")

@@ -181,10 +181,30 @@ class Screen:
         """Types into the focused field."""
         self.ActionChains(self.driver).send_keys(text).perform()
 
+    def keyboard_box(self):
+        """The application's keyboard as a share of the screen ([left, top, width, height]), or
+        None while none is drawn."""
+        return self.script(
+            "var k = document.querySelector('#screen .v[data-class=\"UIKeyboard\"]');"
+            "if (!k || !k.checkVisibility()) return null;"
+            "var s = document.getElementById('screen').getBoundingClientRect();"
+            "var r = k.getBoundingClientRect();"
+            "var bg = getComputedStyle(k).backgroundColor;"
+            "if (!bg || bg === 'transparent' || bg === 'rgba(0, 0, 0, 0)') return null;"
+            "return [(r.left - s.left) / s.width, (r.top - s.top) / s.height, r.width / s.width,"
+            "        r.height / s.height];")
+
+    def keyboard_up(self):
+        """Whether the application's keyboard stands at the bottom of the screen (it has come
+        up: the field it types into is the application's first responder)."""
+        box = self.keyboard_box()
+        return bool(box) and abs(box[1] + box[3] - 1) < 0.01
+
     def search(self, bar, text, found, what, timeout=30):
         """Types `text` into the search bar's field until `found()` answers, and answers it.
-        A tap that came while the screen was still arriving gives the field no focus: then
-        the field is cleared and the text typed again."""
+        As a person does, it types once the keyboard has come up after the tap: a tap that
+        came while the screen was still arriving gives the field no focus (the keys would go
+        nowhere), so it taps again; a search that finds nothing is cleared and typed again."""
         import time
         from selenium.webdriver.common.keys import Keys
         self.driver.switch_to.default_content()
@@ -192,6 +212,13 @@ class Screen:
         deadline = time.time() + timeout
         while True:
             self.tap_where_seen(field)
+            try:
+                wait_until("the keyboard did not come up", self.keyboard_up,
+                           timeout=max(1, min(3, deadline - time.time())))
+            except AssertionError:
+                if time.time() >= deadline:
+                    raise
+                continue
             self.type_text(text)
             try:
                 return wait_until(what, found, timeout=max(1, min(10, deadline - time.time())))
