@@ -18,7 +18,11 @@
   var here = location.href.replace(/[?#].*$/, '');
   var through = function (el, attr, route) {
     var written = el.getAttribute(attr), resolved = '';
-    try { resolved = new URL(written, document.baseURI).href; } catch (e) {}
+    try {
+      resolved = new URL(written, document.baseURI).href;
+    } catch (e) {
+      // No address at all: it stays as written, nothing the display would fetch.
+    }
     if (!written || !/^https?:/i.test(resolved)) return false;
     el.setAttribute('data-qimu-' + attr, written);
     el.setAttribute(attr, here + '/' + route + '?u=' + encodeURIComponent(written));
@@ -41,11 +45,6 @@
     whenPicturesDone(tellLoaded);
   };
   document.addEventListener('DOMContentLoaded', function () {
-    Array.prototype.forEach.call(document.images, function (img) {
-      if (!img.hasAttribute('src') || img.hasAttribute('data-qimu-src')) return;
-      img.setAttribute('data-qimu-src', img.getAttribute('src'));
-      img.removeAttribute('src');
-    });
     Array.prototype.forEach.call(document.querySelectorAll('video,audio'), function (m) {
       var moved = m.tagName === 'VIDEO' && through(m, 'poster', 'picture');
       moved = through(m, 'src', 'media') || moved;
