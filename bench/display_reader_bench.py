@@ -10,8 +10,10 @@ Each round, in turn:
   tap waits for its double tap to fail, 0.35 s) and the reader's single-tap delay (0.1 s);
 - turn: a click on the footer's next-page link (the frame's message of the lifted pointer
   reaching the page, or the pointer lifted over the page where the bars cover the link), to
-  the first paint of the frame that shows the new page (its header and its posts; while it
-  loads, the reader shows the new header alone), both read in the browser afterwards (also
+  the first paint of the new page in the frame (its header and its posts; while it loads, the
+  reader shows the new header alone): the first paint of the frame's new document, or, when
+  the new document took the place of the one shown in the frame, the first paint of its
+  header's text as the browser's element timing has it; both read in the browser afterwards (also
   printed: the same seen by polling from here, within one WebDriver poll); with --steps, each
   turn's requests, answers and feed messages between the two; the bytes the browser received
   for the turn (the page's feed, events and pictures, and the frame's document and pictures)
@@ -140,16 +142,45 @@ def turn_traffic(events):
     return total, settled
 
 
+# Run in the frame before a turn: a document that comes to take the place of the one shown
+# has its header's text timed by the browser when it is first painted (element timing), kept
+# in __qbShown (the browser's epoch ms). The pictures' timings are cleared, so that those
+# read after the turn are the turn's.
+FRAME_WATCH_SCRIPT = """
+if (!window.__qbWatch) {
+  window.__qbWatch = true;
+  new MutationObserver(function () {
+    var h = document.getElementById('titlewrap');
+    if (!h) return;
+    [h].concat(Array.from(h.querySelectorAll('*'))).forEach(function (e) {
+      e.setAttribute('elementtiming', 'qb');
+    });
+  }).observe(document, { childList: true });
+  new PerformanceObserver(function (list) {
+    list.getEntries().forEach(function (e) {
+      if (e.identifier === 'qb' && !window.__qbShown) {
+        window.__qbShown = performance.timeOrigin + (e.renderTime || e.loadTime);
+      }
+    });
+  }).observe({ type: 'element' });
+}
+window.__qbShown = 0;
+performance.clearResourceTimings();
+return performance.timeOrigin;
+"""
+
 # Read in the frame that shows the new page: when its document was asked for and came, and
 # when its text was first painted (or, without paint timing, when its document was read), in
-# the browser's epoch milliseconds.
+# the browser's epoch milliseconds; for a document that took the place of another in the
+# frame, when its header was first painted.
 FRAME_TIMES_SCRIPT = """
 var n = performance.getEntriesByType('navigation')[0];
 var p = performance.getEntriesByName('first-contentful-paint')[0];
 var o = performance.timeOrigin;
 return { start: o, request: n ? o + n.requestStart : null, response: n ? o + n.responseEnd : null,
          parsed: n ? o + n.domInteractive : null,
-         read: n ? o + n.domContentLoadedEventEnd : null, painted: p ? o + p.startTime : null };
+         read: n ? o + n.domContentLoadedEventEnd : null, painted: p ? o + p.startTime : null,
+         placed: window.__qbShown || null };
 """
 
 
@@ -255,6 +286,7 @@ class Bench:
         self.w.screen_script("__qb.lifted = 0;")
         network_events(self.w.driver)  # what came before the turn
         cpu_before = cpu_seconds(self.program.process.pid)
+        frame_before = self.w.page_script(FRAME_WATCH_SCRIPT)
         start = time.time()
         self.w.tap_link("http://next")
         clicked = time.time()
@@ -272,15 +304,6 @@ class Bench:
                 raise AssertionError(f"the next page never showed {target!r}")
             else:
                 time.sleep(POLL_SECONDS)
-        # Measured in the browser: from the frame's message of the lifted pointer (the click)
-        # to the first paint of the frame that shows the new page.
-        frame = self.w.page_script(FRAME_TIMES_SCRIPT) or {}
-        up_at = self.w.screen_script(
-            "return __qb.lifted ? performance.timeOrigin + __qb.lifted : null;")
-        shown_at = frame.get("painted") or frame.get("read")
-        if up_at is None or shown_at is None:
-            raise AssertionError(f"the turn's times were not seen in the browser: {up_at}, {frame}")
-        ms = shown_at - up_at
         # As seen from here, polling the header (within one poll): the click's own command takes
         # time of its own, so counted from its middle.
         polled_ms = (found - (start + clicked) / 2) * 1000
@@ -288,13 +311,25 @@ class Bench:
         time.sleep(2.0)  # the page settles: every update of the turn has come
         cpu_ms = (cpu_seconds(self.program.process.pid) - cpu_before) * 1000
         self.turn_cpu.append(cpu_ms)
+        # Measured in the browser: from the frame's message of the lifted pointer (the click)
+        # to the first paint of the new page in the frame.
+        frame = self.w.page_script(FRAME_TIMES_SCRIPT) or {}
+        navigated = frame.get("start") != frame_before
+        up_at = self.w.screen_script(
+            "return __qb.lifted ? performance.timeOrigin + __qb.lifted : null;")
+        shown_at = (frame.get("painted") or frame.get("read")) if navigated else frame.get("placed")
+        if up_at is None or shown_at is None:
+            raise AssertionError(f"the turn's times were not seen in the browser: {up_at}, {frame}")
+        ms = shown_at - up_at
         events = network_events(self.w.driver)
         total, settled = turn_traffic(events)
         # The frame is a process of its own, whose traffic the page's network log does not
-        # show: the bytes of its document and pictures, read in it.
+        # show: the bytes of its pictures (and of its document, when it went to a new one),
+        # read in it. (A document the page fetched for the frame is in the page's log.)
+        document_bytes = ("(performance.getEntriesByType('navigation')[0] || {transferSize: 0}).transferSize"
+                          if navigated else "0")
         total += self.w.page_script(
-            "return (performance.getEntriesByType('navigation')[0] || {transferSize: 0}).transferSize"
-            " + performance.getEntriesByType('resource').reduce("
+            f"return {document_bytes} + performance.getEntriesByType('resource').reduce("
             "function (sum, r) { return sum + r.transferSize; }, 0);") or 0
         self.turns.append(ms)
         self.turns_polled.append(polled_ms)
@@ -309,7 +344,7 @@ class Bench:
             self.log(f"    the click's lifting at {up_at:.1f} (the browser's epoch ms)")
             for when, what in turn_steps(events, up_at):
                 self.log(f"    {when:7.1f} ms  {what}")
-            for name in ("start", "request", "response", "parsed", "read", "painted"):
+            for name in ("start", "request", "response", "parsed", "read", "painted") if navigated else ("placed",):
                 if frame.get(name):
                     self.log(f"    {frame[name] - up_at:7.1f} ms  the shown frame: {name}")
 

@@ -2,6 +2,8 @@
 // goes where the browser runs it, and the frame's key cannot break out of it.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/display/display_css.h"
 #include "platform/display/display_page.h"
 #include "platform/display/display_tree.h"
@@ -51,10 +53,12 @@ TEST(DisplayPageTest, ThePageCarriesItsOwnIcon) {
 TEST(DisplayPageTest, TheFrameScriptComesAfterTheDoctypeAndItsKeyIsOnlyHex) {
   const std::string framed =
       webFrameDocument("  <!DOCTYPE html>\n<html><body>x</body></html>", "abc", "12ef';alert(1)//");
-  EXPECT_EQ(framed.rfind("  <!DOCTYPE html><script nonce=\"abc\">var KEY = '12efae1';", 0), 0u);
+  EXPECT_EQ(framed.rfind("  <!DOCTYPE html><script nonce=\"abc\" data-qimu-key=\"12efae1\" data-qimu-start=\"0.00 0.00\">", 0), 0u);
   EXPECT_NE(framed.find("</script>\n<html><body>x</body></html>"), std::string::npos);
   // A document without a doctype gets the script first.
-  EXPECT_EQ(webFrameDocument("<p>x</p>", "n", "00").rfind("<script nonce=\"n\">", 0), 0u);
+  EXPECT_EQ(webFrameDocument("<p>x</p>", "n", "00", CGPoint{0, std::numeric_limits<double>::infinity()}).rfind(
+                "<script nonce=\"n\" data-qimu-key=\"00\" data-qimu-start=\"0.00 0\">", 0),
+            0u);
   const std::string policy = webFramePolicy("n", 4321);
   EXPECT_NE(policy.find("script-src 'nonce-n';"), std::string::npos);
   // Pictures, videos and sounds come from the display only: no other origin, no wildcard.

@@ -311,7 +311,7 @@ TEST_F(DisplayServerTest, WhatAWebViewsFrameReportsReachesTheWebView) {
   const std::string key = between(page, "data-key=\"", "\"");
   ASSERT_EQ(key.size(), 32u);
   // The frame's document carries the same key for its messages.
-  EXPECT_NE(client->get("/frame/" + view + "/" + key).body.find("var KEY = '" + key + "';"), std::string::npos);
+  EXPECT_NE(client->get("/frame/" + view + "/" + key).body.find("data-qimu-key=\"" + key + "\""), std::string::npos);
   const auto web = [&](const std::string& fields, const std::string& withKey) {
     return client->event(R"({"type":"web","view":)" + view + R"(,"key":")" + withKey + R"(",)" +
                          fields + "}");
@@ -394,7 +394,7 @@ TEST_F(DisplayServerTest, AWebViewsFramePageFollowsWhereTheApplicationMovesIt) {
   const size_t open = page.rfind('"', at - 1) + 1;
   const std::string view = page.substr(open, at - open);
   const std::string framePath = framePathOf(page);
-  EXPECT_NE(client->get(framePath).body.find("var START = [0.00, 0.00];"), std::string::npos);
+  EXPECT_NE(client->get(framePath).body.find("data-qimu-start=\"0.00 0.00\""), std::string::npos);
 
   // The application pages down: the feed tells where the page went, without a new document.
   screen.web->scrollView().setContentSize(CGSize{375, 2000});
@@ -410,7 +410,7 @@ TEST_F(DisplayServerTest, AWebViewsFramePageFollowsWhereTheApplicationMovesIt) {
   }
   EXPECT_TRUE(placed) << changes.dump();
   // A frame loaded now starts there.
-  EXPECT_NE(client->get(framePath).body.find("var START = [0.00, 300.00];"), std::string::npos);
+  EXPECT_NE(client->get(framePath).body.find("data-qimu-start=\"0.00 300.00\""), std::string::npos);
 }
 
 TEST_F(DisplayServerTest, AFramesPicturesComeThroughTheApplicationsNetwork) {

@@ -2,9 +2,12 @@
 """A web view's frame turns to its view's next document in place: `qimu --thread URL` on the
 sample site's long thread in headless Chromium. The footer's next-page link shows page 2 in the
 same frame element (a new element would cost the browser a fresh process for the sandboxed
-frame), adds no entry to the browser's history (the back button stays the application's),
-and every picture and answer of the turn loads without a console error; the browser's back
-button then still leaves the reader."""
+frame) and in the same document of the frame (the new one takes the old one's place, with no
+navigation), adds no entry to the browser's history (the back button stays the
+application's), and every picture and answer of the turn loads, through the new document's
+address, without a console error. A frame that does not take the next document it is sent (here
+its script fails to read it) is sent to it instead. The browser's back button then still
+leaves the reader."""
 import argparse
 import sys
 
@@ -18,15 +21,44 @@ def console_errors(driver):
     return [e.get("message", "") for e in driver.get_log("browser") if e.get("level") == "SEVERE"]
 
 
+def frame_key(w):
+    return w.screen_script("return document.querySelector('.v[data-class=\"KWWebView\"] iframe').dataset.key;")
+
+
+def pictures_come(w):
+    """The pictures of the shown page come (or fail, for those the sample site lacks: the
+    frame's own, which the browser logs as no error of the page), each asked for at the shown
+    document's address (the display serves a picture only to the document that shows it)."""
+    key = frame_key(w)
+    pending = lambda: w.page_script(
+        "return Array.from(document.images).filter(function (p) {"
+        f"  return !p.complete || (p.getAttribute('src') || '').indexOf('/{key}/picture?u=') < 0; }})"
+        ".slice(0, 3).map(function (p) { return p.outerHTML; });")
+    try:
+        wait_until("the pictures of the page never came", lambda: pending() == [], timeout=20)
+    except AssertionError as e:
+        raise AssertionError(f"{e}: {pending()}")
+
+
 def walk(w, log):
     w.page_shows("opening", "第1页 | 共3页", timeout=30)
     errors = console_errors(w.driver)
     frame = w.screen_script("return document.querySelector('.v[data-class=\"KWWebView\"] iframe');")
     w.driver.execute_script("arguments[0].qimuFirst = true; window.qimuHistory = history.length;", frame)
-    for page in (2, 3):
-        w.tap_link("http://next")
-        w.page_shows(f"next page {page}", f"第{page}页 | 共3页",
-                     lambda seen: len(seen) > 50)
+    w.page_script("window.qimuFirstDocument = true;")
+    w.tap_link("http://next")
+    w.page_shows("next page 2", "第2页 | 共3页", lambda seen: len(seen) > 50)
+    pictures_come(w)  # (the last page has none)
+    if not w.page_script("return window.qimuFirstDocument === true;"):
+        raise AssertionError("the frame was navigated to show the next page")
+    log("the next-page link shows the next page in the frame's own document, and its pictures come")
+    # The frame's script fails to take the next document it is sent.
+    w.page_script("DOMParser.prototype.parseFromString = function () { throw new Error('not taken'); };")
+    w.tap_link("http://next")
+    w.page_shows("next page 3, from a frame that did not take it", "第3页 | 共3页",
+                 lambda seen: len(seen) > 50, timeout=15)
+    if w.page_script("return window.qimuFirstDocument === true;"):
+        raise AssertionError("the page showed in a frame that did not take it")
     w.screenshot("frame-turn-3")
     same = w.screen_script(
         "var f = document.querySelector('.v[data-class=\"KWWebView\"] iframe');"
@@ -35,19 +67,11 @@ def walk(w, log):
         raise AssertionError("the frame element was replaced to show the next page")
     if not same[1]:
         raise AssertionError("turning the page added an entry to the browser's history")
-    key = w.screen_script("return document.querySelector('.v[data-class=\"KWWebView\"] iframe').dataset.key;")
+    key = frame_key(w)
     if not same[2].endswith("/" + key):
         raise AssertionError(f"the frame's address {same[2]!r} is not its document's ({key})")
-    log("the next-page link turns the page twice in the same frame, with no history entry")
-    # The pictures of the shown page come (or fail, for those the sample site lacks: the
-    # frame's own, which the browser logs as no error of the page).
-    pending = lambda: w.page_script(
-        "return Array.from(document.images).filter(function (p) { return !p.complete; })"
-        ".slice(0, 3).map(function (p) { return p.outerHTML; });")
-    try:
-        wait_until("the pictures of the page never came", lambda: pending() == [], timeout=20)
-    except AssertionError as e:
-        raise AssertionError(f"{e}: {pending()}")
+    log("a frame that does not take the next page goes to it; the two turns kept the frame "
+        "element and added no history entry")
     errors += console_errors(w.driver)
     if errors:
         raise AssertionError(f"the browser logged errors: {errors}")

@@ -40,14 +40,17 @@ std::string webFrameDocument(std::string_view snapshot, std::string_view nonce, 
   std::string out;
   out.reserve(snapshot.size() + webFrameScript().size() + 64);
   out.append(snapshot.substr(0, at));
+  // Which document of its view this is and where its page starts, on our script's element:
+  // the script reads them there, and so does the frame when this document comes to take the
+  // place of another one in it.
   out += "<script nonce=\"";
   out += nonce;
-  out += "\">var KEY = '";
+  out += "\" data-qimu-key=\"";
   // The key is hex: nothing in it needs escaping.
   for (char c : key) {
     if (std::isxdigit(static_cast<unsigned char>(c))) out += c;
   }
-  out += "'; var START = [" + jsNumber(start.x) + ", " + jsNumber(start.y) + "];";
+  out += "\" data-qimu-start=\"" + jsNumber(start.x) + " " + jsNumber(start.y) + "\">";
   out += webFrameScript();
   out += "</script>";
   out.append(snapshot.substr(at));

@@ -9,7 +9,8 @@
 // point, and for a click the click handler the web view runs for it), swipes, the selection,
 // the scroll position, and where the pictures lie once they are loaded. A double click
 // selects no word. The page's text is shown first: its pictures are asked for once the frame
-// has painted it (holdFramePictures).
+// has painted it (holdFramePictures). A frame that shows one document of its view takes the
+// next one in place, sent by the page around it (no navigation; see web_frame.js).
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,9 @@ namespace qimu {
 class WebDocument;
 
 // The frame's document: `snapshot` with our script (carrying `nonce`, and `key` for its
-// messages) in front. The page starts at `start` (where the web view's page is); the page
-// around the frame moves it when the application moves the web view's page.
+// messages, in data-qimu-key) in front. The page starts at `start` (data-qimu-start: where
+// the web view's page is); the page around the frame moves it when the application moves the
+// web view's page.
 std::string webFrameDocument(std::string_view snapshot, std::string_view nonce, std::string_view key,
                              CGPoint start = CGPointZero);
 // Holds back the pictures of `snapshot` (a copy of a web view's page, made for its frame):

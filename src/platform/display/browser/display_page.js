@@ -52,12 +52,34 @@
     if (!focused && document.activeElement === input) input.blur();
   };
   // A web view's frame that is to show another document of the view stays the same element
-  // and goes to the new document, in place of the one it shows in the frame's history (the
-  // back button stays the application's). A new frame element would cost the browser a fresh
-  // process for the sandboxed frame, a large part of a page turn. The address shown is kept
-  // in data-src: the frame loads its src again whenever it is moved (see framesAtTheirPlace).
+  // and the new document comes into it. A new frame element would cost the browser a fresh
+  // process for the sandboxed frame, a large part of a page turn. A frame that told us it
+  // shows a document of its view (its 'ready') is sent the next ones to put in its place,
+  // with no navigation; any other frame (one that is loading, say) goes to the new document,
+  // in place of the one it shows in the frame's history (the back button stays the
+  // application's), and so does one that does not say it shows what it was sent. The address
+  // shown is kept in data-src: the frame loads its src again whenever it is moved (see
+  // framesAtTheirPlace).
   var frameOf = function (c) {
     return c && c.childNodes.length === 1 && c.firstChild.tagName === 'IFRAME' ? c.firstChild : null;
+  };
+  var loadInFrame = function (frame, to) {
+    frame.qimuLive = false;
+    if (frame.dataset.src === to && frame.contentWindow) frame.contentWindow.location.replace(to);
+  };
+  // The frame that has not told us it shows the document sent by then is sent to it.
+  var kShownByMs = 3000;
+  var sendToFrame = function (frame, to) {
+    fetch(to, { credentials: 'omit', cache: 'no-store' }).then(function (r) {
+      if (!r.ok) throw new Error('the frame\'s document was not given: ' + r.status);
+      return r.text();
+    }).then(function (html) {
+      if (frame.dataset.src !== to || !frame.contentWindow) return;
+      frame.contentWindow.postMessage({ qimu: 1, kind: 'show', html: html, src: to }, '*');
+      setTimeout(function () {
+        if (frame.dataset.src === to && frame.qimuShows !== frame.dataset.key) loadInFrame(frame, to);
+      }, kShownByMs);
+    }).catch(function () { loadInFrame(frame, to); });
   };
   var showInFrame = function (c, html) {
     var frame = frameOf(c);
@@ -74,7 +96,8 @@
       if (a.name !== 'src') frame.setAttribute(a.name, a.value);
     });
     frame.dataset.src = to;
-    frame.contentWindow.location.replace(to);
+    if (frame.qimuLive) sendToFrame(frame, to);
+    else loadInFrame(frame, to);
     return true;
   };
   // Before an element moves (which loads its frames again from their src): each of its frames
@@ -84,6 +107,7 @@
     if (!frames.length) return;
     el.remove();
     Array.prototype.forEach.call(frames, function (f) {
+      f.qimuLive = false;
       if (f.getAttribute('src') !== f.dataset.src) f.setAttribute('src', f.dataset.src);
     });
   };
@@ -390,7 +414,10 @@
     var frames = screen.querySelectorAll('.c>iframe'), frame = null;
     for (var i = 0; i < frames.length; i++) if (frames[i].contentWindow === e.source) frame = frames[i];
     var d = e.data;
-    if (!frame || !d || d.qimu !== 1 || d.key !== frame.dataset.key || !fields.hasOwnProperty(d.kind)) return;
+    if (!frame || !d || d.qimu !== 1 || d.key !== frame.dataset.key) return;
+    // The frame shows the view's current document: the next ones can be sent into it.
+    if (d.kind === 'ready') { frame.qimuShows = d.key; frame.qimuLive = true; return; }
+    if (!fields.hasOwnProperty(d.kind)) return;
     var ev = { type: 'web', view: +frame.closest('.v').dataset.id, kind: d.kind, key: d.key };
     fields[d.kind].forEach(function (f) { if (f in d) ev[f] = d[f]; });
     send(ev);

@@ -1,9 +1,19 @@
-// Put into every web view's frame (after `var KEY = '...'; var START = [x, y];`): reports what
-// the person does in the frame to the page around it, which checks that the message comes
-// from this frame before it passes anything on.
+// Put into every web view's frame (on a script element that carries the document's key in
+// data-qimu-key and where its page starts in data-qimu-start, "x y"): reports what the person
+// does in the frame to the page around it, which checks that the message comes from this
+// frame's document before it passes anything on. The next document of the view, sent by the
+// page around the frame, takes this one's place in the frame (see `show`).
 (function () {
   'use strict';
-  var post = function (m) { m.qimu = 1; m.key = KEY; parent.postMessage(m, '*'); };
+  var startOf = function (script) {
+    var xy = (script.getAttribute('data-qimu-start') || '').split(' ').map(Number);
+    return [isFinite(xy[0]) ? xy[0] : 0, isFinite(xy[1]) ? xy[1] : 0];
+  };
+  var key = document.currentScript.getAttribute('data-qimu-key');
+  var start = startOf(document.currentScript);
+  // Each document the frame shows: what is still to come for one shown before is dropped.
+  var generation = 0;
+  var post = function (m) { m.qimu = 1; m.key = key; parent.postMessage(m, '*'); };
   // A picture's address as the page writes it (its picture comes through the display).
   var srcOf = function (img) { return img.getAttribute('data-qimu-src') || img.getAttribute('src') || ''; };
   var under = function (t) {
@@ -15,7 +25,8 @@
   // The browser cannot reach the site's hosts, and fetches nothing from a poster's hosts
   // itself: the pictures, videos and sounds of the page come from the display, which fetches
   // them through the application's network (the frame's policy lets nothing else in).
-  var here = location.href.replace(/[?#].*$/, '');
+  var addressOf = function (src) { return new URL(src, location.href).href.replace(/[?#].*$/, ''); };
+  var here = addressOf(location.href);
   var through = function (el, attr, route) {
     var written = el.getAttribute(attr), resolved = '';
     try {
@@ -31,10 +42,8 @@
   // The text is shown first, the pictures asked for once it is painted (or a moment later
   // when the frame paints nothing, hidden): until then a picture's address waits in
   // data-qimu-src (the display sends the page so) and the picture shows as nothing.
-  var picturesAsked = false, kPicturesLatestMs = 300;
+  var kPicturesLatestMs = 300;
   var askForPictures = function () {
-    if (picturesAsked) return;
-    picturesAsked = true;
     Array.prototype.forEach.call(document.images, function (img) {
       var written = img.getAttribute('data-qimu-src');
       if (written === null) return;
@@ -42,9 +51,13 @@
       img.setAttribute('src', written);
       through(img, 'src', 'picture');
     });
-    whenPicturesDone(tellLoaded);
   };
-  document.addEventListener('DOMContentLoaded', function () {
+  // A document has come into the frame: its videos and sounds come through the display, the
+  // page goes where it starts, the page around the frame learns that the frame shows it, and
+  // its pictures are asked for once `painted` calls back (the text is on the screen; earlier,
+  // their loading would hold it up) or a moment later.
+  var arrived = function (painted) {
+    var mine = generation, asked = false;
     Array.prototype.forEach.call(document.querySelectorAll('video,audio'), function (m) {
       var moved = m.tagName === 'VIDEO' && through(m, 'poster', 'picture');
       moved = through(m, 'src', 'media') || moved;
@@ -53,16 +66,46 @@
       });
       if (moved) m.load();
     });
-    place(START[0], START[1]);
-    // Asked once the first paint is on the screen: earlier, their loading would hold it up.
-    setTimeout(askForPictures, kPicturesLatestMs);
-    try {
-      new PerformanceObserver(function () { setTimeout(askForPictures, 0); })
-        .observe({ type: 'paint', buffered: true });
-    } catch (e) {
-      // A browser that does not time its paints: the timer above asks for them.
-    }
+    place(start[0], start[1]);
+    post({ kind: 'ready' });
+    var ask = function () {
+      if (asked || mine !== generation) return;
+      asked = true;
+      askForPictures();
+      whenPicturesDone(function () { if (mine === generation) tellLoaded(); });
+    };
+    setTimeout(ask, kPicturesLatestMs);
+    painted(function () { setTimeout(ask, 0); });
+  };
+  document.addEventListener('DOMContentLoaded', function () {
+    arrived(function (then) {
+      try {
+        new PerformanceObserver(then).observe({ type: 'paint', buffered: true });
+      } catch (e) {
+        // A browser that does not time its paints: the timer asks for them.
+      }
+    });
   });
+  // The next document of the view, sent by the page around the frame (which fetched it from
+  // `src`): it takes this one's place in the frame, with no navigation (which costs the
+  // browser about as much as laying the page out). Its scripts stay inert (a parsed document
+  // runs none, as the frame's policy lets none of the page's own run either). One that is not
+  // ours, or that the browser would lay out in another mode, is loaded as a new document.
+  var show = function (html, src) {
+    var next = new DOMParser().parseFromString(html, 'text/html');
+    var ours = next.querySelector('script');
+    if (!ours || !ours.hasAttribute('data-qimu-key') || next.compatMode !== document.compatMode) {
+      location.replace(src);
+      return;
+    }
+    generation++;
+    down = null; selectionDue = false; placed = null; told = [];
+    key = ours.getAttribute('data-qimu-key');
+    start = startOf(ours);
+    here = addressOf(src);
+    document.replaceChild(document.adoptNode(next.documentElement), document.documentElement);
+    arrived(function (then) { requestAnimationFrame(then); });
+  };
   var later = function (fn, ms) { var t = 0; return function () { clearTimeout(t); t = setTimeout(fn, ms); }; };
   // The pointer is the person's finger on the web view: pressed and lifted as it happens,
   // with what lies under it (the app's own gestures tell a tap from a hold or a double tap).
@@ -161,8 +204,9 @@
   addEventListener('scroll', later(function () { scrolled(false); }, 100));
   addEventListener('message', function (e) {
     var m = e.data;
-    if (e.source !== parent || !m || m.qimu !== 1 || m.kind !== 'place') return;
-    if (isFinite(m.x) && isFinite(m.y)) place(+m.x, +m.y);
+    if (e.source !== parent || !m || m.qimu !== 1) return;
+    if (m.kind === 'place' && isFinite(m.x) && isFinite(m.y)) place(+m.x, +m.y);
+    if (m.kind === 'show' && typeof m.html === 'string' && typeof m.src === 'string') show(m.html, m.src);
   });
   // Calls `done` once the page is loaded and every picture asked for has come or failed.
   var whenPicturesDone = function (done) {
@@ -180,7 +224,7 @@
   // Loaded: the page goes where it starts, and the page around the frame is told where its
   // pictures lie and how large the page is.
   var tellLoaded = function () {
-    place(START[0], START[1]);
+    place(start[0], start[1]);
     var list = [];
     var imgs = document.images;
     for (var i = 0; i < imgs.length && list.length < 500; i++) {
