@@ -63,8 +63,9 @@
   var frameOf = function (c) {
     return c && c.childNodes.length === 1 && c.firstChild.tagName === 'IFRAME' ? c.firstChild : null;
   };
+  // What a frame last said it shows (the key of its 'ready'), until it is sent to an address.
   var loadInFrame = function (frame, to) {
-    frame.qimuLive = false;
+    frame.qimuShows = null;
     if (frame.dataset.src === to && frame.contentWindow) frame.contentWindow.location.replace(to);
   };
   // The frame that has not told us it shows the document sent by then is sent to it.
@@ -96,7 +97,7 @@
       if (a.name !== 'src') frame.setAttribute(a.name, a.value);
     });
     frame.dataset.src = to;
-    if (frame.qimuLive) sendToFrame(frame, to);
+    if (frame.qimuShows) sendToFrame(frame, to);
     else loadInFrame(frame, to);
     return true;
   };
@@ -107,7 +108,7 @@
     if (!frames.length) return;
     el.remove();
     Array.prototype.forEach.call(frames, function (f) {
-      f.qimuLive = false;
+      f.qimuShows = null;
       if (f.getAttribute('src') !== f.dataset.src) f.setAttribute('src', f.dataset.src);
     });
   };
@@ -416,7 +417,7 @@
     var d = e.data;
     if (!frame || !d || d.qimu !== 1 || d.key !== frame.dataset.key) return;
     // The frame shows the view's current document: the next ones can be sent into it.
-    if (d.kind === 'ready') { frame.qimuShows = d.key; frame.qimuLive = true; return; }
+    if (d.kind === 'ready') { frame.qimuShows = d.key; return; }
     if (!fields.hasOwnProperty(d.kind)) return;
     var ev = { type: 'web', view: +frame.closest('.v').dataset.id, kind: d.kind, key: d.key };
     fields[d.kind].forEach(function (f) { if (f in d) ev[f] = d[f]; });
