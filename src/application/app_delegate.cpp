@@ -9,7 +9,7 @@
 #include "platform/ui/ui_view_controller.h"
 #include "platform/ui/view_controller_by_name.h"
 #include "site/post/new_thread_exchange.h"
-#include "site/screens/editors/post_new_thread_view_controller.h"
+#include "site_screens/editors/post_new_thread_view_controller.h"
 
 namespace qimu {
 namespace {

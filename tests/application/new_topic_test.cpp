@@ -6,7 +6,7 @@
 #include "application_test_support.h"
 #include "engine/app/settings.h"
 #include "platform/ui/ui_navigation_controller.h"
-#include "site/screens/editors/post_new_thread_view_controller.h"
+#include "site_screens/editors/post_new_thread_view_controller.h"
 #include "support/settle_main_loop.h"
 
 namespace qimu::testing {

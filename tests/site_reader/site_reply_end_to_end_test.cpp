@@ -24,7 +24,7 @@
 #include "site/login/kiv_bbs_user.h"
 #include "site/model/kiv_bbs_item.h"
 #include "site/parse/kiv_content_parser.h"
-#include "site/reader/thread_view_controller_iphone.h"
+#include "site_reader/thread_view_controller_iphone.h"
 #include "site_reader_test_support.h"
 
 namespace qimu {

@@ -1,7 +1,7 @@
 // The site's reader on a fake network: its hooks and name, the reply request it builds from
 // the page's reply form (fields, headers, host, quote heading, the texts it does not send),
 // the answers it reads, and the feedback page.
-#include "site/reader/thread_view_controller_iphone.h"
+#include "site_reader/thread_view_controller_iphone.h"
 
 #include <gtest/gtest.h>
 

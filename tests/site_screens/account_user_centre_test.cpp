@@ -20,7 +20,7 @@
 #include "screens/account/user_tool_view_controller.h"
 #include "screens/lists/item_cell.h"
 #include "site/model/kiv_bbs_author.h"
-#include "site/reader/thread_view_controller_iphone.h"
+#include "site_reader/thread_view_controller_iphone.h"
 #include "lists_site_test_support.h"
 
 namespace qimu::lists_test {

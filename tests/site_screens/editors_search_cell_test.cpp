@@ -11,7 +11,7 @@
 #include "engine/model/bbs_item.h"
 #include "platform/foundation/class_registry.h"
 #include "support/test_context.h"
-#include "site/screens/editors/kiv_search_cell.h"
+#include "site_screens/editors/kiv_search_cell.h"
 
 namespace qimu {
 namespace {

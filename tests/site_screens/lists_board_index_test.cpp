@@ -7,9 +7,9 @@
 #include "kit/custom_header.h"
 #include "lists_site_test_support.h"
 #include "screens/lists/topic_cell.h"
-#include "site/screens/lists/category_view_controller_iphone.h"
-#include "site/screens/lists/list_view_controller_iphone.h"
-#include "site/screens/lists/union_category_view_controller_iphone.h"
+#include "site_screens/lists/category_view_controller_iphone.h"
+#include "site_screens/lists/list_view_controller_iphone.h"
+#include "site_screens/lists/union_category_view_controller_iphone.h"
 
 namespace qimu::lists_test {
 namespace {

@@ -10,8 +10,8 @@
 #include "sample-site/generated_forum.h"
 #include "screens/lists/double_item_cell.h"
 #include "site/parse/kiv_index_parser.h"
-#include "site/reader/thread_view_controller_iphone.h"
-#include "site/screens/lists/category_view_controller_iphone.h"
+#include "site_reader/thread_view_controller_iphone.h"
+#include "site_screens/lists/category_view_controller_iphone.h"
 
 namespace qimu::lists_test {
 namespace {

@@ -8,9 +8,9 @@
 #include "engine/store/history.h"
 #include "lists_site_test_support.h"
 #include "site/model/kiv_bbs_item.h"
-#include "site/reader/thread_view_controller_iphone.h"
+#include "site_reader/thread_view_controller_iphone.h"
 #include "screens/lists/item_cell.h"
-#include "site/screens/lists/favor_view_controller_iphone.h"
+#include "site_screens/lists/favor_view_controller_iphone.h"
 
 namespace qimu::lists_test {
 namespace {

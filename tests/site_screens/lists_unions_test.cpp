@@ -6,9 +6,9 @@
 #include "lists_site_test_support.h"
 #include "platform/foundation/percent_escape.h"
 #include "site/model/kiv_union_bbs_topic.h"
-#include "site/screens/lists/kiv_union_item_cell.h"
-#include "site/screens/lists/union_area_topic_view_controller.h"
-#include "site/screens/lists/union_category_view_controller_iphone.h"
+#include "site_screens/lists/kiv_union_item_cell.h"
+#include "site_screens/lists/union_area_topic_view_controller.h"
+#include "site_screens/lists/union_category_view_controller_iphone.h"
 
 namespace qimu::lists_test {
 namespace {

@@ -27,7 +27,7 @@
 #include "site/login/kiv_bbs_user.h"
 #include "site/model/kiv_union_bbs_topic.h"
 #include "site/post/new_thread_exchange.h"
-#include "site/screens/editors/post_new_thread_view_controller.h"
+#include "site_screens/editors/post_new_thread_view_controller.h"
 
 namespace qimu {
 namespace {

@@ -26,8 +26,8 @@
 #include "site/login/bbs_login_center.h"
 #include "site/login/kiv_bbs_user.h"
 #include "site/model/kiv_bbs_item.h"
-#include "site/reader/thread_view_controller_iphone.h"
-#include "site/screens/editors/kiv_reply_text_view_controller_iphone.h"
+#include "site_reader/thread_view_controller_iphone.h"
+#include "site_screens/editors/kiv_reply_text_view_controller_iphone.h"
 
 namespace qimu {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/ui/view_controller_by_name.h"
 #include "reader/thread_view_controller.h"
 #include "screens/lists/item_cell.h"
-#include "site/screens/search/root_view_controller.h"
+#include "site_screens/search/root_view_controller.h"
 #include "lists_site_test_support.h"
 
 namespace qimu::lists_test {

@@ -15,8 +15,8 @@
 #include "screens/account/add_user_view_controller.h"
 #include "site/model/kiv_bbs_author.h"
 #include "site/model/kiv_bbs_item.h"
-#include "site/reader/thread_view_controller_iphone.h"
-#include "site/screens/settings/setting_view_controller_iphone.h"
+#include "site_reader/thread_view_controller_iphone.h"
+#include "site_screens/settings/setting_view_controller_iphone.h"
 #include "lists_site_test_support.h"
 
 namespace qimu::lists_test {

@@ -1,12 +1,12 @@
-#include "site/screens/editors/post_new_thread_view_controller.h"
+#include "site_screens/editors/post_new_thread_view_controller.h"
 
 #include "engine/app/settings.h"
 #include "kit/nl_base_alert.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/ui/ui_alert_view.h"
 #include "site/parse/kiv_index_parser.h"
-#include "site/screens/editors/bbs_select_controller.h"
-#include "site/screens/editors/kiv_reply_text_view_controller_iphone.h"
+#include "site_screens/editors/bbs_select_controller.h"
+#include "site_screens/editors/kiv_reply_text_view_controller_iphone.h"
 
 namespace qimu {
 

@@ -1,7 +1,7 @@
 // The home tab in every application context.
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/class_registry.h"
-#include "site/screens/search/root_view_controller.h"
+#include "site_screens/search/root_view_controller.h"
 
 namespace qimu {
 namespace {

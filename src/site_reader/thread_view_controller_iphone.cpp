@@ -1,4 +1,4 @@
-#include "site/reader/thread_view_controller_iphone.h"
+#include "site_reader/thread_view_controller_iphone.h"
 
 #include "common/text/nsstring_filter.h"
 #include "engine/app/settings.h"

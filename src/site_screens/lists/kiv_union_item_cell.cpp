@@ -1,4 +1,4 @@
-#include "site/screens/lists/kiv_union_item_cell.h"
+#include "site_screens/lists/kiv_union_item_cell.h"
 
 #include "engine/app/settings.h"
 #include "platform/foundation/class_registry.h"

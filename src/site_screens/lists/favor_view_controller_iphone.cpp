@@ -1,4 +1,4 @@
-#include "site/screens/lists/favor_view_controller_iphone.h"
+#include "site_screens/lists/favor_view_controller_iphone.h"
 
 #include "platform/foundation/class_registry.h"
 

@@ -1,4 +1,4 @@
-#include "site/screens/search/root_view_controller.h"
+#include "site_screens/search/root_view_controller.h"
 
 #include "engine/app/settings.h"
 #include "kit/navigtion_title_button.h"

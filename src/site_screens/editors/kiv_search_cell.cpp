@@ -1,4 +1,4 @@
-#include "site/screens/editors/kiv_search_cell.h"
+#include "site_screens/editors/kiv_search_cell.h"
 
 #include "engine/app/settings.h"
 #include "platform/foundation/class_registry.h"

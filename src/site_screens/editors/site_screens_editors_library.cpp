@@ -4,10 +4,10 @@
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/ui/interface_files.h"
-#include "site/screens/editors/bbs_select_controller.h"
-#include "site/screens/editors/kiv_reply_text_view_controller_iphone.h"
-#include "site/screens/editors/kiv_search_cell.h"
-#include "site/screens/editors/post_new_thread_view_controller.h"
+#include "site_screens/editors/bbs_select_controller.h"
+#include "site_screens/editors/kiv_reply_text_view_controller_iphone.h"
+#include "site_screens/editors/kiv_search_cell.h"
+#include "site_screens/editors/post_new_thread_view_controller.h"
 
 namespace qimu {
 namespace {

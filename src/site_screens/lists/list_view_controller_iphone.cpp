@@ -1,10 +1,10 @@
-#include "site/screens/lists/list_view_controller_iphone.h"
+#include "site_screens/lists/list_view_controller_iphone.h"
 
 #include "engine/app/settings.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/ui/ui_table_view.h"
 #include "site/login/bbs_login_center.h"
-#include "site/screens/lists/category_view_controller_iphone.h"
+#include "site_screens/lists/category_view_controller_iphone.h"
 
 namespace qimu {
 

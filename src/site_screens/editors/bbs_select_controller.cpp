@@ -1,4 +1,4 @@
-#include "site/screens/editors/bbs_select_controller.h"
+#include "site_screens/editors/bbs_select_controller.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "site/screens/settings/setting_view_controller_iphone.h"
+#include "site_screens/settings/setting_view_controller_iphone.h"
 
 #include "platform/ui/view_controller_by_name.h"
 #include "screens/account/add_user_view_controller.h"

@@ -1,4 +1,4 @@
-#include "site/screens/lists/kiv_union_topic_parser.h"
+#include "site_screens/lists/kiv_union_topic_parser.h"
 
 #include "common/text/icu_regex.h"
 #include "common/text/nsstring_filter.h"

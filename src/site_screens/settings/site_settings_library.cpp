@@ -1,7 +1,7 @@
 // The site's settings tab in every application context.
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/class_registry.h"
-#include "site/screens/settings/setting_view_controller_iphone.h"
+#include "site_screens/settings/setting_view_controller_iphone.h"
 
 namespace qimu {
 namespace {

@@ -3,13 +3,13 @@
 // union ranking's parser and row, created by class name.
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/class_registry.h"
-#include "site/screens/lists/category_view_controller_iphone.h"
-#include "site/screens/lists/favor_view_controller_iphone.h"
-#include "site/screens/lists/kiv_union_item_cell.h"
-#include "site/screens/lists/kiv_union_topic_parser.h"
-#include "site/screens/lists/list_view_controller_iphone.h"
-#include "site/screens/lists/union_area_topic_view_controller.h"
-#include "site/screens/lists/union_category_view_controller_iphone.h"
+#include "site_screens/lists/category_view_controller_iphone.h"
+#include "site_screens/lists/favor_view_controller_iphone.h"
+#include "site_screens/lists/kiv_union_item_cell.h"
+#include "site_screens/lists/kiv_union_topic_parser.h"
+#include "site_screens/lists/list_view_controller_iphone.h"
+#include "site_screens/lists/union_area_topic_view_controller.h"
+#include "site_screens/lists/union_category_view_controller_iphone.h"
 
 namespace qimu {
 namespace {

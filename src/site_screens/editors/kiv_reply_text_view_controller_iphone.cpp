@@ -1,4 +1,4 @@
-#include "site/screens/editors/kiv_reply_text_view_controller_iphone.h"
+#include "site_screens/editors/kiv_reply_text_view_controller_iphone.h"
 
 #include "common/text/nsstring_filter.h"
 #include "platform/foundation/class_registry.h"

@@ -1,4 +1,4 @@
-#include "site/screens/lists/union_category_view_controller_iphone.h"
+#include "site_screens/lists/union_category_view_controller_iphone.h"
 
 #include <cstdio>
 

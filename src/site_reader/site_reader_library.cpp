@@ -2,7 +2,7 @@
 // reader by the name "ThreadViewController_iPhone".
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/class_registry.h"
-#include "site/reader/thread_view_controller_iphone.h"
+#include "site_reader/thread_view_controller_iphone.h"
 
 namespace qimu {
 namespace {
