@@ -36,7 +36,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "display_browser"))
 
 from display_session import (COMMAND_SECONDS, Program, close_display, hung,  # noqa: E402
                              selenium_or_skip, temporary_home, wait_until)
-from thread_walk import Walk  # noqa: E402
+from screen_driver import ReaderScreen  # noqa: E402
 
 # The sample site's long thread: three pages of about 100 KB each.
 LONG_THREAD = "http://bbs.example.com/10090001.html"
@@ -250,23 +250,23 @@ class Bench:
         self.idle = []
 
     def watch(self):
-        self.w.screen_script(WATCH_SCRIPT)
+        self.w.script(WATCH_SCRIPT)
 
     def tap(self):
         self.watch()
-        before = self.w.screen_script("__qb.tap = 0; __qb.change = 0; __qb.tapping = true;"
+        before = self.w.script("__qb.tap = 0; __qb.change = 0; __qb.tapping = true;"
                                       "return (__qb.before = __qb.bars());")
         times = None
         for attempt in range(2):
-            self.w.tap_text("上周末")
+            self.w.tap_post_text("上周末")
             try:
-                times = wait_until("the tap changed nothing on the screen", lambda: self.w.screen_script(
+                times = wait_until("the tap changed nothing on the screen", lambda: self.w.script(
                     "return __qb.change ? [__qb.tap, __qb.change] : null;"), timeout=5)
                 break
             except AssertionError:
                 # Said, and tapped once more: a tap can land in a frame that is being given
                 # its next document (its message speaks for the document that goes).
-                state = self.w.screen_script(
+                state = self.w.script(
                     "return {tap: __qb.tap, lifted: __qb.lifted, bars: __qb.bars(), before: __qb.before};")
                 self.log(f"tap: lost ({state}); tapping again")
                 if attempt:
@@ -275,18 +275,18 @@ class Bench:
         self.taps.append(ms)
         self.log(f"tap: the bars {'went' if before else 'came'} {ms:.0f} ms after the app's delay")
         # The bars as they were, so that every round starts alike.
-        self.w.tap_text("上周末")
-        wait_until("the second tap changed nothing", lambda: self.w.screen_script(
+        self.w.tap_post_text("上周末")
+        wait_until("the second tap changed nothing", lambda: self.w.script(
             "return __qb.bars();") == before, timeout=10)
-        self.w.screen_script("__qb.tapping = false;")
+        self.w.script("__qb.tapping = false;")
 
     def turn(self):
         target = f"第{self.page + 1}页 | 共{PAGES}页"
         self.watch()
-        self.w.screen_script("__qb.lifted = 0;")
+        self.w.script("__qb.lifted = 0;")
         network_events(self.w.driver)  # what came before the turn
         cpu_before = cpu_seconds(self.program.process.pid)
-        frame_before = self.w.page_script(FRAME_WATCH_SCRIPT)
+        frame_before = self.w.frame_script(FRAME_WATCH_SCRIPT)
         start = time.time()
         self.w.tap_link("http://next")
         clicked = time.time()
@@ -295,7 +295,7 @@ class Bench:
             polled = time.time()
             # The new page's header and its posts (while it loads, the page shows the new
             # header over no posts).
-            shown = self.w.page_script(
+            shown = self.w.frame_script(
                 "var h = document.getElementById('titlewrap'), p = document.getElementById('postwrap');"
                 "return h && p && p.querySelector('a[href^=\"http://author:\"]') ? h.textContent : '';") or ""
             if target in shown:
@@ -313,9 +313,9 @@ class Bench:
         self.turn_cpu.append(cpu_ms)
         # Measured in the browser: from the frame's message of the lifted pointer (the click)
         # to the first paint of the new page in the frame.
-        frame = self.w.page_script(FRAME_TIMES_SCRIPT) or {}
+        frame = self.w.frame_script(FRAME_TIMES_SCRIPT) or {}
         navigated = frame.get("start") != frame_before
-        up_at = self.w.screen_script(
+        up_at = self.w.script(
             "return __qb.lifted ? performance.timeOrigin + __qb.lifted : null;")
         shown_at = (frame.get("painted") or frame.get("read")) if navigated else frame.get("placed")
         if up_at is None or shown_at is None:
@@ -328,7 +328,7 @@ class Bench:
         # read in it. (A document the page fetched for the frame is in the page's log.)
         document_bytes = ("(performance.getEntriesByType('navigation')[0] || {transferSize: 0}).transferSize"
                           if navigated else "0")
-        total += self.w.page_script(
+        total += self.w.frame_script(
             f"return {document_bytes} + performance.getEntriesByType('resource').reduce("
             "function (sum, r) { return sum + r.transferSize; }, 0);") or 0
         self.turns.append(ms)
@@ -394,7 +394,7 @@ def main():
         program.wait_for(f"qimu: the thread {args.thread} is open in the reader", timeout=60)
         address = program.wait_for("qimu: the application is at ", timeout=30).rsplit(" ", 1)[1]
         driver = open_logging_display(chromium, driver_path, address, home)
-        w = Walk(driver, home)
+        w = ReaderScreen(driver, home)
         w.page_shows("opening", f"第1页 | 共{PAGES}页", timeout=30)
         wait_until("the reader has no tool bar", lambda: w.bar_shown() is not None)
         bench = Bench(w, program, log)

@@ -212,6 +212,25 @@ TEST_F(AdCenterTest, AFailedOrEmptyReloadKeepsTheItemsAndAnswersFromAnyThreadRea
 }
 
 TEST_F(AdCenterTest, TheReloadTimerFiresAtOnceThenEveryMinute) {
+  // Every load answers no ads, so each tick of the timer asks again.
+  for (int i = 0; i < 3; ++i) source->script(AdNetwork::MediationNative, itemsAnswer(Array{}));
+  auto center = configuredCenter();
+  center->initMoGoNativeAds();
+  center->load();
+  settle(0.1);
+  EXPECT_EQ(source->requests().size(), 1u) << "the first load at once";
+  settle(59.8);
+  EXPECT_EQ(source->requests().size(), 1u) << "nothing more within the minute";
+  settle(0.2);
+  EXPECT_EQ(source->requests().size(), 2u) << "the next a minute after the first";
+  settle(60);
+  EXPECT_EQ(source->requests().size(), 3u) << "and every minute after";
+  center->stopAdsUpdate();
+  settle(120);
+  EXPECT_EQ(source->requests().size(), 3u) << "none once stopped";
+}
+
+TEST_F(AdCenterTest, ALoadStillUnderWayIsNotAskedAgainByTheTimer) {
   auto center = configuredCenter();
   center->initMoGoNativeAds();
   center->load();

@@ -63,6 +63,29 @@ std::string waitForDisplayAddress(ChildProcess& child) {
   return {};
 }
 
+// Whether the display at `address` (as qimu printed it) comes to show `text` in a web view's
+// frame, asked as a browser asks for the page and then for the frame's document, within a
+// minute.
+bool displayFrameShows(const std::string& address, const std::string& text) {
+  const auto colon = address.find(':', 7);
+  const auto slash = address.find('/', colon);
+  httplib::Client browser("127.0.0.1", std::stoi(address.substr(colon + 1, slash - colon - 1)));
+  browser.set_read_timeout(20, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (auto page = browser.Get(address.substr(slash)); page && page->status == 200) {
+      const std::string source = "src=\"/frame/";
+      if (const auto at = page->body.find(source); at != std::string::npos) {
+        const auto from = at + source.size() - 7;
+        const auto frame = browser.Get(page->body.substr(from, page->body.find('"', from) - from));
+        if (frame && frame->status == 200 && frame->body.find(text) != std::string::npos) return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the next look
+  }
+  return false;
+}
+
 std::string fileText(const std::filesystem::path& path) {
   std::ifstream file(path);
   std::stringstream text;
@@ -361,18 +384,19 @@ TEST_F(QimuCommandTest, OpensAThreadInTheReader) {
   ChildProcess child({QIMU_BINARY, "--thread", "http://bbs.example.com/10010001.html"},
                      {homeVariable(), "QIMU_ANALYTICS=off"});
   ASSERT_TRUE(child.started());
-  bool opened = false, served = false;
+  bool opened = false;
+  std::string address;
   while (auto line = child.readLine()) {
     if (line->find("is open in the reader") != std::string::npos) opened = true;
-    if (line->find("http://127.0.0.1:") != std::string::npos) {
-      served = true;
+    if (const auto at = line->find("http://127.0.0.1:"); at != std::string::npos) {
+      address = line->substr(at);
       break;
     }
   }
-  ASSERT_TRUE(opened && served) << child.out << child.err;
-  // The reader's first page comes from the sample site within moments.
+  ASSERT_TRUE(opened && !address.empty()) << child.out << child.err;
+  // The reader has read its first page once the display's frame of its web view shows it.
+  EXPECT_TRUE(displayFrameShows(address, "第1页 | 共3页")) << child.out << child.err;
   const auto historyFile = home / "Library/Preferences/org.qimu.qimu.plist";
-  std::this_thread::sleep_for(std::chrono::seconds(5));
   child.signal(SIGTERM);
   EXPECT_EQ(child.wait(), 0) << child.err;
   std::ifstream preferences(historyFile);

@@ -8,7 +8,6 @@ screenshots of each state go to the given folder. Exits 77 (skipped) when Chromi
 driver is not installed."""
 import argparse
 import sys
-import time
 
 from display_session import run_walk, wait_until
 from screen_driver import Screen
@@ -50,11 +49,13 @@ def walk(screen, log):
     log(f"the board {BOARD} lists its newest threads")
 
     table = screen.find("UITableView")
-    for _ in range(30):
-        if screen.views(text="更多内容"):
-            break
-        screen.wheel(table, 300)
-        time.sleep(0.2)
+
+    def load_more_row():
+        found = screen.views(text="更多内容")
+        if not found:
+            screen.wheel(table, 300)
+        return found
+    wait_until("the list never showed its load-more row", load_more_row, timeout=30, step=0.2)
     screen.tap_text("更多内容")
     # The second page's rows come in below the first page's: turn the wheel until one shows.
     def second_page_row():
@@ -68,14 +69,7 @@ def walk(screen, log):
     log("the load-more row brings the list's second page")
 
     # A tap on a list still moving from the wheel only stops it: wait until the row rests.
-    tops = []
-
-    def resting():  # the same place for a whole second
-        tops.append(screen.top_of(row))
-        time.sleep(0.2)
-        return len(tops) > 5 and len(set(tops[-6:])) == 1
-    wait_until("the list never came to rest", resting, timeout=20)
-    top = tops[-1]
+    top = screen.wait_resting(row, "the list never came to rest")
     screen.tap(row)
     wait_until("the reader never showed the thread",
                lambda: SECOND_PAGE_THREAD in (screen.frame_text() or ""), timeout=30)

@@ -12,7 +12,7 @@ import argparse
 import sys
 
 from display_session import run_walk, wait_until
-from thread_walk import Walk
+from screen_driver import ReaderScreen
 
 LONG_THREAD = "http://bbs.example.com/10090001.html"
 
@@ -22,7 +22,7 @@ def console_errors(driver):
 
 
 def frame_key(w):
-    return w.screen_script("return document.querySelector('.v[data-class=\"KWWebView\"] iframe').dataset.key;")
+    return w.script("return document.querySelector('.v[data-class=\"KWWebView\"] iframe').dataset.key;")
 
 
 def pictures_come(w):
@@ -30,7 +30,7 @@ def pictures_come(w):
     frame's own, which the browser logs as no error of the page), each asked for at the shown
     document's address (the display serves a picture only to the document that shows it)."""
     key = frame_key(w)
-    pending = lambda: w.page_script(
+    pending = lambda: w.frame_script(
         "return Array.from(document.images).filter(function (p) {"
         f"  return !p.complete || (p.getAttribute('src') || '').indexOf('/{key}/picture?u=') < 0; }})"
         ".slice(0, 3).map(function (p) { return p.outerHTML; });")
@@ -43,24 +43,24 @@ def pictures_come(w):
 def walk(w, log):
     w.page_shows("opening", "第1页 | 共3页", timeout=30)
     errors = console_errors(w.driver)
-    frame = w.screen_script("return document.querySelector('.v[data-class=\"KWWebView\"] iframe');")
+    frame = w.script("return document.querySelector('.v[data-class=\"KWWebView\"] iframe');")
     w.driver.execute_script("arguments[0].qimuFirst = true; window.qimuHistory = history.length;", frame)
-    w.page_script("window.qimuFirstDocument = true;")
+    w.frame_script("window.qimuFirstDocument = true;")
     w.tap_link("http://next")
     w.page_shows("next page 2", "第2页 | 共3页", lambda seen: len(seen) > 50)
     pictures_come(w)  # (the last page has none)
-    if not w.page_script("return window.qimuFirstDocument === true;"):
+    if not w.frame_script("return window.qimuFirstDocument === true;"):
         raise AssertionError("the frame was navigated to show the next page")
     log("the next-page link shows the next page in the frame's own document, and its pictures come")
     # The frame's script fails to take the next document it is sent.
-    w.page_script("DOMParser.prototype.parseFromString = function () { throw new Error('not taken'); };")
+    w.frame_script("DOMParser.prototype.parseFromString = function () { throw new Error('not taken'); };")
     w.tap_link("http://next")
     w.page_shows("next page 3, from a frame that did not take it", "第3页 | 共3页",
                  lambda seen: len(seen) > 50, timeout=15)
-    if w.page_script("return window.qimuFirstDocument === true;"):
+    if w.frame_script("return window.qimuFirstDocument === true;"):
         raise AssertionError("the page showed in a frame that did not take it")
     w.screenshot("frame-turn-3")
-    same = w.screen_script(
+    same = w.script(
         "var f = document.querySelector('.v[data-class=\"KWWebView\"] iframe');"
         "return [f.qimuFirst === true, history.length === window.qimuHistory, f.dataset.src || ''];")
     if not same[0]:
@@ -77,7 +77,7 @@ def walk(w, log):
         raise AssertionError(f"the browser logged errors: {errors}")
     log("the turns logged no console error")
     # The browser's back button is the application's: it leaves the reader.
-    depth = w.screen_script("return +document.getElementById('screen').dataset.depth;")
+    depth = w.script("return +document.getElementById('screen').dataset.depth;")
     if depth:
         w.driver.back()
         wait_until("the browser's back button did not leave the reader",
@@ -90,7 +90,7 @@ def main():
     parser.add_argument("--qimu", required=True)
     parser.add_argument("--screenshots", required=True)
     args = parser.parse_args()
-    return run_walk(lambda driver, home, log: walk(Walk(driver, args.screenshots), log),
+    return run_walk(lambda driver, home, log: walk(ReaderScreen(driver, args.screenshots), log),
                     [args.qimu, "--thread", LONG_THREAD], args.screenshots, "qimu-frame-turn-",
                     ready_lines=[f"qimu: the thread {LONG_THREAD} is open in the reader"],
                     what="check")

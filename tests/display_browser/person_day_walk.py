@@ -101,9 +101,8 @@ class Day:
 
         def still():
             seen.append((self.s.screen_text(), self.s.frame_text()))
-            time.sleep(0.15)
             return len(seen) > 3 and len(set(seen[-4:])) == 1
-        wait_until(f"{name}: the screen never settled", still, timeout=15)
+        wait_until(f"{name}: the screen never settled", still, timeout=15, step=0.15)
         # And nothing of it is still moving (a screen sliding in, a strip fading out).
         wait_until(f"{name}: the screen never stopped moving",
                    lambda: self.s.script("return document.getAnimations().filter("
@@ -134,8 +133,6 @@ class Day:
 
 def tab(s, title):
     s.tap_text(title, exact=True, inside="UITabBar", timeout=30)
-    # The tab's screen is in front once its bar item is the selected one.
-    time.sleep(0)
 
 
 def back_from_reader(s):
@@ -195,7 +192,6 @@ def wheel_list(s, dy):
         s.wheel(s.find("UITableView"), dy)
     except s.WebDriverException:
         pass
-    time.sleep(0.1)
 
 
 def bookmarks(s, favourites):
@@ -230,13 +226,7 @@ def page_numbers(s):
 def open_row(s, text, timeout=30):
     """Taps the list row showing `text`, once the list rests."""
     row = s.find("UILabel", text=text, timeout=timeout)
-    tops = []
-
-    def resting():
-        tops.append(s.top_of(row))
-        time.sleep(0.15)
-        return len(tops) > 3 and len(set(tops[-4:])) == 1
-    wait_until("the list never came to rest", resting, timeout=20)
+    s.wait_resting(row, "the list never came to rest")
     s.tap(row)
 
 

@@ -193,9 +193,9 @@ def walk(driver, screen, program_start, home, size, log):
         if not found:
             screen.ActionChains(driver).scroll_from_origin(
                 screen.ScrollOrigin.from_element(strip), 300, 0).perform()
-            time.sleep(0.2)
         return found
-    slider = wait_until("the brightness slider never came into the panel", slider_shown, timeout=15)
+    slider = wait_until("the brightness slider never came into the panel", slider_shown,
+                        timeout=15, step=0.2)
     slider_width = screen.script("return arguments[0].getBoundingClientRect().width;", slider)
     chain = screen.ActionChains(driver, duration=50).move_to_element(slider).click_and_hold()
     for _ in range(4):
@@ -218,8 +218,13 @@ def walk(driver, screen, program_start, home, size, log):
     tab_bar = screen.find("UITabBar", timeout=10)
     bottom = screen.script("return arguments[0].getBoundingClientRect().bottom;", tab_bar)
     assert bottom <= screen.script("return innerHeight;") + 0.5, "the tab bar is below the fold"
+    # Forward is undone by the page: the browser goes forward, and back again.
+    screen.script("window.qimuPops = 0;"
+                  "addEventListener('popstate', function () { window.qimuPops++; });")
     driver.forward()
-    time.sleep(0.3)  # forward must bring nothing back: nothing to wait for
+    wait_until("the page did not undo the browser's forward",
+               lambda: screen.script("return window.qimuPops >= 2 && history.state.at === 0;"),
+               timeout=5)
     wait_until("forward changed the application", lambda: depth() == "0", timeout=5)
     assert not screen.views("KWWebView"), "forward brought the reader back"
     screen.screenshot("5-back-home")

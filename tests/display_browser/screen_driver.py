@@ -201,32 +201,20 @@ class Screen:
         return bool(box) and abs(box[1] + box[3] - 1) < 0.01
 
     def search(self, bar, text, found, what, timeout=30):
-        """Types `text` into the search bar's field until `found()` answers, and answers it.
-        As a person does, it types once the keyboard has come up after the tap: a tap that
-        came while the screen was still arriving gives the field no focus (the keys would go
-        nowhere), so it taps again; a search that finds nothing is cleared and typed again."""
-        import time
-        from selenium.webdriver.common.keys import Keys
+        """Types `text` into the search bar's field and answers `found()` once it answers. As a
+        person does, it taps the field once its screen has come to rest (a tap while the screen
+        still slides in gives the field no focus), and types once the keyboard is up."""
         self.driver.switch_to.default_content()
         field = bar.find_element(self.By.CSS_SELECTOR, "input")
-        deadline = time.time() + timeout
-        while True:
-            self.tap_where_seen(field)
-            try:
-                wait_until("the keyboard did not come up", self.keyboard_up,
-                           timeout=max(1, min(3, deadline - time.time())))
-            except AssertionError:
-                if time.time() >= deadline:
-                    raise
-                continue
-            self.type_text(text)
-            try:
-                return wait_until(what, found, timeout=max(1, min(10, deadline - time.time())))
-            except AssertionError:
-                if time.time() >= deadline:
-                    raise
-                field.send_keys(Keys.CONTROL, "a")
-                field.send_keys(Keys.BACKSPACE)
+        self.wait_resting(bar, "the search bar's screen never came to rest")
+        self.tap_where_seen(field)
+        self.type_when_keyboard_up(text)
+        return wait_until(what, found, timeout=timeout)
+
+    def type_when_keyboard_up(self, text, timeout=10):
+        """Types into the focused field once the application's keyboard has come up for it."""
+        wait_until("the keyboard did not come up", self.keyboard_up, timeout=timeout)
+        self.type_text(text)
 
     def type_into(self, element, text):
         """Types into the text field or text view of the element, as a person at the keyboard:
@@ -307,70 +295,151 @@ class Screen:
             self.screenshot(shot)
         wait_until("the message strip never went", lambda: not self.strip_text(), timeout)
 
-    # ---- Web views ----
+    # ---- Web views: the frame that shows a web view's page ----
+    _WEB_FRAME = '.v[data-class="KWWebView"] iframe'
 
-    def page_text(self, topmost=False):
-        """The text of a web view's page (the first or the topmost); "" while there is none."""
+    def in_frame(self, action, topmost=False):
+        """`action()` run inside the first web view's frame (the topmost's, when asked); None
+        while there is no frame or it is being replaced."""
         try:
             self.driver.switch_to.default_content()
-            frames = self.driver.find_elements(self.By.CSS_SELECTOR,
-                                               '.v[data-class="KWWebView"] iframe')
+            frames = self.driver.find_elements(self.By.CSS_SELECTOR, self._WEB_FRAME)
             if not frames:
-                return ""
+                return None
             self.driver.switch_to.frame(frames[-1] if topmost else frames[0])
-            return self.driver.execute_script(
-                "return document.body ? document.body.innerText : '';") or ""
+            return action()
         except self.WebDriverException:
-            return ""
+            return None
         finally:
             self.driver.switch_to.default_content()
 
+    def frame_script(self, script, topmost=False):
+        """The answer of a script run in the web view's page; None while there is no page."""
+        return self.in_frame(lambda: self.driver.execute_script(script), topmost)
+
+    def frame_eval(self, expression):
+        """The value of a script expression on the web view's page, or None while there is no
+        page."""
+        return self.frame_script("return " + expression + ";")
+
+    def frame_text(self, topmost=False):
+        """The text of the web view's page, or None while there is none."""
+        return self.frame_script("return document.body ? document.body.innerText : null;", topmost)
+
+    def page_text(self, topmost=False):
+        """The text of a web view's page (the first or the topmost); "" while there is none."""
+        return self.frame_text(topmost) or ""
+
+    def frame_settled(self):
+        """Whether the web view's frame says it shows the document the display sent it last
+        (its script's 'ready' carried the key the frame element was given)."""
+        self.driver.switch_to.default_content()
+        return bool(self.driver.execute_script(
+            "var f = document.querySelector(arguments[0]);"
+            "return !!f && !!f.dataset.key && f.qimuShows === f.dataset.key;", self._WEB_FRAME))
+
+    def tap_in_frame(self, css=None, timeout=10, xpath=None, text=None):
+        """Taps the first element of the web view's page matching the CSS selector (or the
+        XPath; with `text`, the first shown link of that text), waited for."""
+        def tap():
+            if text is not None:
+                found = [a for a in self.driver.find_elements(self.By.TAG_NAME, "a")
+                         if a.text.strip() == text and a.is_displayed()]
+                if not found:
+                    return None
+                element = found[0]
+            elif xpath is not None:
+                element = self.driver.find_element(self.By.XPATH, xpath)
+            else:
+                element = self.driver.find_element(self.By.CSS_SELECTOR, css)
+            self.ActionChains(self.driver).move_to_element(element).click().perform()
+            return True
+        where = repr(text) if text is not None else (xpath or css)
+        wait_until(f"nothing at {where} to tap on the web view's page",
+                   lambda: self.in_frame(tap), timeout)
+
     def tap_page_link(self, text, timeout=10):
         """Taps the link of that text on the first web view's page, as a person does."""
-        def tap():
-            try:
-                self.driver.switch_to.default_content()
-                frames = self.driver.find_elements(self.By.CSS_SELECTOR,
-                                                   '.v[data-class="KWWebView"] iframe')
-                if not frames:
-                    return None
-                self.driver.switch_to.frame(frames[0])
-                links = [a for a in self.driver.find_elements(self.By.TAG_NAME, "a")
-                         if a.text.strip() == text and a.is_displayed()]
-                if not links:
-                    return None
-                self.ActionChains(self.driver).move_to_element(links[0]).click().perform()
-                return True
-            except self.WebDriverException:
-                return None
-            finally:
-                self.driver.switch_to.default_content()
-        wait_until(f"no link {text!r} to tap on the page", tap, timeout)
+        self.tap_in_frame(text=text, timeout=timeout)
 
     def page_images(self, part="", loaded=False):
         """The addresses of the first web view's pictures, as the page wrote them, holding
         `part` (those drawn only, when loaded)."""
-        try:
-            self.driver.switch_to.default_content()
-            frames = self.driver.find_elements(self.By.CSS_SELECTOR,
-                                               '.v[data-class="KWWebView"] iframe')
-            if not frames:
-                return []
-            self.driver.switch_to.frame(frames[0])
-            return self.driver.execute_script(
-                "var part = arguments[0], loaded = arguments[1];"
-                "var written = function (i) { return i.getAttribute('data-qimu-src') || i.src; };"
-                "return Array.from(document.images).filter(function (i) {"
-                "  return written(i).indexOf(part) >= 0 &&"
-                "         (!loaded || (i.complete && i.naturalWidth > 0));"
-                "}).map(written);", part, loaded) or []
-        except self.WebDriverException:
-            return []
-        finally:
-            self.driver.switch_to.default_content()
+        return self.in_frame(lambda: self.driver.execute_script(
+            "var part = arguments[0], loaded = arguments[1];"
+            "var written = function (i) { return i.getAttribute('data-qimu-src') || i.src; };"
+            "return Array.from(document.images).filter(function (i) {"
+            "  return written(i).indexOf(part) >= 0 &&"
+            "         (!loaded || (i.complete && i.naturalWidth > 0));"
+            "}).map(written);", part, loaded)) or []
 
     def wait_for_page_text(self, text, timeout=15):
         wait_until(f"the page never showed {text!r}", lambda: text in self.page_text(), timeout)
+
+    def _frame_offset(self, x, y):
+        """The frame element and the offset from its middle of a point of its window."""
+        self.driver.switch_to.default_content()
+        frame = self.driver.find_element(self.By.CSS_SELECTOR, self._WEB_FRAME)
+        size = frame.size
+        return frame, int(x - size["width"] / 2), int(y - size["height"] / 2)
+
+    def tap_at(self, x, y):
+        """A tap at a point of the web view's frame (in its window's coordinates), aimed from
+        the frame element around it, which lies wholly on the screen."""
+        frame, dx, dy = self._frame_offset(x, y)
+        self.ActionChains(self.driver).move_to_element_with_offset(frame, dx, dy).click().perform()
+
+    def drag_in_frame(self, x, y, dx):
+        """A quick drag by dx from a point of the web view's frame (in its window's
+        coordinates), aimed from the frame element as `tap_at` is."""
+        frame, ox, oy = self._frame_offset(x, y)
+        chain = self.ActionChains(self.driver, duration=60)
+        chain.move_to_element_with_offset(frame, ox, oy).click_and_hold()
+        for _ in range(5):
+            chain.move_by_offset(dx // 5, 0)
+        chain.release().perform()
+
+    def page_top(self):
+        return self.frame_script("return scrollY;")
+
+    # Whether nothing a tap or a swipe would meet lies at a point of the frame (in the
+    # frame's window coordinates): no link, no picture or player, no click handler.
+    _CLEAR_SPOT = """
+var clearAt = function (x, y) {
+  var e = document.elementFromPoint(x, y);
+  return !!e && !e.closest('a[href], img, video, audio, iframe, [onclick]');
+};
+var xs = %s, ys = %s, reach = %d;
+for (var y of ys) for (var x of xs) {
+  if (x < 0 || x >= innerWidth || y < 0 || y >= innerHeight) continue;
+  var end = x + reach, ok = end >= 0 && end < innerWidth;
+  for (var d = 0; ok && Math.abs(d) <= Math.abs(reach); d += (reach < 0 ? -10 : 10)) {
+    ok = clearAt(x + d, y);
+    if (reach === 0) break;
+  }
+  if (ok) return [x, y];
+}
+return null;
+"""
+
+    def clear_spot(self, xs, ys, reach=0):
+        """The first point (x, y) of the candidates, in the frame's window coordinates, where
+        nothing but text or the page lies, along `reach` points to the right (or left, when
+        negative) of it too; None when every candidate meets something."""
+        return self.frame_script(self._CLEAR_SPOT % (list(xs), list(ys), reach))
+
+    def swipe(self, dx):
+        """A quick horizontal movement across the page where no link or picture lies (a
+        right swipe starts right of the strip at the left edge, which is the screen's own
+        swipe back)."""
+        size = self.frame_script("return [innerWidth, innerHeight];")
+        if not size or not size[0] or not size[1]:
+            raise AssertionError("the web view's page has no size to swipe on")
+        width, height = size
+        start_x = 120 if dx > 0 else width - 40
+        spot = wait_until("no place on the page to swipe across without a link or a picture",
+                          lambda: self.clear_spot([start_x], range(60, int(height) - 110, 15), dx))
+        self.drag_in_frame(spot[0], spot[1], dx)
 
     def screenshot(self, name):
         """Saves the page as <shots>/<name>.png (nothing without a shots folder)."""
@@ -382,60 +451,86 @@ class Screen:
             raise AssertionError(f"no screenshot {path}")
         return path
 
-    # ---- The web view's page (the reader's), in its frame ----
-    _WEB_FRAME = '.v[data-class="KWWebView"] iframe'
+    # ---- Waiting for the screen to rest ----
 
-    def frame_text(self):
-        """The text of the web view's page, or None while there is none."""
-        from selenium.common.exceptions import WebDriverException
-        from selenium.webdriver.common.by import By
-        driver = self.driver
-        try:
-            driver.switch_to.default_content()
-            frames = driver.find_elements(By.CSS_SELECTOR, self._WEB_FRAME)
-            if not frames:
+    def wait_resting(self, element, what="the view never came to rest", timeout=20):
+        """Waits until the element stays where it is over six looks in a row (a list still
+        gliding from the wheel, or a screen still sliding in, only stops at a tap)."""
+        tops = []
+
+        def resting():
+            tops.append(self.top_of(element))
+            return len(tops) > 5 and len(set(tops[-6:])) == 1
+        wait_until(what, resting, timeout=timeout, step=0.15)
+        return tops[-1]
+
+
+class ReaderScreen(Screen):
+    """The thread reader's page in its web view's frame: its header and posts, its links,
+    the taps and swipes that turn its pages, and the reader's bars around it."""
+
+    def header(self):
+        return self.frame_script(
+            "var h = document.getElementById('titlewrap'); return h ? h.innerText : null;") or ""
+
+    def authors(self):
+        return self.frame_script(
+            "return Array.from(document.querySelectorAll('#postwrap .lk a[href^=\"http://author:\"]'))"
+            ".map(function (a) { return a.textContent.trim(); });") or []
+
+    def page_shows(self, what, text, authors=None, timeout=10):
+        """Waits until the header holds `text` (and the posts are by `authors`, in order, or
+        `authors` answers yes for the posts' authors), in the document the frame says it
+        shows (not one it is about to be given)."""
+        def shown():
+            if not self.frame_settled():
                 return None
-            driver.switch_to.frame(frames[0])
-            return driver.execute_script("return document.body ? document.body.innerText : null;")
-        except WebDriverException:
-            return None
-        finally:
-            driver.switch_to.default_content()
-
-    def frame_eval(self, expression):
-        """The value of a script expression on the web view's page, or None while there is no
-        page."""
-        from selenium.common.exceptions import WebDriverException
-        from selenium.webdriver.common.by import By
-        driver = self.driver
-        try:
-            driver.switch_to.default_content()
-            frames = driver.find_elements(By.CSS_SELECTOR, self._WEB_FRAME)
-            if not frames:
+            header = self.header()
+            if text not in header:
                 return None
-            driver.switch_to.frame(frames[0])
-            return driver.execute_script("return " + expression + ";")
-        except WebDriverException:
-            return None
-        finally:
-            driver.switch_to.default_content()
+            if authors is not None:
+                seen = self.authors()
+                if not (authors(seen) if callable(authors) else seen == authors):
+                    return None
+            return header
+        wait_until(f"{what}: the page never showed {text!r}"
+                   + (" with the posts' authors as expected" if authors else "")
+                   + f"; it shows {self.header()!r} by {self.authors()}", shown, timeout)
 
-    def tap_in_frame(self, css, timeout=10):
-        """Taps the first element of the web view's page matching the CSS selector, waited for."""
-        from selenium.common.exceptions import WebDriverException
-        from selenium.webdriver.common.by import By
-        driver = self.driver
+    def at_top(self, what):
+        """A page the reader turned to opens at its top, in the frame and in the web view's
+        scroller the application reads, once the frame shows its document."""
+        wait_until(f"{what}: the page did not open at its top (the frame is at {self.page_top()})",
+                   lambda: self.frame_settled() and self.page_top() == 0, timeout=3)
 
-        def tap():
-            try:
-                driver.switch_to.default_content()
-                driver.switch_to.frame(driver.find_elements(By.CSS_SELECTOR, self._WEB_FRAME)[0])
-                link = driver.find_element(By.CSS_SELECTOR, css)
-                self.ActionChains(driver).move_to_element(link).click().perform()
-                return True
-            except (WebDriverException, IndexError):
-                return None
-            finally:
-                driver.switch_to.default_content()
-        wait_until(f"nothing at {css} to tap on the web view's page", tap, timeout)
+    def tap_link(self, href):
+        self.tap_in_frame(f'a[href="{href}"]')
 
+    def tap_post_text(self, text):
+        self.tap_in_frame(xpath=f'//*[@id="postwrap"]//p[contains(., "{text}")]')
+
+    def on_picture(self, source, gesture):
+        """A double tap ("double tap") or a long press ("hold") on the page's picture."""
+        def act():
+            picture = self.driver.find_element(self.By.CSS_SELECTOR,
+                                               f'img[data-qimu-src="{source}"]')
+            chain = self.ActionChains(self.driver)
+            if gesture == "double tap":
+                chain.double_click(picture)
+            else:
+                chain.click_and_hold(picture).pause(1.2).release()
+            chain.perform()
+            return True
+        wait_until(f"no picture {source} on the page", lambda: self.in_frame(act))
+
+    def bar_shown(self):
+        """Whether the reader's tool bar (the row of buttons beside the page) is in view."""
+        return self.script(
+            "var web = document.querySelector('#screen .v[data-class=\"KWWebView\"]');"
+            "var screen = document.getElementById('screen').getBoundingClientRect();"
+            "for (var s = web && web.nextElementSibling; s; s = s.nextElementSibling) {"
+            "  if (!s.querySelector(':scope > .v[data-class=\"UIButton\"]')) continue;"
+            "  var r = s.getBoundingClientRect();"
+            "  return r.top < screen.bottom - 1 && s.checkVisibility();"
+            "}"
+            "return null;")

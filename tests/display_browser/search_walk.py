@@ -8,7 +8,6 @@ session; screenshots of each state go to the given folder. Exits 77 (skipped) wh
 its driver is not installed."""
 import argparse
 import sys
-import time
 
 from display_session import run_walk, wait_until
 from screen_driver import Screen
@@ -18,12 +17,10 @@ WORD = "周末"
 
 def search_and_open(screen, log, step):
     bar = screen.find("UISearchBar", timeout=30)
-    screen.tap(bar)
-    time.sleep(0.3)
-    screen.type_text(WORD + "\n")
-    result = wait_until(f"no result showing {WORD!r}",
-                        lambda: [v for v in screen.views("UILabel", text=WORD) if "（" in v[1]],
-                        timeout=30)[-1]
+    result = screen.search(
+        bar, WORD + "\n",
+        lambda: [v for v in screen.views("UILabel", text=WORD) if "（" in v[1]],
+        f"no result showing {WORD!r}")[-1]
     title = result[1]
     screen.screenshot(f"{step}-results")
     log(f"the search for {WORD} lists the site's results")

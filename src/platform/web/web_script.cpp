@@ -1058,4 +1058,6 @@ std::string WebScript::evaluate(std::string_view source, WebScriptEnvironment& e
   return answer;
 }
 
+std::span<const char* const> WebScript::pageFunctions() { return kPageFunctions; }
+
 }  // namespace qimu

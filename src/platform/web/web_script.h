@@ -11,6 +11,8 @@
 // objects; anything else is an unknown statement: the evaluation stops there, answers "" and
 // logs one line.
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,6 +44,8 @@ class WebScript {
   static std::string evaluate(std::string_view source, WebScriptEnvironment& environment);
   // Reads a JavaScript string literal (quotes included); nothing when it is not one.
   static std::optional<std::string> unescapeLiteral(std::string_view literal);
+  // The page's own functions the statements may call (the reader's page script defines them).
+  static std::span<const char* const> pageFunctions();
 };
 
 }  // namespace qimu
