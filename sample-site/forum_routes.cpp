@@ -11,6 +11,25 @@
 
 namespace qimu::sample {
 
+namespace {
+
+// A page of the board host at `path`: "/<digits>.html" is a thread's first page.
+Response boardPage(SampleSite& served, const std::string& path, const std::string& query) {
+  const std::string host(hosts::kBoard);
+  if (auto generated = generatedThreadPage(path)) return *generated;
+  if (auto long_ = longThreadPage(served, host, path)) return *long_;
+  constexpr std::string_view suffix = ".html";
+  if (path.size() > suffix.size() + 1 && path.ends_with(suffix)) {
+    const std::string id = path.substr(1, path.size() - 1 - suffix.size());
+    if (std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return served.staticPage(host, "/" + id + "_1.html", query);
+    }
+  }
+  return served.staticPage(host, path, query);
+}
+
+}  // namespace
+
 void installForumRoutes(SampleSite& site) {
   installGeneratedForumRoutes(site);
   installSearchEngineRoutes(site);
@@ -31,19 +50,15 @@ void installForumRoutes(SampleSite& site) {
                return served->staticPage(request.host, "/ajax/page/subList-empty.html");
              });
   site.route("GET", std::string(hosts::kBoard), "/*.html", [served](const RecordedRequest& request) {
-    // "/<digits>.html" is a thread's first page.
-    const std::string& path = request.path;
-    if (auto generated = generatedThreadPage(path)) return *generated;
-    if (auto long_ = longThreadPage(*served, request.host, path)) return *long_;
-    constexpr std::string_view suffix = ".html";
-    if (path.size() > suffix.size() + 1 && path.ends_with(suffix)) {
-      const std::string id = path.substr(1, path.size() - 1 - suffix.size());
-      if (std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return served->staticPage(request.host, "/" + id + "_1.html", request.query);
-      }
-    }
-    return served->staticPage(request.host, request.path, request.query);
+    return boardPage(*served, request.path, request.query);
   });
+  // Thread addresses made relative to another folder or host (a list page's relative link
+  // resolved against the list's own address) lead to the thread all the same.
+  const auto threadElsewhere = [served](const RecordedRequest& request) {
+    return boardPage(*served, request.path.substr(request.path.rfind('/')), request.query);
+  };
+  site.route("GET", std::string(hosts::kBoard), "/ajax/page/[0-9]*.html", threadElsewhere);
+  site.route("GET", std::string(hosts::kMember), "/[0-9]*.html", threadElsewhere);
 }
 
 }  // namespace qimu::sample

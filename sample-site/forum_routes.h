@@ -7,6 +7,9 @@
 //                                           request without the board fields "mainPlateId"
 //                                           and "subPlateId" is refused (400)
 //   GET  bbs.example.com/<id>.html          a thread's first page, served from <id>_1.html
+//   GET  bbs.example.com/ajax/page/<id>.html,
+//        my.example.com/<id>.html            the same thread (a list's relative link
+//                                           resolved against the list's own address)
 // Every other board of the site, the generated threads, the union ranking and the unions'
 // threads come from the generated forum (generated_forum.h), the pictures the pages show
 // without a file of their own from picture_routes.h. Other pages of the host are

@@ -344,7 +344,8 @@ std::vector<Thread> unionThreads(int id, int type) {
   return threads;
 }
 
-std::string unionSubjectPage(const std::vector<Thread>& threads, int page) {
+// The rows of a page of a union's threads.
+std::string unionThreadRows(const std::vector<Thread>& threads, int page) {
   constexpr int kUnionPageRows = 10;
   std::string rows;
   for (int n = (page - 1) * kUnionPageRows;
@@ -357,9 +358,62 @@ std::string unionSubjectPage(const std::vector<Thread>& threads, int page) {
             "<span title=\"浏览数量\">浏览 " + std::to_string(t.views) + "</span><span title=\"回复数量\">" +
             std::to_string(t.replies) + "</span></div>\n      </div>\n    </li>\n";
   }
+  return rows;
+}
+
+std::string unionSubjectPage(const std::vector<Thread>& threads, int page) {
   return "<!DOCTYPE html>\n<html>\n<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
-         "<title>联盟帖子</title></head>\n<body>\n<div class=\"union-topics\">\n  <ul class=\"topic-ul\">\n" + rows +
-         "  </ul>\n</div>\n</body>\n</html>\n";
+         "<title>联盟帖子</title></head>\n<body>\n<div class=\"union-topics\">\n  <ul class=\"topic-ul\">\n" +
+         unionThreadRows(threads, page) + "  </ul>\n</div>\n</body>\n</html>\n";
+}
+
+// A union's own page: its name, its leader and its newest threads.
+std::string unionPage(const UnionRecord& u) {
+  return "<!DOCTYPE html>\n<html>\n<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
+         "<title>" + escapeHTML(u.name) + " - 示例论坛</title></head>\n<body>\n<div class=\"header\"><a href=\"/rank\">"
+         "联盟排行榜</a></div>\n<h1>" + escapeHTML(u.name) + "</h1>\n<p>" + std::to_string(u.level) + "级，" +
+         std::to_string(u.members) + "人，盟主 <a href=\"" + memberLink(u.leader) + "\">" +
+         escapeHTML(memberName(u.leader)) + "</a></p>\n<div class=\"union-topics\">\n  <ul class=\"topic-ul\">\n" +
+         unionThreadRows(unionThreads(u.id, 0), 1) + "  </ul>\n</div>\n</body>\n</html>\n";
+}
+
+// The threads the parsers' sample pages list that are no generated or demo thread: each gets
+// a one-page thread of its own, so every row of those pages opens.
+struct ListedThread {
+  const char* id;
+  const char* title;
+};
+constexpr std::array<ListedThread, 6> kListedThreads = {{
+    {"10010002", "冬天的第一场雪"},
+    {"10010003", "没有日期的回复"},
+    {"10010009", "不会被读到的消息"},
+    {"10020002", "第二页的第二帖"},
+    {"20010001", "联盟活动报名"},
+    {"20010003", "只有标题"},
+}};
+
+std::optional<Thread> listedThreadFor(std::string_view id) {
+  for (const ListedThread& listed : kListedThreads) {
+    if (id != listed.id) continue;
+    Thread thread;
+    thread.id = listed.id;
+    thread.hash = mix(std::strtoull(listed.id, nullptr, 10));
+    thread.title = listed.title;
+    thread.starter = kFirstMember + static_cast<int>(thread.hash % kMembers.size());
+    thread.date = "2026-12-02 21:05";
+    thread.views = 20 + static_cast<int>(thread.hash % 300);
+    thread.replies = static_cast<int>(thread.hash % kRepliesPerPage);
+    return thread;
+  }
+  return std::nullopt;
+}
+
+// A member's page for a member without a page of their own.
+std::string memberPage(int member) {
+  const std::string name = "会员" + std::to_string(member);
+  return "<!DOCTYPE html>\n<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">\n"
+         "<title>" + name + "的空间 - 示例论坛</title>\n</head>\n<body>\n<div class=\"header\"><a href=\"/\">示例论坛"
+         "</a></div>\n<h1>" + name + "</h1>\n<ul class=\"subjects\">\n</ul>\n</body>\n</html>\n";
 }
 
 }  // namespace
@@ -432,6 +486,7 @@ std::optional<Response> generatedThreadPage(std::string_view path) {
     name = name.substr(0, cut);
   }
   std::optional<Thread> thread = threadFor(name);
+  if (!thread) thread = listedThreadFor(name);
   if (!thread || page < 1 || page > pagesOf(*thread)) return std::nullopt;
   return gbkPage(threadPage(*thread, page));
 }
@@ -451,6 +506,20 @@ void installGeneratedForumRoutes(SampleSite& site) {
     const int type = request.param("type").value_or("0") == "1" ? 1 : 0;
     return gbkPage(unionSubjectPage(unionThreads(*id, type), page));
   });
+  site.route("GET", unionHost, "/union/[0-9]*", [served](const RecordedRequest& request) {
+    const std::optional<int> id = number(request.path.substr(std::string("/union/").size()));
+    std::optional<UnionRecord> record = id ? unionFor(*id) : std::nullopt;
+    if (!record) return served->staticPage(request.host, request.path, request.query);
+    return gbkPage(unionPage(*record));
+  });
+  for (const char* folder : {"/space/[0-9]*", "/user/[0-9]*"}) {
+    site.route("GET", std::string(hosts::kBoard), folder, [served](const RecordedRequest& request) {
+      Response page = served->staticPage(request.host, request.path, request.query);
+      const std::optional<int> member = number(request.path.substr(request.path.rfind('/') + 1));
+      if (page.status != 404 || !member) return page;
+      return gbkPage(memberPage(*member));
+    });
+  }
   site.route("GET", "img.example.com", "/badge/*", [served](const RecordedRequest& request) {
     const std::string name = request.path.substr(std::string("/badge/").size());
     const std::optional<int> id = number(name.substr(0, name.find('.')));

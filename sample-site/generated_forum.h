@@ -18,7 +18,13 @@
 //   GET  union.example.com/union/union-subject a union's threads: "unionIds[]", "pageNum",
 //                                              "type" (0 newest, 1 digest); other unions get
 //                                              the static page
+//   GET  union.example.com/union/<id>          a union's page: its name, leader and threads
+//   GET  bbs.example.com/space/<id>, /user/<id>  a member's page, for members without a page
+//                                              of their own
 //   GET  img.example.com/badge/<id>.png        a union's badge (one of the sample pictures)
+//
+// The threads the parser pages list without a page of their own (10010002, 20010001 ...)
+// are answered as one-page threads, so every row of every sample page opens.
 //
 // Pages are GBK, as the site's are. Unions 301 to 303 are the member endpoints' unions
 // (member_endpoints.h), so a member can join and leave them.

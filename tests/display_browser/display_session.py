@@ -217,3 +217,61 @@ def run_walk(walk, command, screenshots, home_prefix, env=None, ready_lines=(), 
         failed = not end_walk(driver, browser_hung, program, home, ok_codes) or failed
     print(f"the {what} took {time.time() - started:.1f} s", flush=True)
     return 1 if failed else 0
+
+
+def run_phone_walk_with_restart(before, after, qimu, screenshots, home_prefix, env=None,
+                                size=(390, 844), what="walk"):
+    """Runs a person's walk at a phone's page (`size` CSS pixels) that outlives a restart:
+    `qimu` in a fresh home (with `env` added), headless Chromium on the display, before(driver
+    and the time it started); then qimu is stopped and started again on the same home (the
+    display keeps its address and the page reconnects by itself) and, once the page found it,
+    after() runs in the same browser session. A failure says where in the walks' own files it happened and saves the
+    screen as failed.png. Returns the exit code (0 passed, 1 failed); exits 77 when Chromium or
+    its driver is not installed."""
+    import traceback
+    chromium, driver_path = selenium_or_skip()
+    started = time.time()
+    home, environment = temporary_home(home_prefix)
+    environment.update(env or {})
+    os.makedirs(screenshots, exist_ok=True)
+    program = Program([qimu], environment)
+    driver = None
+    failed = False
+    browser_hung = False
+    try:
+        address = program.wait_for("qimu: the application is at ", timeout=60).rsplit(" ", 1)[1]
+        driver = open_display(chromium, driver_path, address, home)
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": size[0], "height": size[1], "deviceScaleFactor": 1,
+                                "mobile": False})
+        driver.refresh()
+        before(driver, started)
+        code = program.stop()
+        if code not in (0, -15):
+            raise AssertionError(f"qimu ended with {code} when stopped")
+        # The page says at once that qimu stopped (what it shows until then is qimu's last).
+        wait_until("the page never said that qimu stopped", lambda: driver.execute_script(
+            "return getComputedStyle(document.getElementById('gone')).display !== 'none';"),
+            timeout=30)
+        program = Program([qimu], environment)
+        again = program.wait_for("qimu: the application is at ", timeout=60).rsplit(" ", 1)[1]
+        if again != address:
+            raise AssertionError(f"the restarted qimu serves {again}, not {address}")
+        # The page finds the restarted qimu by itself.
+        wait_until("the open tab did not find the restarted qimu", lambda: driver.execute_script(
+            "return getComputedStyle(document.getElementById('gone')).display === 'none' && "
+            "!!document.querySelector('.v[data-class=\"UITabBar\"]');"), timeout=60)
+        after()
+    except Exception as error:  # every failed step fails the walk
+        failed = True
+        here = os.path.dirname(os.path.abspath(__file__))
+        where = [f for f in reversed(traceback.extract_tb(error.__traceback__))
+                 if os.path.dirname(os.path.abspath(f.filename)) == here and f.filename != __file__]
+        browser_hung = report_failure(
+            error, driver, screenshots,
+            "at " + " <- ".join(f"{os.path.basename(f.filename)} line {f.lineno} ({f.name})"
+                                for f in where))
+    finally:
+        failed = not end_walk(driver, browser_hung, program, home, (0, -15)) or failed
+    print(f"the {what} took {time.time() - started:.1f} s", flush=True)
+    return 1 if failed else 0

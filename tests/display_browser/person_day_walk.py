@@ -12,14 +12,11 @@ on any error in the browser's console and on any picture that did not load, in t
 page or in a web view's frame. One browser session for the whole day."""
 import argparse
 import hashlib
-import os
 import re
 import sys
 import time
-import traceback
 
-from display_session import (Program, end_walk, open_display, report_failure, selenium_or_skip,
-                             temporary_home, wait_until)
+from display_session import run_phone_walk_with_restart, wait_until
 from screen_driver import Screen
 import account_walk
 import reply_walk
@@ -456,46 +453,15 @@ def main():
     parser.add_argument("--qimu", required=True)
     parser.add_argument("--screenshots", required=True)
     args = parser.parse_args()
-    chromium, driver_path = selenium_or_skip()
-    started = time.time()
-    home, env = temporary_home("qimu-person-day-")
-    env.update({"QIMU_LOCATION": "22.54,113.93", "QIMU_LOCATION_PLACE": "深圳市,广东省,南山区",
-                "QIMU_ANALYTICS": "off"})
-    os.makedirs(args.screenshots, exist_ok=True)
-    program = Program([args.qimu], env)
-    driver = None
-    failed = False
-    browser_hung = False
-    try:
-        address = program.wait_for("qimu: the application is at ", timeout=60).rsplit(" ", 1)[1]
-        driver = open_display(chromium, driver_path, address, home)
-        # A phone's page: 390 by 844 CSS pixels.
-        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                               {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1,
-                                "mobile": False})
-        driver.refresh()
-        day = Day(Screen(driver, args.screenshots), args.screenshots, started)
-        walk(day)
-        code = program.stop()
-        if code not in (0, -15):
-            raise AssertionError(f"qimu ended with {code} when stopped")
-        # The same home again: the display keeps its address, and the page reconnects.
-        program = Program([args.qimu], env)
-        again = program.wait_for("qimu: the application is at ", timeout=60).rsplit(" ", 1)[1]
-        if again != address:
-            raise AssertionError(f"the restarted qimu serves {again}, not {address}")
-        after_restart(day)
-    except Exception as error:  # every failed step fails the walk
-        failed = True
-        where = traceback.extract_tb(error.__traceback__)
-        browser_hung = report_failure(
-            error, driver, args.screenshots,
-            "at " + " <- ".join(f"line {f.lineno} ({f.name})" for f in reversed(where)
-                                if f.filename == __file__))
-    finally:
-        failed = not end_walk(driver, browser_hung, program, home, (0, -15)) or failed
-    print(f"the day took {time.time() - started:.1f} s", flush=True)
-    return 1 if failed else 0
+    days = []
+
+    def before(driver, started):
+        days.append(Day(Screen(driver, args.screenshots), args.screenshots, started))
+        walk(days[0])
+    return run_phone_walk_with_restart(
+        before, lambda: after_restart(days[0]), args.qimu, args.screenshots, "qimu-person-day-",
+        {"QIMU_LOCATION": "22.54,113.93", "QIMU_LOCATION_PLACE": "深圳市,广东省,南山区",
+         "QIMU_ANALYTICS": "off"}, (WIDTH, HEIGHT), "day")
 
 
 if __name__ == "__main__":

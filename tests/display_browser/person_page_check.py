@@ -231,7 +231,7 @@ def walk(driver, screen, program_start, home, size, log):
     log("the browser's back button leaves the reader; forward brings nothing back; the tab bar shows")
 
     # A mouse drag over a label's text selects it, and taps nothing.
-    label = screen.find("UILabel", "年终总结", timeout=15)
+    label = screen.find("UILabel", "家常红烧肉怎么做才不腻", timeout=15)
     label_width = screen.script("return arguments[0].getBoundingClientRect().width;", label)
     screen.ActionChains(driver, duration=100).move_to_element_with_offset(
         label, int(-label_width / 2 + 4), 0).click_and_hold().move_by_offset(10, 0) \

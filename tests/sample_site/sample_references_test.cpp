@@ -1,6 +1,6 @@
-// What the sample pages reference is there: every picture on every page, and every link of the
-// forum's thread pages to the site's hosts, answers as the application asks for it (a person
-// browsing the sample site meets no missing picture and no dead link).
+// What the sample pages reference is there: on every page, every picture, and every link to a
+// thread, a board (a union) or a member of the site's hosts, answers as the application asks
+// for it (a person browsing the sample site meets no missing picture and no dead link).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -109,18 +109,33 @@ std::vector<Reference> referencesOf(const std::string& host, const std::string& 
   return found;
 }
 
-// "/10010001.html", "/10010001_2.html": a thread's page on the board host.
-bool isThreadPage(const std::string& path) {
-  if (path.size() < 7 || path.front() != '/' || !path.ends_with(".html")) return false;
-  const std::string name = path.substr(1, path.size() - 6);
-  const size_t underscore = name.find('_');
-  const auto digits = [](const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-      return std::isdigit(static_cast<unsigned char>(c));
-    });
-  };
-  if (underscore == std::string::npos) return digits(name);
-  return digits(name.substr(0, underscore)) && digits(name.substr(underscore + 1));
+bool allDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c));
+  });
+}
+
+// What a link leads to, by the address's path ("/10010001.html?x" has the path
+// "/10010001.html"): a thread's page (".../10010001.html", ".../10010001_2.html", on any
+// folder), a union ("/union/301"), a member ("/space/501", "/user/506"); empty for anything
+// else (the home page, a list's next page, a help page).
+std::string kindOf(const Reference& reference) {
+  if (reference.picture) return "picture";
+  std::string path = reference.target.substr(0, reference.target.find('?'));
+  const std::string name = path.substr(path.rfind('/') + 1);
+  if (name.ends_with(".html")) {
+    const std::string stem = name.substr(0, name.size() - 5);
+    const size_t underscore = stem.find('_');
+    const std::string id = stem.substr(0, underscore);
+    if (id.size() >= 3 && id.size() <= 9 && allDigits(id) &&
+        (underscore == std::string::npos || allDigits(stem.substr(underscore + 1)))) {
+      return "thread";
+    }
+  }
+  const std::string folder = path.substr(0, path.rfind('/') + 1);
+  if (allDigits(name) && folder == "/union/") return "union";
+  if (allDigits(name) && (folder == "/space/" || folder == "/user/")) return "member";
+  return {};
 }
 
 class SampleReferencesTest : public SampleSiteTest {
@@ -133,7 +148,7 @@ class SampleReferencesTest : public SampleSiteTest {
   }
 };
 
-TEST_F(SampleReferencesTest, EveryPictureAndEveryThreadLinkIsServed) {
+TEST_F(SampleReferencesTest, EveryPictureThreadUnionAndMemberLinkOfEveryPageIsServed) {
   const fs::path pages = defaultPagesDir();
   std::vector<Reference> checked;
   for (const auto& entry : fs::recursive_directory_iterator(pages)) {
@@ -142,26 +157,31 @@ TEST_F(SampleReferencesTest, EveryPictureAndEveryThreadLinkIsServed) {
     if (std::distance(relative.begin(), relative.end()) < 2) continue;  // the folder's lists
     const std::string host = relative.begin()->string();
     const std::string path = "/" + relative.lexically_relative(host).generic_string();
-    const bool thread = host == "bbs.example.com" && isThreadPage(path);
     for (Reference& reference : referencesOf(host, path, testing::readFile(entry.path()))) {
-      if (reference.picture || thread) checked.push_back(std::move(reference));
+      if (!kindOf(reference).empty()) checked.push_back(std::move(reference));
     }
   }
-  // The walk found what a thread shows: its posts' pictures and its links.
-  const auto onThread = [&](bool picture) {
+  // The walk found every kind, on the pages that show them.
+  const auto count = [&](const std::string& page, const std::string& kind) {
     return std::count_if(checked.begin(), checked.end(), [&](const Reference& r) {
-      return r.page == "bbs.example.com/10010001.html" && r.picture == picture;
+      return r.page == page && kindOf(r) == kind;
     });
   };
-  EXPECT_GE(onThread(true), 5);
-  EXPECT_GE(onThread(false), 5);
+  EXPECT_GE(count("bbs.example.com/10010001.html", "picture"), 5);
+  EXPECT_GE(count("bbs.example.com/10010001.html", "thread"), 3);
+  EXPECT_GE(count("bbs.example.com/10010001.html", "member"), 4);
+  EXPECT_GE(count("bbs.example.com/index.html", "thread"), 7);
+  EXPECT_GE(count("bbs.example.com/index.html", "picture"), 3);
+  EXPECT_GE(count("union.example.com/union/home", "union"), 3);
+  EXPECT_GE(count("my.example.com/ugc/post", "thread"), 3);
+  EXPECT_GE(count("bbs.example.com/ajax/page/subList-2.html", "thread"), 2);
 
   std::set<std::string> asked;
   for (const Reference& reference : checked) {
     if (!asked.insert(reference.host + reference.target).second) continue;
     auto answer = testing::get(site.port(), reference.host, reference.target);
     ASSERT_TRUE(answer) << reference.host << reference.target;
-    EXPECT_EQ(answer->status, 200) << (reference.picture ? "picture " : "link ") << reference.host
+    EXPECT_EQ(answer->status, 200) << kindOf(reference) << " " << reference.host
                                    << reference.target << " on " << reference.page;
     if (reference.picture && answer->status == 200) {
       EXPECT_EQ(answer->get_header_value("Content-Type").rfind("image/", 0), 0u)

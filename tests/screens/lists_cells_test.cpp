@@ -39,18 +39,21 @@ TEST_F(ListCellsTest, AThreadRowShowsItsDateAndReplyCountByTheRules) {
   struct Case {
     OptString otherDes, postDate, updateDate;
     uint64_t replies;
-    std::string date, reply;
+    OptString date, reply;
   } cases[] = {
       {"描述", "12-01", "12-02", 5, "描述", "5回复"},
       {std::nullopt, "12-01", "12-02", 0, "12-01", "0回复"},
       // No count: a date the date label does not show already.
       {std::nullopt, "12-01", "12-02", unknown, "12-01", "12-02"},
       {"描述", "12-01", std::nullopt, unknown, "描述", "12-01"},
-      {std::nullopt, std::nullopt, "12-02", unknown, "12-02", "之前"},
+      {std::nullopt, std::nullopt, "12-02", unknown, "12-02", std::nullopt},
+      {std::nullopt, std::nullopt, std::nullopt, unknown, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     auto cell = Utility::loadNib<ItemCell>("ItemCell");
     ASSERT_TRUE(cell);
+    // What the cell showed for the row it drew before.
+    cell->dateLabel()->setText(std::string("之前"));
     cell->replyLabel()->setText(std::string("之前"));
     cell->setItem(thread(c.otherDes, c.postDate, c.updateDate, c.replies));
     EXPECT_EQ(cell->dateLabel()->text(), c.date);
@@ -58,11 +61,18 @@ TEST_F(ListCellsTest, AThreadRowShowsItsDateAndReplyCountByTheRules) {
     EXPECT_EQ(cell->titleLabel()->text(), "标题");
     EXPECT_EQ(cell->writterLabel()->text(), "作者");
   }
+  // A reused row: a favourite without dates after a history row with them shows no date.
   auto cell = Utility::loadNib<ItemCell>("ItemCell");
+  cell->setItem(thread(std::nullopt, "12-01", "12-02", unknown));
+  ASSERT_EQ(cell->dateLabel()->text(), "12-01");
+  cell->setItem(thread(std::nullopt, std::nullopt, std::nullopt, unknown));
+  EXPECT_EQ(cell->dateLabel()->text(), std::nullopt);
+  EXPECT_EQ(cell->replyLabel()->text(), std::nullopt);
   cell->setItem(thread("描述", std::nullopt, std::nullopt, 1));
   cell->setItem(nullptr);
-  EXPECT_EQ(cell->titleLabel()->text(), std::nullopt);
-  EXPECT_EQ(cell->writterLabel()->text(), std::nullopt);
+  for (const auto& label : {cell->titleLabel(), cell->writterLabel(), cell->dateLabel(), cell->replyLabel()}) {
+    EXPECT_EQ(label->text(), std::nullopt);
+  }
 }
 
 TEST_F(ListCellsTest, AThreadInTheHistoryHasARegularTitleAndAnotherABoldOne) {

@@ -1,6 +1,7 @@
 // The topic list engine: the first page, paging and the merge rules, the load-more row, the
 // list cache as a fallback, late answers of a switched list, the sub-board channels, the
-// pull to refresh on the clock, the two-column rows and a tapped row reaching the reader.
+// pull to refresh on the clock, the two-column rows (from the cache too) and a tapped row
+// reaching the reader.
 #include <gtest/gtest.h>
 
 #include "engine/store/history.h"
@@ -9,6 +10,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/touch_injector.h"
 #include "reader/thread_view_controller.h"
+#include "screens/lists/double_item_cell.h"
 #include "screens/lists/item_cell.h"
 
 namespace qimu::lists_test {
@@ -207,6 +209,48 @@ TEST_F(ListEngineTest, TwoColumnRowsPairThreadsAndKeepBareThreadsWide) {
   ASSERT_EQ(screen->cellArray()->size(), 3u);
   EXPECT_EQ((*screen->cellArray())[0].objectAs<BBSItem>(), bare);
   EXPECT_EQ((*screen->cellArray())[2].array()->size(), 1u);
+}
+
+TEST_F(ListEngineTest, TheCacheFillsAnEmptyTwoColumnListInPairs) {
+  ScriptedListPage first({"一", "二", "三"});
+  first.subBoards = {{"子版", pageURL(7)}};
+  script(1, first);
+  const auto twoColumns = [] {
+    auto screen = std::make_shared<ScriptedList>();
+    screen->cache = true;
+    screen->doubleRows = true;
+    screen->ads = false;
+    screen->setTitle(std::string("双栏"));
+    return screen;
+  };
+  show(twoColumns());
+  const auto expectPairs = [&](ScriptedList& screen) {
+    ASSERT_EQ(titles(screen), (std::vector<std::string>{"一", "二", "三"}));
+    ASSERT_EQ(rowCount(screen), 2);
+    auto pair = std::dynamic_pointer_cast<DoubleItemCell>(cellAt(screen, 0));
+    ASSERT_TRUE(pair);
+    EXPECT_EQ(pair->leftTitle()->text(), "一");
+    EXPECT_EQ(pair->rightTitle()->text(), "二");
+    EXPECT_TRUE(std::dynamic_pointer_cast<DoubleItemCell>(cellAt(screen, 1)));
+  };
+
+  // A failed first load.
+  bodies[pageURL(1)] = "fail";
+  auto screen = twoColumns();
+  show(screen);
+  ASSERT_NO_FATAL_FAILURE(expectPairs(*screen));
+
+  // A failed channel switch empties the list, and the cache fills it again.
+  script(1, first);
+  screen = twoColumns();
+  show(screen);
+  ASSERT_EQ(screen->getSectionArray(), (Array{Value("子版")}));
+  bodies[pageURL(7)] = "fail";
+  ChannelView strip;
+  screen->didSelecteChannel(strip, 0);
+  settle();
+  EXPECT_EQ(screen->topicURL(), pageURL(7));
+  ASSERT_NO_FATAL_FAILURE(expectPairs(*screen));
 }
 
 TEST_F(ListEngineTest, ATappedRowOpensTheReaderWithItsThreadAndTheRowTurnsRead) {

@@ -288,6 +288,11 @@ TEST_F(UserCentreTest, AMessageRowShowsTheMessageAndATapShowsItInAnAlert) {
   EXPECT_EQ(cell->titleLabel()->text(), "周六一起去香山吗？");
   EXPECT_EQ(cell->writterLabel()->text(), "山友");
   EXPECT_EQ(cell->dateLabel()->text(), "12-03 18:20");
+  // A row that is no message keeps no author of the row before.
+  auto thread = BBSItem::create();
+  thread->content = std::string("帖子");
+  cell->setItem(thread);
+  EXPECT_EQ(cell->writterLabel()->text(), std::nullopt);
   cell->setItem(nullptr);
   EXPECT_EQ(cell->titleLabel()->text(), std::nullopt);
   EXPECT_EQ(cell->writterLabel()->text(), std::nullopt);

@@ -115,5 +115,39 @@ TEST_F(BoardIndexTest, LoggedInTheUnionsChannelListsTheMembersUnionsAndOpensAUni
   waitForList(*unionScreen);
 }
 
+TEST_F(BoardIndexTest, TheStoredUnionsChannelShowsTheUnionsAfterARestartMarkedByTheFavourites) {
+  logIn();
+  ASSERT_TRUE(RunLoop::main().runUntil(
+      [] { return !BBSLoginCenter::loginCenter()->currentSiteUser()->userUnions().empty(); }, 10));
+  {
+    auto earlier = openIndex();
+    ChannelView strip;
+    earlier->didSelecteChannel(strip, 2);
+    Settings::defaultSetting()->saveSetting();
+  }
+  restart();
+  ASSERT_TRUE(BBSLoginCenter::loginCenter()->isLogined());
+  auto screen = openIndex();
+  EXPECT_EQ(Settings::defaultSetting()->filterOption(), 2);
+  UITableView& table = *screen->tableView();
+  ASSERT_EQ(table.numberOfRowsInSection(0), 1);
+  const auto shownUnion = [&] {
+    table.layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<TopicCell>(table.cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
+    return cell ? cell->item() : nullptr;
+  };
+  ASSERT_TRUE(shownUnion());
+  EXPECT_EQ(shownUnion()->name, "驴友联盟");
+  // No favourite board yet: the mark is empty, and a tap on it makes the union one.
+  EXPECT_FALSE(shownUnion()->favor);
+  screen->tableViewAccessoryButtonTappedForRowWithIndexPath(table, NSIndexPath::indexPathForRow(0, 0));
+  ASSERT_EQ(Settings::defaultSetting()->favorTopics().size(), 1u);
+  EXPECT_EQ(Settings::defaultSetting()->favorTopics()[0]->name, "驴友联盟");
+  EXPECT_TRUE(shownUnion()->favor);
+  // Shown again, the list still says so.
+  screen->did_viewWillAppear();
+  EXPECT_TRUE(shownUnion()->favor);
+}
+
 }  // namespace
 }  // namespace qimu::lists_test

@@ -150,7 +150,7 @@ void MsgItemCell::updateUI() {
     return;
   }
   if (titleLabel()) titleLabel()->setText(item()->content);
-  if (message && writterLabel()) writterLabel()->setText(message->otherAuthor);
+  if (writterLabel()) writterLabel()->setText(message ? message->otherAuthor : std::nullopt);
   if (dateLabel()) dateLabel()->setText(item()->postDateString);
 }
 

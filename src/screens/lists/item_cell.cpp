@@ -88,9 +88,12 @@ void ItemCell::setItem(BBSItemPtr item) {
 
 void ItemCell::updateUI() {
   updateBackground();
+  // A reused cell shows nothing of the row it drew before: every label is set, empty when the
+  // item has nothing for it.
   if (!item_) {
-    if (titleLabel_) titleLabel_->setText(std::nullopt);
-    if (writterLabel_) writterLabel_->setText(std::nullopt);
+    for (UILabel* label : {titleLabel_.get(), writterLabel_.get(), dateLabel_.get(), replyLabel_.get()}) {
+      if (label) label->setText(std::nullopt);
+    }
     return;
   }
   if (titleLabel_) {
@@ -107,7 +110,7 @@ void ItemCell::updateUI() {
       break;
     }
   }
-  if (shown && dateLabel_) dateLabel_->setText(shown);
+  if (dateLabel_) dateLabel_->setText(shown);
   if (!replyLabel_) return;
   if (item_->mReplyNumber() != kBBSItemUnknownReplyNumber) {
     replyLabel_->setText(replyCountText(item_->mReplyNumber()));
@@ -121,6 +124,7 @@ void ItemCell::updateUI() {
       return;
     }
   }
+  replyLabel_->setText(std::nullopt);
 }
 
 void ItemCell::updateBackground() {

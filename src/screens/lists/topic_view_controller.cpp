@@ -385,6 +385,8 @@ void TopicViewController::loadCacheTopic() {
     if (ObjectPtr object = entry.object()) cached.push_back(std::move(object));
   }
   items_ = std::move(cached);
+  // The cached threads in the list's own layout: two-column lists pair them again.
+  setupDoubleItem();
   if (tableView()) tableView()->reloadData();
 }
 

@@ -50,7 +50,11 @@ void PostNewThreadViewController::BBSBaseSelectControllerDidSelectedType(
     BBSBaseSelectController& selector, const Value& entry, long index) {
   BBSNewThreadViewController::BBSBaseSelectControllerDidSelectedType(selector, entry, index);
   if (!entry.objectAs<BBSTopic>()) return;
-  if (auto* site = dynamic_cast<BBSSelectController*>(&selector)) unionInfo_ = site->unionInfo();
+  // The plate list opens only after the union row was tapped: the selector is kept, so the
+  // plate chosen there is the one sent.
+  if (auto site = std::dynamic_pointer_cast<BBSSelectController>(selector.weak_from_this().lock())) {
+    unionSelector_ = std::move(site);
+  }
 }
 
 }  // namespace qimu

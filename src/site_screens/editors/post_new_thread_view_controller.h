@@ -9,6 +9,7 @@
 #include <string>
 
 #include "screens/editors/bbs_new_thread_view_controller.h"
+#include "site_screens/editors/bbs_select_controller.h"
 
 namespace qimu {
 
@@ -19,8 +20,15 @@ class PostNewThreadViewController : public BBSNewThreadViewController {
   PostNewThreadViewController() = default;
   std::string className() const override { return "PostNewThreadViewController"; }
 
-  const std::optional<Dictionary>& unionInfo() const { return unionInfo_; }
-  void setUnionInfo(std::optional<Dictionary> info) { unionInfo_ = std::move(info); }
+  // The plate of a union post: the one chosen in the plate list of the union selector the
+  // board came from (chosen after the union row was tapped), else the one set.
+  const std::optional<Dictionary>& unionInfo() const {
+    return unionSelector_ ? unionSelector_->unionInfo() : unionInfo_;
+  }
+  void setUnionInfo(std::optional<Dictionary> info) {
+    unionInfo_ = std::move(info);
+    unionSelector_.reset();
+  }
 
   bool enableCameraInput() override { return true; }
   bool enableWordInput() override { return true; }
@@ -33,12 +41,14 @@ class PostNewThreadViewController : public BBSNewThreadViewController {
   // The site's fixed board tree becomes the settings' board tree; the first area and its
   // board are chosen, or the alert "错误,无法发表主题。" says there is none.
   void reloadTopicList() override;
-  // A board chosen from the site's selector brings the selector's plate along.
+  // A board chosen from the site's selector: its plate is the one that selector's plate list
+  // holds when the post is sent.
   void BBSBaseSelectControllerDidSelectedType(BBSBaseSelectController& selector,
                                               const Value& entry, long index) override;
 
  private:
   std::optional<Dictionary> unionInfo_;
+  std::shared_ptr<BBSSelectController> unionSelector_;
 };
 
 }  // namespace qimu

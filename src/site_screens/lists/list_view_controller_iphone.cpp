@@ -19,12 +19,34 @@ Array ListViewController_iPhone::topSectionScrollViewItems() {
 void ListViewController_iPhone::didSelecteChannel(ChannelView&, long index) {
   Settings::defaultSetting()->setFilterOption(static_cast<int32_t>(index));
   if (index == kUserUnions) {
-    hotArray() = userUnions();
-  } else {
-    hotArray().clear();
-    updateFavorList();
+    showUserUnions();
+    return;
   }
+  hotArray().clear();
+  updateFavorList();
   if (tableView()) tableView()->reloadData();
+}
+
+void ListViewController_iPhone::showUserUnions() {
+  hotArray() = userUnions();
+  // The member's union records mark every union; in this list a union's mark says whether it
+  // is among the favourite boards, which is what a tap on it changes.
+  updateHotList();
+  if (tableView()) tableView()->reloadData();
+}
+
+void ListViewController_iPhone::refresh() {
+  if (filterOption() != kUserUnions) {
+    ListViewController::refresh();
+    return;
+  }
+  showUserUnions();
+  stopLoading();
+}
+
+void ListViewController_iPhone::did_viewWillAppear() {
+  ListViewController::did_viewWillAppear();
+  if (filterOption() == kUserUnions) showUserUnions();
 }
 
 std::shared_ptr<CategoryViewController> ListViewController_iPhone::getCategoryController() {
@@ -34,11 +56,6 @@ std::shared_ptr<CategoryViewController> ListViewController_iPhone::getCategoryCo
 std::vector<BBSTopicPtr> ListViewController_iPhone::userUnions() {
   kivBBSUserPtr user = BBSLoginCenter::loginCenter()->currentSiteUser();
   return user ? user->userUnions() : std::vector<BBSTopicPtr>{};
-}
-
-void ListViewController_iPhone::updateHotList() {
-  if (filterOption() == kUserUnions) return;
-  ListViewController::updateHotList();
 }
 
 void ListViewController_iPhone::tableViewDidSelectRowAtIndexPath(UITableView& tableView,

@@ -24,10 +24,16 @@ class ListViewController_iPhone : public ListViewController {
   std::string parserClass() override { return "kivIndexParser"; }
   std::shared_ptr<CategoryViewController> getCategoryController() override;
   std::vector<BBSTopicPtr> userUnions() override;
-  // Nothing while the unions are shown.
-  void updateHotList() override;
+  // The unions channel shows the member's unions whenever it is shown: chosen, loaded (at
+  // start when it is the stored channel, and on a pull) and on every appearance.
+  void refresh() override;
+  void did_viewWillAppear() override;
   void tableViewDidSelectRowAtIndexPath(UITableView& tableView,
                                         const NSIndexPath& indexPath) override;
+
+ private:
+  // The member's unions as the rows, marked by the favourite boards, and the table reloaded.
+  void showUserUnions();
 };
 
 }  // namespace qimu
