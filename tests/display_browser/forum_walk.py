@@ -76,11 +76,28 @@ def walk(screen, log):
         return len(tops) > 5 and len(set(tops[-6:])) == 1
     wait_until("the list never came to rest", resting, timeout=20)
     top = tops[-1]
+    # Every document a frame of the page loads, counted on the frame element.
+    screen.script("document.addEventListener('load', function (e) {"
+                  "  if (e.target.tagName === 'IFRAME') e.target.qimuLoads = (e.target.qimuLoads || 0) + 1;"
+                  "}, true);")
     screen.tap(row)
     wait_until("the reader never showed the thread",
                lambda: SECOND_PAGE_THREAD in (screen.frame_text() or ""), timeout=30)
+    # The list leaves the page once the reader's screen has slid over it; the reader's frame
+    # stays as it is meanwhile (moving it would load its document again).
+    def off_page(element):
+        try:
+            return not screen.script("return arguments[0].isConnected;", element)
+        except screen.WebDriverException:  # stale: the driver no longer finds it on the page
+            return True
+    wait_until("the list's row stayed on the page under the reader", lambda: off_page(row),
+               timeout=15)
+    loads = screen.script("return Array.from(document.querySelectorAll('iframe'))"
+                          ".map(function (f) { return f.qimuLoads || 0; });")
+    if loads != [1]:
+        raise AssertionError(f"the reader's frame loaded {loads} time(s), not once")
     screen.screenshot("5-thread")
-    log("a thread of the second page opens in the reader")
+    log("a thread of the second page opens in the reader, its frame loaded once")
 
     screen.tap_in_frame('a[href="http://back"]')
     wait_until("the reader did not close", lambda: not screen.views("KWWebView"), timeout=15)
