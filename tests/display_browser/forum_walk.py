@@ -76,10 +76,13 @@ def walk(screen, log):
         return len(tops) > 5 and len(set(tops[-6:])) == 1
     wait_until("the list never came to rest", resting, timeout=20)
     top = tops[-1]
-    # Every document a frame of the page loads, counted on the frame element.
-    screen.script("document.addEventListener('load', function (e) {"
-                  "  if (e.target.tagName === 'IFRAME') e.target.qimuLoads = (e.target.qimuLoads || 0) + 1;"
-                  "}, true);")
+    # Each frame that comes into the page keeps the window it came with: a frame taken out of
+    # the page and put back gets a new one, and loads its document again from scratch.
+    screen.script("new MutationObserver(function () {"
+                  "  document.querySelectorAll('iframe').forEach(function (f) {"
+                  "    if (!f.qimuWindow) f.qimuWindow = f.contentWindow;"
+                  "  });"
+                  "}).observe(document.getElementById('screen'), { childList: true, subtree: true });")
     screen.tap(row)
     wait_until("the reader never showed the thread",
                lambda: SECOND_PAGE_THREAD in (screen.frame_text() or ""), timeout=30)
@@ -92,10 +95,10 @@ def walk(screen, log):
             return True
     wait_until("the list's row stayed on the page under the reader", lambda: off_page(row),
                timeout=15)
-    loads = screen.script("return Array.from(document.querySelectorAll('iframe'))"
-                          ".map(function (f) { return f.qimuLoads || 0; });")
-    if loads != [1]:
-        raise AssertionError(f"the reader's frame loaded {loads} time(s), not once")
+    kept = screen.script("return Array.from(document.querySelectorAll('iframe'))"
+                         ".map(function (f) { return f.contentWindow === f.qimuWindow; });")
+    if kept != [True]:
+        raise AssertionError(f"the reader's frame was loaded again from scratch ({kept})")
     screen.screenshot("5-thread")
     log("a thread of the second page opens in the reader, its frame loaded once")
 
