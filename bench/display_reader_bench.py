@@ -1,28 +1,28 @@
 #!/usr/bin/env python3
-"""The reader through the display, measured as a person meets it: `qimu --thread URL` against
-the bundled sample site, shown in headless Chromium, one qimu process and one browser session.
-The thread is the sample site's long thread (pages of about 100 KB; --thread names another).
-Each round, in turn:
+"""The display measured as a person meets it: `qimu` against the bundled sample site, shown in
+headless Chromium. Every time is read in the browser's own clock, from the person's act (the
+pointer lifted over the page, or the program started) to the first paint of the text it brings
+(the browser's element timing, kept by a script the browser runs in every document it opens,
+the display's page and the web views' frames alike). One run measures, in rounds side by side:
 
-- tap: a single tap on a post's text toggles the bars; the time from the browser's pointer-up
-  (the frame's message of the lifted pointer reaching the page) to the first change of the
-  bars on the page, less the app's own delays: the wait for a second tap (the reader's single
-  tap waits for its double tap to fail, 0.35 s) and the reader's single-tap delay (0.1 s);
-- turn: a click on the footer's next-page link (the frame's message of the lifted pointer
-  reaching the page, or the pointer lifted over the page where the bars cover the link), to
-  the first paint of the new page in the frame (its header and its posts; while it loads, the
-  reader shows the new header alone): the first paint of the frame's new document, or, when
-  the new document took the place of the one shown in the frame, the first paint of its
-  header's text as the browser's element timing has it; both read in the browser afterwards (also
-  printed: the same seen by polling from here, within one WebDriver poll); with --steps, each
-  turn's requests, answers and feed messages between the two; the bytes the browser received
-  for the turn (the page's feed, events and pictures, and the frame's document and pictures)
-  and when the page's last came, counted from the click's event leaving the browser; qimu's
-  CPU time from the click until the turn settled;
-- idle: the CPU time qimu takes over 30 s while the browser shows the reader doing nothing.
+- open: a tap on the long thread's row in its board's topic list, to the first paint of the
+  thread's posts in the reader;
+- turn: a click on the footer's next-page link, to the first paint of the next page's posts;
+- tap: a single tap on a post's text toggles the bars: the time to the first change of the
+  bars on the page, less the app's own delays (the wait for a second tap, 0.35 s, and the
+  reader's single-tap delay, 0.1 s);
+- flick: a quick drag up the topic list and its glide to rest: the bytes the browser receives
+  until the list rests;
+- cold start: the program started afresh (a new home), to the first paint of the home tab's
+  hot threads in a page opened on its address as soon as it prints it;
+then, once: the CPU qimu takes while the browser shows the reader doing nothing, and qimu's
+resident memory before and after 100 page turns.
 
-Prints each measurement as it is made, then the medians of the rounds. A benchmark, not a test:
-it times what it sees and judges nothing. Exits 77 (skipped) without Chromium or its driver."""
+Each figure is printed as it is made, then as a median with its spread (least and most) and,
+where it has the unit of one, as the median of its ratios to the turn of the same round. A
+benchmark, not a test: it times what it sees and judges nothing. Exits 77 (skipped) without
+Chromium or its driver. Run it by hand, on cores of its own:
+`taskset -c 6,7 bench/display_reader_bench.py --qimu build/release/app/qimu`."""
 import argparse
 import json
 import os
@@ -36,22 +36,59 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "display_browser"))
 
 from display_session import (COMMAND_SECONDS, Program, close_display, hung,  # noqa: E402
                              selenium_or_skip, temporary_home, wait_until)
+from screen_driver import Screen  # noqa: E402
 from screen_driver import ReaderScreen  # noqa: E402
 
-# The sample site's long thread: three pages of about 100 KB each.
-LONG_THREAD = "http://bbs.example.com/10090001.html"
-
+GROUP = "大杂烩"              # the board list's first group
+BOARD = "大杂烩-全部帖子"     # its first board
+THREAD = "周末去哪儿爬山"      # its long thread: three pages of about 100 KB each
+PAGES = 3
+# Where a tap toggles the reader's bars: the text of the thread's first post.
+POST_TEXT = "上周末"
+HOME_TEXT = "溪鸣热帖"         # the home tab's hot threads, where qimu opens
 # The app's own delay between a single tap's lifting and the toggle of the bars: the wait for
 # a second tap (a double tap's longest interval), then the reader's single-tap delay.
 SINGLE_TAP_DELAY_MS = 350 + 100
-PAGES = 3
-# Between two looks for the new page: each look is five WebDriver commands and a script in the
-# frame, work that would slow the very turn it watches if run without a pause. (The turn's
-# figure comes from the browser's own timeline, not from these looks.)
-POLL_SECONDS = 0.025
+# A look for what a step waits for is a few WebDriver commands: looking without a pause would
+# slow the very step it watches (its figure comes from the browser's own timeline).
+POLL_SECONDS = 0.05
+# The list rests once the browser has heard nothing of the display for this long and shows no
+# motion.
+QUIET_SECONDS = 0.5
 
-# Kept on the display's page: when the frame's tap message arrived, and when the bars first
-# changed after it.
+# Run by the browser in every document before its own scripts, the display's page and the web
+# views' frames alike: every element that comes into the document is timed by the browser when
+# it is first painted (element timing); __qbPaints keeps [epoch ms, a post's text (in the
+# reader's posts) or an element's own text].
+PAINT_WATCH = r"""
+(function () {
+  if (window.__qbPaints) return;
+  window.__qbPaints = [];
+  var mark = function (el) {
+    if (el.nodeType !== 1) return;
+    el.setAttribute('elementtiming', 'qb');
+    for (var c = el.firstElementChild; c; c = c.nextElementSibling) mark(c);
+  };
+  new MutationObserver(function (changes) {
+    changes.forEach(function (c) { c.addedNodes.forEach(mark); });
+  }).observe(document, { childList: true, subtree: true });
+  new PerformanceObserver(function (list) {
+    list.getEntries().forEach(function (e) {
+      var el = e.element, text = '';
+      if (el) {
+        var post = el.closest('#postwrap');
+        text = post ? 'post:' + el.textContent.slice(0, 60) : Array.prototype.filter.call(
+          el.childNodes, function (n) { return n.nodeType === 3; }).map(function (n) {
+            return n.data; }).join('').slice(0, 60);
+      }
+      window.__qbPaints.push([performance.timeOrigin + (e.renderTime || e.loadTime), text]);
+    });
+  }).observe({ type: 'element', buffered: true });
+})();
+"""
+
+# Kept on the display's page: when the pointer was last lifted over it (or a frame's message
+# of a lifted pointer came), and, while a tap is measured, when the bars first changed.
 WATCH_SCRIPT = """
 if (!window.__qb) {
   window.__qb = { tap: 0, lifted: 0, change: 0, before: null, tapping: false };
@@ -68,27 +105,26 @@ if (!window.__qb) {
     return null;
   };
   window.__qb.bars = bars;
-  // (The bars are looked at only while a tap is measured: each look lays the page out.)
-  addEventListener('message', function (e) {
-    if (e.data && e.data.kind === 'up') {
-      __qb.lifted = performance.now();
-      if (__qb.tapping) { __qb.tap = __qb.lifted; __qb.change = 0; }
-    }
-  }, true);
-  // A pointer lifted over the page itself (the bars lie over the footer's link when shown,
-  // and their own next-page button turns the page as well).
-  addEventListener('pointerup', function () { __qb.lifted = performance.now(); }, true);
+  var lifted = function () {
+    __qb.lifted = performance.timeOrigin + performance.now();
+    if (__qb.tapping) { __qb.tap = __qb.lifted; __qb.change = 0; }
+  };
+  addEventListener('message', function (e) { if (e.data && e.data.kind === 'up') lifted(); }, true);
+  addEventListener('pointerup', lifted, true);
   new MutationObserver(function () {
-    if (__qb.tapping && __qb.tap && !__qb.change && bars() !== __qb.before) __qb.change = performance.now();
+    if (__qb.tapping && __qb.tap && !__qb.change && bars() !== __qb.before) {
+      __qb.change = performance.timeOrigin + performance.now();
+    }
   }).observe(document.documentElement, { subtree: true, childList: true, attributes: true,
                                          characterData: true });
 }
 """
 
+READER_FRAME = '.v[data-class="KWWebView"] iframe'
 
-def open_logging_display(chromium, driver_path, address, home, size="520,900"):
-    """Headless Chromium on the display's address, with its network events logged (the same
-    browser as the browser tests open, plus the performance log)."""
+
+def open_browser(chromium, driver_path, home, size="520,900"):
+    """Headless Chromium with its network events logged and PAINT_WATCH in every document."""
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.remote.remote_connection import RemoteConnection
@@ -96,13 +132,16 @@ def open_logging_display(chromium, driver_path, address, home, size="520,900"):
     RemoteConnection.set_timeout(COMMAND_SECONDS)
     options = webdriver.ChromeOptions()
     options.binary_location = chromium
+    # The sandboxed frames share the page's process, where the paint watch reaches them (the
+    # driver instruments the page's process only).
     for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                 "--disable-features=IsolateSandboxedIframes",
                  f"--window-size={size}", f"--user-data-dir={home}/chromium"):
         options.add_argument(flag)
     options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
     driver = webdriver.Chrome(service=Service(driver_path), options=options)
     driver.set_page_load_timeout(30)
-    driver.get(address)
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PAINT_WATCH})
     return driver
 
 
@@ -116,115 +155,15 @@ def network_events(driver):
     return events
 
 
-def turn_traffic(events):
-    """Bytes received, and seconds from the first event sent to the display's event address
-    to the last byte received, in the logged events of one turn."""
-    sent_at = None
-    last = None
+def received_bytes(events):
+    """Bytes received in the logged events: answers, and the feed's messages."""
     total = 0
     for method, params in events:
-        if method == "Network.requestWillBeSent":
-            url = params.get("request", {}).get("url", "")
-            if sent_at is None and "/api/event" in url:
-                sent_at = params.get("timestamp")
-        elif method == "Network.loadingFinished":
+        if method == "Network.loadingFinished":
             total += int(params.get("encodedDataLength", 0))
-            last = params.get("timestamp", last)
-        elif method == "Network.dataReceived":
-            last = params.get("timestamp", last)
-        elif method == "Network.webSocketFrameReceived":
-            total += len(params.get("response", {}).get("payloadData", ""))
-            last = params.get("timestamp", last)
         elif method == "Network.eventSourceMessageReceived":
-            total += len(params.get("data", ""))
-            last = params.get("timestamp", last)
-    settled = (last - sent_at) if sent_at is not None and last is not None else None
-    return total, settled
-
-
-# Run in the frame before a turn: a document that comes to take the place of the one shown
-# has its header's text timed by the browser when it is first painted (element timing), kept
-# in __qbShown (the browser's epoch ms). The pictures' timings are cleared, so that those
-# read after the turn are the turn's.
-FRAME_WATCH_SCRIPT = """
-if (!window.__qbWatch) {
-  window.__qbWatch = true;
-  new MutationObserver(function () {
-    var h = document.getElementById('titlewrap');
-    if (!h) return;
-    [h].concat(Array.from(h.querySelectorAll('*'))).forEach(function (e) {
-      e.setAttribute('elementtiming', 'qb');
-    });
-  }).observe(document, { childList: true });
-  new PerformanceObserver(function (list) {
-    list.getEntries().forEach(function (e) {
-      if (e.identifier === 'qb' && !window.__qbShown) {
-        window.__qbShown = performance.timeOrigin + (e.renderTime || e.loadTime);
-      }
-    });
-  }).observe({ type: 'element' });
-}
-window.__qbShown = 0;
-performance.clearResourceTimings();
-return performance.timeOrigin;
-"""
-
-# Read in the frame that shows the new page: when its document was asked for and came, and
-# when its text was first painted (or, without paint timing, when its document was read), in
-# the browser's epoch milliseconds; for a document that took the place of another in the
-# frame, when its header was first painted.
-FRAME_TIMES_SCRIPT = """
-var n = performance.getEntriesByType('navigation')[0];
-var p = performance.getEntriesByName('first-contentful-paint')[0];
-var o = performance.timeOrigin;
-return { start: o, request: n ? o + n.requestStart : null, response: n ? o + n.responseEnd : null,
-         parsed: n ? o + n.domInteractive : null,
-         read: n ? o + n.domContentLoadedEventEnd : null, painted: p ? o + p.startTime : null,
-         placed: window.__qbShown || null };
-"""
-
-
-def turn_steps(events, up_at):
-    """What happened between the click's lifting (`up_at`, the browser's epoch ms) and the
-    new page in the frame, from the logged network events: (ms after the lifting, what)."""
-    offset = None
-    steps = []
-    sent = {}
-    for method, params in events:
-        if offset is None and method == "Network.requestWillBeSent" and "wallTime" in params:
-            offset = params["wallTime"] * 1000 - params["timestamp"] * 1000
-    if offset is None:
-        return steps
-
-    def at(params):
-        return params["timestamp"] * 1000 + offset - up_at
-
-    for method, params in events:
-        if method == "Network.requestWillBeSent":
-            request = params.get("request", {})
-            url = request.get("url", "")
-            what = None
-            if "/api/event" in url:
-                try:
-                    event = json.loads(request.get("postData", ""))
-                except ValueError:
-                    event = {}
-                what = "event " + str(event.get("kind") or event.get("type", "?"))
-            elif "/frame/" in url:
-                what = "frame " + url.split("/frame/", 1)[1].split("?", 1)[0][:24] \
-                    + (" " + url.rsplit("/", 1)[1].split("?", 1)[0] if "?" in url else "")
-            if what:
-                sent[params["requestId"]] = what
-                steps.append((at(params), "asked: " + what))
-        elif method == "Network.responseReceived" and params.get("requestId") in sent:
-            steps.append((at(params), f"answered {params['response'].get('status')}: "
-                           + sent[params["requestId"]]))
-        elif method == "Network.eventSourceMessageReceived":
-            data = params.get("data", "")
-            steps.append((at(params), f"feed: {len(data)} bytes"
-                          + (" with a new frame" if "iframe" in data else "")
-                          + (f" {data}" if len(data) < 160 else "")))
-    return sorted(s for s in steps if -50 < s[0] < 3000)
+            total += len(params.get("data", "").encode())
+    return total
 
 
 def cpu_seconds(pid):
@@ -234,156 +173,305 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-class Bench:
-    def __init__(self, walk, program, log):
-        self.w = walk
-        self.program = program
-        self.log = log
-        self.page = 1
-        self.taps = []
-        self.turns = []
-        self.turns_polled = []
-        self.turn_cpu = []
-        self.steps = False
-        self.turn_bytes = []
-        self.turn_settled = []
-        self.idle = []
+def resident_mb(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
 
-    def watch(self):
-        self.w.script(WATCH_SCRIPT)
 
-    def tap(self):
-        self.watch()
-        before = self.w.script("__qb.tap = 0; __qb.change = 0; __qb.tapping = true;"
-                                      "return (__qb.before = __qb.bars());")
-        times = None
-        for attempt in range(2):
-            self.w.tap_post_text("上周末")
-            try:
-                times = wait_until("the tap changed nothing on the screen", lambda: self.w.script(
-                    "return __qb.change ? [__qb.tap, __qb.change] : null;"), timeout=5)
-                break
-            except AssertionError:
-                # Said, and tapped once more: a tap can land in a frame that is being given
-                # its next document (its message speaks for the document that goes).
-                state = self.w.script(
-                    "return {tap: __qb.tap, lifted: __qb.lifted, bars: __qb.bars(), before: __qb.before};")
-                self.log(f"tap: lost ({state}); tapping again")
-                if attempt:
-                    raise
-        ms = times[1] - times[0] - SINGLE_TAP_DELAY_MS
-        self.taps.append(ms)
-        self.log(f"tap: the bars {'went' if before else 'came'} {ms:.0f} ms after the app's delay")
-        # The bars as they were, so that every round starts alike.
-        self.w.tap_post_text("上周末")
-        wait_until("the second tap changed nothing", lambda: self.w.script(
-            "return __qb.bars();") == before, timeout=10)
-        self.w.script("__qb.tapping = false;")
+class Reader:
+    """The display's page and the reader's frame in it, driven from the page itself: every
+    pointer goes to the page at a point (over the frame where the frame lies), so a frame whose
+    document changes under a tap holds up no WebDriver command."""
 
-    def turn(self):
-        target = f"第{self.page + 1}页 | 共{PAGES}页"
-        self.watch()
-        self.w.script("__qb.lifted = 0;")
-        network_events(self.w.driver)  # what came before the turn
-        cpu_before = cpu_seconds(self.program.process.pid)
-        frame_before = self.w.frame_script(FRAME_WATCH_SCRIPT)
-        start = time.time()
-        self.w.tap_link("http://next")
-        clicked = time.time()
-        found = None
-        while found is None:
-            polled = time.time()
-            # The new page's header and its posts (while it loads, the page shows the new
-            # header over no posts).
-            shown = self.w.frame_script(
-                "var h = document.getElementById('titlewrap'), p = document.getElementById('postwrap');"
-                "return h && p && p.querySelector('a[href^=\"http://author:\"]') ? h.textContent : '';") or ""
-            if target in shown:
-                found = polled
-            elif polled - start > 30:
-                raise AssertionError(f"the next page never showed {target!r}")
-            else:
-                time.sleep(POLL_SECONDS)
-        # As seen from here, polling the header (within one poll): the click's own command takes
-        # time of its own, so counted from its middle.
-        polled_ms = (found - (start + clicked) / 2) * 1000
-        self.page += 1
-        time.sleep(2.0)  # the page settles: every update of the turn has come
-        cpu_ms = (cpu_seconds(self.program.process.pid) - cpu_before) * 1000
-        self.turn_cpu.append(cpu_ms)
-        # Measured in the browser: from the frame's message of the lifted pointer (the click)
-        # to the first paint of the new page in the frame.
-        frame = self.w.frame_script(FRAME_TIMES_SCRIPT) or {}
-        navigated = frame.get("start") != frame_before
-        up_at = self.w.script(
-            "return __qb.lifted ? performance.timeOrigin + __qb.lifted : null;")
-        shown_at = (frame.get("painted") or frame.get("read")) if navigated else frame.get("placed")
-        if up_at is None or shown_at is None:
-            raise AssertionError(f"the turn's times were not seen in the browser: {up_at}, {frame}")
-        ms = shown_at - up_at
-        events = network_events(self.w.driver)
-        total, settled = turn_traffic(events)
-        # The frame is a process of its own, whose traffic the page's network log does not
-        # show: the bytes of its pictures (and of its document, when it went to a new one),
-        # read in it. (A document the page fetched for the frame is in the page's log.)
-        document_bytes = ("(performance.getEntriesByType('navigation')[0] || {transferSize: 0}).transferSize"
-                          if navigated else "0")
-        total += self.w.frame_script(
-            f"return {document_bytes} + performance.getEntriesByType('resource').reduce("
-            "function (sum, r) { return sum + r.transferSize; }, 0);") or 0
-        self.turns.append(ms)
-        self.turns_polled.append(polled_ms)
-        self.turn_bytes.append(total)
-        if settled is not None:
-            self.turn_settled.append(settled * 1000)
-        self.log(f"turn to page {self.page}: text after {ms:.0f} ms (polled: {polled_ms:.0f}), "
-                 f"{total} bytes, last at "
-                 + (f"{settled * 1000:.0f} ms" if settled is not None else "(unseen)")
-                 + f"; qimu's CPU for the turn: {cpu_ms:.0f} ms")
-        if self.steps:
-            self.log(f"    the click's lifting at {up_at:.1f} (the browser's epoch ms)")
-            for when, what in turn_steps(events, up_at):
-                self.log(f"    {when:7.1f} ms  {what}")
-            for name in ("start", "request", "response", "parsed", "read", "painted") if navigated else ("placed",):
-                if frame.get(name):
-                    self.log(f"    {frame[name] - up_at:7.1f} ms  the shown frame: {name}")
+    def __init__(self, driver):
+        self.driver = driver
+        self.s = Screen(driver)
+        # (Its swipes are aimed from the page, as the reader's taps here.)
+        self.walk = ReaderScreen(driver, None)
 
-    def back_to_first(self):
-        while self.page > 1:
-            self.w.swipe(150)
-            self.page -= 1
-            self.w.page_shows("right swipe", f"第{self.page}页 | 共{PAGES}页")
+    def page(self, script, *args):
+        self.driver.switch_to.default_content()
+        return self.driver.execute_script(script, *args)
 
-    def idle_cpu(self, seconds):
-        pid = self.program.process.pid
-        before = cpu_seconds(pid)
-        time.sleep(seconds)
-        share = (cpu_seconds(pid) - before) / seconds * 100
-        self.idle.append(share)
-        self.log(f"idle: {share:.3f} % CPU over {seconds:.0f} s")
+    def frame(self, script):
+        """`script` run in the reader's frame; None while there is none."""
+        from selenium.common.exceptions import WebDriverException
+        from selenium.webdriver.common.by import By
+        try:
+            self.driver.switch_to.default_content()
+            frames = self.driver.find_elements(By.CSS_SELECTOR, READER_FRAME)
+            if not frames:
+                return None
+            self.driver.switch_to.frame(frames[0])
+            return self.driver.execute_script(script)
+        except WebDriverException:
+            return None
+        finally:
+            self.driver.switch_to.default_content()
+
+    def pages(self):
+        """(page, pages) the reader shows with its posts, or None."""
+        seen = self.frame(
+            "var h = document.getElementById('titlewrap'), p = document.getElementById('postwrap');"
+            "if (!h || !p || !p.querySelector('a[href^=\"http://author:\"]')) return null;"
+            "var m = /第(\\d+)页 \\| 共(\\d+)页/.exec(h.textContent);"
+            "return m ? [+m[1], +m[2]] : null;")
+        return tuple(seen) if seen else None
+
+    def frame_point(self, css, text=""):
+        """The middle of the first element matching `css` (and holding `text`) in the reader's
+        frame, in the frame's window coordinates, when it lies in view."""
+        return self.frame(
+            f"var e = Array.from(document.querySelectorAll({json.dumps(css)})).filter(function (e) {{"
+            f"  return e.textContent.indexOf({json.dumps(text)}) >= 0; }})[0];"
+            "if (!e) return null; var r = e.getBoundingClientRect();"
+            "var x = r.left + Math.min(r.width / 2, 20), y = r.top + r.height / 2;"
+            "return y > 0 && y < innerHeight ? [x, y] : null;")
+
+    def click_frame_at(self, point):
+        """A click at a point of the reader's frame, given to the page over it."""
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.by import By
+        self.driver.switch_to.default_content()
+        frame = self.driver.find_element(By.CSS_SELECTOR, READER_FRAME)
+        size = frame.size
+        ActionChains(self.driver).move_to_element_with_offset(
+            frame, int(point[0] - size["width"] / 2), int(point[1] - size["height"] / 2)).click().perform()
+
+    def tap_in_frame(self, css, text=""):
+        point = wait_until(f"nothing at {css} in view on the reader's page",
+                           lambda: self.frame_point(css, text), timeout=20)
+        self.click_frame_at(point)
+
+    def paints(self, in_frame):
+        script = "return window.__qbPaints || [];"
+        return (self.frame(script) if in_frame else self.page(script)) or []
+
+    def first_paint(self, in_frame, after, what):
+        """The first paint after `after` (epoch ms) of text for which `what(text)` holds."""
+        times = [t for t, text in self.paints(in_frame) if t > after and what(text)]
+        return min(times) if times else None
+
+    def shows_its_document(self):
+        """Waits until the reader's frame says it shows the view's newest document and no
+        message strip lies over the screen (while it shows, it takes every touch)."""
+        wait_until("the message strip never went", lambda: not self.walk.strip_text(), timeout=20)
+        wait_until("the reader's frame never showed its newest document", lambda: self.page(
+            f"var f = document.querySelector({json.dumps(READER_FRAME)});"
+            "return !!f && f.qimuShows === f.dataset.key;"), timeout=20)
+
+    def posts_painted(self, after):
+        """When the reader's posts were first painted after `after` (epoch ms)."""
+        return self.first_paint(True, after, lambda text: text.startswith("post:"))
 
 
 def median(values):
     return statistics.median(values) if values else float("nan")
 
 
+class Bench:
+    def __init__(self, reader, program, log):
+        self.r = reader
+        self.program = program
+        self.log = log
+        self.figures = {name: [] for name in ("open", "turn", "tap", "turn bytes", "flick bytes",
+                                              "cold start", "turn CPU")}
+
+    def watch(self):
+        self.r.page(WATCH_SCRIPT)
+
+    def lifted(self):
+        return self.r.page("return __qb.lifted;")
+
+    def to_board(self):
+        s = self.r.s
+        s.wait_for_text(HOME_TEXT, timeout=60)
+        s.tap_text("版块", exact=True, inside="UITabBar", timeout=30)
+        s.wait_for_text(GROUP, timeout=30)
+        if not s.views(text=BOARD, exact=True):
+            s.tap_text(GROUP, exact=True)
+        s.tap_text(BOARD, exact=True, timeout=30)
+        s.find("UILabel", text=THREAD, timeout=30)
+
+    def list_rests(self):
+        """Waits until the browser hears nothing more of the display for QUIET_SECONDS and no
+        animation runs on the page; answers the network events until then."""
+        events = []
+        quiet_since = time.time()
+        while True:
+            fresh = network_events(self.r.driver)
+            events += fresh
+            moving = self.r.page("return document.getAnimations().some(function (a) {"
+                                 " return a.playState === 'running'; });")
+            if fresh or moving:
+                quiet_since = time.time()
+            elif time.time() - quiet_since > QUIET_SECONDS:
+                return events
+            time.sleep(POLL_SECONDS)
+
+    def open_thread(self):
+        s = self.r.s
+        row = s.find("UILabel", text=THREAD, timeout=30)
+        self.list_rests()
+        self.watch()
+        s.tap(row)
+        wait_until("the thread never opened", lambda: self.r.pages() == (1, PAGES), timeout=30)
+        up = self.lifted()
+        shown = wait_until("the thread's posts were never painted", lambda: self.r.posts_painted(up),
+                           timeout=10)
+        ms = shown - up
+        self.figures["open"].append(ms)
+        self.log(f"open: the thread's posts painted {ms:.0f} ms after the tap")
+
+    def turn(self, page):
+        network_events(self.r.driver)
+        cpu_before = cpu_seconds(self.program.process.pid)
+        self.r.shows_its_document()
+        self.watch()
+        self.r.walk.tap_link("http://next")
+        up_seen = time.time()
+        wait_until(f"the reader never showed page {page + 1}",
+                   lambda: (self.r.pages() or (0,))[0] == page + 1, timeout=30)
+        up = self.lifted()
+        shown = wait_until("the next page's posts were never painted", lambda: self.r.posts_painted(up),
+                           timeout=10)
+        ms = shown - up
+        events = self.list_rests()
+        cpu_ms = (cpu_seconds(self.program.process.pid) - cpu_before) * 1000
+        # The frame's own traffic (its pictures) is not in the page's log: read in it.
+        frame_bytes = self.r.frame("return performance.getEntriesByType('resource').reduce("
+                                   "function (sum, r) { return sum + r.transferSize; }, 0);") or 0
+        self.r.frame("performance.clearResourceTimings();")
+        total = received_bytes(events) + frame_bytes
+        self.figures["turn"].append(ms)
+        self.figures["turn bytes"].append(total)
+        self.figures["turn CPU"].append(cpu_ms)
+        self.log(f"turn to page {page + 1}: its posts painted {ms:.0f} ms after the click "
+                 f"(seen from here {1000 * (time.time() - up_seen):.0f} ms later), {total} bytes, "
+                 f"qimu's CPU {cpu_ms:.0f} ms")
+
+    def tap(self):
+        self.watch()
+        before = self.r.page("__qb.tap = 0; __qb.change = 0; __qb.tapping = true;"
+                             "return (__qb.before = __qb.bars());")
+        self.r.walk.tap_post_text(POST_TEXT)
+        times = wait_until("the tap changed nothing on the screen", lambda: self.r.page(
+            "return __qb.change ? [__qb.tap, __qb.change] : null;"), timeout=10)
+        ms = times[1] - times[0] - SINGLE_TAP_DELAY_MS
+        self.figures["tap"].append(ms)
+        self.log(f"tap: the bars {'went' if before else 'came'} {ms:.0f} ms after the app's delay")
+        # The bars as they were, so that every round goes alike.
+        self.r.page("__qb.tapping = false;")
+        self.r.walk.tap_post_text(POST_TEXT)
+        wait_until("the second tap changed nothing", lambda: self.r.page(
+            "return __qb.bars();") == before, timeout=10)
+
+    def close_thread(self):
+        for attempt in range(2):
+            self.r.shows_its_document()
+            self.r.walk.tap_link("http://back")
+            try:
+                wait_until("the reader did not close", lambda: not self.r.s.views("KWWebView"), timeout=10)
+                return
+            except AssertionError:
+                # Said, and tapped once more: a tap on a document the frame is just giving up
+                # for the view's next one is dropped.
+                self.log("close: the back link's tap was lost; tapping again")
+                if attempt:
+                    raise
+
+    def flick(self):
+        """A quick drag up the list from its middle, and the glide after it."""
+        from selenium.webdriver.common.action_chains import ActionChains
+        table = self.r.s.find("UITableView")
+        self.list_rests()
+        top = self.r.page("var t = arguments[0].querySelector('.v[data-class$=\"Cell\"]');"
+                          "return t ? t.getBoundingClientRect().top : null;", table)
+        chain = ActionChains(self.r.driver, duration=20)
+        chain.move_to_element(table).click_and_hold()
+        for _ in range(6):
+            chain.move_by_offset(0, -40)
+        chain.release().perform()
+        events = self.list_rests()
+        total = received_bytes(events)
+        moved = self.r.page("var t = arguments[0].querySelector('.v[data-class$=\"Cell\"]');"
+                            "return t ? t.getBoundingClientRect().top : null;", table)
+        self.figures["flick bytes"].append(total)
+        self.log(f"flick: {total} bytes until the list rested"
+                 + (f" (its first row moved {top - moved:.0f} px)" if top is not None and moved is not None else ""))
+        # Back to the top for the next round: the status bar's tap is the platform's; a drag
+        # down is as good.
+        chain = ActionChains(self.r.driver, duration=20)
+        chain.move_to_element(table).click_and_hold()
+        for _ in range(6):
+            chain.move_by_offset(0, 40)
+        chain.release().perform()
+        self.list_rests()
+
+    def idle_cpu(self, seconds):
+        pid = self.program.process.pid
+        before = cpu_seconds(pid)
+        time.sleep(seconds)
+        share = (cpu_seconds(pid) - before) / seconds * 100
+        self.log(f"idle: {share:.3f} % CPU over {seconds:.0f} s")
+        return share
+
+    def back_to_first(self):
+        """Right swipes across the reader's page back to its first page."""
+        while True:
+            now = self.r.pages()
+            if now and now[0] == 1:
+                return
+            self.r.shows_its_document()
+            self.r.walk.swipe(150)
+            try:
+                wait_until("the right swipe turned no page back",
+                           lambda: (self.r.pages() or (0,))[0] == now[0] - 1, timeout=10)
+            except AssertionError:
+                # Said; the loop swipes again.
+                self.log(f"a right swipe on page {now[0]} was lost; swiping again")
+
+
+def cold_start(qimu, driver, log):
+    """qimu started in a fresh home, to the first paint of the home tab's hot threads on a
+    page opened at its address as soon as it prints it (ms)."""
+    home, env = temporary_home("qimu-display-bench-cold-")
+    started = time.time() * 1000
+    program = Program([qimu], env)
+    try:
+        address = program.wait_for("qimu: the application is at ", timeout=60).rsplit(" ", 1)[1]
+        driver.get(address)
+        shown = wait_until(f"the home tab never showed {HOME_TEXT}", lambda: Reader(driver).first_paint(
+            False, started, lambda text: HOME_TEXT in text), timeout=60)
+    finally:
+        program.stop()
+        shutil.rmtree(home, ignore_errors=True)
+    log(f"cold start: {HOME_TEXT} painted {shown - started:.0f} ms after qimu started")
+    return shown - started
+
+
+def spread(values, unit=""):
+    if not values:
+        return "(none)"
+    return f"{median(values):.0f}{unit} ({min(values):.0f}-{max(values):.0f})"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--qimu", required=True)
-    parser.add_argument("--thread", default=LONG_THREAD,
-                        help="the thread to read (three pages; its first post says 上周末)")
     parser.add_argument("--rounds", type=int, default=5)
-    parser.add_argument("--idle-seconds", type=float, default=30)
-    parser.add_argument("--idle-rounds", type=int, default=3)
-    parser.add_argument("--steps", action="store_true",
-                        help="print each turn's steps between the click and the new page")
+    parser.add_argument("--idle-seconds", type=float, default=20)
+    parser.add_argument("--memory-turns", type=int, default=100)
     args = parser.parse_args()
     chromium, driver_path = selenium_or_skip()
 
     started = time.time()
     home, env = temporary_home("qimu-display-bench-")
-    program = Program([args.qimu, "--thread", args.thread], env)
     driver = None
+    program = None
     failed = False
     browser_hung = False
 
@@ -391,33 +479,70 @@ def main():
         print(f"({time.time() - started:6.1f} s) {text}", flush=True)
 
     try:
-        program.wait_for(f"qimu: the thread {args.thread} is open in the reader", timeout=60)
-        address = program.wait_for("qimu: the application is at ", timeout=30).rsplit(" ", 1)[1]
-        driver = open_logging_display(chromium, driver_path, address, home)
-        w = ReaderScreen(driver, home)
-        w.page_shows("opening", f"第1页 | 共{PAGES}页", timeout=30)
-        wait_until("the reader has no tool bar", lambda: w.bar_shown() is not None)
-        bench = Bench(w, program, log)
-        bench.steps = args.steps
-        for round_number in range(args.rounds):
+        driver = open_browser(chromium, driver_path, home)
+        colds = [cold_start(args.qimu, driver, log) for _ in range(args.rounds)]
+        program = Program([args.qimu], env)
+        address = program.wait_for("qimu: the application is at ", timeout=60).rsplit(" ", 1)[1]
+        driver.get(address)
+        reader = Reader(driver)
+        bench = Bench(reader, program, log)
+        bench.figures["cold start"] = colds
+        bench.to_board()
+        rounds = []
+        for _ in range(args.rounds):
+            first = len(bench.figures["turn"])
+            bench.open_thread()
             bench.tap()
-            for _ in range(PAGES - 1):
-                bench.turn()
+            for page in range(1, PAGES):
+                bench.turn(page)
+            turn = median(bench.figures["turn"][first:])
+            turn_bytes = median(bench.figures["turn bytes"][first:])
             bench.back_to_first()
-            if round_number < args.idle_rounds:
-                time.sleep(2.0)  # the last turn's work is over
-                bench.idle_cpu(args.idle_seconds)
-        print(f"\nMedians of {args.rounds} rounds (idle: {min(args.rounds, args.idle_rounds)}), "
-              f"{args.thread} on the sample site:", flush=True)
-        print(f"  tap to the first change, less the app's {SINGLE_TAP_DELAY_MS} ms: "
-              f"{median(bench.taps):.0f} ms (target: at most 50)")
-        print(f"  next-page click to the page's text: {median(bench.turns):.0f} ms "
-              f"(target: under 150; polled from here: {median(bench.turns_polled):.0f} ms)")
-        print(f"  last byte of a turn after its click: {median(bench.turn_settled):.0f} ms")
-        print(f"  bytes per turn: {median(bench.turn_bytes):.0f}")
-        print(f"  qimu's CPU time per turn (click to settled): {median(bench.turn_cpu):.0f} ms")
-        print(f"  idle CPU over {args.idle_seconds:.0f} s with the browser open: "
-              f"{median(bench.idle):.3f} % (target: under 0.1)", flush=True)
+            bench.close_thread()
+            bench.flick()
+            rounds.append({"turn": turn, "open": bench.figures["open"][-1],
+                           "tap": bench.figures["tap"][-1],
+                           "flick": bench.figures["flick bytes"][-1] / turn_bytes})
+        # Idle with the reader open, then memory over many turns.
+        bench.open_thread()
+        bench.list_rests()
+        idle = bench.idle_cpu(args.idle_seconds)
+        pid = program.process.pid
+        rss_before = resident_mb(pid)
+        page = 1
+        for _ in range(args.memory_turns):
+            if page < PAGES:
+                reader.shows_its_document()
+                reader.walk.tap_link("http://next")
+                wait_until(f"the reader never showed page {page + 1}",
+                           lambda: (reader.pages() or (0,))[0] == page + 1, timeout=30)
+                page += 1
+            else:
+                bench.back_to_first()
+                page = 1
+        bench.list_rests()
+        rss_after = resident_mb(pid)
+        log(f"memory: {rss_before:.1f} MB before {args.memory_turns} turns, {rss_after:.1f} MB after")
+
+        turn = median(bench.figures["turn"])
+        turn_cpu = median(bench.figures["turn CPU"])
+        f = bench.figures
+        print(f"\nMedians (least-most) of {args.rounds} rounds on the sample site; the ratios are "
+              "medians of each round's figure over its own page turn:", flush=True)
+        print(f"  page turn (next-page click to the next page's posts painted): {spread(f['turn'], ' ms')}")
+        print(f"  open a thread from its list (tap to its posts painted): {spread(f['open'], ' ms')}, "
+              f"{median([r['open'] / r['turn'] for r in rounds]):.2f}x a turn")
+        print(f"  tap to the bars' change, less the app's {SINGLE_TAP_DELAY_MS} ms: {spread(f['tap'], ' ms')}, "
+              f"{median([r['tap'] / r['turn'] for r in rounds]):.2f}x a turn")
+        print(f"  cold start to {HOME_TEXT} painted: {spread(f['cold start'], ' ms')}, "
+              f"{median(f['cold start']) / turn:.2f}x a turn (medians)")
+        print(f"  bytes per turn: {spread(f['turn bytes'])}; per list flick: {spread(f['flick bytes'])}, "
+              f"{median([r['flick'] for r in rounds]):.2f}x a turn's")
+        print(f"  qimu's CPU per turn: {spread(f['turn CPU'], ' ms')}; idle with the reader shown: "
+              f"{idle:.3f} % of a core over {args.idle_seconds:.0f} s ({idle * 10:.2f} ms a second, "
+              f"{idle * 10 / turn_cpu:.4f}x a turn's CPU)")
+        print(f"  qimu's resident memory over {args.memory_turns} turns: {rss_before:.1f} -> "
+              f"{rss_after:.1f} MB", flush=True)
     except Exception as error:
         failed = True
         browser_hung = hung(error)
@@ -425,7 +550,8 @@ def main():
     finally:
         if driver is not None:
             close_display(driver, browser_hung)
-        program.stop()
+        if program is not None:
+            program.stop()
         shutil.rmtree(home, ignore_errors=True)
     return 1 if failed else 0
 
