@@ -36,8 +36,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "display_browser"))
 
 from display_session import (COMMAND_SECONDS, Program, close_display, hung,  # noqa: E402
                              selenium_or_skip, temporary_home, wait_until)
-from screen_driver import Screen  # noqa: E402
-from screen_driver import ReaderScreen  # noqa: E402
+from screen_driver import ReaderScreen, Screen  # noqa: E402
 
 GROUP = "大杂烩"              # the board list's first group
 BOARD = "大杂烩-全部帖子"     # its first board
