@@ -173,6 +173,11 @@ class EditorTest : public ::testing::Test {
     if (!editor) return nullptr;
     editor->setDelegate(std::weak_ptr<ReplyTextThreadProtocal>(sender));
     editor->setInitContent(std::move(initContent));
+    presentEditor();
+    return editor;
+  }
+  // The editor shown modally in a key window, with the presenter as its dismiss delegate.
+  void presentEditor() {
     presenter = std::make_shared<Presenter>();
     editor->setDissDelegate(std::weak_ptr<BaseModalViewControllerDelegate>(presenter));
     window = std::make_shared<UIWindow>();
@@ -180,7 +185,6 @@ class EditorTest : public ::testing::Test {
     window->makeKeyAndVisible();
     presenter->presentViewController(editor, false);
     settle();
-    return editor;
   }
   // The composer pushed on a navigation controller, as the application delegate shows it.
   std::shared_ptr<BBSNewThreadViewController> pushComposer() {
@@ -208,13 +212,7 @@ class EditorTest : public ::testing::Test {
     post->rpUserName = std::string("网友甲");
     report->setReportDelegate(std::weak_ptr<ReportThreadProtocol>(sender));
     report->setReportPoster(post);
-    presenter = std::make_shared<Presenter>();
-    report->setDissDelegate(std::weak_ptr<BaseModalViewControllerDelegate>(presenter));
-    window = std::make_shared<UIWindow>();
-    window->setRootViewController(presenter);
-    window->makeKeyAndVisible();
-    presenter->presentViewController(report, false);
-    settle();
+    presentEditor();
     return report;
   }
   void settle(double seconds = 0.5) { settleMainLoop(*context->clock(), seconds); }
