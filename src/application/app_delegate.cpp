@@ -78,19 +78,16 @@ void AppDelegate::postNewThread(const ObjectPtr& sender) {
   if (screen && navigation) navigation->pushViewController(screen, true);
 }
 
-std::optional<std::string> AppDelegate::PostNewThread(Object&, int* state) {
-  return NewThreadExchange::loginStep(state);
+std::optional<SendStep> AppDelegate::PostNewThreadWithHandleLogin(Object&) {
+  return NewThreadExchange::loginStep();
 }
 
-std::shared_ptr<HttpRequest> AppDelegate::PostNewThread(Object& editor,
-                                                        const std::optional<std::string>& message,
-                                                        std::optional<std::string>*, int* state) {
-  return NewThreadExchange::requestStep(choiceOf(editor), message, state);
+SendStep AppDelegate::PostNewThreadRequestMessage(Object& editor, const std::string& text) {
+  return NewThreadExchange::requestStep(choiceOf(editor), text);
 }
 
-std::optional<std::string> AppDelegate::PostNewThread(Object& editor, HttpRequest* request,
-                                                      int* result) {
-  return NewThreadExchange::resultStep(choiceOf(editor), request, result);
+SendStep AppDelegate::PostNewThreadHandleResult(Object& editor, HttpRequest& request) {
+  return NewThreadExchange::resultStep(choiceOf(editor), request);
 }
 
 void AppDelegate::PostNewThreadFinish(Object&) { NewThreadExchange::finishStep(); }

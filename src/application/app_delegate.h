@@ -31,15 +31,9 @@ class AppDelegate : public BBSDelegate, public PostNewThreadProtocal {
   void postNewThread(const ObjectPtr& sender) override;
 
   // ---- The new-topic sender ----
-  using PostNewThreadProtocal::PostNewThread;
-  bool respondsToPostNewThreadWithHandleLogin() const override { return true; }
-  std::optional<std::string> PostNewThread(Object& editor, int* state) override;
-  std::shared_ptr<HttpRequest> PostNewThread(Object& editor,
-                                             const std::optional<std::string>& message,
-                                             std::optional<std::string>* description,
-                                             int* state) override;
-  std::optional<std::string> PostNewThread(Object& editor, HttpRequest* request,
-                                           int* result) override;
+  std::optional<SendStep> PostNewThreadWithHandleLogin(Object& editor) override;
+  SendStep PostNewThreadRequestMessage(Object& editor, const std::string& text) override;
+  SendStep PostNewThreadHandleResult(Object& editor, HttpRequest& request) override;
   void PostNewThreadFinish(Object& editor) override;
 
   static constexpr const char* kNewThreadInterfaceFile = "NewThreadViewController";

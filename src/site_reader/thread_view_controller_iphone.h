@@ -3,8 +3,8 @@
 // pages with the site's parser, shows members as the site's member records, adds the site's
 // rules for quotes and font sizes to the page, follows and unfollows a thread on the site when
 // the user adds or removes it from the favourites, shows the site's feedback page instead of a
-// report editor, and sends replies: it builds the site's reply form (with the verification
-// code when the page asks for one) for the reply editor and reads the site's answer.
+// report editor, and is the reply editor's sender: the site's reply exchange
+// (site/post/reply_exchange.h) with the page, the thread's address and the quoted post.
 //
 // The list screens create it by the name "ThreadViewController_iPhone". Main thread only.
 #include <memory>
@@ -19,11 +19,6 @@ namespace qimu {
 
 class ThreadViewController_iPhone : public ThreadViewController {
  public:
-  // The signature line every reply ends with.
-  static constexpr char kReplySignature[] = "<p>[发自iPhone客户端 • 栖木漫阅]</p>";
-  // The form id a reply is sent under when the page gives none.
-  static constexpr char kDefaultReplyFormId[] = "fmRpley";
-
   ThreadViewController_iPhone() = default;
   explicit ThreadViewController_iPhone(std::string nibName)
       : ThreadViewController(std::move(nibName)) {}
@@ -51,18 +46,11 @@ class ThreadViewController_iPhone : public ThreadViewController {
   UIViewControllerPtr replyViewController() override;
 
   // ---- The reply sender ----
-  using ThreadViewController::ReplyPost;
-  // The site's reply request for the editor's text, or none. `state` (when given) becomes 1
-  // (go on) with a request, 3 when the page or the account lacks what a reply needs, 6 when
-  // the user cancelled the verification code; a text of one character, or one that is empty
-  // once the quote heading is taken out, gives no request and leaves `state` alone. The
-  // description is not written.
-  std::shared_ptr<HttpRequest> ReplyPost(Object& editor, const std::optional<std::string>& message,
-                                         std::optional<std::string>* description,
-                                         int* state) override;
-  // The message for the user from the site's answer to the reply; `result` (when given)
-  // becomes 0 for a reply taken, -1 otherwise.
-  std::optional<std::string> ReplyPost(Object& editor, HttpRequest* request, int* result) override;
+  // The site's reply request for the editor's text (ReplyExchange::requestStep); a cancelled
+  // verification code also marks the reply cancelled.
+  SendStep ReplyPostRequestMessage(Object& editor, const std::string& text) override;
+  // The site's answer to the reply (ReplyExchange::resultStep).
+  SendStep ReplyPostHandleResult(Object& editor, HttpRequest& request) override;
   // The editor was left without sending, or the send ended: the quoted post is dropped.
   void ReplyPostCancel(Object& editor) override;
   void ReplyPostFinish(Object& editor) override;
@@ -70,9 +58,6 @@ class ThreadViewController_iPhone : public ThreadViewController {
   bool mReplyCancelled() const { return mReplyCancelled_; }
   void setMReplyCancelled(bool cancelled) { mReplyCancelled_ = cancelled; }
 
-  // The address a reply to this thread goes to: the second board host's when the thread is on
-  // it, else the main board host's.
-  std::string replyAddress() const;
   // The site's feedback page.
   static std::string feedbackAddress();
   // The class of the site's reply editor.

@@ -1,6 +1,6 @@
 // The new-topic composer: the board choice rule and the first load of the board tree, the
-// title as the user sees it, the checks before a send, its sender's steps and texts shown as
-// alerts, and the draft kept under the composer's class.
+// title as the user sees it, the checks before a send, and the draft kept under the
+// composer's class (how its sends end: editors_send_test.cpp).
 #include <gtest/gtest.h>
 
 #include "editors_test_support.h"
@@ -19,71 +19,15 @@ BBSAreaPtr areaWith(const std::string& name, const std::vector<std::string>& boa
   return area;
 }
 
-// A new-topic sender whose steps follow the test's script.
-class ScriptedTopicSender : public PostNewThreadProtocal {
- public:
-  bool takesLogin = false;
-  int loginState = kReplySendGoOn;
-  int requestState = kReplySendGoOn;
-  bool givesRequest = true;
-  int resultState = kReplySendDone;
-  std::optional<std::string> resultMessage = std::string("发帖成功!");
-  int requestCalls = 0, finishCalls = 0;
-  std::optional<std::string> title;
-
-  bool respondsToPostNewThreadWithHandleLogin() const override { return takesLogin; }
-  std::optional<std::string> PostNewThread(Object&, int* state) override {
-    *state = loginState;
-    return std::nullopt;
-  }
-  std::shared_ptr<HttpRequest> PostNewThread(Object& editor, const std::optional<std::string>&,
-                                             std::optional<std::string>*, int* state) override {
-    ++requestCalls;
-    title = dynamic_cast<NewThreadViewController&>(editor).postTitle();
-    *state = requestState;
-    if (!givesRequest) return nullptr;
-    auto request = HttpRequest::requestWithURL(*URL::parse(kSendAddress));
-    request->setRequestMethod("POST");
-    request->addPostValue("title", title.value_or(""));
-    return request;
-  }
-  std::optional<std::string> PostNewThread(Object&, HttpRequest*, int* result) override {
-    *result = resultState;
-    return resultMessage;
-  }
-  void PostNewThreadFinish(Object&) override { ++finishCalls; }
-};
-
 class ComposerTest : public EditorTest {
  protected:
-  // The composer pushed on a navigation controller, as the application delegate shows it.
-  std::shared_ptr<BBSNewThreadViewController> push() {
-    composer = std::make_shared<BBSNewThreadViewController>();
-    composer->setMPostDelegate(topicSender);
-    navigation = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
-    window = std::make_shared<UIWindow>();
-    window->setRootViewController(navigation);
-    window->makeKeyAndVisible();
-    navigation->pushViewController(composer, false);
-    settle(1);
-    editor = composer;
-    return composer;
-  }
-  void dropScreens() override {
-    composer.reset();
-    navigation.reset();
-    EditorTest::dropScreens();
-  }
+  std::shared_ptr<BBSNewThreadViewController> push() { return pushComposer(); }
   void typeTitle(const std::string& title) {
     auto cell = composer->postTitleTextCellFromTableView();
     ASSERT_TRUE(cell);
     cell->mTextFiled()->setText(title);
   }
   bool onScreen() const { return navigation->topViewController() == composer; }
-
-  std::shared_ptr<ScriptedTopicSender> topicSender = std::make_shared<ScriptedTopicSender>();
-  std::shared_ptr<BBSNewThreadViewController> composer;
-  std::shared_ptr<UINavigationController> navigation;
 };
 
 TEST_F(ComposerTest, AnAreaBringsItsFirstRealBoard) {
@@ -141,11 +85,12 @@ TEST_F(ComposerTest, TheTitleIsCheckedFirstThenTheText) {
   composer->sendAction(nullptr);
   settle(1.5);
   EXPECT_EQ(responder->messages, (std::vector<std::string>{"标题不能为空", "标题不能为空", "内容不能为空"}));
-  EXPECT_EQ(topicSender->requestCalls, 0);
+  EXPECT_EQ(sender->requestCalls, 0);
 }
 
 TEST_F(ComposerTest, TheTitleAsTypedIsSentEvenBeforeItsFieldLetGo) {
   Settings::defaultSetting()->setBbsArray(BBSAreaList{areaWith("生活", {"全部", "美食"})});
+  sender->resultMessage = std::string("发帖成功!");
   UserDefaults::standard().setObject(Value(std::string("草稿标题")),
                                      "_global_BBSNewThreadViewController_postTitle_post_cache_");
   push();
@@ -158,58 +103,10 @@ TEST_F(ComposerTest, TheTitleAsTypedIsSentEvenBeforeItsFieldLetGo) {
   type("正文");
   composer->sendAction(nullptr);
   settle(1);
-  EXPECT_EQ(topicSender->title, "改过的标题");
+  EXPECT_EQ(sender->titles, std::vector<std::string>{"改过的标题"});
   EXPECT_EQ(responder->messages, std::vector<std::string>{"发帖成功!"});
   EXPECT_FALSE(onScreen());
-  EXPECT_EQ(topicSender->finishCalls, 1);
-}
-
-TEST_F(ComposerTest, TheSendersStatesShowAsAlerts) {
-  struct Case {
-    const char* name;
-    bool takesLogin;
-    int loginState;
-    int requestState;
-    bool givesRequest;
-    int resultState;
-    std::optional<std::string> resultMessage;
-    std::optional<std::string> shown;
-  };
-  const std::vector<Case> cases = {
-      {"refused by the site", false, 1, 1, true, -1, std::string("标题太长"), std::string("标题太长")},
-      {"no request", false, 1, 1, false, 0, std::nullopt, std::string("不能发帖")},
-      {"input missing", false, 1, 3, false, 0, std::nullopt, std::string("不能发帖")},
-      {"audit refused", false, 1, -1, false, 0, std::nullopt, std::string("失败!")},
-      {"login step leaves 3", true, 3, 1, true, 0, std::nullopt, std::string("登录失败")},
-      {"network", false, 1, 4, false, 0, std::nullopt, std::string("网络错误")},
-      {"cancelled", false, 1, 6, false, 0, std::nullopt, std::nullopt},
-      {"cannot reply: the composer's other text", false, 1, 7, false, 0, std::nullopt,
-       std::string("失败!")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    restart();
-    Settings::defaultSetting()->setBbsArray(BBSAreaList{areaWith("生活", {"全部", "美食"})});
-    topicSender = std::make_shared<ScriptedTopicSender>();
-    topicSender->takesLogin = c.takesLogin;
-    topicSender->loginState = c.loginState;
-    topicSender->requestState = c.requestState;
-    topicSender->givesRequest = c.givesRequest;
-    topicSender->resultState = c.resultState;
-    topicSender->resultMessage = c.resultMessage;
-    context->transport()->respond("POST", kSendAddress, FakeResponse::text("{}"));
-    push();
-    typeTitle("标题");
-    type("正文");
-    composer->sendAction(nullptr);
-    settle(1);
-    EXPECT_EQ(responder->messages,
-              c.shown ? std::vector<std::string>{*c.shown} : std::vector<std::string>{});
-    EXPECT_TRUE(strip.empty()) << "the composer says it in alerts";
-    EXPECT_TRUE(onScreen());
-    EXPECT_EQ(pasteboard(), "正文");
-    EXPECT_EQ(topicSender->requestCalls, c.takesLogin ? 0 : 1);
-  }
+  EXPECT_EQ(sender->finishCalls, 1);
 }
 
 TEST_F(ComposerTest, LeavingKeepsTitleTextUnderTheComposersClassAndAsksOnce) {

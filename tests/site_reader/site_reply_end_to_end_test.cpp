@@ -109,21 +109,20 @@ class SiteReplyEndToEndTest : public sample::SampleSiteTest {
   }
 
   // One send as the reply editor runs it: the request step, the request run synchronously,
-  // the answer read. The message, or "<not sent>" with the state the request step left.
-  std::string send(const std::string& text, int* state = nullptr, testing::FormFields* sent = nullptr) {
-    int code = 1;
-    std::shared_ptr<HttpRequest> request =
-        reader->ReplyPost(*reader, text, nullptr, &code);
-    if (state) *state = code;
+  // the answer read. The message, or "<not sent>" with the outcome of the request step.
+  std::string send(const std::string& text, SendOutcome* outcome = nullptr,
+                   testing::FormFields* sent = nullptr) {
+    SendStep step = reader->ReplyPostRequestMessage(*reader, text);
+    if (outcome) *outcome = step.outcome;
+    std::shared_ptr<HttpRequest> request = step.request;
     if (!request) return "<not sent>";
     if (sent) *sent = formFields(*request);
     request->setTimeOutSeconds(60);
     request->startSynchronous();
-    int result = 7;
-    OptString message = reader->ReplyPost(*reader, request.get(), &result);
-    if (state) *state = result;
-    if (result == 0) reader->ReplyPostFinish(*reader);
-    return message.value_or("<no message>");
+    SendStep result = reader->ReplyPostHandleResult(*reader, *request);
+    if (outcome) *outcome = result.outcome;
+    if (result.outcome == SendOutcome::Done) reader->ReplyPostFinish(*reader);
+    return result.message.value_or("<no message>");
   }
 
   // The replies of the page shown, as the site's parser reads them (paragraphs joined by a
@@ -157,9 +156,9 @@ TEST_F(SiteReplyEndToEndTest, AReplyIsTakenAndShowsWhenTheThreadIsReloaded) {
   const size_t before = replies().size();
   ASSERT_GT(before, 0u);
 
-  int state = 0;
+  SendOutcome state = SendOutcome::GoOn;
   EXPECT_EQ(send("西线更好走\r\n<script>alert(1)</script> & 带水", &state), "回复成功");
-  EXPECT_EQ(state, 0);
+  EXPECT_EQ(state, SendOutcome::Done);
   auto posted = requestsTo("/ajax/reply/full");
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].header("Referer"), kLastPage);
@@ -187,13 +186,13 @@ TEST_F(SiteReplyEndToEndTest, AReplyIsTakenAndShowsWhenTheThreadIsReloaded) {
 TEST_F(SiteReplyEndToEndTest, TheSiteRefusesForbiddenWordsAndTheSameReplyTwiceAndTakesAQuote) {
   logIn();
   open(kLastPage);
-  int state = 0;
+  SendOutcome state = SendOutcome::GoOn;
   EXPECT_EQ(send("这里" + std::string(sample::kSampleForbiddenWord), &state),
             "回复失败，你的回复中含有违禁词或多次回复相同内容！");
-  EXPECT_EQ(state, -1);
+  EXPECT_EQ(state, SendOutcome::Refused);
   EXPECT_EQ(send("第一次说", &state), "回复成功");
   EXPECT_EQ(send("第一次说", &state), "回复失败，你的回复中含有违禁词或多次回复相同内容！");
-  EXPECT_EQ(state, -1);
+  EXPECT_EQ(state, SendOutcome::Refused);
 
   // A quoted reply: the editor's text starts with the post's heading, its line ends turned
   // into CR LF as the editor sends them; the heading does not go to the site.
@@ -231,10 +230,10 @@ TEST_F(SiteReplyEndToEndTest, AThreadThatAsksForACodeTakesTheReplyWithTheChecked
     ++*typed;
     panel->submit();
   });
-  int state = 0;
+  SendOutcome state = SendOutcome::GoOn;
   testing::FormFields sent;
   EXPECT_EQ(send("要验证码的回复", &state, &sent), "回复成功");
-  EXPECT_EQ(state, 0);
+  EXPECT_EQ(state, SendOutcome::Done);
   EXPECT_EQ(*typed, 2);
   EXPECT_EQ(*shownOver, window.get()) << "the panel showed over the reader's window";
   EXPECT_EQ(requestsTo("/captcha/getCaptcha.do").size(), 2u) << "a new image after the wrong code";
@@ -262,9 +261,9 @@ TEST_F(SiteReplyEndToEndTest, ACancelledCodeEndsTheSendWithoutARequest) {
     KWAscViewPtr panel = user->topView();
     if (panel && panel->imagePath()) panel->cancel();
   });
-  int state = 0;
+  SendOutcome state = SendOutcome::GoOn;
   EXPECT_EQ(send("取消验证码", &state), "<not sent>");
-  EXPECT_EQ(state, 6);
+  EXPECT_EQ(state, SendOutcome::Cancelled);
   EXPECT_TRUE(reader->mReplyCancelled());
   EXPECT_TRUE(requestsTo("/ajax/reply/full").empty());
 }

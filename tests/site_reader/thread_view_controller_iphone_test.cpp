@@ -107,8 +107,11 @@ class ThreadViewControllerIPhoneTest : public ::testing::Test {
     settle(1);
     ASSERT_TRUE(reader->contentParser());
   }
-  std::shared_ptr<HttpRequest> reply(const OptString& text, int* state) {
-    return reader->ReplyPost(*reader, text, nullptr, state);
+  // The request step's request for the text; its outcome through `outcome`.
+  std::shared_ptr<HttpRequest> reply(const std::string& text, SendOutcome* outcome) {
+    SendStep step = reader->ReplyPostRequestMessage(*reader, text);
+    if (outcome) *outcome = step.outcome;
+    return step.request;
   }
 
   std::unique_ptr<TestContext> context = std::make_unique<TestContext>();
@@ -160,10 +163,10 @@ TEST_F(ThreadViewControllerIPhoneTest, AReplyIsTheSitesFormPostedToTheThreadsBoa
                         Case{kSecondThread, "http://bbs2.example.com/ajax/reply/full"}}) {
     SCOPED_TRACE(c.thread);
     open(c.thread);
-    int state = 1;
+    SendOutcome state = SendOutcome::Refused;
     std::shared_ptr<HttpRequest> request = reply(std::string("好路线\r\n谢谢"), &state);
     ASSERT_TRUE(request);
-    EXPECT_EQ(state, 1);
+    EXPECT_EQ(state, SendOutcome::GoOn);
     EXPECT_EQ(request->url().absoluteString(), c.address);
     EXPECT_EQ(request->requestMethod(), "POST");
     EXPECT_FALSE(request->allowCompressedResponse());
@@ -216,9 +219,9 @@ TEST_F(ThreadViewControllerIPhoneTest, WhatTheReplyLacksEndsTheSendWithInputMiss
   for (const Case& c : cases) {
     arrangeReplyForm();
     c.arrange();
-    int state = 1;
+    SendOutcome state = SendOutcome::Refused;
     EXPECT_FALSE(reply(std::string("一条回复"), &state)) << c.what;
-    EXPECT_EQ(state, 3) << c.what;
+    EXPECT_EQ(state, SendOutcome::InputMissing) << c.what;
   }
 }
 
@@ -248,9 +251,9 @@ TEST_F(ThreadViewControllerIPhoneTest, TheQuoteHeadingIsTakenOutOnlyAsTheEditorW
       {"好", std::nullopt},
   };
   for (const Case& c : cases) {
-    int state = 1;
+    SendOutcome state = SendOutcome::Refused;
     std::shared_ptr<HttpRequest> request = reply(c.text, &state);
-    EXPECT_EQ(state, 1) << c.text;
+    EXPECT_EQ(state, SendOutcome::GoOn) << c.text;
     ASSERT_EQ(static_cast<bool>(request), static_cast<bool>(c.content)) << c.text;
     if (request) {
       EXPECT_EQ(fieldValue(formFields(*request), "content"), *c.content) << c.text;
@@ -334,35 +337,33 @@ TEST_F(ThreadViewControllerIPhoneTest, AnItemWithoutItsSiteIdTakesThePagesSidToB
 
 TEST_F(ThreadViewControllerIPhoneTest, TheSitesAnswerSaysWhetherTheReplyWasTaken) {
   struct Case {
-    std::optional<std::string> answer;  // none: no request at all
-    int result;
+    std::optional<std::string> answer;  // none: the request failed
+    SendOutcome outcome;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {R"({"success":"1","msg":"ok"})", 0, "回复成功"},
-      {R"({"success":"0","msg":"回复内容不能为空"})", -1, "回复失败"},
-      {R"({"success":"0","msg":"你的回复中含有违禁词或多次回复相同内容"})", -1,
+      {R"({"success":"1","msg":"ok"})", SendOutcome::Done, "回复成功"},
+      {R"({"success":"0","msg":"回复内容不能为空"})", SendOutcome::Refused, "回复失败"},
+      {R"({"success":"0","msg":"你的回复中含有违禁词或多次回复相同内容"})", SendOutcome::Refused,
        "回复失败，你的回复中含有违禁词或多次回复相同内容！"},
-      {R"({"success":"1","msg":"验证码超时，请重新输入"})", -1, "验证码超时！"},
-      {"success", -1, "回复失败"},
-      {"", -1, "回复失败"},
-      {std::nullopt, -1, "回复失败"},
+      {R"({"success":"1","msg":"验证码超时，请重新输入"})", SendOutcome::Refused, "验证码超时！"},
+      {"success", SendOutcome::Refused, "回复失败"},
+      {"", SendOutcome::Refused, "回复失败"},
+      {std::nullopt, SendOutcome::Refused, "回复失败"},
   };
   auto screen = std::make_shared<TestSiteReader>();
   for (const Case& c : cases) {
-    std::shared_ptr<HttpRequest> request;
-    if (c.answer) {
-      const std::string address = "http://bbs.example.com/answer/" + std::to_string(&c - cases.data());
-      context->transport()->respond(
-          "POST", address, FakeResponse::text(*c.answer, 200, "application/json; charset=UTF-8"));
-      request = HttpRequest::requestWithURL(*URL::parse(address));
-      request->setRequestMethod("POST");
-      request->startSynchronous();
-    }
-    int result = 7;
-    EXPECT_EQ(screen->ReplyPost(*screen, request.get(), &result), c.message)
-        << c.answer.value_or("<no request>");
-    EXPECT_EQ(result, c.result) << c.answer.value_or("<no request>");
+    const std::string address = "http://bbs.example.com/answer/" + std::to_string(&c - cases.data());
+    context->transport()->respond(
+        "POST", address,
+        c.answer ? FakeResponse::text(*c.answer, 200, "application/json; charset=UTF-8")
+                 : FakeResponse::failure(Error("NSURLErrorDomain", -1004, {})));
+    std::shared_ptr<HttpRequest> request = HttpRequest::requestWithURL(*URL::parse(address));
+    request->setRequestMethod("POST");
+    request->startSynchronous();
+    const SendStep step = screen->ReplyPostHandleResult(*screen, *request);
+    EXPECT_EQ(step.message, c.message) << c.answer.value_or("<failed>");
+    EXPECT_EQ(step.outcome, c.outcome) << c.answer.value_or("<failed>");
   }
 }
 

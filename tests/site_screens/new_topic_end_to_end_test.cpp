@@ -41,17 +41,14 @@ class ExchangeSender : public PostNewThreadProtocal {
     return NewThreadChoice{composer.postTitle(), composer.selectArea(), composer.selectTopic(),
                            composer.unionInfo()};
   }
-  bool respondsToPostNewThreadWithHandleLogin() const override { return true; }
-  std::optional<std::string> PostNewThread(Object&, int* state) override {
-    return NewThreadExchange::loginStep(state);
+  std::optional<SendStep> PostNewThreadWithHandleLogin(Object&) override {
+    return NewThreadExchange::loginStep();
   }
-  std::shared_ptr<HttpRequest> PostNewThread(Object& editor, const std::optional<std::string>& text,
-                                             std::optional<std::string>*, int* state) override {
-    return NewThreadExchange::requestStep(choiceOf(editor), text, state);
+  SendStep PostNewThreadRequestMessage(Object& editor, const std::string& text) override {
+    return NewThreadExchange::requestStep(choiceOf(editor), text);
   }
-  std::optional<std::string> PostNewThread(Object& editor, HttpRequest* request,
-                                           int* result) override {
-    return NewThreadExchange::resultStep(choiceOf(editor), request, result);
+  SendStep PostNewThreadHandleResult(Object& editor, HttpRequest& request) override {
+    return NewThreadExchange::resultStep(choiceOf(editor), request);
   }
   void PostNewThreadFinish(Object&) override { NewThreadExchange::finishStep(); }
 };

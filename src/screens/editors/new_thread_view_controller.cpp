@@ -2,14 +2,12 @@
 
 #include "common/app/utility.h"
 #include "engine/app/settings.h"
-#include "kit/nl_base_alert.h"
 #include "kit/uiviewcontroller_image_back_button.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/ui_image_drawing.h"
 #include "platform/ui/ui_navigation_controller.h"
-#include "platform/ui/ui_pasteboard.h"
 #include "screens/editors/reply_text_cell.h"
 
 namespace qimu {
@@ -130,8 +128,9 @@ bool NewThreadViewController::textFieldShouldEndEditing(UITextField& textField) 
 
 void NewThreadViewController::backAction(const ObjectPtr&) {
   if (exitCancelAtSaveCacheData()) return;
-  std::shared_ptr<PostNewThreadProtocal> sender = mPostDelegate();
-  if (sender && sender->respondsToPostNewThreadCancel()) sender->PostNewThreadCancel(*this);
+  if (std::shared_ptr<PostNewThreadProtocal> sender = mPostDelegate()) {
+    sender->PostNewThreadCancel(*this);
+  }
   // The draft question was answered above: it is not asked a second time.
   leaveEditor();
 }
@@ -170,116 +169,43 @@ void NewThreadViewController::sendAction(const ObjectPtr&) {
     showAlert("内容不能为空");
     return;
   }
-  resentForCode_ = false;
-  showMBActive();
-  std::weak_ptr<Object> weak = weak_from_this();
-  const std::string message = *text;
-  RunLoop::main().performAfter(0.1, this, "sendmessage:", [weak, message] {
-    if (auto self = std::static_pointer_cast<NewThreadViewController>(weak.lock())) {
-      self->sendmessage(message);
-    }
-  });
+  startSend(*text);
 }
 
-void NewThreadViewController::sendmessage(const std::string& text) {
-  std::shared_ptr<Object> keep = shared_from_this();
+const ReplyTextViewController::SendTexts& NewThreadViewController::sendTexts() const {
+  static constexpr SendTexts kComposerTexts{"登录失败", "不能发帖", "网络错误",
+                                            "失败!",    nullptr,    "失败!"};
+  return kComposerTexts;
+}
+
+// ---- The new-topic sender's steps ----
+
+std::optional<SendStep> NewThreadViewController::sendLoginStep() {
   std::shared_ptr<PostNewThreadProtocal> sender = mPostDelegate();
-  int state = kReplySendGoOn;
-  std::optional<std::string> message;
-  std::shared_ptr<HttpRequest> request;
-  if (sender && sender->respondsToPostNewThreadWithHandleLogin()) {
-    message = sender->PostNewThread(*this, &state);
-    if (!message && state != kReplySendGoOn) message = std::string("登录失败");
-  }
-  if (sender && state == kReplySendGoOn) {
-    message.reset();
-    request = sender->PostNewThread(*this, std::optional<std::string>(text), &message, &state);
-  }
-  if (request) {
-    runSendRequest(request);
-    message = sender->PostNewThread(*this, request.get(), &state);
-    dropSendRequest();
-  } else if (!message && state == kReplySendGoOn) {
-    message = std::string("不能发帖");
-  }
-  hideMBActive();
-
-  if (state == kReplySendNeedsVerifyCode) {
-    // The composer asks the reply's sender, which it never has.
-    std::shared_ptr<ReplyTextThreadProtocal> replySender = delegate();
-    if (replySender && !resentForCode_ && replySender->getVerifyCode(*this)) {
-      resentForCode_ = true;
-      sendmessage(text);
-      return;
-    }
-    if (message) showSendFailure(*message);
-    return;
-  }
-  if (state == kReplySendDone) {
-    if (sender) sender->PostNewThreadFinish(*this);
-    deleteCacheData();
-    autoPopViewController();
-    // The composer is leaving: the window's root shows the outcome.
-    if (message) NLBaseAlert::SystemAlert(*message);
-    return;
-  }
-  if (!text.empty()) UIPasteboard::generalPasteboard().setString(text);
-  if (!message) message = failureText(state);
-  if (message) showSendFailure(*message);
+  return sender ? sender->PostNewThreadWithHandleLogin(*this) : std::nullopt;
 }
 
-std::optional<std::string> NewThreadViewController::failureText(int state) const {
-  switch (state) {
-    case kReplySendLoginFailed:
-      return std::string("登录失败");
-    case kReplySendInputMissing:
-    case kReplySendInputMissingToo:
-      return std::string("不能发帖");
-    case kReplySendNetworkError:
-      return std::string("网络错误");
-    case kReplySendCancelled:
-      return std::nullopt;
-    default:
-      return std::string("失败!");
-  }
-}
-
-void NewThreadViewController::showSendFailure(const std::string& message) {
-  showAlert(message);
-}
-
-void NewThreadViewController::performPostImageToServere(const std::optional<UIImage>& image) {
-  const std::optional<UIImage> picture = handleImageFrom(image);
-  if (!picture) {
-    hideMBActive();
-    return;
-  }
-  auto postImage = std::make_shared<BBSPostImage>();
-  const bool saved = postImagePNGType() ? postImage->saveImageToLocalTemp(*picture)
-                                        : postImage->saveJPEGImageToLocalTemp(*picture);
-  if (!saved) {
-    hideMBActive();
-    return;
-  }
+std::optional<bool> NewThreadViewController::sendInsertImageStep(
+    const std::shared_ptr<BBSPostImage>& image) {
   std::shared_ptr<PostNewThreadProtocal> sender = mPostDelegate();
-  int state = kReplySendGoOn;
-  if (sender && sender->respondsToPostNewThreadWithHandleLogin()) {
-    sender->PostNewThread(*this, &state);
-    if (state != kReplySendGoOn) {
-      showAlert("登录失败");
-      hideMBActive();
-      return;
-    }
+  return sender ? sender->PostNewThreadInsertImage(*this, image) : std::nullopt;
+}
+
+SendStep NewThreadViewController::sendRequestStep(const std::string& text) {
+  std::shared_ptr<PostNewThreadProtocal> sender = mPostDelegate();
+  return sender ? sender->PostNewThreadRequestMessage(*this, text) : SendStep{};
+}
+
+SendStep NewThreadViewController::sendResultStep(HttpRequest& request) {
+  std::shared_ptr<PostNewThreadProtocal> sender = mPostDelegate();
+  return sender ? sender->PostNewThreadHandleResult(*this, request)
+                : SendStep{SendOutcome::Refused};
+}
+
+void NewThreadViewController::sendFinished() {
+  if (std::shared_ptr<PostNewThreadProtocal> sender = mPostDelegate()) {
+    sender->PostNewThreadFinish(*this);
   }
-  if (sender && sender->respondsToPostNewThreadInsertImage()) {
-    if (sender->PostNewThread(*this, postImage, true, &state)) {
-      mBBSPostImages().push_back(postImage);
-      addImageInfoToReplayTextField(*postImage);
-    } else {
-      showAlert("上传图片失败！");
-    }
-  }
-  hideMBActive();
 }
 
 }  // namespace qimu

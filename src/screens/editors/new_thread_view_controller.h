@@ -59,12 +59,21 @@ class NewThreadViewController : public ReplyTextViewController {
   void backAction(const ObjectPtr& sender) override;
   void popCurrentViewController() override;
   void autoPopViewController() override;
+  // Checks the title ("标题不能为空") and the text ("内容不能为空") and starts the send.
   void sendAction(const ObjectPtr& sender) override;
-  void sendmessage(const std::string& text) override;
-  std::optional<std::string> failureText(int state) const override;
-  // The composer's texts show as alerts.
-  void showSendFailure(const std::string& message) override;
-  void performPostImageToServere(const std::optional<UIImage>& image) override;
+  // "登录失败", "不能发帖", "网络错误", "失败!", nothing, "失败!".
+  const SendTexts& sendTexts() const override;
+  // The composer's outcomes show as alerts.
+  bool showsSendOutcomeAsAlert() const override { return true; }
+
+ protected:
+  // The new-topic sender's steps (mPostDelegate). A verification code is asked of the reply
+  // sender slot, which the composer never fills.
+  std::optional<SendStep> sendLoginStep() override;
+  std::optional<bool> sendInsertImageStep(const std::shared_ptr<BBSPostImage>& image) override;
+  SendStep sendRequestStep(const std::string& text) override;
+  SendStep sendResultStep(HttpRequest& request) override;
+  void sendFinished() override;
 
  private:
   std::weak_ptr<PostNewThreadProtocal> mPostDelegate_;

@@ -1,46 +1,40 @@
 #pragma once
 // The new-topic composer's sender: it turns the composer's title, board and text into the
-// site's request and reads the answer, with the state codes of the reply's sender
-// (reply_text_thread_protocal.h). The composer passes itself as the first argument and asks
-// before each optional step whether the sender takes part in it.
+// site's request and reads the answer, each step answering a SendStep, shaped as the reply's
+// sender (reader/reply_text_thread_protocal.h). The composer passes itself as the first
+// argument. The request and result steps are required; the others keep the bodies here when
+// the sender does not take part in them.
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/model/bbs_post_image.h"
+#include "engine/net/send_step.h"
 #include "platform/foundation/object.h"
 
 namespace qimu {
-
-class HttpRequest;
 
 class PostNewThreadProtocal {
  public:
   virtual ~PostNewThreadProtocal() = default;
 
-  // `PostNewThread:withHandleLogin:` (optional): a message for the user or nothing.
-  virtual bool respondsToPostNewThreadWithHandleLogin() const { return false; }
-  virtual std::optional<std::string> PostNewThread(Object& /*editor*/, int* /*state*/) {
+  // `PostNewThread:withHandleLogin:`: the login step; GoOn lets the send go on.
+  virtual std::optional<SendStep> PostNewThreadWithHandleLogin(Object& /*editor*/) {
     return std::nullopt;
   }
-  // `PostNewThread:insertImage:isLocal:andError:`: YES when the sender takes the picture.
-  virtual bool respondsToPostNewThreadInsertImage() const { return false; }
-  virtual bool PostNewThread(Object& /*editor*/, const std::shared_ptr<BBSPostImage>& /*image*/,
-                             bool /*isLocal*/, int* /*state*/) {
-    return false;
+  // `PostNewThread:insertImage:isLocal:andError:`: whether the sender took the picture;
+  // nothing when it takes no pictures.
+  virtual std::optional<bool> PostNewThreadInsertImage(
+      Object& /*editor*/, const std::shared_ptr<BBSPostImage>& /*image*/) {
+    return std::nullopt;
   }
   // `PostNewThread:requestMessage:withDescription:andError:`: the request for the text.
-  virtual std::shared_ptr<HttpRequest> PostNewThread(Object& editor,
-                                                     const std::optional<std::string>& message,
-                                                     std::optional<std::string>* description,
-                                                     int* state) = 0;
-  // `PostNewThread:handleResult:result:`: the message for the user after the request ran.
-  virtual std::optional<std::string> PostNewThread(Object& editor, HttpRequest* request,
-                                                   int* result) = 0;
-  // `PostNewThreadCancel:` (optional): the user left without sending.
-  virtual bool respondsToPostNewThreadCancel() const { return false; }
+  virtual SendStep PostNewThreadRequestMessage(Object& editor, const std::string& text) = 0;
+  // `PostNewThread:handleResult:result:`: the site's answer to the request that ran.
+  virtual SendStep PostNewThreadHandleResult(Object& editor, HttpRequest& request) = 0;
+  // `PostNewThreadCancel:`: the user left without sending.
   virtual void PostNewThreadCancel(Object& /*editor*/) {}
-  // `PostNewThreadFinish:` (optional): the send ended with state 0.
+  // `PostNewThreadFinish:`: the send ended Done.
   virtual void PostNewThreadFinish(Object& /*editor*/) {}
 };
 

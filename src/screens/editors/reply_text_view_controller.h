@@ -204,7 +204,7 @@ class ReplyTextViewController : public KWProgressKeyViewController,
   void imagePickerController(UIImagePickerController& picker,
                              const UIImagePickerInfo& info) override;
   void imagePickerControllerDidCancel(UIImagePickerController& picker) override;
-  virtual void performPostImageToServere(const std::optional<UIImage>& image);
+  void performPostImageToServere(const std::optional<UIImage>& image);
 
   // ---- Drafts ----
   std::string cacheKeyFor(const std::string& field) const;
@@ -222,35 +222,74 @@ class ReplyTextViewController : public KWProgressKeyViewController,
   virtual void autoPopViewController();
 
   // ---- Sending ----
+  // Checks the text ("回复内容不能为空") and starts the send.
   virtual void sendAction(const ObjectPtr& sender);
-  // One send of the text; the editor also calls it to send again after a verification code.
-  virtual void sendmessage(const std::string& text);
-  // The text shown for a state code when the sender gave no message (nothing for 6).
-  virtual std::optional<std::string> failureText(int state) const;
+  // One send of the text, the same for the reply, the new topic and the report: the sender's
+  // login step, when it takes part, has to let the send go on; its request step gives the
+  // request, which runs here (60 s, the desktop User-Agent, synchronously); its result step
+  // reads the answer. A send that reached no answer of the site, or whose request step says
+  // Done without a request, is not done. Then the outcome shows (finishSend). The editor also
+  // calls it to send again, once, after a verification code.
+  void sendmessage(const std::string& text);
+
+  // The texts shown when a send ends without a message of the sender; null: nothing shown.
+  struct SendTexts {
+    const char* loginFailed;
+    // Input missing, or no request and nothing said.
+    const char* inputMissing;
+    const char* networkError;
+    const char* cannotReply;
+    // A verification code wanted and no second send for it.
+    const char* needsVerifyCode;
+    // Refused, or any other end.
+    const char* other;
+  };
+  // The reply editor's: "登录失败", "不能回复", "网络错误", "帖子不能回复", nothing, "失败!".
+  virtual const SendTexts& sendTexts() const;
+  // The text shown for an outcome without a message (nothing for Cancelled).
+  std::optional<std::string> failureText(SendOutcome outcome) const;
+  // Whether a send's outcome shows as an alert (else on the message strip).
+  virtual bool showsSendOutcomeAsAlert() const { return false; }
   // An alert with the message and the one button "确认", presented by the editor: the
   // window's root is the one presenting the editor and could not show it.
   void showAlert(const std::string& message);
-  // How a failed send's message reaches the user: the message strip.
-  virtual void showSendFailure(const std::string& message);
 
  protected:
+  // ---- The sender's steps, as this editor's sender takes them (here the reply's sender,
+  // `delegate`; without one: no login, no pictures, no request) ----
+  virtual std::optional<SendStep> sendLoginStep();
+  virtual std::optional<bool> sendInsertImageStep(const std::shared_ptr<BBSPostImage>& image);
+  virtual SendStep sendRequestStep(const std::string& text);
+  virtual SendStep sendResultStep(HttpRequest& request);
+  // The send ended Done.
+  virtual void sendFinished();
+  // The send ended NeedsVerifyCode: whether to send once more.
+  virtual bool sendAgainForCode();
+  // Whether the user left while the send ran: the send then ends without a word.
+  virtual bool sendAbandoned() const { return false; }
+  // Shows the overlay and sends the text 0.1 s later, so that the overlay is drawn before the
+  // send holds up the main thread.
+  void startSend(const std::string& text);
+  // Whether the request ran to an answer of the site (no network error, not cancelled, a
+  // status below 400).
+  static bool requestAnswered(const HttpRequest& request);
+
   // The title handed over or restored from the draft.
   const std::optional<std::string>& storedPostTitle() const { return postTitle_; }
   // What leaving does once the draft question let the editor go: the sender hears of it, a
   // running request is cancelled, the overlay goes and the editor closes.
   void leaveEditor();
-  // Runs `request` as the editors do: 60 s, the desktop User-Agent, synchronously; it is held
-  // in mReplyRequest meanwhile.
-  void runSendRequest(const std::shared_ptr<HttpRequest>& request);
-  void dropSendRequest() { mReplyRequest_.reset(); }
   // The text row's text view (null without one).
   std::shared_ptr<UITextView> textView();
   // Sets the text row's text.
   void setReplyText(const std::string& text);
-  // Whether a send of this user's tap already resent once after a verification code.
-  bool resentForCode_ = false;
-
  private:
+  // Ends a send as its outcome says: Done closes the editor (the sender hears of it, the draft
+  // goes) and shows the message; any other end keeps the editor and the draft, puts the text
+  // on the pasteboard and shows the message, or the editor's text for the outcome.
+  void finishSend(const std::string& text, SendStep step);
+  // Runs `request` (held in mReplyRequest meanwhile).
+  void runSendRequest(const std::shared_ptr<HttpRequest>& request);
   void wireInterfaceFile();
   void placePanel(const UIViewPtr& panel, const CGRect& barFrame);
   void takeAwayPanel(const UIViewPtr& panel);
@@ -272,6 +311,8 @@ class ReplyTextViewController : public KWProgressKeyViewController,
   std::shared_ptr<SmiliesView> mSView_;
   std::shared_ptr<UIActionSheet> cameraSheet_;
   bool showUser_ = false;
+  // Whether a send of this user's tap already resent once after a verification code.
+  bool resentForCode_ = false;
 };
 
 }  // namespace qimu

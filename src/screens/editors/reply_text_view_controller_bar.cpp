@@ -253,13 +253,12 @@ void ReplyTextViewController::performPostImageToServere(const std::optional<UIIm
     hideMBActive();
     return;
   }
-  std::shared_ptr<ReplyTextThreadProtocal> sender = delegate();
-  if (sender && sender->respondsToReplyPostWithHandleLogin()) {
-    int state = kReplySendGoOn;
-    sender->ReplyPost(*this, &state);
-    if (state != kReplySendGoOn) {
-      showAlert("登录失败");
-    } else if (sender->ReplyPost(*this, postImage, true, &state)) {
+  // A sender that logs in must let the picture go on; one that takes pictures takes it or not.
+  std::optional<SendStep> login = sendLoginStep();
+  if (login && login->outcome != SendOutcome::GoOn) {
+    showAlert("登录失败");
+  } else if (std::optional<bool> taken = sendInsertImageStep(postImage)) {
+    if (*taken) {
       mBBSPostImages_.push_back(postImage);
       addImageInfoToReplayTextField(*postImage);
     } else {

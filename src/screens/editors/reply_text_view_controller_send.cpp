@@ -179,14 +179,16 @@ void ReplyTextViewController::sendAction(const ObjectPtr&) {
     showAlert("回复内容不能为空");
     return;
   }
+  startSend(*text);
+}
+
+void ReplyTextViewController::startSend(const std::string& text) {
   resentForCode_ = false;
   showMBActive();
-  // The overlay is drawn before the send holds up the main thread.
   std::weak_ptr<Object> weak = weak_from_this();
-  const std::string message = *text;
-  RunLoop::main().performAfter(0.1, this, "sendmessage:", [weak, message] {
+  RunLoop::main().performAfter(0.1, this, "sendmessage:", [weak, text] {
     if (auto self = std::static_pointer_cast<ReplyTextViewController>(weak.lock())) {
-      self->sendmessage(message);
+      self->sendmessage(text);
     }
   });
 }
@@ -198,74 +200,148 @@ void ReplyTextViewController::runSendRequest(const std::shared_ptr<HttpRequest>&
   request->startSynchronous();
 }
 
+bool ReplyTextViewController::requestAnswered(const HttpRequest& request) {
+  if (request.isCancelled() || request.error()) return false;
+  const int status = request.responseStatusCode();
+  return status >= 200 && status < 400;
+}
+
 void ReplyTextViewController::sendmessage(const std::string& text) {
   // The editor lives until the send is over, whatever the sender does meanwhile.
   std::shared_ptr<Object> keep = shared_from_this();
-  std::shared_ptr<ReplyTextThreadProtocal> sender = delegate();
-  int state = kReplySendGoOn;
-  std::optional<std::string> message;
-  std::shared_ptr<HttpRequest> request;
-  if (sender) request = sender->postReplyContentToServer(text, &state);
-  if (!request && sender && sender->respondsToReplyPostWithHandleLogin()) {
-    message = sender->ReplyPost(*this, &state);
-    if (!message && state != kReplySendGoOn) message = std::string("登录失败");
+  SendStep step;
+  if (std::optional<SendStep> login = sendLoginStep()) {
+    step = std::move(*login);
+    // A login step cannot end a send: anything but GoOn is a failed login.
+    if (step.outcome == SendOutcome::Done) step.outcome = SendOutcome::LoginFailed;
+    if (step.outcome != SendOutcome::GoOn && !step.message) step.message = std::string("登录失败");
   }
-  // The request step runs once: a sender that gives no request and leaves the state at 1
-  // ends the send with "不能回复".
-  if (state == kReplySendGoOn) {
-    message.reset();
-    request = sender ? sender->ReplyPost(*this, std::optional<std::string>(text), &message, &state)
-                     : nullptr;
+  // The request step runs once: one that gives no request and says nothing more ends the
+  // send with the editor's "cannot send" text.
+  if (step.outcome == SendOutcome::GoOn) step = sendRequestStep(text);
+  if (sendAbandoned()) {
+    hideMBActive();
+    return;
   }
-  if (request) {
+  if (std::shared_ptr<HttpRequest> request = std::move(step.request)) {
     runSendRequest(request);
-    if (sender) message = sender->ReplyPost(*this, request.get(), &state);
+    const bool answered = requestAnswered(*request);
+    step = request->isCancelled() ? SendStep{SendOutcome::Cancelled} : sendResultStep(*request);
     mReplyRequest_.reset();
-  } else if (!message && state == kReplySendGoOn) {
-    message = std::string("不能回复");
+    if (sendAbandoned()) {
+      hideMBActive();
+      return;
+    }
+    if (!answered && step.outcome == SendOutcome::Done) {
+      // The site never took the post, whatever the result step made of it.
+      step = SendStep{SendOutcome::NetworkError};
+    }
+  } else if (step.outcome == SendOutcome::Done || step.outcome == SendOutcome::GoOn) {
+    // Nothing reached the site.
+    step.outcome = SendOutcome::InputMissing;
   }
   hideMBActive();
 
-  if (state == kReplySendNeedsVerifyCode) {
+  if (step.outcome == SendOutcome::NeedsVerifyCode && !resentForCode_ && sendAgainForCode()) {
     // One more send for the code, never a loop of them.
-    if (sender && !resentForCode_ && sender->getVerifyCode(*this)) {
-      resentForCode_ = true;
-      sendmessage(text);
+    resentForCode_ = true;
+    sendmessage(text);
+    return;
+  }
+  finishSend(text, std::move(step));
+}
+
+void ReplyTextViewController::finishSend(const std::string& text, SendStep step) {
+  const bool asAlert = showsSendOutcomeAsAlert();
+  if (step.outcome == SendOutcome::Done) {
+    sendFinished();
+    deleteCacheData();
+    autoPopViewController();
+    if (!step.message) return;
+    // The editor is leaving: the window's root shows an alert.
+    if (asAlert) {
+      NLBaseAlert::SystemAlert(*step.message);
+    } else {
+      showStatusBarMessage(Value(*step.message));
     }
     return;
   }
-  if (state == kReplySendDone) {
-    if (sender) sender->ReplyPostFinish(*this);
-    deleteCacheData();
-    autoPopViewController();
-    if (message) showStatusBarMessage(Value(*message));
-    return;
-  }
   if (!text.empty()) UIPasteboard::generalPasteboard().setString(text);
-  if (!message) message = failureText(state);
-  if (message) showSendFailure(*message);
-}
-
-std::optional<std::string> ReplyTextViewController::failureText(int state) const {
-  switch (state) {
-    case kReplySendLoginFailed:
-      return std::string("登录失败");
-    case kReplySendInputMissing:
-    case kReplySendInputMissingToo:
-      return std::string("不能回复");
-    case kReplySendNetworkError:
-      return std::string("网络错误");
-    case kReplySendCancelled:
-      return std::nullopt;
-    case kReplySendCannotReply:
-      return std::string("帖子不能回复");
-    default:
-      return std::string("失败!");
+  const std::optional<std::string> message = step.message ? step.message : failureText(step.outcome);
+  if (!message) return;
+  if (asAlert) {
+    showAlert(*message);
+  } else {
+    showStatusBarMessage(Value(*message));
   }
 }
 
-void ReplyTextViewController::showSendFailure(const std::string& message) {
-  showStatusBarMessage(Value(message));
+const ReplyTextViewController::SendTexts& ReplyTextViewController::sendTexts() const {
+  static constexpr SendTexts kReplyTexts{"登录失败", "不能回复", "网络错误",
+                                         "帖子不能回复", nullptr, "失败!"};
+  return kReplyTexts;
+}
+
+std::optional<std::string> ReplyTextViewController::failureText(SendOutcome outcome) const {
+  const SendTexts& texts = sendTexts();
+  const char* text = texts.other;
+  switch (outcome) {
+    case SendOutcome::LoginFailed:
+      text = texts.loginFailed;
+      break;
+    case SendOutcome::GoOn:
+    case SendOutcome::InputMissing:
+      text = texts.inputMissing;
+      break;
+    case SendOutcome::NetworkError:
+      text = texts.networkError;
+      break;
+    case SendOutcome::Cancelled:
+      text = nullptr;
+      break;
+    case SendOutcome::CannotReply:
+      text = texts.cannotReply;
+      break;
+    case SendOutcome::NeedsVerifyCode:
+      text = texts.needsVerifyCode;
+      break;
+    case SendOutcome::Done:
+    case SendOutcome::Refused:
+      break;
+  }
+  return text ? std::optional<std::string>(text) : std::nullopt;
+}
+
+// ---- The reply's sender ----
+
+std::optional<SendStep> ReplyTextViewController::sendLoginStep() {
+  std::shared_ptr<ReplyTextThreadProtocal> sender = delegate();
+  return sender ? sender->ReplyPostWithHandleLogin(*this) : std::nullopt;
+}
+
+std::optional<bool> ReplyTextViewController::sendInsertImageStep(
+    const std::shared_ptr<BBSPostImage>& image) {
+  std::shared_ptr<ReplyTextThreadProtocal> sender = delegate();
+  return sender ? sender->ReplyPostInsertImage(*this, image) : std::nullopt;
+}
+
+SendStep ReplyTextViewController::sendRequestStep(const std::string& text) {
+  std::shared_ptr<ReplyTextThreadProtocal> sender = delegate();
+  return sender ? sender->ReplyPostRequestMessage(*this, text) : SendStep{};
+}
+
+SendStep ReplyTextViewController::sendResultStep(HttpRequest& request) {
+  std::shared_ptr<ReplyTextThreadProtocal> sender = delegate();
+  return sender ? sender->ReplyPostHandleResult(*this, request) : SendStep{SendOutcome::Refused};
+}
+
+void ReplyTextViewController::sendFinished() {
+  if (std::shared_ptr<ReplyTextThreadProtocal> sender = delegate()) sender->ReplyPostFinish(*this);
+}
+
+bool ReplyTextViewController::sendAgainForCode() {
+  std::shared_ptr<ReplyTextThreadProtocal> sender = delegate();
+  return sender && sender->getVerifyCode(*this);
 }
 
 }  // namespace qimu

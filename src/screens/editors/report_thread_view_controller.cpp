@@ -7,7 +7,6 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/net/http_request.h"
 #include "platform/ui/ui_navigation_controller.h"
-#include "platform/ui/ui_pasteboard.h"
 #include "platform/ui/ui_text_field.h"
 #include "screens/editors/reply_text_cell.h"
 #include "screens/editors/report_title_cell.h"
@@ -20,11 +19,6 @@ constexpr char kReportTitleText[] = "举报";
 constexpr char kReportConfirmTitle[] = "警告";
 constexpr char kReportConfirmText[] = "请确保举报信息属实，确认提交？";
 constexpr char kReportEmptyText[] = "举报内容不能为空";
-constexpr char kReportLoginFailedText[] = "登录失败";
-constexpr char kReportFailedText[] = "举报失败";
-constexpr char kReportNetworkErrorText[] = "网络错误";
-// The send starts this long after the confirmation, so that the overlay is drawn first.
-constexpr double kReportSendDelay = 0.1;
 
 // A reused row of that identifier, else one from the interface file of that name without a
 // selection highlight; `created` tells which.
@@ -117,28 +111,26 @@ bool ReportThreadViewController::textFieldShouldEndEditing(UITextField& textFiel
 
 // ---- The sender's steps ----
 
-std::optional<std::string> ReportThreadViewController::PostNewThreadHandleLogin(int* state) {
+std::optional<SendStep> ReportThreadViewController::PostNewThreadHandleLogin() {
   std::shared_ptr<ReportThreadProtocol> sender = reportDelegate();
-  return sender ? sender->ReportPost(*this, state) : std::nullopt;
+  return sender ? sender->ReportPostWithHandleLogin(*this) : std::nullopt;
 }
 
-std::shared_ptr<HttpRequest> ReportThreadViewController::ReportThreadMessage(
-    const std::string& text, std::optional<std::string>* message, int* state) {
+SendStep ReportThreadViewController::ReportThreadMessage(const std::string& text) {
   std::shared_ptr<ReportThreadProtocol> sender = reportDelegate();
-  return sender ? sender->ReportPost(*this, std::optional<std::string>(text), message, state)
-                : nullptr;
+  if (!sender) return SendStep{SendOutcome::Refused, std::string(kReportsNotTakenText), nullptr};
+  return sender->ReportPostRequestMessage(*this, text);
 }
 
-std::optional<std::string> ReportThreadViewController::PostNewThreadHandleResult(
-    HttpRequest* request, int* state) {
+SendStep ReportThreadViewController::PostNewThreadHandleResult(HttpRequest& request) {
   std::shared_ptr<ReportThreadProtocol> sender = reportDelegate();
-  return sender ? sender->ReportPost(*this, request, state) : std::nullopt;
+  return sender ? sender->ReportPostHandleResult(*this, request) : SendStep{SendOutcome::Refused};
 }
 
-bool ReportThreadViewController::requestSucceeded(const HttpRequest& request) {
-  if (request.isCancelled() || request.error()) return false;
-  const int status = request.responseStatusCode();
-  return status >= 200 && status < 400;
+void ReportThreadViewController::sendFinished() {
+  if (std::shared_ptr<ReportThreadProtocol> sender = reportDelegate()) {
+    sender->ReportPostFinish(*this);
+  }
 }
 
 // ---- Sending ----
@@ -156,91 +148,13 @@ void ReportThreadViewController::sendAction(const ObjectPtr&) {
                                   std::string("取消"), std::string("继续")) == 0) {
     return;
   }
-  showMBActive();
-  std::weak_ptr<Object> weak = weak_from_this();
-  const std::string message = *text;
-  RunLoop::main().performAfter(kReportSendDelay, this, "sendmessage:", [weak, message] {
-    if (auto self = std::static_pointer_cast<ReportThreadViewController>(weak.lock())) {
-      self->sendmessage(message);
-    }
-  });
+  startSend(*text);
 }
 
-void ReportThreadViewController::sendmessage(const std::string& text) {
-  // The editor lives until the send is over, whatever the sender does meanwhile.
-  std::shared_ptr<Object> keep = shared_from_this();
-  int state = kReplySendDone;
-  std::optional<std::string> message = PostNewThreadHandleLogin(&state);
-  std::shared_ptr<HttpRequest> request;
-  if (state == kReplySendGoOn) {
-    message.reset();
-    request = ReportThreadMessage(text, &message, &state);
-  } else {
-    // No login step, or one that did not let the report go on: nothing was sent.
-    message = std::string(kReportLoginFailedText);
-    if (state == kReplySendDone) state = kReplySendLoginFailed;
-  }
-  if (isCanceled_) {
-    hideMBActive();
-    return;
-  }
-  if (request) {
-    runSendRequest(request);
-    const bool answered = requestSucceeded(*request);
-    if (!request->isCancelled()) message = PostNewThreadHandleResult(request.get(), &state);
-    dropSendRequest();
-    if (isCanceled_) {
-      // The user left while the request ran.
-      hideMBActive();
-      return;
-    }
-    if (!answered && state == kReplySendDone) {
-      // The site never took the report, whatever the result step made of it.
-      state = kReplySendNetworkError;
-      message = std::string(kReportNetworkErrorText);
-    }
-  } else if (state == kReplySendDone) {
-    // Done without a request: nothing reached the site.
-    state = kReplySendInputMissing;
-    message = std::string(kReportFailedText);
-  } else if (!message && state == kReplySendGoOn) {
-    message = std::string(kReportFailedText);
-  }
-  hideMBActive();
-
-  if (state == kReplySendDone) {
-    if (std::shared_ptr<ReportThreadProtocol> sender = reportDelegate()) {
-      sender->ReportPostFinish(*this);
-    }
-    deleteCacheData();
-    autoPopViewController();
-    // The editor is leaving: the window's root shows the outcome.
-    if (message) NLBaseAlert::SystemAlert(*message);
-    return;
-  }
-  if (!text.empty()) UIPasteboard::generalPasteboard().setString(text);
-  if (!message) message = failureText(state);
-  if (message) showSendFailure(*message);
-}
-
-std::optional<std::string> ReportThreadViewController::failureText(int state) const {
-  switch (state) {
-    case kReplySendLoginFailed:
-      return std::string(kReportLoginFailedText);
-    case kReplySendInputMissing:
-    case kReplySendInputMissingToo:
-      return std::string(kReportFailedText);
-    case kReplySendNetworkError:
-      return std::string(kReportNetworkErrorText);
-    case kReplySendCancelled:
-      return std::nullopt;
-    default:
-      return std::string("举报失败!");
-  }
-}
-
-void ReportThreadViewController::showSendFailure(const std::string& message) {
-  showAlert(message);
+const ReplyTextViewController::SendTexts& ReportThreadViewController::sendTexts() const {
+  static constexpr SendTexts kReportTexts{"登录失败", "举报失败", "网络错误",
+                                          "举报失败!", "举报失败!", "举报失败!"};
+  return kReportTexts;
 }
 
 // ---- Leaving ----

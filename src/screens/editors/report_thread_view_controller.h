@@ -2,12 +2,12 @@
 // ReportThreadViewController: the editor that reports a post to the site. It is the post
 // editor with a title row naming the reported member, the poster row and a text row that
 // starts with "广告"; no keyboard bar and no pictures. Its sender (ReportThreadProtocol, held
-// weakly) logs in, builds the report request and reads the site's answer.
+// weakly) logs in, builds the report request and reads the site's answer; a sender that sends
+// no reports, or none at all, refuses the report at once with kReportsNotTakenText.
 //
-// A report counts as sent only when the sender's login step let it go on, the request step
-// gave a request, that request ran to an answer of the site (no network error, not
-// cancelled, a status below 400) and the result step said done. Anything else keeps the
-// draft, keeps the editor open, puts the text on the pasteboard and says why in an alert.
+// The send is the post editor's (sendmessage): a report counts as sent only when the request
+// ran to an answer of the site and the result step said Done. Anything else keeps the draft,
+// keeps the editor open, puts the text on the pasteboard and says why in an alert.
 //
 // Made by class name with the interface file "ReportThreadViewController". Main thread.
 #include <memory>
@@ -65,20 +65,34 @@ class ReportThreadViewController : public ReplyTextViewController, public Report
   // ---- Sending and leaving ----
   // Asks "请确保举报信息属实，确认提交？" and sends after "继续".
   void sendAction(const ObjectPtr& sender) override;
-  void sendmessage(const std::string& text) override;
-  std::optional<std::string> failureText(int state) const override;
-  void showSendFailure(const std::string& message) override;
+  // "登录失败", "举报失败", "网络错误", "举报失败!", "举报失败!", "举报失败!".
+  const SendTexts& sendTexts() const override;
+  bool showsSendOutcomeAsAlert() const override { return true; }
   void backAction(const ObjectPtr& sender) override;
   void autoPopViewController() override;
 
-  // ---- The sender's steps (nothing without a sender) ----
-  std::optional<std::string> PostNewThreadHandleLogin(int* state);
-  std::shared_ptr<HttpRequest> ReportThreadMessage(const std::string& text,
-                                                   std::optional<std::string>* message, int* state);
-  std::optional<std::string> PostNewThreadHandleResult(HttpRequest* request, int* state);
+  // ---- The sender's steps ----
+  // The login step; nothing when the sender takes no part.
+  std::optional<SendStep> PostNewThreadHandleLogin();
+  // The request step; Refused with kReportsNotTakenText without a sender.
+  SendStep ReportThreadMessage(const std::string& text);
+  // The result step.
+  SendStep PostNewThreadHandleResult(HttpRequest& request);
 
-  // Whether the request ran to an answer of the site.
-  static bool requestSucceeded(const HttpRequest& request);
+ protected:
+  std::optional<SendStep> sendLoginStep() override { return PostNewThreadHandleLogin(); }
+  // A report takes no pictures.
+  std::optional<bool> sendInsertImageStep(const std::shared_ptr<BBSPostImage>&) override {
+    return std::nullopt;
+  }
+  SendStep sendRequestStep(const std::string& text) override { return ReportThreadMessage(text); }
+  SendStep sendResultStep(HttpRequest& request) override {
+    return PostNewThreadHandleResult(request);
+  }
+  void sendFinished() override;
+  bool sendAgainForCode() override { return false; }
+  // The user left (backAction) while the send ran.
+  bool sendAbandoned() const override { return isCanceled_; }
 
  private:
   std::weak_ptr<ReportThreadProtocol> reportDelegate_;

@@ -20,10 +20,6 @@ namespace qimu {
 
 namespace {
 
-void setNewThreadState(int* state, int code) {
-  if (state) *state = code;
-}
-
 bool isFilled(const OptString& text) { return text && !text->empty(); }
 
 // The headers every request of the exchange carries; the POSTs also name the form they come
@@ -71,24 +67,19 @@ std::string NewThreadExchange::dateField() {
   return text;
 }
 
-std::optional<std::string> NewThreadExchange::loginStep(int* state) {
+SendStep NewThreadExchange::loginStep() {
   std::shared_ptr<BBSLoginCenter> center = BBSLoginCenter::loginCenter();
-  if (center->isLogined()) {
-    setNewThreadState(state, 1);
-    return std::nullopt;
-  }
-  setNewThreadState(state, 2);
+  if (center->isLogined()) return SendStep{SendOutcome::GoOn};
   std::shared_ptr<ApplicationDelegate> application = ApplicationDelegate::shareAppDelegate();
   if (application && !application->isHaveNetWork()) {
-    return std::string("没有可用的网络连接，请检查你的网络！");
+    return SendStep{SendOutcome::LoginFailed, std::string("没有可用的网络连接，请检查你的网络！")};
   }
   const auto settings = Settings::defaultSetting();
   if (!isFilled(settings->username()) || !isFilled(settings->password())) {
-    return std::string("帐号密码不能为空");
+    return SendStep{SendOutcome::LoginFailed, std::string("帐号密码不能为空")};
   }
-  if (!center->synRunLogin()) return std::string("登录失败");
-  setNewThreadState(state, center->isLogined() ? 1 : 3);
-  return std::nullopt;
+  if (!center->synRunLogin()) return SendStep{SendOutcome::LoginFailed, std::string("登录失败")};
+  return SendStep{center->isLogined() ? SendOutcome::GoOn : SendOutcome::InputMissing};
 }
 
 bool NewThreadExchange::isUnionPost(const NewThreadChoice& choice) {
@@ -96,21 +87,14 @@ bool NewThreadExchange::isUnionPost(const NewThreadChoice& choice) {
   return std::dynamic_pointer_cast<kivUnionBBSTopic>(choice.topic) != nullptr;
 }
 
-std::shared_ptr<HttpRequest> NewThreadExchange::requestStep(const NewThreadChoice& choice,
-                                                            const std::optional<std::string>& text,
-                                                            int* state) {
-  if (!choice.area || !choice.topic || !choice.topic->index) {
-    setNewThreadState(state, 3);
-    return nullptr;
-  }
-  const std::string body = HandlePostMessageLinToHtml(text).value_or(std::string()) + kSignature;
+SendStep NewThreadExchange::requestStep(const NewThreadChoice& choice, const std::string& text) {
+  const SendStep missing{SendOutcome::InputMissing};
+  if (!choice.area || !choice.topic || !choice.topic->index) return missing;
+  const std::string body = HandlePostMessageLinToHtml(text).value_or(std::string()) + kPostSignature;
 
   // The form page and its token.
   std::optional<URL> formURL = URL::parse(boardOrigin() + "/subject/add");
-  if (!formURL) {
-    setNewThreadState(state, 3);
-    return nullptr;
-  }
+  if (!formURL) return missing;
   std::shared_ptr<HttpRequest> form = HttpRequest::requestWithURL(*formURL);
   addExchangeHeaders(*form, false);
   form->startSynchronous();
@@ -121,38 +105,28 @@ std::shared_ptr<HttpRequest> NewThreadExchange::requestStep(const NewThreadChoic
     }
   }
   const std::string* token = params ? params->get("fmtoken").string() : nullptr;
-  if (!token) {
-    setNewThreadState(state, 3);
-    return nullptr;
-  }
+  if (!token) return missing;
   OptString formId;
   if (const std::string* id = params->get("currformid").string()) formId = *id;
 
   // The site checks the title and the text first.
   std::shared_ptr<HttpRequest> audit = exchangeForm("/ajax/audit/subject-add");
-  if (!audit) {
-    setNewThreadState(state, 3);
-    return nullptr;
-  }
+  if (!audit) return missing;
   audit->addPostValue("title", choice.title.value_or(std::string()));
   audit->addPostValue("body", body);
   audit->addPostValue("date", dateField());
   audit->startSynchronous();
   const std::string auditText = audit->responseString();
-  if (auditText.empty()) {
-    setNewThreadState(state, 3);
-    return nullptr;
-  }
+  if (auditText.empty()) return missing;
   const Value parsed = Utility::ParserJSONString(auditText);
   const Dictionary* answer = jsonAnswer(parsed);
   if (!answerSaysYes(answer)) {
     qlog(answerText(answer, "msg").value_or(auditText));
-    setNewThreadState(state, -1);
-    return nullptr;
+    return SendStep{SendOutcome::Refused};
   }
   std::shared_ptr<HttpRequest> subject = subjectRequest(choice, *token, formId);
-  setNewThreadState(state, subject ? 1 : 3);
-  return subject;
+  if (!subject) return missing;
+  return SendStep{SendOutcome::GoOn, std::nullopt, subject};
 }
 
 std::shared_ptr<HttpRequest> NewThreadExchange::subjectRequest(const NewThreadChoice& choice,
@@ -188,17 +162,12 @@ std::shared_ptr<HttpRequest> NewThreadExchange::subjectRequest(const NewThreadCh
   return request;
 }
 
-std::optional<std::string> NewThreadExchange::resultStep(const NewThreadChoice& choice,
-                                                         HttpRequest* request, int* state) {
-  const std::string text = request ? request->responseString() : std::string();
-  if (text.empty()) {
-    setNewThreadState(state, -1);
-    return std::string("发帖失败");
-  }
+SendStep NewThreadExchange::resultStep(const NewThreadChoice& choice, const HttpRequest& request) {
+  const std::string text = request.responseString();
+  if (text.empty()) return SendStep{SendOutcome::Refused, std::string("发帖失败")};
   const Value parsed = Utility::ParserJSONString(text);
   const Dictionary* answer = jsonAnswer(parsed);
   if (answerSaysYes(answer)) {
-    setNewThreadState(state, 0);
     if (OptString detail = answerText(answer, "detail")) {
       static const std::optional<IcuRegex> kThreadNumber = IcuRegex::compile(R"(com/(\d+).html)");
       std::optional<IcuRegex::Match> match =
@@ -213,14 +182,13 @@ std::optional<std::string> NewThreadExchange::resultStep(const NewThreadChoice& 
         Favories::defaultFavories()->addFavor(item);
       }
     }
-    return std::string("发帖成功!");
+    return SendStep{SendOutcome::Done, std::string("发帖成功!")};
   }
-  setNewThreadState(state, -1);
   if (OptString message = answerText(answer, "msg")) {
     qlog(*message);
-    return message;
+    return SendStep{SendOutcome::Refused, message};
   }
-  return std::string("发帖失败");
+  return SendStep{SendOutcome::Refused, std::string("发帖失败")};
 }
 
 void NewThreadExchange::finishStep() {

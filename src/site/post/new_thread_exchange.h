@@ -9,15 +9,15 @@
 // store and compressed responses off. The two POSTs are multipart/form-data bodies built by
 // the HTTP client (UTF-8 values, the client's boundary).
 //
-// State codes as the send protocols use them (1 go on, 0 done, 2 login failed, 3 input
-// missing, -1 refused). Main thread: the login, the form page and the audit request run
-// synchronously.
+// Each step answers a SendStep (engine/net/send_step.h). Main thread: the login, the form page
+// and the audit request run synchronously.
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/model/bbs_area.h"
 #include "engine/model/bbs_topic.h"
+#include "engine/net/send_step.h"
 #include "platform/foundation/value.h"
 #include "platform/net/http_request.h"
 
@@ -34,8 +34,6 @@ struct NewThreadChoice {
 
 class NewThreadExchange {
  public:
-  // The paragraph every post ends with.
-  static constexpr char kSignature[] = "<p>[发自iPhone客户端 • 栖木漫阅]</p>";
   // The form id sent when the form page names none.
   static constexpr char kDefaultFormId[] = "myForm";
 
@@ -44,25 +42,23 @@ class NewThreadExchange {
   // The current time as whole seconds, twelve digits.
   static std::string dateField();
 
-  // The login step: nothing with state 1 when the login centre is logged in; otherwise state 2
-  // and the reason, or (after a synchronous login that succeeded) no message and state 1 when
-  // now logged in, else 3.
-  static std::optional<std::string> loginStep(int* state);
+  // The login step: GoOn when the login centre is logged in; otherwise LoginFailed with the
+  // reason, or (after a synchronous login that succeeded) GoOn when now logged in, else
+  // InputMissing.
+  static SendStep loginStep();
   // A union post: the area is "unionId" or the board is a union board.
   static bool isUnionPost(const NewThreadChoice& choice);
-  // The request step: the subject request for the text, state 1; or nothing, with state 3 (no
-  // board, no form token, no audit answer) or -1 (the audit refused; its "msg" is logged).
-  static std::shared_ptr<HttpRequest> requestStep(const NewThreadChoice& choice,
-                                                  const std::optional<std::string>& text,
-                                                  int* state);
+  // The request step: GoOn with the subject request for the text; or no request, with
+  // InputMissing (no board, no form token, no audit answer) or Refused (the audit refused;
+  // its "msg" is logged, the user sees the composer's own text).
+  static SendStep requestStep(const NewThreadChoice& choice, const std::string& text);
   // The subject request's fields, in the order sent.
   static std::shared_ptr<HttpRequest> subjectRequest(const NewThreadChoice& choice,
                                                      const std::string& formToken,
                                                      const std::optional<std::string>& formId);
-  // The result step: "发帖成功!" with state 0 (the new thread added to the favourites when
-  // "detail" names it); else the site's "msg" or "发帖失败" with state -1.
-  static std::optional<std::string> resultStep(const NewThreadChoice& choice,
-                                               HttpRequest* request, int* state);
+  // The result step: Done with "发帖成功!" (the new thread added to the favourites when
+  // "detail" names it); else Refused with the site's "msg" or "发帖失败".
+  static SendStep resultStep(const NewThreadChoice& choice, const HttpRequest& request);
   // The first favourite goes to the application delegate's willPresendThreadWithItem 0.3 s
   // later.
   static void finishStep();

@@ -24,6 +24,9 @@ std::optional<std::string> StringFlattenSmile(const std::optional<std::string>& 
 // nothing.
 std::optional<std::string> HandlePostMessageLinToHtml(const std::optional<std::string>& text);
 
+// The paragraph every post and reply ends with.
+inline constexpr char kPostSignature[] = "<p>[发自iPhone客户端 • 栖木漫阅]</p>";
+
 // The text as HTML text, the editor's picture markup kept.
 std::string escapePostText(std::string_view text);
 
