@@ -17,9 +17,6 @@
 
 #include "interleaved_benchmarks.h"
 #include "thread_pages.h"
-#include "engine/app/settings.h"
-#include "engine/parse/video_site_config.h"
-#include "platform/foundation/app_home.h"
 
 namespace qimu {
 namespace {
@@ -114,12 +111,7 @@ class RatioReporter : public MedianReporter {
 }  // namespace qimu
 
 int main(int argc, char** argv) {
-  // A private home (the picture setting is read while posts are rewritten) and no look-ups.
-  qimu::ScopedTestHome home;
-  qimu::VideoSiteConfig sites;
-  sites.lookupsEnabled = false;
-  qimu::setVideoSiteConfig(sites);
-  qimu::Settings::defaultSetting()->setLoadImage(true);
+  qimu::thread_pages::BenchHome home;
 
   // Many short repetitions: the pipeline and the raw parse take turns often, so a change of
   // the machine's load meets both alike.

@@ -24,9 +24,6 @@
 #include "interleaved_benchmarks.h"
 #include "thread_pages.h"
 #include "common/charsets/kw_charset_convert.h"
-#include "engine/app/settings.h"
-#include "engine/parse/video_site_config.h"
-#include "platform/foundation/app_home.h"
 #include "site/parse/kiv_bbs_search_parser.h"
 #include "site/parse/kiv_topic_parser.h"
 
@@ -183,12 +180,7 @@ BENCHMARK(BM_RoundsBesideOtherWork)->Apply(shapes);
 }  // namespace qimu
 
 int main(int argc, char** argv) {
-  // A private home (the picture setting is read while posts are rewritten) and no look-ups.
-  qimu::ScopedTestHome home;
-  qimu::VideoSiteConfig sites;
-  sites.lookupsEnabled = false;
-  qimu::setVideoSiteConfig(sites);
-  qimu::Settings::defaultSetting()->setLoadImage(true);
+  qimu::thread_pages::BenchHome home;
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -14,6 +14,9 @@
 #include <string>
 #include <utility>
 
+#include "engine/app/settings.h"
+#include "engine/parse/video_site_config.h"
+#include "platform/foundation/app_home.h"
 #include "platform/foundation/data.h"
 #include "platform/foundation/string_encoding.h"
 #include "site/parse/kiv_content_parser.h"
@@ -160,5 +163,20 @@ inline size_t readThreadPage(const Data& bytes, ThreadPageReading reading) {
   benchmark::DoNotOptimize(parser->getOwner());
   return all ? all->size() : 0;
 }
+
+// Where a thread page benchmark reads its pages, for as long as it lives: a private home (the
+// picture setting is read while posts are rewritten), no video look-ups, pictures shown.
+class BenchHome {
+ public:
+  BenchHome() {
+    VideoSiteConfig sites;
+    sites.lookupsEnabled = false;
+    setVideoSiteConfig(sites);
+    Settings::defaultSetting()->setLoadImage(true);
+  }
+
+ private:
+  ScopedTestHome home_;
+};
 
 }  // namespace qimu::thread_pages
