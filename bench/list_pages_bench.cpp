@@ -203,9 +203,11 @@ class RatioReporter : public MedianReporter {
       const double raw = growth("BM_ListRawLibxml2Parse", list);
       const double pipeline = growth("BM_ListPipeline", list);
       if (raw <= 0 || pipeline <= 0) continue;
-      std::printf("%-6s %lld / %lld rows: raw parse %.2f, pipeline %.2f\n", name,
-                  static_cast<long long>(kLongRows), static_cast<long long>(kPageRows), raw,
-                  pipeline);
+      // Linear when the pipeline grows as its parse does.
+      std::printf("%-6s %lld / %lld rows: raw parse %.2f, pipeline %.2f; growth of the pipeline "
+                  "over the parse's %.2f (linear: at most 1.10)\n",
+                  name, static_cast<long long>(kLongRows), static_cast<long long>(kPageRows), raw,
+                  pipeline, pipeline / raw);
     }
   }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +56,39 @@ TEST(StringEncodingTest, EncodesAndDecodesEachEncodingExactly) {
     const Data bytes = hexData(withoutSpaces(s.hex));
     EXPECT_EQ(encodeString(s.text, s.encoding), bytes);
     EXPECT_EQ(decodeString(bytes, s.encoding), s.text);
+  }
+}
+
+// Long texts, whose characters are carried to UTF-8 a piece at a time: pairs of UTF-16 units
+// that fall across two pieces, and texts longer in UTF-8 than the room first made for them
+// (characters of three bytes written with one byte, an escape-based encoding), come out whole.
+TEST(StringEncodingTest, LongTextsComeOutWhole) {
+  struct Case {
+    const char* label;
+    CFStringEncoding encoding;
+    std::string unit;  // repeated to make the text
+    bool lastCharacterIsSeveralBytes;  // so a text cut by a byte fails
+  };
+  const Case cases[] = {
+      {"GB18030, characters beyond the BMP", kCFStringEncodingGB_18030_2000, "a😀中", true},
+      {"UTF-16LE, pairs of units", kCFStringEncodingUTF16LE, "😀x", true},
+      {"UTF-32BE", kCFStringEncodingUTF32BE, "😀中", true},
+      {"Windows Latin 1, the euro in one byte", kCFStringEncodingWindowsLatin1, "€‰", false},
+      {"Shift JIS, half-width katakana in one byte", kCFStringEncodingShiftJIS, "ｱｲｳ", false},
+      {"ISO-2022-JP, escapes", kCFStringEncodingISO_2022_JP, "日本a", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string text;
+    for (int i = 0; i < 3001; ++i) text += c.unit;
+    const std::optional<Data> bytes = encodeString(text, c.encoding);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(decodeString(*bytes, c.encoding), text);
+    // One byte missing at the end: a character cut short fails the whole text.
+    if (c.lastCharacterIsSeveralBytes) {
+      const Data cut(bytes->begin(), bytes->end() - 1);
+      EXPECT_FALSE(decodeString(cut, c.encoding));
+    }
   }
 }
 

@@ -71,9 +71,20 @@ class ThreadReaderBrowserTest : public sample::SampleSiteTest {
     const std::string script = "<script>document.write(\"x\")</script>";
     const size_t at = body.find(script);
     ASSERT_NE(at, std::string::npos);
+    // Beside the script: boxes styled to cover the thread's title and the posts around
+    // theirs, and addresses a careless writer would change on their way to the browser.
     body.replace(at, script.size(),
                  "<script>document.body.setAttribute('data-pwned','script')</script>"
-                 "<img src=\"/none.png\" onerror=\"document.body.setAttribute('data-pwned','img')\">");
+                 "<img src=\"/none.png\" onerror=\"document.body.setAttribute('data-pwned','img')\">"
+                 "<div style=\"transform:translateY(-260px);background:#f00\">T</div>"
+                 "<div style=\"translate:0 -200px;background:#f00\">R</div>"
+                 "<p style=\"margin-top:-240px;background:#f00\">M</p>"
+                 "<span style=\"float:left;margin:-180px 0 0 -40px;width:300px;height:400px;"
+                 "background:#f00\">F</span>"
+                 "<div style=\"height:0;line-height:40px\"><span>H</span><br><span>H</span><br>"
+                 "<span>H</span><br><span>H</span><br><span>H</span><br><span>H</span></div>"
+                 "<video src=\" http://bbs.example.com/v.mp4 \"></video>"
+                 "<img src=\"http://[::1]:1/x.png\">");
     sample::SampleSite* pages = &site;
     site.route("GET", std::string(sample::hosts::kBoard), "/10010001.html",
                [body, pages](const sample::RecordedRequest& request) {
@@ -129,6 +140,53 @@ class ThreadReaderBrowserTest : public sample::SampleSiteTest {
     return runHeadlessChromium(file, mode, profile, site.port());
   }
 
+  // The snapshot `name` with a script of the test's own that measures, in Chromium, every box
+  // of every post against its post's own place, the thread's title and the other posts, and
+  // reads the addresses of the posts' pictures and videos as the browser holds them.
+  std::shared_ptr<WebDocument> measured(const std::string& name) {
+    Result<Data> bytes = FileManager::defaultManager().contentsAtPath(dir + "/" + name + ".html");
+    EXPECT_TRUE(bytes);
+    if (!bytes) return nullptr;
+    std::string html(bytes->begin(), bytes->end());
+    const size_t end = html.rfind("</body>");
+    EXPECT_NE(end, std::string::npos);
+    if (end == std::string::npos) return nullptr;
+    html.insert(end, R"~(<script>(function () {
+  var problems = [];
+  var places = Array.prototype.slice.call(
+      document.querySelectorAll('#titlewrap, #postwrap > div.lk, #postwrap > div.postcontent'));
+  function overlaps(a, b) {
+    return a.left < b.right - 1 && b.left < a.right - 1 && a.top < b.bottom - 1 && b.top < a.bottom - 1;
+  }
+  document.querySelectorAll('#postwrap > div.postcontent').forEach(function (post) {
+    var own = post.getBoundingClientRect();
+    post.querySelectorAll('*').forEach(function (element) {
+      var box = element.getBoundingClientRect();
+      if (box.width === 0 || box.height === 0) return;
+      var what = element.tagName.toLowerCase() + ' "' + element.textContent.slice(0, 6) + '"';
+      if (box.top < own.top - 1 || box.bottom > own.bottom + 1) problems.push(what + ' leaves its post');
+      places.forEach(function (place) {
+        if (place !== post && overlaps(box, place.getBoundingClientRect())) {
+          problems.push(what + ' covers ' + (place.id || place.className));
+        }
+      });
+    });
+  });
+  document.body.setAttribute('data-covered', problems.join('; ') || 'none');
+  var addresses = [];
+  document.querySelectorAll('#postwrap video, #postwrap img').forEach(function (element) {
+    var address = element.getAttribute('original') || element.getAttribute('src');
+    if (address !== null) addresses.push(address);
+  });
+  document.body.setAttribute('data-addresses', addresses.join(' '));
+})();</script>)~");
+    const std::string file = dir + "/" + name + "-measured.html";
+    EXPECT_TRUE(FileManager::defaultManager().writeFileAtomically(file, Data(html.begin(), html.end())));
+    std::optional<std::string> dom = runChromium(file, "--dump-dom");
+    EXPECT_TRUE(dom) << "Chromium failed to open " << file;
+    return dom ? WebDocument::parseString(*dom, URL()) : nullptr;
+  }
+
   // What a reader sees of the posts: the page's post texts, in order, equal to the parser's.
   void expectPostsInOrder(const std::shared_ptr<WebDocument>& shown, const std::string& state) {
     SCOPED_TRACE(state);
@@ -167,6 +225,19 @@ TEST_F(ThreadReaderBrowserTest, AThreadIsReadToItsLastPageAndBackInBothViewsAndT
   EXPECT_EQ(last, 3);
   auto first = snapshot("page1");
   expectPostsInOrder(first, "page 1");
+  if (chromium) {
+    // No post's box leaves its place: the title and the posts around it stay uncovered. The
+    // addresses reach the browser as the post gave them.
+    std::shared_ptr<WebDocument> shown = measured("page1");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->valuesForXPath("//body/@data-covered"), std::vector<std::string>{"none"});
+    const std::vector<std::string> addresses = shown->valuesForXPath("//body/@data-addresses");
+    ASSERT_EQ(addresses.size(), 1u);
+    EXPECT_NE((" " + addresses[0] + " ").find(" http://bbs.example.com/v.mp4 "), std::string::npos)
+        << addresses[0];
+    EXPECT_NE((" " + addresses[0] + " ").find(" http://[::1]:1/x.png "), std::string::npos)
+        << addresses[0];
+  }
 
   reader->endPage(nullptr);
   settle();

@@ -4,6 +4,9 @@
 
 #include <cctype>
 #include <mutex>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/text/nsstring_filter.h"
 #include "platform/foundation/app_context.h"
@@ -16,8 +19,8 @@ QIMU_REGISTER_CLASS(BaiduSearchTopicParser, "BaiduSearchTopicParser", "BBSSearch
 
 namespace {
 
-constexpr char kResultCellQuery[] =
-    "//div[@id='container']//div[@id='content_left']//td[@class='c-default']";
+// The result cells are the page's "//div[@id='container']//div[@id='content_left']//
+// td[@class='c-default']", found by resultCells() in one walk.
 constexpr char kNextPageQuery[] = "//p[@id='page']//a[contains(text(),'下一页>')][@href]";
 constexpr char kSuggestionRow[] = "欢迎您搜索其他关键词";
 
@@ -42,6 +45,73 @@ size_t elementChildCount(const HTMLNode& node) {
     if (child.htmlNode() && child.htmlNode()->type == XML_ELEMENT_NODE) ++count;
   }
   return count;
+}
+
+bool elementNamed(const xmlNode* node, const char* name) {
+  return node->type == XML_ELEMENT_NODE && !node->ns && node->name &&
+         xmlStrEqual(node->name, BAD_CAST name);
+}
+
+// Whether the element has an attribute `name` (in no namespace) whose text is `value`; the
+// text is read in place when it is one node, as parsed attributes are.
+bool attributeIs(const xmlNode* element, const char* name, std::string_view value) {
+  for (const xmlAttr* attribute = element->properties; attribute; attribute = attribute->next) {
+    if (attribute->ns || !xmlStrEqual(attribute->name, BAD_CAST name)) continue;
+    const xmlNode* text = attribute->children;
+    if (!text) return value.empty();
+    if (!text->next && text->type == XML_TEXT_NODE) {
+      return std::string_view(text->content ? reinterpret_cast<const char*>(text->content) : "") ==
+             value;
+    }
+    xmlChar* joined = xmlNodeListGetString(element->doc, text, 1);
+    const bool equal = std::string_view(joined ? reinterpret_cast<const char*>(joined) : "") == value;
+    xmlFree(joined);
+    return equal;
+  }
+  return false;
+}
+
+// The result cells below `page`, in document order: the "td" elements of class "c-default"
+// inside a div "content_left" that is inside a div "container". One walk of the page, where
+// the path's query went over it once for each of its three steps (each a search of everything
+// below the step before): on a long result page that tripled the time spent on the page's
+// nodes after they were parsed.
+std::vector<HTMLNode> resultCells(const HTMLNode& page) {
+  std::vector<HTMLNode> cells;
+  xmlNodePtr const root = page.htmlNode();
+  if (!root || root->type != XML_ELEMENT_NODE) return cells;
+  // The open elements on the way down: whether each is a div "container", and whether it is
+  // a div "content_left" inside one; and how many of each are open.
+  std::vector<std::pair<bool, bool>> open;
+  size_t containers = 0;
+  size_t lists = 0;
+  xmlNodePtr node = root->children;
+  while (node) {
+    if (node->type == XML_ELEMENT_NODE) {
+      if (lists > 0 && elementNamed(node, "td") && attributeIs(node, "class", "c-default")) {
+        cells.emplace_back(page.tree(), node);
+      }
+      if (node->children) {
+        const bool div = elementNamed(node, "div");
+        const bool container = div && attributeIs(node, "id", "container");
+        const bool list = div && containers > 0 && attributeIs(node, "id", "content_left");
+        open.emplace_back(container, list);
+        containers += container ? 1 : 0;
+        lists += list ? 1 : 0;
+        node = node->children;
+        continue;
+      }
+    }
+    while (node && !node->next) {
+      node = node->parent;
+      if (node == root) return cells;
+      containers -= open.back().first ? 1 : 0;
+      lists -= open.back().second ? 1 : 0;
+      open.pop_back();
+    }
+    if (node) node = node->next;
+  }
+  return cells;
 }
 
 }  // namespace
@@ -77,10 +147,10 @@ std::optional<Array> BaiduSearchTopicParser::searchResultPages() {
 std::optional<BBSSearchParser::ItemList> BaiduSearchTopicParser::searchResultList() {
   std::optional<HTMLNode> page = body();
   if (!page) return std::nullopt;
-  std::optional<std::vector<HTMLNode>> cells = page->nodesForXPath(kResultCellQuery);
-  if (!cells || cells->empty()) return std::nullopt;
+  const std::vector<HTMLNode> cells = resultCells(*page);
+  if (cells.empty()) return std::nullopt;
   ItemList items;
-  for (const HTMLNode& cell : *cells) {
+  for (const HTMLNode& cell : cells) {
     std::optional<HTMLNode> heading = cell.findChildTag("h3");
     std::optional<HTMLNode> link = heading ? heading->findChildTag("a") : std::nullopt;
     if (!link) continue;

@@ -293,7 +293,9 @@ bool BBSHtmlParser::initWithGBKData(const Data& data) {
   // Code page 936 accepts many UTF-8 byte sequences and would turn them into other Chinese
   // characters, so a page that declares UTF-8 and is valid UTF-8 is read as such first.
   if (declared.isUTF8()) {
-    if (auto text = KWCharsetConvert::stringFromUTF8Data(data)) return initWithHTMLString(*text);
+    // Read where it lies: valid UTF-8 needs no copy on its way to the parser.
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    if (isValidUTF8(text)) return initWithHTMLString(text);
   }
   // Code page 936 first, in one pass into a reused buffer (most pages are read here).
   if (std::optional<CP936PageText> page = decodeCP936Page(data)) {

@@ -348,11 +348,13 @@ std::string HTMLNode::allContents() const {
   return takeText(xmlNodeGetContent(node_));
 }
 
-std::string HTMLNode::rawContents() const {
+std::string HTMLNode::rawContents() const { return serialised(HTMLWriter::Addresses::uriEscaped); }
+
+std::string HTMLNode::serialised(HTMLWriter::Addresses addresses) const {
   if (!node_) return "";
   if (!isXmlDocPtr(node_) && node_->type != XML_ATTRIBUTE_NODE) {
     std::string written;
-    if (HTMLWriter::append(written, node_)) return written;
+    if (HTMLWriter::append(written, node_, addresses)) return written;
   }
   QuietLibxml quiet;
   xmlOutputBufferPtr out = xmlAllocOutputBuffer(nullptr);
@@ -676,7 +678,7 @@ std::optional<std::vector<HTMLNode>> HTMLNode::nodesForXPath(std::string_view qu
 // ---- Text and serialisation ----
 
 std::string HTMLNode::XMLString() const {
-  std::string raw = rawContents();
+  std::string raw = serialised(HTMLWriter::Addresses::asWritten);
   if (raw.find('%') == std::string::npos) return raw;
   auto decoded = decodeNonASCIIEscapes(raw);
   return decoded ? std::move(*decoded) : raw;

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/parse/html_writer.h"
 #include "platform/foundation/value.h"
 
 // libxml2's node types, named without its headers.
@@ -174,9 +175,11 @@ class HTMLNode {
 
   // ---- Text and serialisation ----
 
-  // rawContents with the percent escapes that form non-ASCII UTF-8 characters decoded
-  // (escapes of ASCII bytes stay escaped, so decoding never creates markup); rawContents
-  // unchanged when a "%" does not begin a valid escape or a run does not decode as UTF-8.
+  // The node serialised as rawContents but with its addresses as they are (escaped only as
+  // HTML text: the markup a page shows, with the addresses its author wrote), then the percent
+  // escapes that form non-ASCII UTF-8 characters decoded (escapes of ASCII bytes stay
+  // escaped, so decoding never creates markup); undecoded when a "%" does not begin a valid
+  // escape or a run does not decode as UTF-8.
   std::string XMLString() const;
   std::string description() const { return XMLString(); }
   std::string XMLStringWithOptions(unsigned /*options*/) const { return XMLString(); }
@@ -244,6 +247,8 @@ class HTMLNode {
   const std::shared_ptr<HTMLTree>& tree() const { return tree_; }
 
  private:
+  std::string serialised(HTMLWriter::Addresses addresses) const;
+
   std::shared_ptr<HTMLTree> tree_;
   _xmlNode* node_ = nullptr;
 };

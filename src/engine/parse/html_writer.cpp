@@ -118,22 +118,31 @@ void appendQuoted(std::string& out, std::string_view value) {
   out += '"';
 }
 
-bool appendAttribute(std::string& out, const xmlAttr* attribute, std::string& scratch) {
+bool appendAttribute(std::string& out, const xmlAttr* attribute, std::string& scratch,
+                     HTMLWriter::Addresses addresses) {
   if (attribute->ns || !attribute->name) return false;
   out += ' ';
   out += view(attribute->name);
   const xmlNode* value = attribute->children;
   if (!value || htmlIsBooleanAttr(attribute->name)) return true;
-  if (value->next || value->type != XML_TEXT_NODE || !value->content) return false;
-  const std::string_view text = view(value->content);
+  const bool asWritten = addresses == HTMLWriter::Addresses::asWritten;
+  const bool single = !value->next && value->type == XML_TEXT_NODE && value->content;
+  const std::string_view text = single ? view(value->content) : std::string_view();
   // Server-side includes and script entities are kept as they are by the serialiser.
-  if (text.find("<!--") != std::string_view::npos || text.find("&{") != std::string_view::npos) {
-    return false;
-  }
+  const bool special = !single || text.find("<!--") != std::string_view::npos ||
+                       text.find("&{") != std::string_view::npos;
+  if (special && !asWritten) return false;
   scratch.clear();
-  appendEscaped(scratch, text);
+  if (special) {
+    // The serialiser's own reading of the value, entities and all.
+    xmlChar* escaped = xmlNodeListGetString(attribute->doc, value, 0);
+    if (escaped) scratch = view(escaped);
+    xmlFree(escaped);
+  } else {
+    appendEscaped(scratch, text);
+  }
   out += '=';
-  if (isAddressAttribute(attribute)) {
+  if (!asWritten && isAddressAttribute(attribute)) {
     appendAddress(out, scratch);
   } else {
     appendQuoted(out, scratch);
@@ -164,7 +173,7 @@ void appendEndTag(std::string& out, const xmlNode* element) {
 
 }  // namespace
 
-bool HTMLWriter::append(std::string& out, const _xmlNode* root) {
+bool HTMLWriter::append(std::string& out, const _xmlNode* root, Addresses addresses) {
   if (!root || !root->doc || root->doc->type != XML_HTML_DOCUMENT_NODE) return false;
   const size_t start = out.size();
   auto refuse = [&] {
@@ -182,7 +191,7 @@ bool HTMLWriter::append(std::string& out, const _xmlNode* root) {
         out += '<';
         out += view(cur->name);
         for (const xmlAttr* a = cur->properties; a; a = a->next) {
-          if (!appendAttribute(out, a, scratch)) return refuse();
+          if (!appendAttribute(out, a, scratch, addresses)) return refuse();
         }
         if (info && info->empty) {
           out += '>';

@@ -7,7 +7,8 @@
 // for display on every page read, and this writer makes one string of them.
 //
 // It writes elements, text, comments, entity references, processing instructions and
-// preserved text of an HTML document. Anything else in the subtree (namespaces, attribute
+// preserved text of an HTML document; addresses either as the serialiser writes them or as
+// they are (Addresses below). Anything else in the subtree (namespaces, attribute
 // values made of several nodes, a value holding an SGML comment or a "&{" entity, a node of
 // another kind, a node outside an HTML document) is left to libxml2: append() then answers
 // false and leaves the string as it was.
@@ -19,8 +20,23 @@ namespace qimu {
 
 class HTMLWriter {
  public:
+  // How the attributes the serialiser takes for addresses ("href", "src", "action" and the
+  // "name" of an "a") are written.
+  enum class Addresses {
+    // As the serialiser writes them: leading blanks dropped, the rest escaped as a URI
+    // (" x.mp4 " becomes "x.mp4%20", "http://[::1]/" becomes "http://%5B::1%5D/").
+    uriEscaped,
+    // As every other attribute value, escaped only as HTML text: a page written for a browser
+    // gets the node's addresses themselves. Values the serialiser writes through its own
+    // entity handling (a server-side include or a script entity in them, or made of several
+    // nodes) are written that way here too, so only namespaces and nodes of other kinds are
+    // left to libxml2.
+    asWritten,
+  };
+
   // Appends the node, its subtree and the line break the serialiser writes after it.
-  static bool append(std::string& out, const _xmlNode* node);
+  static bool append(std::string& out, const _xmlNode* node,
+                     Addresses addresses = Addresses::uriEscaped);
 };
 
 }  // namespace qimu

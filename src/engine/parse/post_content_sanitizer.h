@@ -11,8 +11,14 @@
 //    (an object holding an embed leaves that embed's link alone);
 //  - attributes not on the list of their element, among them every event handler;
 //  - addresses ("href", "src", "original") that are neither http, https nor the reader's own
-//    "showimg:" command; a "style" that could load, bind or place anything (url(, expression,
-//    @import, behavior, binding, position, escapes or comments).
+//    "showimg:" command; an address kept loses the spaces and control characters around it,
+//    as a browser reads it;
+//  - a "style" that could load or bind anything or hide behind escapes and comments (url(,
+//    expression, @import, behavior, binding, position, escapes or comments) goes whole; of
+//    any other, the declarations a post may set are kept as written (colours, fonts, text,
+//    spacing, borders, widths, how a box is shown) and the rest dropped: a post's box stays
+//    in its own place, so nothing moves it (transform, float, negative margins or indents) or
+//    paints beyond it (shadows, outlines, the height of a box its content overflows).
 // The node itself stays where it is (its markup is what is shown). Its element, when not on the
 // list, becomes a `div` holding its cleaned content (nothing of a `script` or `style`), so no
 // element of another kind reaches the page; it keeps the attributes its element allows (a

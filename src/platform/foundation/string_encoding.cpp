@@ -5,8 +5,8 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
-#include <vector>
 
 #include "platform/foundation/ascii_text.h"
 #include "platform/foundation/ustring.h"
@@ -228,20 +228,6 @@ UConverter* converterNamed(const char* name) {
   return cache.get(name);
 }
 
-// Strict UTF-16 -> UTF-8: a lone surrogate fails.
-std::optional<std::string> utf8FromUChars(const UChar* units, int32_t length) {
-  if (length == 0) return std::string();
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t needed = 0;
-  u_strToUTF8(nullptr, 0, &needed, units, length, &status);
-  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
-  std::string out(static_cast<size_t>(needed), '\0');
-  status = U_ZERO_ERROR;
-  u_strToUTF8(out.data(), needed, &needed, units, length, &status);
-  if (U_FAILURE(status)) return std::nullopt;
-  return out;
-}
-
 // Strict UTF-8 -> UTF-16: any ill-formed sequence fails.
 std::optional<std::u16string> ucharsFromUTF8(std::string_view text) {
   if (text.empty()) return std::u16string();
@@ -258,29 +244,51 @@ std::optional<std::u16string> ucharsFromUTF8(std::string_view text) {
   return out;
 }
 
+// The bytes read by `from` as UTF-8, written in one pass into one string sized once: ICU
+// carries each piece of the text through a small UTF-16 buffer on the stack to the UTF-8
+// converter, with no UTF-16 form of the whole text and no second pass to measure it. The
+// string starts at the bytes' size plus one per byte from 0x80 up, which holds every text of
+// the Chinese and Western table encodings (a character of two bytes is three bytes of UTF-8 at
+// most, one of four bytes four); a text that needs more (an escape-based encoding, or single
+// bytes that stand for characters of three bytes) makes it grow. `from` stops at the first
+// invalid sequence unless its callback substitutes, and the UTF-8 side refuses lone surrogates.
+std::optional<std::string> convertToUTF8(UConverter* from, const uint8_t* bytes, size_t size) {
+  if (size == 0) return std::string();
+  UConverter* utf8 = converterNamed("UTF-8");
+  if (from == nullptr || utf8 == nullptr) return std::nullopt;
+  const size_t high = static_cast<size_t>(
+      std::count_if(bytes, bytes + size, [](uint8_t b) { return b >= 0x80; }));
+  std::string out(size + high + 16, '\0');
+  char* target = out.data();
+  const char* source = reinterpret_cast<const char*>(bytes);
+  const char* const sourceLimit = source + size;
+  UChar pivot[2048];
+  UChar* pivotSource = pivot;
+  UChar* pivotTarget = pivot;
+  bool reset = true;
+  while (true) {
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_convertEx(utf8, from, &target, out.data() + out.size(), &source, sourceLimit, pivot,
+                   &pivotSource, &pivotTarget, pivot + std::size(pivot), reset, true, &status);
+    reset = false;
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      const size_t written = static_cast<size_t>(target - out.data());
+      out.resize(out.size() * 2);
+      target = out.data() + written;
+      continue;
+    }
+    if (U_FAILURE(status)) return std::nullopt;
+    break;
+  }
+  out.resize(static_cast<size_t>(target - out.data()));
+  return out;
+}
+
 std::optional<std::string> decodeWith(const char* converterName, const uint8_t* bytes,
                                       size_t size) {
   if (size == 0) return std::string();
   if (size > static_cast<size_t>(INT32_MAX / 2)) return std::nullopt;
-  UConverter* converter = converterNamed(converterName);
-  if (converter == nullptr) return std::nullopt;
-  const auto* source = reinterpret_cast<const char*>(bytes);
-  const auto length = static_cast<int32_t>(size);
-  // One unit per byte is enough for the Chinese table encodings (a four-byte GB 18030 sequence
-  // gives two units at most); the retry covers any converter that needs more.
-  std::vector<UChar> units(size + 2);
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t produced = ucnv_toUChars(converter, units.data(), static_cast<int32_t>(units.size()),
-                                   source, length, &status);
-  if (status == U_BUFFER_OVERFLOW_ERROR) {
-    units.resize(static_cast<size_t>(produced) + 1);
-    status = U_ZERO_ERROR;
-    ucnv_reset(converter);
-    produced = ucnv_toUChars(converter, units.data(), static_cast<int32_t>(units.size()), source,
-                             length, &status);
-  }
-  if (U_FAILURE(status)) return std::nullopt;
-  return utf8FromUChars(units.data(), produced);
+  return convertToUTF8(converterNamed(converterName), bytes, size);
 }
 
 std::optional<Data> encodeWith(const char* converterName, const std::u16string& units) {
@@ -424,24 +432,10 @@ std::optional<std::string> decodeStringReplacingInvalid(std::span<const uint8_t>
   ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr,
                       &status);
   ucnv_setFallback(converter, false);
-  std::vector<UChar> units(bytes.size() + 2);
-  int32_t produced = 0;
-  if (U_SUCCESS(status)) {
-    produced = ucnv_toUChars(converter, units.data(), static_cast<int32_t>(units.size()),
-                             reinterpret_cast<const char*>(bytes.data()),
-                             static_cast<int32_t>(bytes.size()), &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-      units.resize(static_cast<size_t>(produced) + 1);
-      status = U_ZERO_ERROR;
-      ucnv_reset(converter);
-      produced = ucnv_toUChars(converter, units.data(), static_cast<int32_t>(units.size()),
-                               reinterpret_cast<const char*>(bytes.data()),
-                               static_cast<int32_t>(bytes.size()), &status);
-    }
-  }
+  std::optional<std::string> text;
+  if (U_SUCCESS(status)) text = convertToUTF8(converter, bytes.data(), bytes.size());
   ucnv_close(converter);
-  if (U_FAILURE(status)) return std::nullopt;
-  return utf8FromUChars(units.data(), produced);
+  return text;
 }
 
 std::optional<Data> encodeString(std::string_view text, CFStringEncoding encoding) {

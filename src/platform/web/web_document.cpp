@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <span>
+#include <vector>
 
 #include "platform/foundation/ascii_text.h"
 #include "platform/foundation/quiet_libxml.h"
@@ -163,7 +164,56 @@ std::string writeStyle(const std::vector<StyleEntry>& entries) {
   return out;
 }
 
+// libxml2's HTML serialiser writes the attributes it takes for addresses ("href", "src",
+// "action", the "name" of an "a") escaped as URIs, so that " x.mp4 " reaches the browser as
+// "x.mp4%20" and "http://[::1]/" as "http://%5B::1%5D/", an address the browser cannot read;
+// a browser writes them as they are, escaped only as HTML text. The serialiser leaves the value
+// of an attribute in a namespace as it is and writes its name with the namespace's prefix, so
+// for the time of a dump such attributes below `root` are put in a namespace without a prefix
+// (never declared in the tree), which writes them as plain attributes, as they are.
+class AddressesAsWritten {
+ public:
+  explicit AddressesAsWritten(xmlNodePtr root) {
+    xmlNodePtr node = root;
+    while (node) {
+      if (node->type == XML_ELEMENT_NODE && !node->ns) mark(node);
+      if ((node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE ||
+           node->type == XML_HTML_DOCUMENT_NODE) &&
+          node->children) {
+        node = node->children;
+        continue;
+      }
+      while (node && node != root && !node->next) node = node->parent;
+      node = node && node != root ? node->next : nullptr;
+    }
+  }
+  ~AddressesAsWritten() {
+    for (xmlAttrPtr attribute : marked_) attribute->ns = nullptr;
+  }
+  AddressesAsWritten(const AddressesAsWritten&) = delete;
+  AddressesAsWritten& operator=(const AddressesAsWritten&) = delete;
+
+ private:
+  void mark(xmlNodePtr element) {
+    const bool anchor = xmlStrcasecmp(element->name, BAD_CAST "a") == 0;
+    for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
+      if (attribute->ns) continue;
+      const xmlChar* name = attribute->name;
+      if (xmlStrcasecmp(name, BAD_CAST "href") == 0 || xmlStrcasecmp(name, BAD_CAST "src") == 0 ||
+          xmlStrcasecmp(name, BAD_CAST "action") == 0 ||
+          (anchor && xmlStrcasecmp(name, BAD_CAST "name") == 0)) {
+        attribute->ns = &plain_;
+        marked_.push_back(attribute);
+      }
+    }
+  }
+
+  xmlNs plain_{};  // no prefix, no address
+  std::vector<xmlAttrPtr> marked_;
+};
+
 std::string dumpNode(xmlDocPtr doc, xmlNodePtr node) {
+  AddressesAsWritten addresses(node);
   xmlOutputBufferPtr out = xmlAllocOutputBuffer(nullptr);
   if (!out) return "";
   htmlNodeDumpFormatOutput(out, doc, node, nullptr, 0);
@@ -347,6 +397,7 @@ std::string WebDocument::serialize() const {
   QuietLibxml quiet;
   xmlOutputBufferPtr out = xmlAllocOutputBuffer(nullptr);
   if (!out) return "";
+  AddressesAsWritten addresses(reinterpret_cast<xmlNodePtr>(impl_->doc));
   htmlDocContentDumpFormatOutput(out, impl_->doc, nullptr, 0);
   xmlOutputBufferFlush(out);
   std::string result(reinterpret_cast<const char*>(xmlOutputBufferGetContent(out)),

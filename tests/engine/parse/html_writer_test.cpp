@@ -177,5 +177,37 @@ TEST(HTMLWriterTest, EditedNodesAreWrittenAsLibxml2WritesThem) {
   EXPECT_NE(out.find("showimage://x%20y"), std::string::npos);
 }
 
+// Written for a page, addresses are attribute values like any other: libxml2's text of the node
+// but for them, and the values it would leave to libxml2 are written as libxml2 writes them.
+TEST(HTMLWriterTest, AddressesAsWrittenAreTheNodesOwn) {
+  struct Case {
+    const char* html;
+    const char* written;
+  } cases[] = {
+      {"<a href=\" http://x.example/a b?q=\xE4\xB8\xAD&amp;r=1#f \" name=\"n m\">link</a>",
+       "<a href=\" http://x.example/a b?q=\xE4\xB8\xAD&amp;r=1#f \" name=\"n m\">link</a>"},
+      {"<img src=\"http://[::1]:1/x.png\"><form action=\"/s?a=1 2\"></form>",
+       "<img src=\"http://[::1]:1/x.png\"><form action=\"/s?a=1 2\"></form>"},
+      {"<a href='/x\"y' title=\"&lt;\">q</a><a href=\"/x&quot;y'z\">b</a>",
+       "<a href='/x\"y' title=\"&lt;\">q</a><a href=\"/x&quot;y'z\">b</a>"},
+      {"<b title=\"<!--#echo x -->\"><a href=\"/a b\">a</a></b>",
+       "<b title=\"<!--#echo x -->\"><a href=\"/a b\">a</a></b>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    auto doc = test::htmlDoc(std::string("<span>") + c.html + "</span>");
+    const xmlNode* span = doc->body()->firstChild()->htmlNode();
+    std::string out;
+    ASSERT_TRUE(HTMLWriter::append(out, span, HTMLWriter::Addresses::asWritten));
+    EXPECT_EQ(out, std::string("<span>") + c.written + "</span>");
+  }
+  // Without addresses the two writings are libxml2's.
+  auto doc = test::htmlDoc("<div><p class=\"a&amp;b\" title='say \"hi\"'>x</p><p>y</p></div>");
+  const xmlNode* div = doc->body()->firstChild()->htmlNode();
+  std::string out;
+  ASSERT_TRUE(HTMLWriter::append(out, div, HTMLWriter::Addresses::asWritten));
+  EXPECT_EQ(out, serialised(div));
+}
+
 }  // namespace
 }  // namespace qimu

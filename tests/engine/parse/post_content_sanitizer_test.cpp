@@ -176,6 +176,101 @@ TEST_F(ContentRewriteTest, OrdinaryFormattingComesOutUnchanged) {
   }
 }
 
+// A post's inline style keeps what stays inside the post's own place (colours, fonts, text,
+// spacing, borders, widths) and loses what would move its boxes over the thread's title or the
+// posts around it: a transform, a float, a negative margin or indent, a shadow or outline
+// painted beyond it, the height of a box its content overflows.
+TEST_F(ContentRewriteTest, AStyleKeepsOnlyWhatStaysInThePostsPlace) {
+  setLoadImage(true);
+  struct Case {
+    const char* markup;
+    const char* expected;  // the post's markup as it reaches the page
+  };
+  const Case cases[] = {
+      {R"~(<div style="transform:translateY(-300px);color:red">块</div>)~",
+       R"~(<div style="color:red">块</div>)~"},
+      {R"~(<div style="translate:0 -300px">块</div><div style="rotate:180deg;scale:9">块</div>)~",
+       "<div>块</div><div>块</div>"},
+      {R"~(<p style="margin-top:-300px">段</p><p style="margin:0 -5px 0 0">段</p>)~",
+       "<p>段</p><p>段</p>"},
+      {R"~(<p style="MARGIN-TOP: -.5em; margin-left:10px">段</p>)~",
+       R"~(<p style="margin-left:10px">段</p>)~"},
+      {R"~(<span style="float:left;font-size:14px">浮</span><span style="clear:both">清</span>)~",
+       R"~(<span style="font-size:14px">浮</span><span>清</span>)~"},
+      {R"~(<div style="text-indent:-9999px;letter-spacing:-40px;word-spacing:-1em">字</div>)~",
+       "<div>字</div>"},
+      {R"~(<div style="box-shadow:0 300px 0 red;text-shadow:0 200px red;outline:900px solid red">影</div>)~",
+       "<div>影</div>"},
+      {R"~(<div style="height:0;max-height:1px;min-height:20px">高</div>)~",
+       R"~(<div style="min-height:20px">高</div>)~"},
+      {R"~(<div style="vertical-align:500px;display:contents;zoom:9;inset:0;top:-100px;clip-path:none">块</div>)~",
+       "<div>块</div>"},
+      {R"~(<div style="width:calc(100% + 50px);background:linear-gradient(red,blue);color:var(--x)">块</div>)~",
+       "<div>块</div>"},
+      // A quoted name holding a declaration is no name: the declarations are read as a browser
+      // reads them, or dropped.
+      {R"~(<span style='font-family:"a;transform:rotate(1deg)"'>字</span>)~", "<span>字</span>"},
+      // What a post may set comes out as written.
+      {R"~(<span style="COLOR: Red !important; font-family: '宋体', serif; font: bold 14px/1.5 sans-serif">字</span>)~",
+       R"~(<span style="COLOR: Red !important; font-family: '宋体', serif; font: bold 14px/1.5 sans-serif">字</span>)~"},
+      {R"~(<p style="color:rgb(255, 0, 0);background-color:#eee;border:1px solid rgba(0,0,0,.5);padding:4px 8px;text-align:center;display:block;vertical-align:middle">段</p>)~",
+       R"~(<p style="color:rgb(255, 0, 0);background-color:#eee;border:1px solid rgba(0,0,0,.5);padding:4px 8px;text-align:center;display:block;vertical-align:middle">段</p>)~"},
+      // A height keeps a video or a table cell the size it is given; of any other box, its
+      // content would spill over the next post.
+      {R"~(<video src="http://v.example.com/a.mp4" style="width:120px;height:80px"></video><table><tr><td style="height:30px">格</td></tr></table>)~",
+       R"~(<video src="http://v.example.com/a.mp4" style="width:120px;height:80px"></video><table><tr><td style="height:30px">格</td></tr></table>)~"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markup);
+    HTMLNode node = content(c.markup);
+    handleContentNode(*parser_, node);
+    // The content node itself loses its id (no image's), as the ordinary posts' do.
+    EXPECT_EQ(node.XMLString(), content(c.expected).XMLString().replace(
+                                    0, std::string("<div id=\"c\">").size(), "<div>"));
+  }
+}
+
+// Addresses reach the page as their author wrote them, less the spaces around them that a
+// browser drops too: nothing is escaped on the way (a space made "%20", the brackets of an
+// IPv6 host made "%5B" and "%5D"), only written as HTML attribute text.
+TEST_F(ContentRewriteTest, AddressesAreWrittenAsTheBrowserReadsThem) {
+  setLoadImage(true);
+  struct Case {
+    const char* markup;
+    const char* written;  // the address attribute as it reaches the page
+  };
+  const Case cases[] = {
+      {R"~(<video src=" http://bbs.example.com/v.mp4 "></video>)~",
+       R"~(src="http://bbs.example.com/v.mp4")~"},
+      {R"~(<img src="http://[::1]:1/x.png">)~", R"~(src="http://[::1]:1/x.png")~"},
+      {"<a href=\"\t\n http://a.example.com/a b|c^d{e}?q=\xE4\xB8\xAD&amp;r=&quot;1&quot; \r\n\">链</a>",
+       R"~(href='http://a.example.com/a b|c^d{e}?q=中&amp;r="1"')~"},
+      {R"~(<video><source src="  https://v.example.com/b.mp4" type="video/mp4"></video>)~",
+       R"~(src="https://v.example.com/b.mp4")~"},
+      // An attribute the serialiser reads through its own entity handling elsewhere in the post
+      // changes none of this.
+      {R"~(<a title="<!--#echo x -->" href="http://[::1]/ x">链</a>)~",
+       R"~(href="http://[::1]/ x")~"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markup);
+    HTMLNode node = content(c.markup);
+    handleContentNode(*parser_, node);
+    const std::string written = node.XMLString();
+    EXPECT_NE(written.find(c.written), std::string::npos) << written;
+    EXPECT_EQ(written.find('%'), std::string::npos) << written;
+  }
+  // Hidden pictures keep theirs the same way.
+  setLoadImage(false);
+  HTMLNode hidden = content(R"~(<img src=" http://[::1]:1/x.png ">)~");
+  handleContentNode(*parser_, hidden);
+  std::vector<HTMLNode> images = all(hidden, "//img");
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].getAttributeNamed("original").value_or(""), "http://[::1]:1/x.png");
+  EXPECT_NE(hidden.XMLString().find("original=\"http://[::1]:1/x.png\""), std::string::npos)
+      << hidden.XMLString();
+}
+
 TEST_F(ContentRewriteTest, HiddenPictureKeepsItsLinkAndId) {
   setLoadImage(false);
   HTMLNode node = content(R"~(<img src="http://img.example.com/pic/a.jpg" onload="x()">)~");

@@ -61,6 +61,58 @@ TEST(KivBBSSearchParserTest, PagesWithoutResults) {
   EXPECT_EQ(last->front()->title, "第二页唯一的结果");
 }
 
+// The result rows are the cells "//div[@id='container']//div[@id='content_left']//
+// td[@class='c-default']" selects, in its order, whatever the shape of the page around them.
+TEST(KivBBSSearchParserTest, ResultRowsAreTheCellsThePathSelects) {
+  auto cell = [](const char* title) {
+    return std::string("<table><tr><td class='c-default'><h3><a href='http://bbs.example.com/") +
+           title + "'>" + title + "</a></h3></td></tr></table>";
+  };
+  const std::string shapes[] = {
+      // Lists outside a container, cells outside a list, and cells of another class.
+      "<div id='content_left'>" + cell("outside") + "</div><div id='container'>" + cell("loose") +
+          "<div id='content_left'>" + cell("one") +
+          "<table><tr><td class='c-default x'><h3><a href='http://bbs.example.com/c'>c</a></h3>"
+          "</td><td class='C-DEFAULT'><h3><a href='http://bbs.example.com/d'>d</a></h3></td>"
+          "</tr></table>" + cell("two") + "</div>" + cell("after") + "</div>" + cell("end"),
+      // Lists and containers inside each other, twice over, and a list deep in a container.
+      "<div id='container'><div><div id='content_left'>" + cell("a") +
+          "<div id='container'><div id='content_left'>" + cell("b") + "</div>" + cell("c") +
+          "</div>" + cell("d") + "</div></div><p><span><div id='content_left'>" + cell("e") +
+          "</div></span></p></div><div id='content_left'>" + cell("f") + "</div>",
+      // A container that is no div, a list that is no div, upper-case names.
+      "<span id='container'><div id='content_left'>" + cell("no") + "</div></span>"
+          "<DIV ID='container'><p id='content_left'>" + cell("no either") + "</p>"
+          "<DIV id='content_left'>" + cell("yes") + "</DIV></DIV>",
+      // A cell inside a cell.
+      "<div id='container'><div id='content_left'><table><tr><td class='c-default'><h3><a "
+          "href='http://bbs.example.com/outer'>outer</a></h3>" + cell("inner") +
+          "</td></tr></table></div></div>",
+  };
+  for (const std::string& shape : shapes) {
+    SCOPED_TRACE(shape);
+    auto parser = parseText<kivBBSSearchParser>("<html><body>" + shape + "</body></html>",
+                                                kSearchResults1.url);
+    std::vector<std::string> selected;
+    std::optional<HTMLNode> page = parser->body();
+    ASSERT_TRUE(page);
+    for (const HTMLNode& td :
+         page->nodesForXPath("//div[@id='container']//div[@id='content_left']//td[@class='c-default']")
+             .value_or(std::vector<HTMLNode>{})) {
+      std::optional<HTMLNode> heading = td.findChildTag("h3");
+      std::optional<HTMLNode> link = heading ? heading->findChildTag("a") : std::nullopt;
+      if (link) selected.push_back(link->allContents());
+    }
+    ASSERT_FALSE(selected.empty());
+    std::vector<std::string> rows;
+    for (const BBSItemPtr& item :
+         parser->searchResultList().value_or(BBSSearchParser::ItemList{})) {
+      rows.push_back(item->title.value_or(""));
+    }
+    EXPECT_EQ(rows, selected);
+  }
+}
+
 TEST(KivBBSSearchParserTest, NextResultPage) {
   std::shared_ptr<BBSLink> next = parsePage<kivBBSSearchParser>(kSearchResults1)->getLinkInfo();
   ASSERT_TRUE(next);
