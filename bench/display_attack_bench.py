@@ -34,6 +34,8 @@ import urllib.request
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAGES = os.path.join(HERE, "..", "sample-site", "pages")
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "display_browser"))
+sys.path.insert(0, HERE)
+import display_load_bench as load  # noqa: E402
 
 FILE_BYTES = 32 * 1024 * 1024
 VIDEO_BYTES = 15 * 1024 * 1024
@@ -152,29 +154,18 @@ def crowd(program):
     qimu = Qimu(program)
     held = []
     stop = threading.Event()
+    trickling = threading.Thread(target=lambda: None)
+    trickling.start()
     try:
         feed = socket.create_connection(("127.0.0.1", qimu.port))
         feed.sendall(f"GET {qimu.path}api/feed HTTP/1.1\r\nHost: {qimu.host()}\r\n\r\n".encode())
         held.append(feed)
         tab = http.client.HTTPConnection("127.0.0.1", qimu.port, timeout=10)
         tap(tab, qimu)
-        for _ in range(2050):
-            held.append(socket.create_connection(("127.0.0.1", qimu.port)))
-        slow = [socket.create_connection(("127.0.0.1", qimu.port)) for _ in range(50)]
-        held.extend(slow)
-        request = f"GET {qimu.path} HTTP/1.1\r\nHost: {qimu.host()}\r\n\r\n".encode()
-
-        def trickle():
-            sent = 0
-            while not stop.is_set() and sent < len(request):
-                for s in slow:
-                    try:
-                        s.send(request[sent:sent + 1])
-                    except OSError:
-                        pass
-                sent += 1
-                stop.wait(1)
-        threading.Thread(target=trickle, daemon=True).start()
+        # The load bench's crowd, this many: idle, and sending a head a byte a second.
+        load.IDLE, load.SLOW, load.FEEDS = 2050, 50, 0
+        crowded, trickling = load.crowd(qimu.port, qimu.path, stop)
+        held.extend(crowded)
         time.sleep(1)  # the crowd is met before the person taps
         taps = []
         for _ in range(20):
@@ -190,6 +181,7 @@ def crowd(program):
                 "new tab ms": new_tab}
     finally:
         stop.set()
+        trickling.join()
         for s in held:
             s.close()
         qimu.stop()
