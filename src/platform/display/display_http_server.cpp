@@ -412,6 +412,8 @@ class DisplayConnection : public std::enable_shared_from_this<DisplayConnection>
       }
       if (error) return self->close();
       self->buffer_.commit(got);
+      // (A stream's browser has nothing more to ask.)
+      if (self->streaming_) self->buffer_.consume(self->buffer_.size());
       if (self->headAfterWatch_) {
         self->headAfterWatch_ = false;
         return self->readHead();

@@ -231,7 +231,7 @@ void DisplayRoutes::serveFrameMedia(uint64_t view, std::string_view key,
   auto resource = frameResource(view, key, request.param("u"), true, reply);
   if (!resource) return;
   session_->onMain([url = resource->first, page = resource->second, range = parseWebFrameMediaRange(request.header("Range")),
-                    cancellation = request.cancellation, reply](DisplaySession&) {
+                    cancellation = request.cancellation, reply](DisplaySession& session) {
     if (cancellation->isCancelled()) return;
     auto fetch = fetchWebFrameMedia(url, page, range, [reply](std::optional<WebFrameMediaPart> got) {
       if (!got) return reply(DisplayResponse::withStatus(404));
@@ -243,7 +243,16 @@ void DisplayRoutes::serveFrameMedia(uint64_t view, std::string_view key,
       response.setHeader("Cache-Control", "private, max-age=3600");
       reply(std::move(response));
     });
-    if (fetch) cancellation->onCancel([fetch] { fetch->clearDelegatesAndCancel(); });
+    // The request is stopped where it lives, on the main thread (the browser's going is heard
+    // on the server's).
+    if (!fetch) return;
+    cancellation->onCancel([weakFetch = std::weak_ptr<HttpRequest>(fetch), weakSession = session.weak_from_this()] {
+      if (auto live = weakSession.lock()) {
+        live->onMain([weakFetch](DisplaySession&) {
+          if (auto stopped = weakFetch.lock()) stopped->clearDelegatesAndCancel();
+        });
+      }
+    });
   });
 }
 
