@@ -8,7 +8,8 @@ or two `qimu` programs (a change and its baseline, run in turn, each on a fresh 
            with the key: the person's open tab taps (its kept-alive connection), and a new tab
            loads the page (a new connection).
   handles  qimu started with a soft limit of 1,024 open files (and again with a hard one):
-           1,100 idle connections; qimu's CPU over 3 s, and whether a new tab loads.
+           1,100 idle connections (and 1,100 feeds with the key, which run it out of file
+           handles); qimu's CPU over 3 s, and whether a new tab loads.
   media    a post with 40 videos of 15 MiB (from a site of this script's own on loopback) in
            headless Chromium: qimu's peak memory, and the time until every video of the post
            has its first frame's details or its error.
@@ -187,13 +188,18 @@ def crowd(program):
         qimu.stop()
 
 
-def handles(program, files):
+def handles(program, files, keyed=False):
+    """1,100 idle connections (or, `keyed`, 1,100 feeds with the key, which nothing closes: the
+    process runs out of handles)."""
     qimu = Qimu(program, files=files)
     held = []
     try:
         for _ in range(1100):
             try:
-                held.append(socket.create_connection(("127.0.0.1", qimu.port), timeout=5))
+                s = socket.create_connection(("127.0.0.1", qimu.port), timeout=5)
+                if keyed:
+                    s.sendall(f"GET {qimu.path}api/feed HTTP/1.1\r\nHost: {qimu.host()}\r\n\r\n".encode())
+                held.append(s)
             except OSError:
                 break
         time.sleep(1)
@@ -335,6 +341,7 @@ def main():
         "crowd": crowd,
         "handles (soft limit 1024)": lambda program: handles(program, (1024, hard)),
         "handles (soft and hard limit 1024)": lambda program: handles(program, (1024, 1024)),
+        "handles (hard limit 1024, keyed feeds)": lambda program: handles(program, (1024, 1024), keyed=True),
         "media": media,
     }
     programs = [("qimu", args.qimu)] + ([("baseline", args.baseline)] if args.baseline else [])
