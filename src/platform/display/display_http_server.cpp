@@ -137,8 +137,9 @@ struct DisplayHttpServerState {
   }
 
   void accept();
-  // Closes the oldest connection without a credential; false when there is none.
-  bool evictOldestUnkeyed();
+  // Closes the oldest connection without a credential, when it has been open at least
+  // `minAge`; false when there is none.
+  bool evictOldestUnkeyed(std::chrono::steady_clock::duration minAge = {});
 };
 
 namespace {
@@ -155,6 +156,8 @@ class DisplayConnection : public std::enable_shared_from_this<DisplayConnection>
     leaveBudget();
     if (streaming_) streaming_->disconnect();
   }
+
+  std::chrono::steady_clock::time_point opened() const { return opened_; }
 
   void start() {
     server_.unkeyed.push_back(weak_from_this());
@@ -434,6 +437,7 @@ class DisplayConnection : public std::enable_shared_from_this<DisplayConnection>
   // Its place in the budget of connections without a credential, until one is admitted.
   std::optional<std::list<std::weak_ptr<DisplayConnection>>::iterator> unkeyedAt_;
   bool keyed_ = false;
+  const std::chrono::steady_clock::time_point opened_ = std::chrono::steady_clock::now();
   asio::steady_timer answerTimer_;
   // The request whose answer is awaited.
   std::shared_ptr<DisplayCancellation> awaiting_;
@@ -463,13 +467,14 @@ bool isOutOfHandles(const beast::error_code& error) {
 
 }  // namespace
 
-bool DisplayHttpServerState::evictOldestUnkeyed() {
+bool DisplayHttpServerState::evictOldestUnkeyed(std::chrono::steady_clock::duration minAge) {
   while (!unkeyed.empty()) {
     auto oldest = unkeyed.front().lock();
     if (!oldest) {
       unkeyed.pop_front();
       continue;
     }
+    if (std::chrono::steady_clock::now() - oldest->opened() < minAge) return false;
     oldest->close();
     return true;
   }
@@ -480,9 +485,10 @@ void DisplayHttpServerState::accept() {
   acceptor->async_accept([this](beast::error_code error, tcp::socket socket) {
     if (error == asio::error::operation_aborted || !acceptor->is_open()) return;
     if (isOutOfHandles(error)) {
-      // The oldest connection without a credential makes room, and accepting waits a moment
-      // (longer while nothing could be closed): a queued connection is not a busy loop.
-      const bool evicted = evictOldestUnkeyed();
+      // The oldest connection without a credential makes room (one that had a second to show
+      // its request: not one that is about to), and accepting waits a moment (longer while
+      // nothing could be closed): a queued connection is not a busy loop.
+      const bool evicted = evictOldestUnkeyed(std::chrono::seconds(1));
       using std::chrono::milliseconds;
       acceptBackoff = evicted ? milliseconds(10) : std::min(milliseconds(500), std::max(milliseconds(20), acceptBackoff * 2));
       acceptPause->expires_after(acceptBackoff);
