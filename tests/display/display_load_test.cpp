@@ -23,24 +23,10 @@
 #include "platform/display/web_frame_pictures.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/ui/file_choosing.h"
 #include "support/fake_transport.h"
 
 namespace qimu::testing {
 namespace {
-
-// Takes any file, as a file chooser of the application does.
-class FileTaker : public UIView, public FileChoosing {
- public:
-  using UIView::UIView;
-  std::string className() const override { return "FileTaker"; }
-  std::string acceptedFileTypes() const override { return "*/*"; }
-  Result<void> chooseFile(const std::string& path) override {
-    chosen.push_back(path);
-    return {};
-  }
-  std::vector<std::string> chosen;
-};
 
 // The largest file in the folder of received files (0 when there is none).
 off_t largestReceivedFile() {
@@ -125,10 +111,10 @@ TEST_F(DisplayLoadTest, ARequestIsDecidedOnItsHeadBeforeAByteOfItsBodyIsRead) {
   EXPECT_EQ(largestReceivedFile(), 0);
 
   // An upload that is allowed goes to its file as it comes, not held whole.
-  auto taker = std::make_shared<FileTaker>(CGRect{{0, 256}, {375, 200}});
+  auto taker = std::make_shared<TestFileChooser>(CGRect{{0, 256}, {375, 200}}, false);
   screen.window->addSubview(taker);
   server.refresh();
-  const std::string view = nodeOf("FileTaker");
+  const std::string view = nodeOf("TestFileChooser");
   ASSERT_FALSE(view.empty());
   const std::string body(8 * 1024 * 1024, 'q');
   RawConnection upload(server.port());

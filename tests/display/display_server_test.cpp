@@ -36,20 +36,6 @@
 namespace qimu::testing {
 namespace {
 
-// Takes picture files only, as the image picker does.
-class PictureChooser : public UIView, public FileChoosing {
- public:
-  using UIView::UIView;
-  std::string className() const override { return "PictureChooser"; }
-  std::string acceptedFileTypes() const override { return "image/*"; }
-  Result<void> chooseFile(const std::string& path) override {
-    if (!UIImage::fromFile(path)) return Error::withDescription("test", 1, "not a picture");
-    chosen.push_back(path);
-    return {};
-  }
-  std::vector<std::string> chosen;
-};
-
 class DisplayServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -604,11 +590,11 @@ TEST_F(DisplayServerTest, AnEditedWebPageReachesItsFrame) {
 }
 
 TEST_F(DisplayServerTest, AFileChosenInThePageReachesTheViewThatAsksForIt) {
-  auto chooser = std::make_shared<PictureChooser>(CGRect{{0, 256}, {375, 200}});
+  auto chooser = std::make_shared<TestFileChooser>(CGRect{{0, 256}, {375, 200}}, true);
   screen.window->addSubview(chooser);
   server.refresh();
   const std::string page = client->get(client->session("")).body;
-  const size_t at = page.find("\" data-class=\"PictureChooser\"");
+  const size_t at = page.find("\" data-class=\"TestFileChooser\"");
   ASSERT_NE(at, std::string::npos);
   const size_t open = page.rfind('"', at - 1) + 1;
   const std::string view = page.substr(open, at - open);
