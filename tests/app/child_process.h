@@ -30,8 +30,15 @@ class ChildProcess {
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
+    // A variable given replaces the one of that name inherited.
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (char** e = environ; *e; ++e) {
+      const std::string inherited = *e;
+      const std::string name = inherited.substr(0, inherited.find('=') + 1);
+      bool replaced = false;
+      for (const auto& given : extraEnvironment) replaced = replaced || given.rfind(name, 0) == 0;
+      if (!replaced) env.push_back(inherited);
+    }
     for (auto& e : extraEnvironment) env.push_back(e);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <sys/socket.h>
 
+#include <poll.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -235,6 +236,88 @@ TEST_F(QimuCommandTest, OpenWithoutABrowserSaysSoInOneLine) {
     EXPECT_EQ(child.err.rfind("qimu: --open: ", 0), 0u) << child.err;
     EXPECT_NE(child.err.find("open the address yourself"), std::string::npos) << child.err;
   }
+}
+
+// Each process's arguments and environment, as `ps` shows them to every local user.
+std::vector<std::string> everyProcessText() {
+  std::vector<std::string> texts;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    for (const char* part : {"cmdline", "environ"}) {
+      std::ifstream file(entry.path() / part, std::ios::binary);
+      std::stringstream text;
+      text << file.rdbuf();
+      texts.push_back(text.str());
+    }
+  }
+  return texts;
+}
+
+// --open hands the browser a one-time address: while the browser is being opened, no
+// process's arguments or environment hold the display's token; the address leads to the page
+// once.
+TEST_F(QimuCommandTest, OpenHandsTheBrowserAnAddressThatHoldsNoToken) {
+  const std::filesystem::path browser = home / "browser";
+  std::filesystem::create_directories(browser);
+  const std::filesystem::path asked = browser / "asked", release = browser / "release";
+  ASSERT_EQ(mkfifo(asked.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(release.c_str(), 0600), 0);
+  {
+    // Says what it was given, then waits to be let go (as a browser being started takes a while).
+    std::ofstream opener(browser / "xdg-open");
+    opener << "#!/bin/sh\necho \"$1\" > '" << asked.string() << "'\nread line < '" << release.string() << "'\n";
+  }
+  chmod((browser / "xdg-open").c_str(), 0755);
+  ChildProcess child({QIMU_BINARY, "--open"}, {homeVariable(), "QIMU_ANALYTICS=off", "PATH=" + browser.string()});
+  ASSERT_TRUE(child.started());
+  const std::string address = waitForDisplayAddress(child);
+  ASSERT_FALSE(address.empty()) << child.out << child.err;
+  const std::string token = address.substr(address.size() - 65, 64);
+
+  const int said = ::open(asked.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(said, 0);
+  std::string handed;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (handed.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{said, POLLIN, 0};
+    if (::poll(&ready, 1, 1000) <= 0) continue;
+    char buffer[512];
+    const ssize_t got = ::read(said, buffer, sizeof buffer);
+    if (got > 0) handed.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(said);
+  ASSERT_NE(handed.find('\n'), std::string::npos) << "xdg-open was started";
+  handed.pop_back();
+  EXPECT_EQ(handed.rfind(address.substr(0, address.size() - 65) + "open/", 0), 0u) << handed;
+  // While the browser is being opened: the one-time address is there to see, the token nowhere.
+  bool seen = false;
+  for (const std::string& text : everyProcessText()) {
+    EXPECT_EQ(text.find(token), std::string::npos) << text;
+    seen = seen || text.find(handed) != std::string::npos;
+  }
+  EXPECT_TRUE(seen) << "the process list shows what xdg-open was given";
+  {
+    std::ofstream letGo(release);
+    letGo << "\n";
+  }
+
+  // The browser's visit leads to the page; the address is good once.
+  const auto colon = address.find(':', 7);
+  httplib::Client visitor("127.0.0.1", std::stoi(address.substr(colon + 1)));
+  visitor.set_read_timeout(20, 0);
+  const std::string path = handed.substr(handed.find("/open/"));
+  auto first = visitor.Get(path);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 303);
+  EXPECT_EQ(first->get_header_value("Location"), "/" + token + "/");
+  auto again = visitor.Get(path);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 403);
+
+  child.signal(SIGTERM);
+  EXPECT_EQ(child.wait(), 0) << child.err;
+  EXPECT_EQ(child.err.find("--open"), std::string::npos) << child.err;
 }
 
 TEST_F(QimuCommandTest, AnUnreachableSiteIsReportedOnceBeforeAnythingElse) {

@@ -13,6 +13,7 @@
 #include <chrono>
 
 #include "display/display_http_client.h"
+#include "display/raw_connection.h"
 #include "display/display_test_screen.h"
 #include "platform/display/display_address_store.h"
 #include "platform/display/display_css.h"
@@ -35,20 +36,6 @@
 
 namespace qimu::testing {
 namespace {
-
-// Takes picture files only, as the image picker does.
-class PictureChooser : public UIView, public FileChoosing {
- public:
-  using UIView::UIView;
-  std::string className() const override { return "PictureChooser"; }
-  std::string acceptedFileTypes() const override { return "image/*"; }
-  Result<void> chooseFile(const std::string& path) override {
-    if (!UIImage::fromFile(path)) return Error::withDescription("test", 1, "not a picture");
-    chosen.push_back(path);
-    return {};
-  }
-  std::vector<std::string> chosen;
-};
 
 class DisplayServerTest : public ::testing::Test {
  protected:
@@ -226,10 +213,11 @@ TEST_F(DisplayServerTest, AWrongHostTokenOrMethodIsRefusedAndChangesNothing) {
     }
     EXPECT_EQ(answer.status, 403);
   }
-  // A state change by GET, or by another method, is refused too (another method takes no body).
+  // A state change by GET, or by another method, is refused too (on its head, with or without
+  // a body).
   EXPECT_EQ(client->run([&](httplib::Client& http) {
     return http.Put(event, {{"X-Qimu-Token", client->token()}}, tap, "application/json");
-  }).status, 413);
+  }).status, 403);
   EXPECT_EQ(client->run([&](httplib::Client& http) {
     return http.Delete(event, {{"X-Qimu-Token", client->token()}});
   }).status, 403);
@@ -681,11 +669,11 @@ TEST_F(DisplayServerTest, AnEditedWebPageReachesItsFrame) {
 }
 
 TEST_F(DisplayServerTest, AFileChosenInThePageReachesTheViewThatAsksForIt) {
-  auto chooser = std::make_shared<PictureChooser>(CGRect{{0, 256}, {375, 200}});
+  auto chooser = std::make_shared<TestFileChooser>(CGRect{{0, 256}, {375, 200}}, true);
   screen.window->addSubview(chooser);
   server.refresh();
   const std::string page = client->get(client->session("")).body;
-  const size_t at = page.find("\" data-class=\"PictureChooser\"");
+  const size_t at = page.find("\" data-class=\"TestFileChooser\"");
   ASSERT_NE(at, std::string::npos);
   const size_t open = page.rfind('"', at - 1) + 1;
   const std::string view = page.substr(open, at - open);
@@ -730,30 +718,6 @@ TEST_F(DisplayServerTest, AFileChosenInThePageReachesTheViewThatAsksForIt) {
 
 namespace qimu::testing {
 namespace {
-
-// A connection to the display that sends what it is given and nothing more (an idle browser
-// tab's spare connection, or a client sending a byte now and then).
-class RawConnection {
- public:
-  explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~RawConnection() { ::close(fd_); }
-  RawConnection(const RawConnection&) = delete;
-  RawConnection& operator=(const RawConnection&) = delete;
-  bool connected() const { return connected_; }
-  bool send(std::string_view text) {
-    return ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
-  }
-
- private:
-  int fd_;
-  bool connected_ = false;
-};
 
 TEST_F(DisplayServerTest, ACrowdOfWaitingClientsHoldsUpNoOne) {
   const std::string host = "Host: " + client->host() + "\r\n";
@@ -844,9 +808,6 @@ TEST_F(DisplayServerTest, EachRouteTakesABodyOfItsOwnSizeAndEventsNestShallowly)
     return http.Get(client->session(""), {{"Content-Length", "5"}});
   });
   EXPECT_NE(withBody.status, 200);
-  EXPECT_EQ(DisplayRoutes::bodyLimit("POST", "/t/api/file"), 32u * 1024 * 1024);
-  EXPECT_LT(DisplayRoutes::bodyLimit("POST", "/t/api/event"), 2u * 1024 * 1024);
-  EXPECT_EQ(DisplayRoutes::bodyLimit("GET", "/t/api/file"), 0u);
 }
 
 TEST(DisplayAddressStoreTest, KeepsThePortAndTokenForItsOwnerOnly) {

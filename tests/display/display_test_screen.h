@@ -10,6 +10,7 @@
 
 #include "platform/graphics/cg_context.h"
 #include "platform/graphics/ui_graphics.h"
+#include "platform/ui/file_choosing.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_image_view.h"
@@ -71,6 +72,24 @@ class ScreenRecorder : public UITextFieldDelegate, public UIWebViewDelegate {
     }
     return type != UIWebViewNavigationType::LinkClicked;
   }
+};
+
+// A view that takes the files the person chooses over it, as the image picker does
+// (`picturesOnly`: picture files only, refusing others with "not a picture").
+class TestFileChooser : public UIView, public FileChoosing {
+ public:
+  TestFileChooser(CGRect frame, bool picturesOnly) : UIView(frame), picturesOnly_(picturesOnly) {}
+  std::string className() const override { return "TestFileChooser"; }
+  std::string acceptedFileTypes() const override { return picturesOnly_ ? "image/*" : "*/*"; }
+  Result<void> chooseFile(const std::string& path) override {
+    if (picturesOnly_ && !UIImage::fromFile(path)) return Error::withDescription("test", 1, "not a picture");
+    chosen.push_back(path);
+    return {};
+  }
+  std::vector<std::string> chosen;
+
+ private:
+  bool picturesOnly_;
 };
 
 struct DisplayTestScreen {

@@ -17,6 +17,18 @@ std::string freshToken() {
   return hexString(bytes);
 }
 
+// Compares in a time that tells nothing of where they differ.
+bool sameSecret(std::string_view candidate, std::string_view secret) {
+  if (candidate.size() != secret.size() || secret.empty()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < secret.size(); ++i) {
+    diff |= static_cast<unsigned char>(candidate[i] ^ secret[i]);
+  }
+  return diff == 0;
+}
+
+constexpr std::string_view kOneTimePrefix = "/open/";
+
 }  // namespace
 
 DisplayAccess::DisplayAccess(int port) : DisplayAccess(port, freshToken()) {}
@@ -41,12 +53,7 @@ bool DisplayAccess::isAllowedOrigin(std::string_view origin) const {
 }
 
 bool DisplayAccess::isToken(std::string_view candidate) const {
-  if (candidate.size() != token_.size() || token_.empty()) return false;
-  unsigned char diff = 0;
-  for (size_t i = 0; i < token_.size(); ++i) {
-    diff |= static_cast<unsigned char>(candidate[i] ^ token_[i]);
-  }
-  return diff == 0;
+  return sameSecret(candidate, token_);
 }
 
 std::optional<std::string_view> DisplayAccess::sessionPath(std::string_view path) const {
@@ -62,6 +69,47 @@ bool DisplayAccess::isWellFormedToken(std::string_view token) {
   for (char c : token) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   }
+  return true;
+}
+
+std::string DisplayAccess::oneTimeAddress(std::string_view key) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + std::string(kOneTimePrefix) + std::string(key);
+}
+
+std::optional<std::string_view> DisplayAccess::oneTimeKeyOf(std::string_view path) {
+  if (!path.starts_with(kOneTimePrefix)) return std::nullopt;
+  return path.substr(kOneTimePrefix.size());
+}
+
+std::string DisplayOneTimeKeys::issue(Clock::time_point now) {
+  std::string key = freshToken();
+  const auto lifetime = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kLifetimeSeconds));
+  std::lock_guard lock(mutex_);
+  std::erase_if(keys_, [now](const auto& entry) { return entry.second <= now; });
+  keys_.emplace_back(key, now + lifetime);
+  return key;
+}
+
+std::vector<std::pair<std::string, DisplayOneTimeKeys::Clock::time_point>>::const_iterator DisplayOneTimeKeys::find(
+    std::string_view key, Clock::time_point now) const {
+  auto found = keys_.end();
+  // Every key is compared (in constant time), so the time taken tells nothing.
+  for (auto it = keys_.begin(); it != keys_.end(); ++it) {
+    if (sameSecret(key, it->first) && it->second > now) found = it;
+  }
+  return found;
+}
+
+bool DisplayOneTimeKeys::isGood(std::string_view key, Clock::time_point now) const {
+  std::lock_guard lock(mutex_);
+  return find(key, now) != keys_.end();
+}
+
+bool DisplayOneTimeKeys::redeem(std::string_view key, Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  auto found = find(key, now);
+  if (found == keys_.end()) return false;
+  keys_.erase(found);
   return true;
 }
 

@@ -15,9 +15,17 @@
 //   own (a page of another origin cannot set one without asking first, and the server never
 //   says yes) and, when the browser names their origin, come from the server's own.
 // Answers carry no Referer onward (Referrer-Policy), so the address leaks nowhere.
+//
+// The address handed to a browser by another program (xdg-open) is seen by every local user
+// in the process list, for as long as the browser runs: it is a one-time address instead,
+// "http://127.0.0.1:PORT/open/KEY", good once and for a minute, that leads to the page.
+#include <chrono>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qimu {
 
@@ -51,9 +59,34 @@ class DisplayAccess {
   // 64 lower-case hex digits.
   static bool isWellFormedToken(std::string_view token);
 
+  // "http://127.0.0.1:PORT/open/KEY" for a key of DisplayOneTimeKeys.
+  std::string oneTimeAddress(std::string_view key) const;
+  // The key of a one-time address's path ("/open/KEY"); nothing for another path.
+  static std::optional<std::string_view> oneTimeKeyOf(std::string_view path);
+
  private:
   int port_;
   std::string token_;
+};
+
+// The keys of one-time addresses: each good once, for kLifetimeSeconds. Any thread.
+class DisplayOneTimeKeys {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr double kLifetimeSeconds = 60;
+
+  // A fresh key (32 random bytes, hex).
+  std::string issue(Clock::time_point now = Clock::now());
+  // Whether `key` is good (issued, not used, not expired); redeem() also uses it up.
+  bool isGood(std::string_view key, Clock::time_point now = Clock::now()) const;
+  bool redeem(std::string_view key, Clock::time_point now = Clock::now());
+
+ private:
+  // The good keys with the time they expire; the lock is held for each call.
+  std::vector<std::pair<std::string, Clock::time_point>>::const_iterator find(std::string_view key,
+                                                                              Clock::time_point now) const;
+  mutable std::mutex mutex_;
+  std::vector<std::pair<std::string, Clock::time_point>> keys_;
 };
 
 }  // namespace qimu

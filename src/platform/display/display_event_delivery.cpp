@@ -8,6 +8,7 @@
 #include "platform/foundation/digest.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/path_component.h"
+#include "platform/foundation/secure_random.h"
 #include "platform/ui/file_choosing.h"
 #include "platform/ui/touch_injector.h"
 #include "platform/ui/ui_alert_view.h"
@@ -123,27 +124,26 @@ std::string extensionFor(std::string_view mimeType) {
 
 }  // namespace
 
-DisplayFileOutcome deliverDisplayFile(uint64_t view, std::string_view bytes,
-                                      std::string_view mimeType, const DisplayTreeBuilder& nodes) {
+std::string newDisplayFilePath(std::string_view mimeType, std::string* error) {
+  const std::string folder = appendPathComponent(AppHome::temporaryPath(), "display-files");
+  if (auto made = FileManager::defaultManager().createDirectoryAtPath(folder); !made) {
+    if (error) *error = made.error().localizedDescription();
+    return {};
+  }
+  Data name(16);
+  fillSecureRandom(name);
+  return appendPathComponent(folder, hexString(name) + extensionFor(mimeType));
+}
+
+DisplayFileOutcome deliverDisplayFile(uint64_t view, DisplayBodyFile& file, const DisplayTreeBuilder& nodes) {
   using Status = DisplayFileOutcome::Status;
   auto object = nodes.objectFor(view);
   auto* shown = dynamic_cast<UIView*>(object.get());
   auto* chooser = dynamic_cast<FileChoosing*>(object.get());
   if (!chooser || !shown || !shown->window()) return {Status::NoView, "no view taking a file there"};
-  const FileManager& files = FileManager::defaultManager();
-  const std::string folder = appendPathComponent(AppHome::temporaryPath(), "display-files");
-  if (auto made = files.createDirectoryAtPath(folder); !made) {
-    return {Status::Refused, made.error().localizedDescription()};
-  }
-  const std::string path = appendPathComponent(folder, sha1Hex(bytes) + extensionFor(mimeType));
-  if (auto written = files.writeFileAtomically(path, Data(bytes.begin(), bytes.end())); !written) {
-    return {Status::Refused, written.error().localizedDescription()};
-  }
-  auto taken = chooser->chooseFile(path);
-  if (!taken) {
-    (void)files.removeItemAtPath(path);
-    return {Status::Refused, taken.error().localizedDescription()};
-  }
+  auto taken = chooser->chooseFile(file.path());
+  if (!taken) return {Status::Refused, taken.error().localizedDescription()};
+  file.keep();
   return {};
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/display/display_event.h"
+#include "platform/display/display_http.h"
 #include "platform/display/display_life_cycle.h"
 
 namespace qimu {
@@ -42,16 +43,18 @@ bool deliverDisplayEvent(const DisplayEvent& event, const DisplayTreeBuilder& no
                          DisplayPointers& pointers, DisplayLifeCycle& lifeCycle,
                          std::string* error = nullptr);
 
-// A file the person chose in the file chooser over the view shown as node `view`: kept under
-// the home's temporary folder ("display-files", named by its digest) and handed to the view
-// (file_choosing.h). NoView when no view taking files is on screen there; Refused with the
-// view's reason (the kept copy is removed again).
+// A file the person chose in the file chooser over the view shown as node `view`: received
+// into a new file of the home's temporary folder ("display-files", newDisplayFilePath) and
+// handed to the view (file_choosing.h), which then keeps it. NoView when no view taking files
+// is on screen there; Refused with the view's reason (the received file is then not kept).
 struct DisplayFileOutcome {
   enum class Status { Taken, NoView, Refused };
   Status status = Status::Taken;
   std::string why;
 };
-DisplayFileOutcome deliverDisplayFile(uint64_t view, std::string_view bytes,
-                                      std::string_view mimeType, const DisplayTreeBuilder& nodes);
+DisplayFileOutcome deliverDisplayFile(uint64_t view, DisplayBodyFile& file, const DisplayTreeBuilder& nodes);
+// A new path in that folder for a file of `mimeType` (its extension; a random name); "" (with
+// *error) when the folder cannot be made.
+std::string newDisplayFilePath(std::string_view mimeType, std::string* error = nullptr);
 
 }  // namespace qimu

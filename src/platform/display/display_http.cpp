@@ -1,10 +1,43 @@
 #include "platform/display/display_http.h"
 
+#include <unistd.h>
+
 #include <atomic>
 
 #include "platform/foundation/ascii_text.h"
 
 namespace qimu {
+
+void DisplayCancellation::onCancel(std::function<void()> stop) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!cancelled_) {
+      stop_ = std::move(stop);
+      return;
+    }
+  }
+  if (stop) stop();
+}
+
+bool DisplayCancellation::isCancelled() const {
+  std::lock_guard lock(mutex_);
+  return cancelled_;
+}
+
+void DisplayCancellation::cancel() {
+  std::function<void()> stop;
+  {
+    std::lock_guard lock(mutex_);
+    if (cancelled_) return;
+    cancelled_ = true;
+    stop = std::move(stop_);
+  }
+  if (stop) stop();
+}
+
+DisplayBodyFile::~DisplayBodyFile() {
+  if (!kept_) ::unlink(path_.c_str());
+}
 
 bool DisplayRequest::hasHeader(std::string_view name) const {
   return headers.count(asciiLowercase(name)) != 0;

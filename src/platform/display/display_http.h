@@ -2,6 +2,7 @@
 // A request to the display and its answer, as the display's routes see them: independent of
 // the server that carries them. A route answers through a DisplayReply, at once or later
 // from another thread (once the main thread did its part): no thread waits for it.
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,39 @@
 
 namespace qimu {
 
+// The browser that asked went away before its answer: the work the answer waits for can stop.
+// Any thread; a step registered after the browser left runs at once.
+class DisplayCancellation {
+ public:
+  // `stop` runs once, when the browser goes (on the server's thread), or at once when it
+  // already went. One step at a time: a later one replaces an earlier one.
+  void onCancel(std::function<void()> stop);
+  bool isCancelled() const;
+  // The server's side: the browser went away.
+  void cancel();
+
+ private:
+  mutable std::mutex mutex_;
+  std::function<void()> stop_;
+  bool cancelled_ = false;
+};
+
+// A request's body written to a file as it came (an upload). The file is removed with the last
+// copy of this, unless keep() was called (it went where it belongs).
+class DisplayBodyFile {
+ public:
+  explicit DisplayBodyFile(std::string path) : path_(std::move(path)) {}
+  ~DisplayBodyFile();
+  DisplayBodyFile(const DisplayBodyFile&) = delete;
+  DisplayBodyFile& operator=(const DisplayBodyFile&) = delete;
+  const std::string& path() const { return path_; }
+  void keep() { kept_ = true; }
+
+ private:
+  std::string path_;
+  bool kept_ = false;
+};
+
 struct DisplayRequest {
   std::string method;
   // Decoded, without the query.
@@ -21,13 +55,30 @@ struct DisplayRequest {
   std::map<std::string, std::string> query;
   // Header names in lower case.
   std::map<std::string, std::string> headers;
+  // The body, unless its route had it written to a file (then bodyFile, and body is empty).
   std::string body;
+  std::shared_ptr<DisplayBodyFile> bodyFile;
+  // Never null.
+  std::shared_ptr<DisplayCancellation> cancellation = std::make_shared<DisplayCancellation>();
 
   bool hasHeader(std::string_view name) const;
   // "" when absent; `name` in any case.
   std::string header(std::string_view name) const;
   bool hasParam(std::string_view name) const { return query.count(std::string(name)) != 0; }
   std::string param(std::string_view name) const;
+};
+
+// What the routes decide on a request's head, before a byte of its body is read.
+struct DisplayAdmission {
+  // 0: the request is taken; else the status it is refused with (its body is not read, and
+  // the connection ends).
+  int refusal = 0;
+  // The largest body it may carry.
+  size_t bodyLimit = 0;
+  // When set, the body is written to a new file of this path as it comes, not held.
+  std::string bodyFile;
+
+  static DisplayAdmission refused(int status) { return DisplayAdmission{status, 0, {}}; }
 };
 
 // A response that stays open and carries text as it comes (the change feed's server-sent

@@ -4,12 +4,23 @@
 // a route gives later (once the main thread did its part), or on the change feed's stream: a
 // crowd of idle, slow or waiting clients cannot hold up anyone else's request.
 //
-// Each connection is bounded: its request's head must arrive within `headSeconds` (also the
-// most a kept-alive connection waits for its next request), its body within `bodySeconds`
-// and under the route's own limit (BodyLimit; more is answered 413), the answer within
-// `answerSeconds` (then 503); a stream whose browser does not read falls `streamBacklog`
-// bytes behind at most, then it is closed. Beyond `maxConnections` a new connection is
-// closed at once.
+// Each request is decided on its head (Admit: Host, credential, method, route, the length of
+// its body against the route's own limit) before a byte of its body is read; a refused one is
+// answered and the connection ends. Only an admitted request's body is read, in memory up to
+// its route's limit, or into a file as it comes (an upload).
+//
+// Connections have two budgets. One that has not shown an admitted request yet (no
+// credential) must show its head within `headSeconds`; at most `maxUnkeyedConnections` of
+// them are open, and a new one takes the place of the oldest. One whose request was admitted
+// keeps its place for its next requests (each within `keepAliveSeconds`); at most
+// `maxConnections` of them. A crowd without the credential thus never takes the places of the
+// person's page. Out of file handles, accepting pauses a moment (the oldest connection without
+// a credential makes room) instead of failing over and over.
+//
+// An admitted body must arrive within `bodySeconds`, the answer within `answerSeconds` (then
+// 503); a browser that goes away before its answer cancels the request
+// (DisplayRequest::cancellation); a stream whose browser does not read falls `streamBacklog`
+// bytes behind at most, then it is closed.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -27,18 +38,20 @@ class DisplayHttpServer {
  public:
   struct Limits {
     size_t maxConnections = 2000;
+    size_t maxUnkeyedConnections = 256;
     size_t headBytes = 16 * 1024;
-    double headSeconds = 10;
+    double headSeconds = 5;
+    double keepAliveSeconds = 10;
     double bodySeconds = 120;
     double answerSeconds = 30;
     size_t streamBacklog = 16 * 1024 * 1024;
   };
-  // The largest body a request of `method` to `path` may carry.
-  using BodyLimit = std::function<size_t(std::string_view method, std::string_view path)>;
+  // Decides on a request's head (its body still empty).
+  using Admit = std::function<DisplayAdmission(const DisplayRequest& head)>;
   // Answers a request (on the server's thread; the reply may come later from any thread).
   using Handler = std::function<void(const DisplayRequest&, DisplayReply)>;
 
-  DisplayHttpServer(Handler handler, BodyLimit bodyLimit, Limits limits);
+  DisplayHttpServer(Handler handler, Admit admit, Limits limits);
   ~DisplayHttpServer();
   DisplayHttpServer(const DisplayHttpServer&) = delete;
   DisplayHttpServer& operator=(const DisplayHttpServer&) = delete;
@@ -55,6 +68,10 @@ class DisplayHttpServer {
  private:
   std::shared_ptr<DisplayHttpServerState> state_;
 };
+
+// Raises the process's soft limit of open files to its hard limit (a server of many
+// connections needs a handle for each); the soft limit it has then.
+size_t raiseOpenFileLimit();
 
 // "a%20b" -> "a b" (and '+' -> ' ' when `plusIsSpace`, as in a query); nothing when an
 // escape is malformed.

@@ -1,6 +1,7 @@
 #include "platform/display/display_routes.h"
 
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include <charconv>
 
@@ -14,6 +15,7 @@
 #include "platform/foundation/digest.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/secure_random.h"
+#include "platform/net/http_request.h"
 
 namespace qimu {
 
@@ -53,16 +55,40 @@ std::string_view takeSegment(std::string_view& path) {
 
 DisplayRoutes::DisplayRoutes(std::shared_ptr<DisplaySession> session) : session_(std::move(session)) {}
 
-size_t DisplayRoutes::bodyLimit(std::string_view method, std::string_view path) {
-  if (method != "POST") return 0;
-  if (path.ends_with("/api/file")) return kMaxFileBytes;
-  if (path.ends_with("/api/event")) return kMaxEventBytes;
-  return 0;
+DisplayAdmission DisplayRoutes::admit(const DisplayRequest& head) const {
+  const DisplayAccess& access = session_->access;
+  if (!access.isAllowedHost(head.header("Host"))) return DisplayAdmission::refused(403);
+  if (auto route = access.sessionPath(head.path)) return admitSession(*route, head);
+  if (head.method != "GET") return DisplayAdmission::refused(403);
+  if (head.path.starts_with("/frame/")) {
+    std::string_view path = std::string_view(head.path).substr(7);
+    const auto view = decimal(takeSegment(path));
+    if (!view || !session_->assets.isWebFrameKey(*view, takeSegment(path))) return DisplayAdmission::refused(403);
+    return {};
+  }
+  if (auto key = DisplayAccess::oneTimeKeyOf(head.path); key && session_->oneTimeKeys.isGood(*key)) return {};
+  return DisplayAdmission::refused(403);
+}
+
+DisplayAdmission DisplayRoutes::admitSession(std::string_view route, const DisplayRequest& head) const {
+  if (head.method == "GET") return {};
+  if (head.method != "POST" || !isOwnPost(head)) return DisplayAdmission::refused(403);
+  if (route == "api/event") return {0, kMaxEventBytes, {}};
+  if (route != "api/file") return DisplayAdmission::refused(404);
+  // A file goes to its own file in the home as it comes.
+  std::string why;
+  std::string path = newDisplayFilePath(head.header("Content-Type"), &why);
+  if (path.empty()) {
+    qlog("display: no place for a file: " + why);
+    return DisplayAdmission::refused(500);
+  }
+  return {0, kMaxFileBytes, std::move(path)};
 }
 
 void DisplayRoutes::handle(const DisplayRequest& request, DisplayReply reply) const {
-  if (!session_->access.isAllowedHost(request.header("Host"))) {
-    reply(forbidden());
+  // (The server admitted it; a request handed here by another way is decided the same.)
+  if (const int refusal = admit(request).refusal) {
+    reply(refusal == 403 ? forbidden() : DisplayResponse::withStatus(refusal));
     return;
   }
   DisplayReply guarded([reply](DisplayResponse response) {
@@ -74,6 +100,8 @@ void DisplayRoutes::handle(const DisplayRequest& request, DisplayReply reply) co
     routeSession(*route, request, guarded);
   } else if (request.path.starts_with("/frame/")) {
     routeFrame(std::string_view(request.path).substr(7), request, guarded);
+  } else if (auto key = DisplayAccess::oneTimeKeyOf(request.path)) {
+    openOnce(*key, guarded);
   } else {
     guarded(forbidden());
   }
@@ -85,12 +113,10 @@ void DisplayRoutes::routeSession(std::string_view route, const DisplayRequest& r
     if (route.empty()) return servePage(reply);
     if (route == "api/feed") return serveFeed(request, reply);
     if (route.starts_with("img/")) return serveImage(route, reply);
-  } else if (request.method == "POST") {
-    if (!isOwnPost(request)) return reply(forbidden());
-    if (route == "api/event") return receiveEvent(request, reply);
-    if (route == "api/file") return receiveFile(request, reply);
-  } else {
-    return reply(forbidden());
+  } else if (route == "api/event") {
+    return receiveEvent(request, reply);
+  } else if (route == "api/file") {
+    return receiveFile(request, reply);
   }
   reply(DisplayResponse::withStatus(404));
 }
@@ -98,15 +124,25 @@ void DisplayRoutes::routeSession(std::string_view route, const DisplayRequest& r
 // "<n>/<key>" (the frame's document), "<n>/<key>/picture" or "<n>/<key>/media".
 void DisplayRoutes::routeFrame(std::string_view path, const DisplayRequest& request,
                                const DisplayReply& reply) const {
-  const auto view = decimal(takeSegment(path));
+  const uint64_t view = decimal(takeSegment(path)).value_or(0);
   const std::string_view key = takeSegment(path);
-  if (request.method != "GET" || !view || !session_->assets.isWebFrameKey(*view, key)) {
-    return reply(forbidden());
-  }
-  if (path.empty()) return serveWebFrame(*view, key, reply);
-  if (path == "picture") return serveFramePicture(*view, key, request, reply);
-  if (path == "media") return serveFrameMedia(*view, key, request, reply);
+  if (path.empty()) return serveWebFrame(view, key, reply);
+  if (path == "picture") return serveFramePicture(view, key, request, reply);
+  if (path == "media") return serveFrameMedia(view, key, request, reply);
   reply(DisplayResponse::withStatus(404));
+}
+
+// The one-time address leads to the page once: its key is used up, and the browser goes on
+// to the session's address (in its own address bar, where a reload finds the page again).
+void DisplayRoutes::openOnce(std::string_view key, const DisplayReply& reply) const {
+  if (!session_->oneTimeKeys.redeem(key)) {
+    reply(DisplayResponse::text(403, "This address was good once, for a minute. Open the address qimu printed.\n"));
+    return;
+  }
+  DisplayResponse response = DisplayResponse::withStatus(303);
+  response.setHeader("Location", "/" + session_->access.token() + "/");
+  noStore(response);
+  reply(std::move(response));
 }
 
 bool DisplayRoutes::isOwnPost(const DisplayRequest& request) const {
@@ -174,46 +210,67 @@ void DisplayRoutes::serveWebFrame(uint64_t view, std::string_view key, const Dis
 // Only a picture of the document the frame shows, fetched through the application's network.
 void DisplayRoutes::serveFramePicture(uint64_t view, std::string_view key,
                                       const DisplayRequest& request, const DisplayReply& reply) const {
-  serveFrameResource(view, key, request.param("u"), false, reply);
-}
-
-// Only a video or sound of the document the frame shows, the same way.
-void DisplayRoutes::serveFrameMedia(uint64_t view, std::string_view key,
-                                    const DisplayRequest& request, const DisplayReply& reply) const {
-  serveFrameResource(view, key, request.param("u"), true, reply);
-}
-
-void DisplayRoutes::serveFrameResource(uint64_t view, std::string_view key, const std::string& written,
-                                       bool media, const DisplayReply& reply) const {
-  auto frame = session_->assets.webFrame(view);
-  if (!frame || frame->key != key) {
-    reply(DisplayResponse::withStatus(404));
-    return;
-  }
-  const auto& addresses = media ? *frame->media : *frame->pictures;
-  auto address = addresses.find(written);
-  if (address == addresses.end()) {
-    reply(DisplayResponse::withStatus(404));
-    return;
-  }
-  session_->onMain([url = address->second, page = frame->page, media, reply](DisplaySession&) {
-    auto answer = [reply](std::optional<WebFramePicture> got) {
-      if (!got) {
-        reply(DisplayResponse::withStatus(404));
-        return;
-      }
+  auto resource = frameResource(view, key, request.param("u"), false, reply);
+  if (!resource) return;
+  session_->onMain([url = resource->first, page = resource->second, reply](DisplaySession&) {
+    fetchWebFramePicture(url, page, [reply](std::optional<WebFramePicture> got) {
+      if (!got) return reply(DisplayResponse::withStatus(404));
       DisplayResponse response;
       response.contentType = got->mimeType;
       response.body.assign(got->bytes.begin(), got->bytes.end());
       response.setHeader("Cache-Control", "private, max-age=3600");
       reply(std::move(response));
-    };
-    if (media) {
-      fetchWebFrameMedia(url, page, answer);
-    } else {
-      fetchWebFramePicture(url, page, answer);
-    }
+    });
   });
+}
+
+// Only a video or sound of the document the frame shows, the same way, in parts as the
+// browser asks for them; the fetch stops when the browser goes away.
+void DisplayRoutes::serveFrameMedia(uint64_t view, std::string_view key,
+                                    const DisplayRequest& request, const DisplayReply& reply) const {
+  auto resource = frameResource(view, key, request.param("u"), true, reply);
+  if (!resource) return;
+  session_->onMain([url = resource->first, page = resource->second, range = parseWebFrameMediaRange(request.header("Range")),
+                    cancellation = request.cancellation, reply](DisplaySession& session) {
+    if (cancellation->isCancelled()) return;
+    auto fetch = fetchWebFrameMedia(url, page, range, [reply](std::optional<WebFrameMediaPart> got) {
+      if (!got) return reply(DisplayResponse::withStatus(404));
+      DisplayResponse response = DisplayResponse::withStatus(got->status);
+      response.contentType = got->mimeType;
+      response.body.assign(got->bytes.begin(), got->bytes.end());
+      response.setHeader("Accept-Ranges", "bytes");
+      if (!got->contentRange.empty()) response.setHeader("Content-Range", got->contentRange);
+      response.setHeader("Cache-Control", "private, max-age=3600");
+      reply(std::move(response));
+    });
+    // The request is stopped where it lives, on the main thread (the browser's going is heard
+    // on the server's).
+    if (!fetch) return;
+    cancellation->onCancel([weakFetch = std::weak_ptr<HttpRequest>(fetch), weakSession = session.weak_from_this()] {
+      if (auto live = weakSession.lock()) {
+        live->onMain([weakFetch](DisplaySession&) {
+          if (auto stopped = weakFetch.lock()) stopped->clearDelegatesAndCancel();
+        });
+      }
+    });
+  });
+}
+
+std::optional<std::pair<std::string, std::string>> DisplayRoutes::frameResource(uint64_t view, std::string_view key,
+                                                                                const std::string& written, bool media,
+                                                                                const DisplayReply& reply) const {
+  auto frame = session_->assets.webFrame(view);
+  if (!frame || frame->key != key) {
+    reply(DisplayResponse::withStatus(404));
+    return std::nullopt;
+  }
+  const auto& addresses = media ? *frame->media : *frame->pictures;
+  auto address = addresses.find(written);
+  if (address == addresses.end()) {
+    reply(DisplayResponse::withStatus(404));
+    return std::nullopt;
+  }
+  return std::make_pair(address->second, frame->page);
 }
 
 void DisplayRoutes::receiveEvent(const DisplayRequest& request, const DisplayReply& reply) const {
@@ -243,21 +300,21 @@ void DisplayRoutes::receiveEvent(const DisplayRequest& request, const DisplayRep
   reply(DisplayResponse::json(202, "{\"ok\":true}"));
 }
 
-// A file the person chose over a view that takes one: answered once the view took it or said
-// why not.
+// A file the person chose over a view that takes one (received into a file of its own):
+// answered once the view took it or said why not.
 void DisplayRoutes::receiveFile(const DisplayRequest& request, const DisplayReply& reply) const {
   auto view = decimal(request.param("view"));
   if (!view) {
     reply(DisplayResponse::json(400, "{\"error\":\"no view\"}"));
     return;
   }
-  if (request.body.empty()) {
+  struct stat received {};
+  if (!request.bodyFile || ::stat(request.bodyFile->path().c_str(), &received) != 0 || received.st_size == 0) {
     reply(DisplayResponse::json(400, "{\"error\":\"an empty file\"}"));
     return;
   }
-  session_->onMain([view = *view, bytes = request.body, type = request.header("Content-Type"),
-                    reply](DisplaySession& session) {
-    const DisplayFileOutcome result = deliverDisplayFile(view, bytes, type, session.builder());
+  session_->onMain([view = *view, file = request.bodyFile, reply](DisplaySession& session) {
+    const DisplayFileOutcome result = deliverDisplayFile(view, *file, session.builder());
     session.refresh();
     DisplayResponse response = DisplayResponse::json(200, "{\"ok\":true}");
     switch (result.status) {

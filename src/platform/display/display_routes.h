@@ -10,7 +10,12 @@
 // frame shows a post's content: it never sees the token):
 //   GET  /frame/<n>/<key>            the document of web view n's frame
 //   GET  /frame/<n>/<key>/picture?u= a picture of that document (or a video's poster)
-//   GET  /frame/<n>/<key>/media?u=   a video or sound of that document
+//   GET  /frame/<n>/<key>/media?u=   a video or sound of that document (in parts, as the
+//                                    browser asks for them with Range)
+// and the one-time address handed to a browser by another program, which leads to the page:
+//   GET  /open/<key>                 once, within a minute of being made (display_access.h)
+// A request is decided on its head (admit: Host, credential, method, route, its body's size)
+// before its body is read; a file is written to the home's temporary folder as it comes.
 // Handlers run on the server's thread and never wait: what touches the application runs on
 // the main thread (DisplaySession::onMain), which answers when it is done.
 #include <cstddef>
@@ -19,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/display/display_http.h"
 
@@ -37,16 +43,21 @@ class DisplayRoutes {
 
   explicit DisplayRoutes(std::shared_ptr<DisplaySession> session);
 
-  // Answers `request` through `reply` (now or later, from any thread).
+  // Decides on a request's head: refused (403 for a wrong Host or credential or method,
+  // 404 for no such route), or taken with the largest body it may carry (0 for everything
+  // but the two POSTs) and, for a file, where its body goes.
+  DisplayAdmission admit(const DisplayRequest& head) const;
+  // Answers `request` (admitted) through `reply` (now or later, from any thread).
   void handle(const DisplayRequest& request, DisplayReply reply) const;
-  // The largest body a request may carry (0 for everything but the two POSTs).
-  static size_t bodyLimit(std::string_view method, std::string_view path);
 
  private:
   void routeSession(std::string_view route, const DisplayRequest& request,
                     const DisplayReply& reply) const;
   void routeFrame(std::string_view path, const DisplayRequest& request,
                   const DisplayReply& reply) const;
+  // The admission of a request under the session's token ("" the page, "api/event" ...).
+  DisplayAdmission admitSession(std::string_view route, const DisplayRequest& head) const;
+  void openOnce(std::string_view key, const DisplayReply& reply) const;
   // Whether a state change carries the token in its header and comes from our own origin.
   bool isOwnPost(const DisplayRequest& request) const;
 
@@ -58,10 +69,12 @@ class DisplayRoutes {
                          const DisplayReply& reply) const;
   void serveFrameMedia(uint64_t view, std::string_view key, const DisplayRequest& request,
                        const DisplayReply& reply) const;
-  // A picture (or, with `media`, a video or sound) of the frame's document by the address
-  // the document writes.
-  void serveFrameResource(uint64_t view, std::string_view key, const std::string& written, bool media,
-                          const DisplayReply& reply) const;
+  // The address a picture (or, with `media`, a video or sound) of the frame's document
+  // resolves to, by the address the document writes, with the page's own address; nothing
+  // (answered 404) when it is none of them.
+  std::optional<std::pair<std::string, std::string>> frameResource(uint64_t view, std::string_view key,
+                                                                   const std::string& written, bool media,
+                                                                   const DisplayReply& reply) const;
   void receiveEvent(const DisplayRequest& request, const DisplayReply& reply) const;
   void receiveFile(const DisplayRequest& request, const DisplayReply& reply) const;
 

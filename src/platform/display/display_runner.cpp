@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/display/display_http_server.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/stop_signal_watch.h"
 
@@ -101,6 +102,8 @@ std::unique_ptr<DisplayServer> startDisplay(DisplayServer::Options options, std:
 int runDisplayUntilStopped(const DisplayServer::Options& options, bool openBrowser,
                            std::ostream& out, std::ostream& err,
                            const DisplayAddressStore* keptAddress) {
+  // Each connection of the display takes a file handle.
+  raiseOpenFileLimit();
   std::unique_ptr<DisplayServer> started = startDisplay(options, err, keptAddress);
   if (!started) return 1;
   DisplayServer& display = *started;
@@ -113,7 +116,9 @@ int runDisplayUntilStopped(const DisplayServer::Options& options, bool openBrows
     StopSignalWatch stopSignals(RunLoop::main(), {SIGINT, SIGTERM, SIGHUP});
     out << "qimu: the application is at " << display.address() << "\n"
         << "qimu: open it in a browser on this machine; Ctrl-C stops it" << std::endl;
-    const pid_t opener = openBrowser ? openInBrowser(display.address(), err) : 0;
+    // The browser is handed a one-time address: the process list shows a program's
+    // arguments to every local user, the browser's for as long as it runs.
+    const pid_t opener = openBrowser ? openInBrowser(display.oneTimeAddress(), err) : 0;
     // The loop sleeps until there is work or a stop signal; the opener is waited for beside it.
     if (opener > 0) reaper = std::thread([opener, &err] { awaitBrowserOpener(opener, err); });
     RunLoop::main().run();

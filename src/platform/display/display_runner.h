@@ -1,6 +1,7 @@
 #pragma once
-// The display as a program runs it: start it, print the address to open (and hand it to the
-// person's browser with xdg-open when asked), run the main loop until the process is asked to
+// The display as a program runs it: raise the limit of open files (each connection takes
+// one), start it, print the address to open (and hand the browser a one-time address to it
+// with xdg-open when asked: display_access.h), run the main loop until the process is asked to
 // stop (SIGINT, SIGTERM, or SIGHUP when its terminal closes), then stop it. The application is set up before and lives on after.
 //
 // With a store, the address is kept: the port and token of the last run are taken again

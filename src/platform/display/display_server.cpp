@@ -33,7 +33,7 @@ bool DisplayServer::start(std::string* error) {
   Core* c = core.get();
   core->http = std::make_unique<DisplayHttpServer>(
       [c](const DisplayRequest& request, DisplayReply reply) { c->routes->handle(request, std::move(reply)); },
-      &DisplayRoutes::bodyLimit, DisplayHttpServer::Limits{});
+      [c](const DisplayRequest& head) { return c->routes->admit(head); }, DisplayHttpServer::Limits{});
   std::string why;
   if (!core->http->listen("127.0.0.1", options_.port, &why)) return fail(why);
   core->session = std::make_shared<DisplaySession>(
@@ -66,6 +66,10 @@ int DisplayServer::port() const {
 
 std::string DisplayServer::address() const {
   return core_ ? core_->session->access.address() : std::string();
+}
+
+std::string DisplayServer::oneTimeAddress() {
+  return core_ ? core_->session->access.oneTimeAddress(core_->session->oneTimeKeys.issue()) : std::string();
 }
 
 std::string DisplayServer::token() const {

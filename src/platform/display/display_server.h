@@ -48,6 +48,10 @@ class DisplayServer {
   int port() const;
   // The address to open ("http://127.0.0.1:PORT/TOKEN/"); "" when not running.
   std::string address() const;
+  // A new one-time address that leads to the page ("http://127.0.0.1:PORT/open/KEY", good
+  // once and for a minute; display_access.h): what is handed to another program, which
+  // shows its arguments to every local user. "" when not running.
+  std::string oneTimeAddress();
   // The session's token; "" when not running.
   std::string token() const;
 

@@ -22,6 +22,8 @@ class DisplaySession : public std::enable_shared_from_this<DisplaySession> {
   DisplaySession(DisplayAccess access, RunLoop& loop);
 
   DisplayAccess access;
+  // The keys of one-time addresses to the page (any thread).
+  DisplayOneTimeKeys oneTimeKeys;
   DisplayAssets assets;
   DisplayFeed feed;
 

@@ -1,5 +1,8 @@
 #include "platform/display/web_frame_pictures.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/foundation/ascii_text.h"
@@ -117,9 +120,119 @@ void fetchWebFramePicture(const std::string& url, const std::string& referer,
   fetchWebFrameResource(url, referer, &webFramePictureType, kPictureFetchSeconds, std::move(done));
 }
 
-void fetchWebFrameMedia(const std::string& url, const std::string& referer,
-                        std::function<void(std::optional<WebFramePicture>)> done) {
-  fetchWebFrameResource(url, referer, &webFrameMediaType, kMediaFetchSeconds, std::move(done));
+std::optional<WebFrameMediaRange> parseWebFrameMediaRange(std::string_view header) {
+  const auto number = [](std::string_view text) -> std::optional<uint64_t> {
+    uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [at, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || at != end) return std::nullopt;
+    return value;
+  };
+  std::string_view spec = trimAscii(header, " \t");
+  if (!spec.starts_with("bytes=")) return std::nullopt;
+  spec = trimAscii(spec.substr(6), " \t");
+  const size_t dash = spec.find('-');
+  if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) return std::nullopt;
+  auto first = number(trimAscii(spec.substr(0, dash), " \t"));
+  const std::string_view lastText = trimAscii(spec.substr(dash + 1), " \t");
+  if (!first) return std::nullopt;
+  WebFrameMediaRange range{*first, std::nullopt};
+  if (!lastText.empty()) {
+    range.last = number(lastText);
+    if (!range.last || *range.last < range.first) return std::nullopt;
+  }
+  return range;
+}
+
+namespace {
+
+// "bytes FIRST-LAST/TOTAL" (TOTAL may be "*"): FIRST and LAST; nothing for another form.
+std::optional<std::pair<uint64_t, uint64_t>> contentRangeSpan(std::string_view header) {
+  header = trimAscii(header, " \t");
+  if (!header.starts_with("bytes ")) return std::nullopt;
+  std::string_view span = header.substr(6);
+  span = span.substr(0, span.find('/'));
+  auto range = parseWebFrameMediaRange("bytes=" + std::string(span));
+  if (!range || !range->last) return std::nullopt;
+  return std::make_pair(range->first, *range->last);
+}
+
+// What the browser hears of a fetched part: a part at the start is told by its type or first
+// bytes as a whole is; a later one has no first bytes to tell, and goes as the type it was
+// sent with when that is a video or sound, else as bytes no browser shows as a page.
+std::string mediaPartType(const std::string& contentType, const Data& bytes, uint64_t first) {
+  if (first == 0) return webFrameMediaType(contentType, bytes);
+  const std::string type = webFrameMediaType(contentType, Data());
+  return type.empty() ? "application/octet-stream" : type;
+}
+
+}  // namespace
+
+std::shared_ptr<HttpRequest> fetchWebFrameMedia(const std::string& url, const std::string& referer,
+                                                std::optional<WebFrameMediaRange> range,
+                                                std::function<void(std::optional<WebFrameMediaPart>)> done) {
+  auto address = URL::parse(url);
+  if (!address || !address->isHTTP()) {
+    done(std::nullopt);
+    return nullptr;
+  }
+  std::shared_ptr<HttpRequest> request = HttpRequest::requestWithURL(*address);
+  if (!referer.empty()) request->addRequestHeader("Referer", referer);
+  // Byte ranges are of the bytes as they are stored.
+  request->setAllowCompressedResponse(false);
+  request->setTimeOutSeconds(kMediaFetchSeconds);
+  if (range) {
+    const uint64_t last = std::min(range->last.value_or(UINT64_MAX), range->first + kWebFrameMediaPartBytes - 1);
+    request->addRequestHeader("Range", "bytes=" + std::to_string(range->first) + "-" + std::to_string(last));
+  }
+  // The request holds itself until it ends.
+  auto finished = [done, range](HttpRequest& r) {
+    const int status = r.responseStatusCode();
+    if (r.error() || !(status == 200 || status == 206 || status == 416)) return done(std::nullopt);
+    const std::string contentType = r.responseHeader("Content-Type").value_or("");
+    const Data& bytes = r.responseData();
+    WebFrameMediaPart part;
+    if (status == 416) {
+      part.status = 416;
+      part.contentRange = r.responseHeader("Content-Range").value_or("bytes */*");
+      return done(std::move(part));
+    }
+    uint64_t first = 0;
+    if (status == 206) {
+      // Only the part asked for.
+      auto span = contentRangeSpan(r.responseHeader("Content-Range").value_or(""));
+      if (!range || !span || span->first != range->first || span->second - span->first + 1 != bytes.size()) {
+        return done(std::nullopt);
+      }
+      const std::string header = *r.responseHeader("Content-Range");
+      part.status = 206;
+      part.contentRange = header;
+      first = span->first;
+      part.bytes = bytes;
+    } else if (range && (range->first > 0 || range->last)) {
+      // The whole came (its server takes no ranges): the part asked for of it.
+      if (range->first >= bytes.size()) {
+        part.status = 416;
+        part.contentRange = "bytes */" + std::to_string(bytes.size());
+        return done(std::move(part));
+      }
+      const uint64_t last = std::min<uint64_t>(range->last.value_or(UINT64_MAX), bytes.size() - 1);
+      part.status = 206;
+      part.contentRange = "bytes " + std::to_string(range->first) + "-" + std::to_string(last) + "/" +
+                          std::to_string(bytes.size());
+      first = range->first;
+      part.bytes.assign(bytes.begin() + static_cast<ptrdiff_t>(first), bytes.begin() + static_cast<ptrdiff_t>(last + 1));
+    } else {
+      part.bytes = bytes;
+    }
+    part.mimeType = mediaPartType(contentType, part.bytes, first);
+    if (part.mimeType.empty() || part.bytes.empty()) return done(std::nullopt);
+    done(std::move(part));
+  };
+  request->setCompletionBlock(finished);
+  request->setFailedBlock(finished);
+  request->startAsynchronous();
+  return request;
 }
 
 }  // namespace qimu

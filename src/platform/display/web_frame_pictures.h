@@ -11,11 +11,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/data.h"
 
 namespace qimu {
 
+class HttpRequest;
 class WebDocument;
 
 // The pictures a page may ask for (its pictures and its videos' posters): the address as
@@ -37,10 +39,34 @@ struct WebFramePicture {
 void fetchWebFramePicture(const std::string& url, const std::string& referer,
                           std::function<void(std::optional<WebFramePicture>)> done);
 
-// Fetches a video or sound the same way; `done` hears it, or nothing when the fetch failed or
-// its answer is neither.
-void fetchWebFrameMedia(const std::string& url, const std::string& referer,
-                        std::function<void(std::optional<WebFramePicture>)> done);
+// The part of a video or sound a browser asks for ("Range: bytes=FIRST-" or "bytes=FIRST-LAST").
+struct WebFrameMediaRange {
+  uint64_t first = 0;
+  std::optional<uint64_t> last;
+};
+// The range a Range header asks for; nothing for no header, or one of another form (several
+// ranges, a suffix), which is answered with the whole.
+std::optional<WebFrameMediaRange> parseWebFrameMediaRange(std::string_view header);
+
+// What a fetch of a video or sound answers: the whole (200), a part (206, with its
+// Content-Range "bytes FIRST-LAST/TOTAL") or nothing there (416, "bytes */TOTAL").
+struct WebFrameMediaPart {
+  int status = 200;
+  std::string mimeType;
+  Data bytes;
+  std::string contentRange;
+};
+// The most of a video or sound one answer holds: a browser asking for more (as it does,
+// "bytes=0-") gets this much and asks again for what follows.
+inline constexpr uint64_t kWebFrameMediaPartBytes = 1024 * 1024;
+
+// Fetches a video or sound the same way (of `range`, when given, at most
+// kWebFrameMediaPartBytes); `done` hears it, or nothing when the fetch failed or its answer is
+// neither. The fetch is the returned request (null when none started): clearDelegatesAndCancel()
+// on it stops it, and then `done` is not called.
+std::shared_ptr<HttpRequest> fetchWebFrameMedia(const std::string& url, const std::string& referer,
+                                                std::optional<WebFrameMediaRange> range,
+                                                std::function<void(std::optional<WebFrameMediaPart>)> done);
 
 // The picture type of the bytes, told by the answer's Content-Type ("image/...") or, without
 // one, by their first bytes (PNG, JPEG, GIF, WebP, BMP); "" when they are no picture.
