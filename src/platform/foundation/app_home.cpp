@@ -193,6 +193,7 @@ void Bundle::setResourcePath(std::string path) {
   std::lock_guard lock(mutex_);
   overridePath_ = path.empty() ? path : absolute(path);
   info_.reset();
+  strings_.reset();
 }
 
 std::optional<std::string> Bundle::pathForResource(std::string_view name,
@@ -234,6 +235,27 @@ Dictionary Bundle::infoDictionary() const {
   info_ = info;
   infoLoadedFrom_ = folder;
   return info;
+}
+
+std::string Bundle::localizedString(std::string_view key) const {
+  const std::string folder = resourcePath();
+  std::lock_guard lock(mutex_);
+  if (!strings_ || stringsLoadedFrom_ != folder) {
+    strings_ = Dictionary();
+    stringsLoadedFrom_ = folder;
+    const std::string file = appendPathComponent(folder, "Localizable.strings");
+    auto table = propertyListFromFile(file);
+    if (table && table->isDictionary()) {
+      strings_ = *table->dictionary();
+    } else {
+      qlog("The strings table " + file + " is unusable (" +
+           (table ? std::string("its root is not a dictionary")
+                  : table.error().localizedDescription()) +
+           "); texts asked by key show their keys");
+    }
+  }
+  if (const std::string* text = strings_->get(key).string()) return *text;
+  return std::string(key);
 }
 
 Value Bundle::objectForInfoDictionaryKey(std::string_view key) const {
