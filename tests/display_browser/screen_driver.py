@@ -309,12 +309,13 @@ class Screen:
 
     # ---- Web views ----
 
-    def page_text(self, topmost=False):
-        """The text of a web view's page (the first or the topmost); "" while there is none."""
+    def page_text(self, topmost=False, web_view="KWWebView"):
+        """The text of a web view's page (the first or the topmost of the web views of that
+        class); "" while there is none."""
         try:
             self.driver.switch_to.default_content()
             frames = self.driver.find_elements(self.By.CSS_SELECTOR,
-                                               '.v[data-class="KWWebView"] iframe')
+                                               f'.v[data-class="{web_view}"] iframe')
             if not frames:
                 return ""
             self.driver.switch_to.frame(frames[-1] if topmost else frames[0])
@@ -325,13 +326,14 @@ class Screen:
         finally:
             self.driver.switch_to.default_content()
 
-    def tap_page_link(self, text, timeout=10):
-        """Taps the link of that text on the first web view's page, as a person does."""
+    def tap_page_link(self, text, timeout=10, web_view="KWWebView"):
+        """Taps the link of that text on the page of the first web view of that class, as a
+        person does."""
         def tap():
             try:
                 self.driver.switch_to.default_content()
                 frames = self.driver.find_elements(self.By.CSS_SELECTOR,
-                                                   '.v[data-class="KWWebView"] iframe')
+                                                   f'.v[data-class="{web_view}"] iframe')
                 if not frames:
                     return None
                 self.driver.switch_to.frame(frames[0])
@@ -369,8 +371,9 @@ class Screen:
         finally:
             self.driver.switch_to.default_content()
 
-    def wait_for_page_text(self, text, timeout=15):
-        wait_until(f"the page never showed {text!r}", lambda: text in self.page_text(), timeout)
+    def wait_for_page_text(self, text, timeout=15, web_view="KWWebView"):
+        wait_until(f"the page never showed {text!r}",
+                   lambda: text in self.page_text(web_view=web_view), timeout)
 
     def screenshot(self, name):
         """Saves the page as <shots>/<name>.png (nothing without a shots folder)."""
