@@ -159,10 +159,10 @@ std::optional<std::string> WDUtility::damagedDatabaseReason(const std::string& p
     sqlite3_finalize(check);
     if (rc == SQLITE_OK && !reason && !requiredTable.empty()) {
       sqlite3_stmt* table = nullptr;
-      const std::string sql =
-          "SELECT 1 FROM sqlite_master WHERE type='table' AND name='" + std::string(requiredTable) +
-          "'";
-      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &table, nullptr) == SQLITE_OK &&
+      if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?", -1,
+                             &table, nullptr) == SQLITE_OK &&
+          sqlite3_bind_text(table, 1, requiredTable.data(), static_cast<int>(requiredTable.size()),
+                            SQLITE_TRANSIENT) == SQLITE_OK &&
           sqlite3_step(table) == SQLITE_DONE) {
         reason = "it has no table " + std::string(requiredTable);
       }
