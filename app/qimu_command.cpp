@@ -17,9 +17,11 @@
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/class_registry.h"
+#include "platform/foundation/environment.h"
 #include "platform/foundation/log_file.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/net/curl_transport.h"
+#include "platform/services/location_services.h"
 #include "platform/services/outbox.h"
 #include "sample-site/forum_routes.h"
 #include "sample-site/member_endpoints.h"
@@ -179,6 +181,17 @@ int QimuCommand::run(std::ostream& out, std::ostream& err) const {
     out << name << ": no --site given: the bundled sample site serves the forum at 127.0.0.1:"
         << sampleSite->port() << std::endl;
     connectTo = {sampleSite->connectToSpec()};
+    // The weather panel finds its city by location: with none configured, the device is in
+    // the sample site's city, so the weather shows from the start.
+    if (environmentValue("QIMU_LOCATION").empty()) {
+      const sample::SampleCity& city = sample::kSampleCity;
+      LocationServices::shared().placeDeviceAt(
+          city.latitude, city.longitude,
+          CLPlacemark{city.locality, city.administrativeArea, city.subLocality});
+      out << name << ": no QIMU_LOCATION given: the device is in the sample site's city, "
+          << city.name << " (QIMU_LOCATION=lat,lon and QIMU_LOCATION_PLACE=city,province,district"
+          << " place it elsewhere; 设置 → 城市天气 chooses a city by hand)" << std::endl;
+    }
   } else {
     auto address = SiteAddress::parse(site);
     if (!address) {

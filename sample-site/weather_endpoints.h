@@ -22,6 +22,20 @@ class SampleSite;
 
 void installWeatherEndpoints(SampleSite& site);
 
+// The sample site's own city (its forecast page is one of pages/): where `qimu` places the
+// device when it runs the bundled site and no location is configured, as QIMU_LOCATION and
+// QIMU_LOCATION_PLACE would place it.
+struct SampleCity {
+  const char* name;  // as the city database and the weather screen name it
+  double latitude;
+  double longitude;
+  // The reverse geocoder's place names there: city, province, district.
+  const char* locality;
+  const char* administrativeArea;
+  const char* subLocality;
+};
+inline constexpr SampleCity kSampleCity = {"北京", 39.90, 116.40, "北京市", "北京市", "东城区"};
+
 // The bodies for a city id on the China date (tests compare).
 std::string weatherForecastJSON(const std::string& cityID, int year, int month, int day);
 std::string weatherCurrentConditions(const std::string& cityID);

@@ -61,7 +61,10 @@ std::string userCityLikeLiteral(std::string_view text) {
 }
 
 void logPrepareFailure(const SLDatabase& database) {
-  qlog("Error: failed to prepare statement with message '" + database.msg() + "'.");
+  // The connection's own message of the failed prepare (the object's is its last recorded one).
+  const char* message = database.dtbs() ? sqlite3_errmsg(database.dtbs()) : nullptr;
+  qlog("Error: failed to prepare statement with message '" + std::string(message ? message : "") +
+       "'.");
 }
 
 Error userCityParseError() {
@@ -86,7 +89,11 @@ bool UserCityManager::initUserCitysDb() {
   list_.clear();
   flag_ = false;
   auto path = WDUtility::appDocumentsFile(kUserCityDatabaseName);
-  if (!path || !openDatabase(*path)) return false;
+  if (!path) return false;
+  // A damaged database is set aside and made again (from the bundle's when it ships one):
+  // the cities it held cannot be read any more, and nothing else is touched.
+  if (WDUtility::setAsideWhenDamaged(*path)) WDUtility::copyUserDatabase();
+  if (!openDatabase(*path)) return false;
   if (!createTable()) {
     mDB_.reset();
     return false;

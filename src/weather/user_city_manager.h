@@ -54,8 +54,9 @@ class UserCityManager : public ZWQManagerResultDelegate,
   // ---- Open and close ----
 
   // Opens "lutemi" (creating it, and its folders, when missing), makes the table when it is
-  // not there and loads the list. True at once when already open; false (store unavailable)
-  // when the file cannot be opened or the table cannot be made.
+  // not there and loads the list. A damaged file is set aside as "lutemi.corrupt" first and
+  // the store starts again empty (WDUtility::setAsideWhenDamaged). True at once when already
+  // open; false (store unavailable) when the file cannot be opened or the table cannot be made.
   bool initUserCitysDb();
   // Closes the connection and empties the list.
   void closeUserCitysDb();

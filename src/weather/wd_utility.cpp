@@ -1,11 +1,14 @@
 #include "weather/wd_utility.h"
 
+#include <sqlite3.h>
+
 #include <atomic>
 
 #include "common/dates/nsdate_ex.h"
 #include "common/app/utility.h"
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/file_manager.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/path_component.h"
 #include "platform/foundation/secure_random.h"
 #include "platform/foundation/uuid.h"
@@ -24,6 +27,8 @@ struct ChinaDay {
 
 constexpr char kCityDatabaseName[] = "kwss";
 constexpr char kUserDatabaseName[] = "lutemi";
+// The table every city database has.
+constexpr char kCityTableName[] = "china_city_list";
 
 // Copies the bundle's resource into Documents when Documents has no file of that name; true
 // when a file is there afterwards.
@@ -114,6 +119,9 @@ void WDUtility::CityMoreAlert() {
 }
 
 bool WDUtility::copySYSDatabase() {
+  if (auto target = appDocumentsFile(kCityDatabaseName)) {
+    setAsideWhenDamaged(*target, kCityTableName);
+  }
   return copyWeatherDatabaseWhenMissing(kCityDatabaseName);
 }
 
@@ -127,6 +135,58 @@ bool WDUtility::updateSYSDatabase() {
 
 bool WDUtility::copyUserDatabase() {
   return copyWeatherDatabaseWhenMissing(kUserDatabaseName);
+}
+
+std::optional<std::string> WDUtility::damagedDatabaseReason(const std::string& path,
+                                                            std::string_view requiredTable) {
+  if (!FileManager::defaultManager().fileExistsAtPath(path)) return std::nullopt;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  std::optional<std::string> reason;
+  if (rc == SQLITE_OK) {
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(check);
+      if (rc == SQLITE_ROW) {
+        const unsigned char* answer = sqlite3_column_text(check, 0);
+        const std::string found = answer ? reinterpret_cast<const char*>(answer) : "";
+        if (found != "ok") reason = "its check finds " + found.substr(0, found.find('\n'));
+        rc = SQLITE_OK;
+      }
+    }
+    if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) reason = sqlite3_errmsg(db);
+    sqlite3_finalize(check);
+    if (rc == SQLITE_OK && !reason && !requiredTable.empty()) {
+      sqlite3_stmt* table = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?", -1,
+                             &table, nullptr) == SQLITE_OK &&
+          sqlite3_bind_text(table, 1, requiredTable.data(), static_cast<int>(requiredTable.size()),
+                            SQLITE_TRANSIENT) == SQLITE_OK &&
+          sqlite3_step(table) == SQLITE_DONE) {
+        reason = "it has no table " + std::string(requiredTable);
+      }
+      sqlite3_finalize(table);
+    }
+  } else if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
+    reason = sqlite3_errstr(rc);
+  }
+  sqlite3_close(db);
+  return reason;
+}
+
+bool WDUtility::setAsideWhenDamaged(const std::string& path, std::string_view requiredTable) {
+  const std::optional<std::string> reason = damagedDatabaseReason(path, requiredTable);
+  if (!reason) return false;
+  auto moved = FileManager::defaultManager().moveAsideCorrupt(path);
+  if (!moved) {
+    qlog("Weather: the database " + path + " is damaged (" + *reason +
+         ") and cannot be set aside: " + moved.error().localizedDescription());
+    return false;
+  }
+  qlog("Weather: the database " + path + " is damaged (" + *reason + "); it is kept as " +
+       *moved + " and made again");
+  return true;
 }
 
 ObjectPtr WDUtility::loadNib(std::string_view className) {

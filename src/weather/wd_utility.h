@@ -56,12 +56,24 @@ class WDUtility {
   // ---- The two weather databases ("kwss" the city database, "lutemi" the user's cities),
   // copied from the bundle's resources of the same names into Documents ----
 
-  // Copies "kwss" only when Documents has none; true when a copy is in place afterwards.
+  // Copies "kwss" only when Documents has none, or when the one there is damaged (no
+  // database, a failed check, or no city table: it is set aside first); true when a copy is in
+  // place afterwards.
   static bool copySYSDatabase();
   // Removes any "kwss" in Documents and copies the bundle's; true when the copy succeeded.
   static bool updateSYSDatabase();
   // Copies "lutemi" only when Documents has none (a user's database is never replaced).
   static bool copyUserDatabase();
+
+  // Why the SQLite database at `path` cannot be used: it is no database, SQLite's check finds
+  // it damaged, or it lacks `requiredTable` (when one is given). Nothing when it can be used,
+  // when there is no file, and when it cannot be read for another reason (busy, no
+  // permission): such a file is left as it is.
+  static std::optional<std::string> damagedDatabaseReason(const std::string& path,
+                                                          std::string_view requiredTable = {});
+  // Sets a damaged database (above) aside as "NAME.corrupt" beside it, kept for inspection and
+  // said in one log line; true when it was set aside, so that a fresh one can take its place.
+  static bool setAsideWhenDamaged(const std::string& path, std::string_view requiredTable = {});
 
   // ---- Weather icons ----
 

@@ -441,24 +441,43 @@ std::optional<std::string> cityWithStoredWeather(const std::filesystem::path& da
 
 // The weather panel is part of the program: at launch the city is found by location, its
 // weather comes from the sample site and is stored in the user city database, and nothing says
-// that the weather controller is missing.
+// that the weather controller is missing. With no location given, the device is in the sample
+// site's city, and the terminal says so and how to place it elsewhere.
 TEST_F(QimuCommandTest, TheWeatherPanelLocatesTheCityAndStoresItsWeather) {
-  ChildProcess child({QIMU_BINARY}, {homeVariable(), "QIMU_ANALYTICS=off",
-                                     "QIMU_LOCATION=22.54,113.93",
-                                     "QIMU_LOCATION_PLACE=深圳市,广东省,南山区"});
-  ASSERT_TRUE(child.started());
-  const auto database = home / "Documents/lutemi";
-  std::optional<std::string> city;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!(city = cityWithStoredWeather(database)) && std::chrono::steady_clock::now() < deadline) {
-    child.readLine(0.1);  // waits a moment, reading what the program prints
+  struct Case {
+    std::vector<std::string> location;
+    const char* city;
+    bool saysTheDefault;
+  } cases[] = {
+      {{"QIMU_LOCATION=22.54,113.93", "QIMU_LOCATION_PLACE=深圳市,广东省,南山区"}, "深圳", false},
+      {{}, "北京", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.city);
+    std::filesystem::remove_all(home);
+    std::vector<std::string> env = {homeVariable(), "QIMU_ANALYTICS=off"};
+    env.insert(env.end(), c.location.begin(), c.location.end());
+    ChildProcess child({QIMU_BINARY}, env);
+    ASSERT_TRUE(child.started());
+    const auto database = home / "Documents/lutemi";
+    std::optional<std::string> city;
+    std::string printed;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(city = cityWithStoredWeather(database)) &&
+           std::chrono::steady_clock::now() < deadline) {
+      // Waits a moment, reading what the program prints.
+      if (auto line = child.readLine(0.1)) printed += *line + "\n";
+    }
+    EXPECT_EQ(city, c.city) << printed << child.out << child.err;
+    const bool said = printed.find("no QIMU_LOCATION given: the device is in the sample site's "
+                                   "city, 北京 (QIMU_LOCATION=") != std::string::npos;
+    EXPECT_EQ(said, c.saysTheDefault) << printed;
+    child.signal(SIGTERM);
+    EXPECT_EQ(child.wait(), 0) << child.err;
+    EXPECT_EQ(child.err.find("CalWeather is not registered"), std::string::npos) << child.err;
+    EXPECT_EQ(fileText(home / "Library/Logs/qimu.log").find("CalWeather is not registered"),
+              std::string::npos);
   }
-  EXPECT_EQ(city, "深圳") << child.out << child.err;
-  child.signal(SIGTERM);
-  EXPECT_EQ(child.wait(), 0) << child.err;
-  EXPECT_EQ(child.err.find("CalWeather is not registered"), std::string::npos) << child.err;
-  EXPECT_EQ(fileText(home / "Library/Logs/qimu.log").find("CalWeather is not registered"),
-            std::string::npos);
 }
 
 // `qimu --thread URL`: the thread opens in the reader over the main screen; the page it read is

@@ -298,12 +298,13 @@ class Screen:
     # ---- Web views: the frame that shows a web view's page ----
     _WEB_FRAME = '.v[data-class="KWWebView"] iframe'
 
-    def in_frame(self, action, topmost=False):
-        """`action()` run inside the first web view's frame (the topmost's, when asked); None
-        while there is no frame or it is being replaced."""
+    def in_frame(self, action, topmost=False, web_view="KWWebView"):
+        """`action()` run inside the frame of the first web view of that class (the topmost's,
+        when asked); None while there is no frame or it is being replaced."""
         try:
             self.driver.switch_to.default_content()
-            frames = self.driver.find_elements(self.By.CSS_SELECTOR, self._WEB_FRAME)
+            frames = self.driver.find_elements(self.By.CSS_SELECTOR,
+                                               f'.v[data-class="{web_view}"] iframe')
             if not frames:
                 return None
             self.driver.switch_to.frame(frames[-1] if topmost else frames[0])
@@ -313,22 +314,24 @@ class Screen:
         finally:
             self.driver.switch_to.default_content()
 
-    def frame_script(self, script, topmost=False):
+    def frame_script(self, script, topmost=False, web_view="KWWebView"):
         """The answer of a script run in the web view's page; None while there is no page."""
-        return self.in_frame(lambda: self.driver.execute_script(script), topmost)
+        return self.in_frame(lambda: self.driver.execute_script(script), topmost, web_view)
 
     def frame_eval(self, expression):
         """The value of a script expression on the web view's page, or None while there is no
         page."""
         return self.frame_script("return " + expression + ";")
 
-    def frame_text(self, topmost=False):
+    def frame_text(self, topmost=False, web_view="KWWebView"):
         """The text of the web view's page, or None while there is none."""
-        return self.frame_script("return document.body ? document.body.innerText : null;", topmost)
+        return self.frame_script("return document.body ? document.body.innerText : null;",
+                                 topmost, web_view)
 
-    def page_text(self, topmost=False):
-        """The text of a web view's page (the first or the topmost); "" while there is none."""
-        return self.frame_text(topmost) or ""
+    def page_text(self, topmost=False, web_view="KWWebView"):
+        """The text of a web view's page (the first or the topmost of the web views of that
+        class); "" while there is none."""
+        return self.frame_text(topmost, web_view) or ""
 
     def frame_settled(self):
         """Whether the web view's frame says it shows the document the display sent it last
@@ -338,7 +341,7 @@ class Screen:
             "var f = document.querySelector(arguments[0]);"
             "return !!f && !!f.dataset.key && f.qimuShows === f.dataset.key;", self._WEB_FRAME))
 
-    def tap_in_frame(self, css=None, timeout=10, xpath=None, text=None):
+    def tap_in_frame(self, css=None, timeout=10, xpath=None, text=None, web_view="KWWebView"):
         """Taps the first element of the web view's page matching the CSS selector (or the
         XPath; with `text`, the first shown link of that text), waited for."""
         def tap():
@@ -356,11 +359,12 @@ class Screen:
             return True
         where = repr(text) if text is not None else (xpath or css)
         wait_until(f"nothing at {where} to tap on the web view's page",
-                   lambda: self.in_frame(tap), timeout)
+                   lambda: self.in_frame(tap, web_view=web_view), timeout)
 
-    def tap_page_link(self, text, timeout=10):
-        """Taps the link of that text on the first web view's page, as a person does."""
-        self.tap_in_frame(text=text, timeout=timeout)
+    def tap_page_link(self, text, timeout=10, web_view="KWWebView"):
+        """Taps the link of that text on the page of the first web view of that class, as a
+        person does."""
+        self.tap_in_frame(text=text, timeout=timeout, web_view=web_view)
 
     def page_images(self, part="", loaded=False):
         """The addresses of the first web view's pictures, as the page wrote them, holding
@@ -373,8 +377,9 @@ class Screen:
             "         (!loaded || (i.complete && i.naturalWidth > 0));"
             "}).map(written);", part, loaded)) or []
 
-    def wait_for_page_text(self, text, timeout=15):
-        wait_until(f"the page never showed {text!r}", lambda: text in self.page_text(), timeout)
+    def wait_for_page_text(self, text, timeout=15, web_view="KWWebView"):
+        wait_until(f"the page never showed {text!r}",
+                   lambda: text in self.page_text(web_view=web_view), timeout)
 
     def _frame_offset(self, x, y):
         """The frame element and the offset from its middle of a point of its window."""

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
@@ -201,6 +207,73 @@ TEST_F(BundleTest, InfoDictionaryMergesTheFileOverBuiltInValues) {
   EXPECT_EQ(Bundle::main().objectForInfoDictionaryKey("CFBundleShortVersionString"), Value("1.0"));
   EXPECT_TRUE(log.contains("Info.plist"));
   EXPECT_EQ(Bundle::main().localizedString("确认"), "确认");
+}
+
+
+// The strings table of the resource folder gives a key its text; a key it lacks, or any key
+// while the table is missing or unusable, reads as itself (the unusable table logged once).
+TEST_F(BundleTest, TheStringsTableGivesEachKeyItsText) {
+  const std::string table = resources_ + "/Localizable.strings";
+  ASSERT_TRUE(writePropertyListToFile(
+      Value(Dictionary{{"WebView_FailedToLoad", Value("页面加载失败")}, {"确认", Value("确认")}}),
+      table));
+  Bundle::main().setResourcePath(resources_);
+  EXPECT_EQ(Bundle::main().localizedString("WebView_FailedToLoad"), "页面加载失败");
+  EXPECT_EQ(Bundle::main().localizedString("确认"), "确认");
+  EXPECT_EQ(Bundle::main().localizedString("NotInTheTable"), "NotInTheTable");
+
+  ASSERT_TRUE(writePropertyListToFile(Value(Array{Value("x")}), table));
+  Bundle::main().setResourcePath(resources_);
+  LogCapture log;
+  EXPECT_EQ(Bundle::main().localizedString("WebView_FailedToLoad"), "WebView_FailedToLoad");
+  EXPECT_EQ(Bundle::main().localizedString("确认"), "确认");
+  const auto lines = log.lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) {
+                            return line.find("Localizable.strings") != std::string::npos;
+                          }),
+            1);
+}
+
+// Every key the application's code asks the strings table for (each call names its key as a
+// text) has a text in the table the application ships.
+TEST(ShippedStringsTableTest, EveryKeyTheCodeAsksForHasAText) {
+  namespace fs = std::filesystem;
+  const fs::path source = QIMU_SOURCE_DIR;
+  auto table = propertyListFromFile((source / "app/resources/Localizable.strings").string());
+  ASSERT_TRUE(table && table->isDictionary()) << "app/resources/Localizable.strings";
+  const std::regex call(R"(localizedString\(\s*("(?:[^"\\]|\\.)*")?)");
+  const std::regex declaration(R"(localizedString\(\s*std::string_view)");
+  std::set<std::string> keys;
+  for (const char* folder : {"src", "app"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(source / folder)) {
+      const fs::path& path = entry.path();
+      if (!entry.is_regular_file() || (path.extension() != ".cpp" && path.extension() != ".h")) {
+        continue;
+      }
+      std::ifstream in(path);
+      std::stringstream text;
+      text << in.rdbuf();
+      const std::string code = text.str();
+      if (code.find("localizedString") == std::string::npos) continue;
+      for (auto it = std::sregex_iterator(code.begin(), code.end(), call);
+           it != std::sregex_iterator(); ++it) {
+        const std::smatch& found = *it;
+        const std::string rest = code.substr(static_cast<size_t>(found.position(0)), 60);
+        if (std::regex_search(rest, declaration)) continue;
+        ASSERT_TRUE(found[1].matched)
+            << fs::relative(path, source).string() << " asks a key that is not a text: " << rest;
+        const std::string literal = found[1].str();
+        keys.insert(literal.substr(1, literal.size() - 2));
+      }
+    }
+  }
+  EXPECT_GE(keys.size(), 10u) << "the scan finds the calls";
+  for (const std::string& key : keys) {
+    const std::string* text = table->dictionary()->get(key).string();
+    EXPECT_TRUE(text && !text->empty()) << "no text for \"" << key << "\"";
+  }
+  EXPECT_EQ(table->dictionary()->get("WebView_FailedToLoad").stringValue(), "页面加载失败");
 }
 
 }  // namespace

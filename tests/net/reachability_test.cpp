@@ -41,7 +41,14 @@ TEST_F(ReachabilityTest, StartedProbesPostChangesOnTheMainLoop) {
   auto idle = Reachability::reachabilityForLocalWiFi();
   EXPECT_TRUE(internet->startNotifier());
   EXPECT_TRUE(host->startNotifier());
+  EXPECT_TRUE(host->startNotifier());  // started already: no second first report
   EXPECT_TRUE(internet->isReachableViaWiFi());
+  // The host name's first state comes as a report on the loop, once; the address's does not.
+  EXPECT_TRUE(posted.empty());
+  RunLoop::main().runPending();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0], host);
+  posted.clear();
 
   source->setStatus(NetworkStatus::ReachableViaWWAN);
   EXPECT_TRUE(posted.empty());  // delivered on the loop, not inside the change

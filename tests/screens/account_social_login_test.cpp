@@ -15,6 +15,7 @@
 #include "engine/app/settings.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/net/curl_transport.h"
 #include "support/test_context.h"
 #include "platform/ui/ui_alert_view.h"
 #include "platform/ui/ui_navigation_controller.h"
@@ -69,6 +70,43 @@ TEST(AccountSocialLoginAddressTest, EachTypeHasItsPageWithTheAddressesEscapedAsV
   EXPECT_EQ(screen.refURL(), std::nullopt);
 }
 
+// The platforms are reached over https; a host whose plain http connections go to a site
+// standing in for them (the sample site, `qimu --site`) is asked over http, as that site speaks.
+TEST(AccountSocialLoginAddressTest, TheSchemeFollowsWhereTheConnectionsGo) {
+  TestContext context;
+  WBQQLoginSignInViewController screen;
+  screen.setAppId(std::string("100001"));
+  screen.setRedirectURI(std::string(kRedirect));
+  struct Case {
+    std::vector<std::string> connectTo;
+    int loginType;
+    const char* origin;
+  } cases[] = {
+      {{}, 1, "https://graph.im.example.com/"},
+      {{"::127.0.0.1:9"}, 1, "http://graph.im.example.com/"},
+      {{"::127.0.0.1:9"}, 3, "http://api.microblog.example.com/"},
+      {{"graph.im.example.com:80:127.0.0.1:9"}, 1, "http://graph.im.example.com/"},
+      {{"graph.im.example.com:80:127.0.0.1:9"}, 3, "https://api.microblog.example.com/"},
+      {{"graph.im.example.com:443:127.0.0.1:9"}, 1, "https://graph.im.example.com/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.connectTo.empty() ? std::string("no map") : c.connectTo[0]);
+    setConnectToEntries(c.connectTo);
+    screen.setLoginType(c.loginType);
+    const auto address = screen.authorizeRequestURL();
+    ASSERT_TRUE(address);
+    EXPECT_EQ(address->rfind(c.origin, 0), 0u) << *address;
+  }
+  // The configured scheme goes for every host.
+  setConnectToEntries({"::127.0.0.1:9"});
+  setenv("QIMU_SOCIAL_SCHEME", "https", 1);
+  screen.setLoginType(1);
+  const std::string configured = screen.authorizeRequestURL().value_or("");
+  EXPECT_EQ(configured.rfind("https://graph.im.example.com/", 0), 0u) << configured;
+  unsetenv("QIMU_SOCIAL_SCHEME");
+  setConnectToEntries({});
+}
+
 TEST(AccountSocialLoginAddressTest, OnlyTheRedirectAddressWithACodeIsTheAnswer) {
   TestContext context;
   WBQQLoginSignInViewController screen;
@@ -99,8 +137,8 @@ class AccountSocialLoginTest : public sample::SampleSiteTest {
   void SetUp() override {
     SampleSiteTest::SetUp();
     sample::installMemberEndpoints(site);
-    // The sample site plays the platforms on plain loopback.
-    setenv("QIMU_SOCIAL_SCHEME", "http", 1);
+    // The sample site plays the platforms on plain loopback, as it does for `qimu`: the pages
+    // are asked over http because the connect-to map sends their hosts to it.
     context = std::make_unique<TestContext>(TestContext::sampleSite(site.connectToSpec()));
     BBSLoginCenter::loginCenter();
     alerts = std::make_shared<ScriptedAlertResponder>(0);
@@ -113,15 +151,14 @@ class AccountSocialLoginTest : public sample::SampleSiteTest {
     RunLoop::main().runPending();
     scopedAlerts.reset();
     context.reset();
-    unsetenv("QIMU_SOCIAL_SCHEME");
     SampleSiteTest::TearDown();
   }
   bool waitFor(const std::function<bool()>& condition) {
     return RunLoop::main().runUntil(condition, 10);
   }
   // The login screen pushed over a first screen, and its web login of the instant-messenger
-  // platform open on the platform's page.
-  std::shared_ptr<WBQQLoginSignInViewController> openWebLogin() {
+  // platform (or of the microblog, `sina`) open on the platform's page.
+  std::shared_ptr<WBQQLoginSignInViewController> openWebLogin(bool sina = false) {
     login = std::dynamic_pointer_cast<AddUserViewController>(
         viewControllerNamed("AddUserViewController", AddUserViewController::kInterfaceFile));
     below = std::make_shared<UIViewController>();
@@ -131,7 +168,11 @@ class AccountSocialLoginTest : public sample::SampleSiteTest {
     window->makeKeyAndVisible();
     navigation->pushViewController(login, false);
     RunLoop::main().runPending();
-    login->qqBtnAction(nullptr);
+    if (sina) {
+      login->sinaBtnAction(nullptr);
+    } else {
+      login->qqBtnAction(nullptr);
+    }
     auto web = std::dynamic_pointer_cast<WBQQLoginSignInViewController>(
         login->presentedViewController());
     if (!web) return nullptr;
@@ -181,6 +222,21 @@ TEST_F(AccountSocialLoginTest, TheRoundTripLogsInAndClosesBothScreens) {
   EXPECT_EQ(callbacks[0].header("Accept-Encoding"), "sdch");
   EXPECT_TRUE(waitFor([&] { return navigation->topViewController() == below; }));
   EXPECT_FALSE(login->presentedViewController());
+  EXPECT_EQ(login->currentUser()->name(), std::string(sample::kSocialMemberName));
+  EXPECT_TRUE(alerts->askedTitles().empty());
+}
+
+TEST_F(AccountSocialLoginTest, TheMicroblogsRoundTripLogsInToo) {
+  auto web = openWebLogin(/*sina=*/true);
+  ASSERT_TRUE(web);
+  auto pages = requestsTo("/oauth2/authorize");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].host, "api.microblog.example.com");
+  EXPECT_EQ(pages[0].param("redirect_uri"), login->currentUser()->SinaWeiboRedirectURI());
+
+  authorize(*web);
+  ASSERT_TRUE(waitFor([&] { return BBSLoginCenter::loginCenter()->isLogined(); }));
+  EXPECT_TRUE(waitFor([&] { return navigation->topViewController() == below; }));
   EXPECT_EQ(login->currentUser()->name(), std::string(sample::kSocialMemberName));
   EXPECT_TRUE(alerts->askedTitles().empty());
 }

@@ -1,7 +1,7 @@
 // The search scopes and the search list's decisions, against scripted result pages: the text
 // searches for itself in the address, a next-page link is escaped once, a page's results are
-// appended, the scopes come back from their file, and a search starts only when the Part's
-// rules say so.
+// appended, the scopes come back from their file, and a search starts only when the search
+// list's rules allow it.
 #include <gtest/gtest.h>
 
 #include <memory>

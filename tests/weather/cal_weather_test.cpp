@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "common/app/utility.h"
 #include "common/storage/sl_database.h"
 #include "engine/app/cal_weather_services.h"
 #include "platform/foundation/app_home.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/time_zone.h"
 #include "platform/foundation/user_defaults.h"
@@ -29,6 +32,18 @@ namespace fs = std::filesystem;
 
 // 2014-05-06 02:00 UTC, 10:00 in China.
 constexpr double kControllerNow = 1399341600.0;
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
 
 class CalWeatherTest : public testing::Test {
  protected:
@@ -139,13 +154,23 @@ TEST_F(CalWeatherTest, StartUpCopiesTheDatabasesAndRecordsTheVersion) {
   EXPECT_TRUE(weather()->isOpenGPS());
 
   // Version 1: an existing copy stays.
-  fs::resize_file(kwss, 0);
+  const auto markCopy = [&] {
+    SLDatabase copy(kwss);
+    return copy.execSQL("CREATE TABLE IF NOT EXISTS copy_mark (x)");
+  };
+  const auto isMarked = [&] {
+    return WeatherCityListDB::defaultDB()
+               .resultsOfQuery("SELECT name FROM sqlite_master WHERE name='copy_mark'")
+               .value_or(std::vector<Dictionary>{})
+               .size() == 1;
+  };
+  ASSERT_TRUE(markCopy());
   weather()->InitWeatherData();
-  EXPECT_EQ(fs::file_size(kwss), 0u);
+  EXPECT_TRUE(isMarked());
   // Another version: the copy is replaced.
   WDSetting::setDBUpdateVersion(0);
   weather()->InitWeatherData();
-  EXPECT_GT(fs::file_size(kwss), 0u);
+  EXPECT_FALSE(isMarked());
   EXPECT_EQ(WDSetting::getDBUpdateVersion(), 1);
 
   // A failed copy leaves the version for the next start.
@@ -154,6 +179,76 @@ TEST_F(CalWeatherTest, StartUpCopiesTheDatabasesAndRecordsTheVersion) {
   weather()->InitWeatherData();
   EXPECT_EQ(WDSetting::getDBUpdateVersion(), 0);
   Bundle::main().setResourcePath("");
+}
+
+// A damaged city list (no database, a damaged one, one without its table) is set aside, said
+// in one log line, and copied again from the bundle at the next start: the city search and the
+// location lookup find their cities again.
+TEST_F(CalWeatherTest, ADamagedCityListIsSetAsideAndCopiedAgain) {
+  const std::string kwss = *Utility::appDocumentsFile("kwss");
+  weather()->InitWeatherData();
+  ASSERT_EQ(WDSetting::getDBUpdateVersion(), 1);
+  const std::string bundled = fileBytes(kwss);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"not a database", "these are no database pages, only text written over the file"},
+      {"cut short", bundled.substr(0, bundled.size() / 2)},
+      {"empty", ""},
+      {"pages overwritten", bundled.substr(0, 4096) + std::string(bundled.size() - 4096, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(kwss, c.bytes);
+    LogCapture log;
+    weather()->InitWeatherData();
+    EXPECT_EQ(fileBytes(kwss + ".corrupt"), c.bytes);
+    EXPECT_EQ(fileBytes(kwss), bundled);
+    EXPECT_TRUE(WeatherCityListDB::defaultDB().queryCityInfo("北京"));
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(kwss + " is damaged"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("kept as " + kwss + ".corrupt"), std::string::npos) << lines[0];
+    fs::remove(kwss + ".corrupt");
+  }
+  // A sound copy is left as it is.
+  LogCapture log;
+  weather()->InitWeatherData();
+  EXPECT_FALSE(fs::exists(kwss + ".corrupt"));
+  EXPECT_TRUE(log.lines().empty());
+}
+
+// A damaged user city database is set aside and the store starts again empty: the panel keeps
+// the next city chosen, across a restart, and nothing else stored is touched.
+TEST_F(CalWeatherTest, ADamagedUserCityDatabaseIsSetAsideAndTheNextCityIsKept) {
+  const std::string lutemi = *Utility::appDocumentsFile("lutemi");
+  launch(false);
+  ASSERT_EQ(weather()->changeCurrentCityToItem(row("上海")), 0);
+  weather()->willExit();
+  UserDefaults::standard().setObject(Value("kept"), "unrelated");
+  ASSERT_TRUE(UserDefaults::standard().synchronize());
+  const std::string kwss = fileBytes(*Utility::appDocumentsFile("kwss"));
+  const std::string damaged = "SQLite format 3" + std::string(2000, '\x7f');
+  writeBytes(lutemi, damaged);
+
+  LogCapture log;
+  launch(false);
+  EXPECT_EQ(fileBytes(lutemi + ".corrupt"), damaged);
+  EXPECT_TRUE(store()->isAvailable());
+  EXPECT_TRUE(cityNames().empty()) << "the damaged file's cities cannot be read";
+  const auto lines = log.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(lutemi + " is damaged"), std::string::npos) << lines[0];
+  EXPECT_EQ(weather()->changeCurrentCityToItem(row("北京")), 0);
+  weather()->willExit();
+
+  context_.restart();
+  launch(false);
+  EXPECT_EQ(weather()->defaultCityName(), "北京");
+  EXPECT_EQ(fileBytes(lutemi + ".corrupt"), damaged);
+  EXPECT_EQ(fileBytes(*Utility::appDocumentsFile("kwss")), kwss);
+  EXPECT_EQ(UserDefaults::standard().objectForKey("unrelated"), Value("kept"));
 }
 
 TEST_F(CalWeatherTest, TheDayFlagFollowsTheHourInChina) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "common/app/utility.h"
 #include "common/storage/sl_database.h"
@@ -129,12 +130,30 @@ TEST_F(UserCityManagerTest, AnEmptyDatabaseFileGetsItsTable) {
   EXPECT_EQ(listed(), (Listed{{"北京", 0}}));
 }
 
-TEST_F(UserCityManagerTest, AFileThatIsNoDatabaseLeavesTheStoreUnavailable) {
+// A file that is no database is set aside (kept as "lutemi.corrupt") and the store starts
+// again empty; one that cannot be opened at all (here a folder) is left as it is and the store
+// stays unavailable.
+TEST_F(UserCityManagerTest, AFileThatIsNoDatabaseIsSetAsideAndTheStoreStartsAgain) {
   fs::create_directories(*Utility::appDocumentsDir());
-  std::ofstream(databasePath()) << "not a database, not at all, not even close............";
+  const std::string damaged = "not a database, not at all, not even close............";
+  std::ofstream(databasePath()) << damaged;
+  ASSERT_TRUE(store()->initUserCitysDb());
+  EXPECT_TRUE(store()->mList().empty());
+  EXPECT_EQ(store()->AddCityFromUserCity(newStoreCity("101010100", "北京")), 0);
+  std::ifstream aside(databasePath() + ".corrupt");
+  std::stringstream kept;
+  kept << aside.rdbuf();
+  EXPECT_EQ(kept.str(), damaged);
+  reopen();
+  EXPECT_EQ(listed(), (Listed{{"北京", 0}}));
+
+  store()->closeUserCitysDb();
+  fs::remove(databasePath());
+  fs::create_directories(databasePath());
   EXPECT_FALSE(store()->initUserCitysDb());
   EXPECT_FALSE(store()->isAvailable());
-  EXPECT_EQ(store()->AddCityFromUserCity(newStoreCity("101010100", "北京")), 1);
+  EXPECT_EQ(store()->AddCityFromUserCity(newStoreCity("101020100", "上海")), 1);
+  EXPECT_TRUE(fs::is_directory(databasePath()));
 }
 
 TEST_F(UserCityManagerTest, ResultsAreParsedStoredAndSurviveARestart) {

@@ -16,6 +16,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/net/reachability.h"
 #include "platform/services/share_sdk.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_label.h"
@@ -26,6 +27,8 @@
 #include "sample-site/weather_endpoints.h"
 #include "support/test_context.h"
 #include "weather/cal_weather.h"
+#include "weather/u_city_info.h"
+#include "weather/user_city_manager.h"
 
 namespace qimu::testing {
 namespace {
@@ -138,6 +141,48 @@ TEST_F(LaunchStepsTest, EveryStepOfTheLaunchRunsWithTheApplicationsOwnServices) 
     }();
   }
   EXPECT_GT(site.requests().size(), requestsBefore);
+}
+
+
+// A city stored by an earlier run has its weather asked at launch, once: the network monitor's
+// first report of the network starts the refresh (no location is configured, so nothing else
+// asks for it).
+TEST_F(LaunchStepsTest, AStoredCitysWeatherIsAskedAtLaunchOnce) {
+  {
+    auto store = UserCityManager::defaultCenter();
+    ASSERT_TRUE(store->initUserCitysDb());
+    auto city = std::make_shared<UCityInfo>();
+    city->mCityID = "101010100";
+    city->mCityName = "北京";
+    city->mCityPinYin = "beijing";
+    city->mZipID = "010";
+    ASSERT_EQ(store->AddCityFromUserCity(city), UserCityManager::kAddStored);
+    store->closeUserCitysDb();
+  }
+  Settings::defaultSetting()->setHasWeather(true);
+  Settings::defaultSetting()->saveSetting();
+  context->restart();
+  Reachability::setSource(
+      std::make_shared<ScriptedReachabilitySource>(NetworkStatus::ReachableViaWiFi));
+  site.clearRequests();
+
+  bool finished = false;
+  ObserverToken token = NotificationCenter::defaultCenter().addObserver(
+      kAllWOptionFinishNotification, nullptr, [&](const Notification&) { finished = true; });
+  ASSERT_TRUE(ApplicationLauncher::launch());
+  launched = true;
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return finished; }, 20.0))
+      << "no weather was asked for the stored city";
+  RunLoop::main().runPending();
+  NotificationCenter::defaultCenter().removeObserver(token);
+
+  int forecasts = 0, conditions = 0;
+  for (const auto& request : site.requests()) {
+    if (request.path == "/html/weather/101010100.shtml") ++forecasts;
+    if (request.path == "/sk_2d/101010100.html") ++conditions;
+  }
+  EXPECT_EQ(forecasts, 1);
+  EXPECT_EQ(conditions, 1);
 }
 
 }  // namespace

@@ -101,6 +101,18 @@ const Dictionary& builtInInfo() {
   return info;
 }
 
+// The root dictionary of a property list file in the resource folder; nothing, with a log line
+// naming the file and saying why and what is done instead (`otherwise`), when it is unusable.
+std::optional<Dictionary> resourceDictionary(const std::string& file,
+                                             const std::string& otherwise) {
+  auto plist = propertyListFromFile(file);
+  if (plist && plist->isDictionary()) return *plist->dictionary();
+  const std::string why =
+      plist ? std::string("its root is not a dictionary") : plist.error().localizedDescription();
+  qlog(file + " is unusable (" + why + "); " + otherwise);
+  return std::nullopt;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -193,6 +205,7 @@ void Bundle::setResourcePath(std::string path) {
   std::lock_guard lock(mutex_);
   overridePath_ = path.empty() ? path : absolute(path);
   info_.reset();
+  strings_.reset();
 }
 
 std::optional<std::string> Bundle::pathForResource(std::string_view name,
@@ -218,15 +231,7 @@ Dictionary Bundle::infoDictionary() const {
   Dictionary info;
   const std::string file = appendPathComponent(folder, "Info.plist");
   if (FileManager::defaultManager().fileExistsAtPath(file)) {
-    auto plist = propertyListFromFile(file);
-    if (plist && plist->isDictionary()) {
-      info = *plist->dictionary();
-    } else {
-      qlog("Info.plist in " + folder + " is unusable (" +
-           (plist ? std::string("its root is not a dictionary")
-                  : plist.error().localizedDescription()) +
-           "); using the built-in values");
-    }
+    info = resourceDictionary(file, "using the built-in values").value_or(Dictionary());
   }
   for (const auto& [key, value] : builtInInfo()) {
     if (!info.contains(key)) info.set(key, value);
@@ -234,6 +239,19 @@ Dictionary Bundle::infoDictionary() const {
   info_ = info;
   infoLoadedFrom_ = folder;
   return info;
+}
+
+std::string Bundle::localizedString(std::string_view key) const {
+  const std::string folder = resourcePath();
+  std::lock_guard lock(mutex_);
+  if (!strings_ || stringsLoadedFrom_ != folder) {
+    stringsLoadedFrom_ = folder;
+    strings_ = resourceDictionary(appendPathComponent(folder, "Localizable.strings"),
+                                  "texts asked by key show their keys")
+                   .value_or(Dictionary());
+  }
+  if (const std::string* text = strings_->get(key).string()) return *text;
+  return std::string(key);
 }
 
 Value Bundle::objectForInfoDictionaryKey(std::string_view key) const {

@@ -85,14 +85,19 @@ class Bundle {
   Value objectForInfoDictionaryKey(std::string_view key) const;
   std::string bundleIdentifier() const;
 
-  // No string tables are shipped: the key is the text.
-  std::string localizedString(std::string_view key) const { return std::string(key); }
+  // The application's text for a key of its strings table, "Localizable.strings" in the
+  // resource folder: a property list whose root dictionary maps each key to its text. The key
+  // itself when the table has no text for it, or when there is no usable table (logged once
+  // per folder).
+  std::string localizedString(std::string_view key) const;
 
  private:
   mutable std::mutex mutex_;
   std::string overridePath_;
   mutable std::string infoLoadedFrom_;
   mutable std::optional<Dictionary> info_;
+  mutable std::string stringsLoadedFrom_;
+  mutable std::optional<Dictionary> strings_;
 };
 
 }  // namespace qimu

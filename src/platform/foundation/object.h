@@ -12,7 +12,7 @@ class Object : public std::enable_shared_from_this<Object> {
  public:
   virtual ~Object() = default;
 
-  // The specified class name of the object's most derived class ("BBSItem").
+  // The name of the object's most derived class ("BBSItem"), as archives and the registry use it.
   virtual std::string className() const = 0;
   // Value equality; by default identity.
   virtual bool isEqual(const Object& other) const { return this == &other; }

@@ -134,6 +134,34 @@ std::vector<std::string> connectToEntries() {
   return map.entries;
 }
 
+bool connectToRedirects(std::string_view host, int port) {
+  const std::string portText = std::to_string(port);
+  for (const std::string& entry : connectToEntries()) {
+    // "HOST:PORT:...", the host perhaps a bracketed IPv6 address.
+    std::string_view rest = entry;
+    std::string_view entryHost;
+    if (rest.starts_with('[')) {
+      const size_t close = rest.find(']');
+      if (close == std::string_view::npos) continue;
+      entryHost = rest.substr(1, close - 1);
+      rest.remove_prefix(close + 1);
+    } else {
+      entryHost = rest.substr(0, rest.find(':'));
+      rest.remove_prefix(entryHost.size());
+    }
+    if (!rest.starts_with(':')) continue;
+    rest.remove_prefix(1);
+    const size_t portEnd = rest.find(':');
+    if (portEnd == std::string_view::npos) continue;
+    const std::string_view entryPort = rest.substr(0, portEnd);
+    if ((entryHost.empty() || asciiEqualsIgnoringCase(entryHost, host)) &&
+        (entryPort.empty() || entryPort == portText)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void setConnectToEntries(std::vector<std::string> entries) {
   ConnectToMap& map = AppContext::current().state<ConnectToMap>();
   std::lock_guard lock(map.mutex);

@@ -3,6 +3,7 @@
 // engine stays off and redirects are not followed here (HttpRequest handles both).
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/net/http_transport.h"
@@ -32,5 +33,8 @@ std::vector<std::string> connectToEntries();
 void setConnectToEntries(std::vector<std::string> entries);
 // Splits "a,b , c" into entries, dropping empty ones.
 std::vector<std::string> parseConnectToList(const std::string& text);
+// Whether the map sends a connection to `host` on `port` elsewhere: an entry names the host
+// (case-blind) or no host, and the port or no port.
+bool connectToRedirects(std::string_view host, int port);
 
 }  // namespace qimu

@@ -193,9 +193,22 @@ bool Reachability::startNotifier() {
     notifying_ = true;
     last_ = now;
   }
-  std::lock_guard lock(monitor().mutex);
-  monitor().started.push_back(self);
-  updateWatching(monitor());
+  {
+    std::lock_guard lock(monitor().mutex);
+    monitor().started.push_back(self);
+    updateWatching(monitor());
+  }
+  // A host name's state is known only once the name is resolved: its first state comes as a
+  // report, like every later change (an address's state is known at once and is not reported).
+  if (target_.kind == ReachabilityTarget::Kind::HostName) {
+    std::weak_ptr<Reachability> weak = self;
+    dispatchMain([weak] {
+      auto probe = weak.lock();
+      if (!probe || !probe->isNotifying()) return;
+      NotificationCenter::defaultCenter().post(kReachabilityChangedNotification,
+                                               Value(ObjectPtr(probe)));
+    });
+  }
   return true;
 }
 

@@ -2,7 +2,9 @@
 // The reachability probe: one object per target (the internet connection in general, the
 // local Wi-Fi link, a host name or an IPv4 address). It answers the target's current state
 // and, once its notifier is started, posts "KWNetworkReachabilityChangedNotification" (the
-// probe as object) on the main run loop whenever that state changes.
+// probe as object) on the main run loop whenever that state changes. A host name's probe also
+// posts its first state, once, on the main loop after its notifier starts: the state of a
+// name is known once the name is resolved, so it arrives as a report.
 //
 // Where the states come from is the application context's ReachabilitySource: on Linux by
 // default a default route means Wi-Fi and none means not reachable (read again, while a notifier
@@ -78,7 +80,8 @@ class Reachability : public Object {
   std::string className() const override { return "Reachability"; }
   const ReachabilityTarget& target() const { return target_; }
 
-  // Starts posting changes; true when started (also when it already was).
+  // Starts posting changes (a host name's probe also its first state); true when started
+  // (also when it already was).
   bool startNotifier();
   void stopNotifier();
   bool isNotifying() const;

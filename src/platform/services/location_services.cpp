@@ -66,21 +66,28 @@ bool LocationServices::configureFromEnvironment() {
          "; location services stay disabled");
     return false;
   }
+  const std::string place = environmentValue("QIMU_LOCATION_PLACE");
+  std::optional<CLPlacemark> placemark;
+  if (!place.empty()) {
+    const std::vector<std::string> names = splitComma(place);
+    placemark = CLPlacemark{placeName(names, 0), placeName(names, 1), placeName(names, 2)};
+  }
+  placeDeviceAt(*lat, *lon, std::move(placemark));
+  return true;
+}
+
+void LocationServices::placeDeviceAt(double latitude, double longitude,
+                                     std::optional<CLPlacemark> place) {
+  reset();
   servicesEnabled_ = true;
   status_ = CLAuthorizationStatus::AuthorizedWhenInUse;
   answer_ = CLAuthorizationStatus::AuthorizedWhenInUse;
   steps_ = {LocationStep{kConfiguredFixDelay,
-                         {CLLocation::create({*lat, *lon}, kConfiguredAccuracy)},
+                         {CLLocation::create({latitude, longitude}, kConfiguredAccuracy)},
                          std::nullopt}};
-  const std::string place = environmentValue("QIMU_LOCATION_PLACE");
-  if (!place.empty()) {
-    const std::vector<std::string> names = splitComma(place);
-    geocoderAnswer_ = GeocoderAnswer{
-        kConfiguredFixDelay,
-        {CLPlacemark{placeName(names, 0), placeName(names, 1), placeName(names, 2)}},
-        std::nullopt};
+  if (place) {
+    geocoderAnswer_ = GeocoderAnswer{kConfiguredFixDelay, {std::move(*place)}, std::nullopt};
   }
-  return true;
 }
 
 void LocationServices::setAuthorizationStatus(CLAuthorizationStatus status) {

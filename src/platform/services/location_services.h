@@ -49,6 +49,9 @@ class LocationServices {
   // Reads QIMU_LOCATION / QIMU_LOCATION_PLACE (see above); false, with a log line, when
   // QIMU_LOCATION is set but is not two numbers in range (services then stay disabled).
   bool configureFromEnvironment();
+  // The configured device (above) at a position, with the geocoder's placemark for it (none:
+  // the geocoder finds no result), as QIMU_LOCATION and QIMU_LOCATION_PLACE give them.
+  void placeDeviceAt(double latitude, double longitude, std::optional<CLPlacemark> place);
 
   bool servicesEnabled() const { return servicesEnabled_; }
   void setServicesEnabled(bool enabled) { servicesEnabled_ = enabled; }

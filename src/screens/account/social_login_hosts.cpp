@@ -1,11 +1,18 @@
 #include "screens/account/social_login_hosts.h"
 
 #include "platform/foundation/environment.h"
+#include "platform/net/curl_transport.h"
 
 namespace qimu::social_login {
 
-std::string scheme() {
-  return environmentValue("QIMU_SOCIAL_SCHEME", "https");
+namespace {
+constexpr int kPlainHttpPort = 80;
+}  // namespace
+
+std::string scheme(const std::string& host) {
+  std::string configured = environmentValue("QIMU_SOCIAL_SCHEME");
+  if (!configured.empty()) return configured;
+  return connectToRedirects(host, kPlainHttpPort) ? "http" : "https";
 }
 
 std::string imOpenApiHost() {
@@ -25,7 +32,7 @@ std::string microblogApiHost() {
 }
 
 std::string origin(const std::string& host) {
-  return scheme() + "://" + host;
+  return scheme(host) + "://" + host;
 }
 
 }  // namespace qimu::social_login

@@ -18,7 +18,10 @@
 // Read elsewhere, because their libraries sit below the site: the web search engine's mobile
 // host QIMU_HOST_SEARCH_MOBILE (m.search.example.com) and its search path
 // QIMU_SEARCH_MOBILE_PATH (src/reader/reader_hosts.h), the second board host for the kit
-// (src/kit/kit_hosts.h), the weather hosts (src/weather/weather_hosts.h).
+// (src/kit/kit_hosts.h), the weather hosts (src/weather/weather_hosts.h), the social
+// platforms' authorisation hosts of the connect login and their scheme
+// (src/screens/account/social_login_hosts.h). The account's scheme, captcha host and partner
+// cookie domain are in src/site/login/site_member_hosts.h.
 //
 // An empty variable counts as unset.
 #include <string>

@@ -76,6 +76,10 @@ TEST_F(KWNetWorkModeTest, AnswersAskTheProbesInOrder) {
 
 TEST_F(KWNetWorkModeTest, EveryProbeChangeReachesTheDelegate) {
   mode->registerForNetworkReachabilityNotifications();
+  // The host probe's first state reaches the delegate once (the other probes' do not).
+  RunLoop::main().runPending();
+  EXPECT_EQ(delegate->calls, (std::vector<std::pair<bool, bool>>{{true, false}}));
+  delegate->calls.clear();
   ASSERT_TRUE(mode->setUpLocalReachableIP(std::string("192.168.1.9")));
   source->setStatus(NetworkStatus::ReachableViaWWAN);
   RunLoop::main().runPending();
