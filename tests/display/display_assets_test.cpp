@@ -62,6 +62,28 @@ TEST(DisplayAssetsTest, AWebViewsDocumentGoesWithItsView) {
   assets.keepOnly({}, {}, 2);
   EXPECT_FALSE(assets.webFrame(7));
   EXPECT_FALSE(assets.isWebFrameKey(7, frame.key));
+  EXPECT_FALSE(assets.webFrameOfKey(7, frame.key));
+}
+
+// A page that asks for a document just as the next one replaces it is given it (no 403 in the
+// person's console); only the document now speaks for the frame.
+TEST(DisplayAssetsTest, AReplacedDocumentIsStillGivenButNoLongerSpeaksForTheFrame) {
+  DisplayAssets assets;
+  const auto first = assets.setWebDocument(7, "<p>page 1</p>");
+  const auto second = assets.setWebDocument(7, "<p>page 2</p>");
+  ASSERT_NE(first.key, second.key);
+  auto given = assets.webFrameOfKey(7, first.key);
+  ASSERT_TRUE(given);
+  EXPECT_EQ(*given->snapshot, "<p>page 1</p>");
+  EXPECT_EQ(*assets.webFrameOfKey(7, second.key)->snapshot, "<p>page 2</p>");
+  EXPECT_FALSE(assets.isWebFrameKey(7, first.key));
+  EXPECT_TRUE(assets.isWebFrameKey(7, second.key));
+  EXPECT_FALSE(assets.webFrameOfKey(7, std::string(first.key.size(), '0')));
+  EXPECT_FALSE(assets.webFrameOfKey(8, first.key)) << "a key is its view's only";
+  // Only the one before: a third document lets the first go.
+  assets.setWebDocument(7, "<p>page 3</p>");
+  EXPECT_FALSE(assets.webFrameOfKey(7, first.key));
+  EXPECT_TRUE(assets.webFrameOfKey(7, second.key));
 }
 
 }  // namespace

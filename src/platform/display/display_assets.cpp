@@ -44,6 +44,9 @@ DisplayAssets::WebFrame DisplayAssets::setWebDocument(uint64_t viewId, std::stri
                  std::make_shared<const WebFrameMedia>(std::move(media)),
                  std::move(page)};
   std::lock_guard lock(mutex_);
+  if (auto it = frames_.find(viewId); it != frames_.end()) {
+    replaced_[viewId] = ReplacedFrame{std::move(it->second), std::chrono::steady_clock::now()};
+  }
   frames_[viewId] = frame;
   return frame;
 }
@@ -61,15 +64,32 @@ std::optional<DisplayAssets::WebFrame> DisplayAssets::webFrame(uint64_t viewId) 
   return it->second;
 }
 
+namespace {
+
+// Compared in constant time: how much of a key matches says nothing.
+bool sameFrameKey(std::string_view key, const std::string& frameKey) {
+  if (key.size() != frameKey.size()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < key.size(); ++i) diff |= static_cast<unsigned char>(key[i] ^ frameKey[i]);
+  return diff == 0;
+}
+
+}  // namespace
+
 bool DisplayAssets::isWebFrameKey(uint64_t viewId, std::string_view key) const {
   std::lock_guard lock(mutex_);
   auto it = frames_.find(viewId);
-  if (it == frames_.end() || key.size() != it->second.key.size()) return false;
-  unsigned char diff = 0;
-  for (size_t i = 0; i < key.size(); ++i) {
-    diff |= static_cast<unsigned char>(key[i] ^ it->second.key[i]);
-  }
-  return diff == 0;
+  return it != frames_.end() && sameFrameKey(key, it->second.key);
+}
+
+std::optional<DisplayAssets::WebFrame> DisplayAssets::webFrameOfKey(uint64_t viewId, std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  if (auto it = frames_.find(viewId); it != frames_.end() && sameFrameKey(key, it->second.key)) return it->second;
+  auto it = replaced_.find(viewId);
+  if (it == replaced_.end() || !sameFrameKey(key, it->second.frame.key)) return std::nullopt;
+  const std::chrono::duration<double> age = std::chrono::steady_clock::now() - it->second.at;
+  if (age.count() > kReplacedDocumentSeconds) return std::nullopt;
+  return it->second.frame;
 }
 
 void DisplayAssets::keepOnly(const std::set<std::string>& paths, const std::set<uint64_t>& viewIds,
@@ -104,6 +124,9 @@ void DisplayAssets::keepOnly(const std::set<std::string>& paths, const std::set<
   }
   for (auto it = frames_.begin(); it != frames_.end();) {
     it = viewIds.count(it->first) ? std::next(it) : frames_.erase(it);
+  }
+  for (auto it = replaced_.begin(); it != replaced_.end();) {
+    it = viewIds.count(it->first) ? std::next(it) : replaced_.erase(it);
   }
 }
 

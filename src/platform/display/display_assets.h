@@ -2,6 +2,7 @@
 // The bytes the page loads besides itself: pictures (image views' pictures, views' drawings,
 // pattern colours) under the digest of their bytes, and the documents of the web views'
 // frames under the view's number. Filled on the main thread, read on the server's threads.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -60,8 +61,15 @@ class DisplayAssets {
   // Where the web view's page scroller is now.
   void setWebOffset(uint64_t viewId, CGPoint offset);
   std::optional<WebFrame> webFrame(uint64_t viewId) const;
-  // Whether `key` is the key of the web view's frame now.
+  // Whether `key` is the key of the web view's frame now (what the frame's script says is
+  // heard only from the document it shows now).
   bool isWebFrameKey(uint64_t viewId, std::string_view key) const;
+  // The web view's document of that key: the one now, or the one it replaced within
+  // kReplacedDocumentSeconds. A page that asks for a document just as the next one comes (the
+  // reader publishes a page's first state, then its settled one) is given it rather than
+  // refused; the next change of the feed brings the frame the new one.
+  static constexpr double kReplacedDocumentSeconds = 10;
+  std::optional<WebFrame> webFrameOfKey(uint64_t viewId, std::string_view key) const;
 
   // The screen now shows the pictures at `paths` and the web views `viewIds` (`now`: the main
   // clock's time): other pictures are let go (see above), documents of other views dropped.
@@ -77,6 +85,11 @@ class DisplayAssets {
   mutable std::mutex mutex_;
   std::unordered_map<std::string, KeptImage> images_;
   std::unordered_map<uint64_t, WebFrame> frames_;
+  struct ReplacedFrame {
+    WebFrame frame;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::unordered_map<uint64_t, ReplacedFrame> replaced_;
 };
 
 }  // namespace qimu

@@ -63,7 +63,7 @@ DisplayAdmission DisplayRoutes::admit(const DisplayRequest& head) const {
   if (head.path.starts_with("/frame/")) {
     std::string_view path = std::string_view(head.path).substr(7);
     const auto view = decimal(takeSegment(path));
-    if (!view || !session_->assets.isWebFrameKey(*view, takeSegment(path))) return DisplayAdmission::refused(403);
+    if (!view || !session_->assets.webFrameOfKey(*view, takeSegment(path))) return DisplayAdmission::refused(403);
     return {};
   }
   if (auto key = DisplayAccess::oneTimeKeyOf(head.path); key && session_->oneTimeKeys.isGood(*key)) return {};
@@ -194,8 +194,8 @@ void DisplayRoutes::serveImage(std::string_view route, const DisplayReply& reply
 }
 
 void DisplayRoutes::serveWebFrame(uint64_t view, std::string_view key, const DisplayReply& reply) const {
-  auto frame = session_->assets.webFrame(view);
-  if (!frame || frame->key != key) {
+  auto frame = session_->assets.webFrameOfKey(view, key);
+  if (!frame) {
     reply(DisplayResponse::withStatus(404));
     return;
   }
@@ -259,8 +259,8 @@ void DisplayRoutes::serveFrameMedia(uint64_t view, std::string_view key,
 std::optional<std::pair<std::string, std::string>> DisplayRoutes::frameResource(uint64_t view, std::string_view key,
                                                                                 const std::string& written, bool media,
                                                                                 const DisplayReply& reply) const {
-  auto frame = session_->assets.webFrame(view);
-  if (!frame || frame->key != key) {
+  auto frame = session_->assets.webFrameOfKey(view, key);
+  if (!frame) {
     reply(DisplayResponse::withStatus(404));
     return std::nullopt;
   }
