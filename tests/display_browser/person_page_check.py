@@ -218,6 +218,7 @@ def walk(driver, screen, program_start, home, size, log):
     tab_bar = screen.find("UITabBar", timeout=10)
     bottom = screen.script("return arguments[0].getBoundingClientRect().bottom;", tab_bar)
     assert bottom <= screen.script("return innerHeight;") + 0.5, "the tab bar is below the fold"
+    wait_until("the reader never left the screen", lambda: not screen.views("KWWebView"), timeout=10)
     # Forward is undone by the page: the browser goes forward, and back again.
     screen.script("window.qimuPops = 0;"
                   "addEventListener('popstate', function () { window.qimuPops++; });")
