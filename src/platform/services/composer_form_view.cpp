@@ -4,6 +4,9 @@
 #include "platform/services/outbox.h"
 #include "platform/ui/progress_overlay_view.h"
 #include "platform/ui/ui_application.h"
+#include "platform/ui/ui_bar_button_item.h"
+#include "platform/ui/ui_navigation_bar.h"
+#include "platform/ui/ui_navigation_item.h"
 #include "platform/ui/ui_color.h"
 #include "platform/ui/ui_font.h"
 #include "platform/ui/ui_label.h"
@@ -71,6 +74,35 @@ void ComposerFormView::layoutSubviews() {
   const double footTop = std::max(y, size.height - kComposerFootnoteHeight);
   text_->setFrame(CGRectMake(kComposerMargin, y, width, std::max(0.0, footTop - y)));
   footnote_->setFrame(CGRectMake(kComposerMargin, footTop, width, kComposerFootnoteHeight));
+}
+
+ComposerBar makeComposerBar(std::optional<std::string> title, std::function<void()> cancel,
+                            std::function<void()> send) {
+  ComposerBar made;
+  made.bar = std::make_shared<UINavigationBar>();
+  made.bar->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+  auto item = std::make_shared<UINavigationItem>();
+  if (title) item->setTitle(*title);
+  item->setLeftBarButtonItem(UIBarButtonItem::initWithTitle(
+      "取消", UIBarButtonItemStyle::Bordered,
+      TargetAction([cancel = std::move(cancel)](const ObjectPtr&) { cancel(); })));
+  made.send = UIBarButtonItem::initWithTitle(
+      "发送", UIBarButtonItemStyle::Done,
+      TargetAction([send = std::move(send)](const ObjectPtr&) { send(); }));
+  item->setRightBarButtonItem(made.send);
+  made.bar->pushNavigationItem(item, false);
+  return made;
+}
+
+std::shared_ptr<ComposerFormView> addComposerForm(UIView& view, const std::string& kind) {
+  const CGSize size = view.bounds().size;
+  auto form = std::make_shared<ComposerFormView>(
+      CGRectMake(0, UINavigationBar::kHeight, size.width,
+                 std::max(0.0, size.height - UINavigationBar::kHeight)),
+      kind);
+  form->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+  view.addSubview(form);
+  return form;
 }
 
 std::vector<std::string> recipientsFromText(const std::string& text) {

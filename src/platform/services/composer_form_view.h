@@ -6,7 +6,9 @@
 //
 // showWhereItWent puts a note of where a sent message went over the key window for a moment.
 // Main thread.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,9 @@
 
 namespace qimu {
 
+class UIBarButtonItem;
 class UILabel;
+class UINavigationBar;
 class UITextField;
 class UITextView;
 
@@ -41,6 +45,17 @@ class ComposerFormView : public UIView {
   std::shared_ptr<UITextView> text_;
   std::shared_ptr<UILabel> footnote_;
 };
+
+// A composer's bar: one item titled `title`, 取消 on its left and 发送 on its right, each
+// calling its function (which must not hold the composer: the composer holds the bar).
+struct ComposerBar {
+  std::shared_ptr<UINavigationBar> bar;
+  std::shared_ptr<UIBarButtonItem> send;
+};
+ComposerBar makeComposerBar(std::optional<std::string> title, std::function<void()> cancel,
+                            std::function<void()> send);
+// The form under a composer's bar, added to the composer's view and filling the rest of it.
+std::shared_ptr<ComposerFormView> addComposerForm(UIView& view, const std::string& kind);
 
 // The recipients a person typed into a field: separated by commas, semicolons or spaces.
 std::vector<std::string> recipientsFromText(const std::string& text);

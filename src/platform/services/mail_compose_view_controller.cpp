@@ -55,25 +55,21 @@ void MFMailComposeViewController::setCanSendMail(bool canSend) {
 
 const std::shared_ptr<UINavigationBar>& MFMailComposeViewController::navigationBar() {
   if (!navigationBar_) {
-    navigationBar_ = std::make_shared<UINavigationBar>();
-    navigationBar_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-    auto item = std::make_shared<UINavigationItem>();
-    if (!message_.subject.empty()) item->setTitle(message_.subject);
-    // The bar's items hold the composer weakly: the composer holds the bar.
     std::weak_ptr<Object> weak = weak_from_this();
-    item->setLeftBarButtonItem(UIBarButtonItem::initWithTitle(
-        "取消", UIBarButtonItemStyle::Bordered, TargetAction([weak](const ObjectPtr&) {
-          if (auto self = std::static_pointer_cast<MFMailComposeViewController>(weak.lock()))
-            self->cancel();
-        })));
-    sendItem_ = UIBarButtonItem::initWithTitle(
-        "发送", UIBarButtonItemStyle::Done, TargetAction([weak](const ObjectPtr&) {
-          if (auto self = std::static_pointer_cast<MFMailComposeViewController>(weak.lock()))
-            self->send();
-        }));
-    item->setRightBarButtonItem(sendItem_);
+    const auto mine = [weak] {
+      return std::static_pointer_cast<MFMailComposeViewController>(weak.lock());
+    };
+    ComposerBar made = makeComposerBar(
+        message_.subject.empty() ? std::nullopt : std::optional<std::string>(message_.subject),
+        [mine] {
+          if (auto self = mine()) self->cancel();
+        },
+        [mine] {
+          if (auto self = mine()) self->send();
+        });
+    navigationBar_ = std::move(made.bar);
+    sendItem_ = std::move(made.send);
     updateSendButton();
-    navigationBar_->pushNavigationItem(item, false);
   }
   return navigationBar_;
 }
@@ -115,11 +111,7 @@ void MFMailComposeViewController::loadView() {
   const CGSize size = view()->bounds().size;
   bar->setFrame(CGRectMake(0, 0, size.width, UINavigationBar::kHeight));
   view()->addSubview(bar);
-  form_ = std::make_shared<ComposerFormView>(
-      CGRectMake(0, UINavigationBar::kHeight, size.width,
-                 std::max(0.0, size.height - UINavigationBar::kHeight)),
-      "mail");
-  form_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+  form_ = addComposerForm(*view(), "mail");
   toField_ = form_->addField("收件人:", UIKeyboardType::EmailAddress);
   ccField_ = form_->addField("抄送:", UIKeyboardType::EmailAddress);
   bccField_ = form_->addField("密送:", UIKeyboardType::EmailAddress);
@@ -131,7 +123,6 @@ void MFMailComposeViewController::loadView() {
                           self->updateSendButton();
                       }),
                       UIControlEventEditingChanged);
-  view()->addSubview(form_);
   showMessage();
 }
 

@@ -79,38 +79,28 @@ void MFMessageComposeViewController::setBody(std::string body) {
 
 void MFMessageComposeViewController::loadView() {
   UIViewController::loadView();
-  const CGSize size = view()->bounds().size;
-  navigationBar_ = std::make_shared<UINavigationBar>(
-      CGRectMake(0, 0, size.width, UINavigationBar::kHeight));
-  navigationBar_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-  auto item = std::make_shared<UINavigationItem>();
-  item->setTitle(std::string("新信息"));
   // The bar's items hold the composer weakly: the composer holds the bar.
   std::weak_ptr<Object> weak = weak_from_this();
   const auto act = [weak](void (MFMessageComposeViewController::*what)()) {
-    return TargetAction([weak, what](const ObjectPtr&) {
+    return [weak, what] {
       if (auto self = std::static_pointer_cast<MFMessageComposeViewController>(weak.lock()))
         ((*self).*what)();
-    });
+    };
   };
-  item->setLeftBarButtonItem(UIBarButtonItem::initWithTitle(
-      "取消", UIBarButtonItemStyle::Bordered, act(&MFMessageComposeViewController::cancel)));
-  sendItem_ = UIBarButtonItem::initWithTitle("发送", UIBarButtonItemStyle::Done,
-                                             act(&MFMessageComposeViewController::send));
-  item->setRightBarButtonItem(sendItem_);
-  navigationBar_->pushNavigationItem(item, false);
+  ComposerBar made = makeComposerBar("新信息", act(&MFMessageComposeViewController::cancel),
+                                     act(&MFMessageComposeViewController::send));
+  navigationBar_ = std::move(made.bar);
+  sendItem_ = std::move(made.send);
+  navigationBar_->setFrame(
+      CGRectMake(0, 0, view()->bounds().size.width, UINavigationBar::kHeight));
   view()->addSubview(navigationBar_);
 
-  form_ = std::make_shared<ComposerFormView>(
-      CGRectMake(0, UINavigationBar::kHeight, size.width,
-                 std::max(0.0, size.height - UINavigationBar::kHeight)),
-      "message");
-  form_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+  form_ = addComposerForm(*view(), "message");
   recipientsField_ = form_->addField("收件人:", UIKeyboardType::PhonePad);
   if (canSendSubject()) subjectField_ = form_->addField("主题:", UIKeyboardType::Default);
-  recipientsField_->addTarget(act(&MFMessageComposeViewController::updateSendButton),
+  const auto update = act(&MFMessageComposeViewController::updateSendButton);
+  recipientsField_->addTarget(TargetAction([update](const ObjectPtr&) { update(); }),
                               UIControlEventEditingChanged);
-  view()->addSubview(form_);
   showMessage();
 }
 
