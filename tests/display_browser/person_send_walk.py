@@ -18,8 +18,8 @@ import sys
 
 from display_session import run_walk, wait_until
 from keyboard_check import key
+from person_day_walk import tool_panel
 from screen_driver import Screen
-import reply_walk
 
 THREAD = "http://bbs.example.com/10010001.html"
 RECIPIENT = "me@qq.cn"
@@ -79,7 +79,7 @@ def walk(driver, home, log, shots):
     log("the thread is open in the reader")
 
     # ---- 邮件转发 from the tool panel ----
-    reply_walk.open_tool_panel(screen)
+    tool_panel(screen)
     screen.tap_button("邮件转发")
     screen.find("UILabel", text="收件人:", exact=True, timeout=15)
     for label in ("抄送:", "主题:"):

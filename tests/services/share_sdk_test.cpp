@@ -337,10 +337,18 @@ TEST_F(ShareSDKTest, TheComposersOpenOnScreenAndThePersonSendsOrCancels) {
             std::string::npos);
   std::shared_ptr<UIBarButtonItem> send = barItem(*mail->navigationBar(), true);
   ASSERT_EQ(send->title(), "发送");
+  // The button the person taps on the bar follows the item.
+  const auto sendShown = [&] {
+    window->layoutAndDisplayIfNeeded();
+    auto button = std::dynamic_pointer_cast<UIControl>(send->shownView());
+    return button && button->isEnabled();
+  };
   EXPECT_FALSE(send->isEnabled()) << "no recipient yet";
+  EXPECT_FALSE(sendShown());
   type(mail->toField(), "reader@example.com");
   type(mail->subjectField(), "!");
   EXPECT_TRUE(send->isEnabled());
+  EXPECT_TRUE(sendShown());
   EXPECT_TRUE(send->tap());
   settle();
   EXPECT_EQ(root->presentedViewController(), nullptr);
