@@ -13,12 +13,11 @@ Exits 77 (skipped) when Chromium or its driver is not installed."""
 import argparse
 import json
 import os
-import re
 import sys
 
 from display_session import run_walk, wait_until
 from keyboard_check import key
-from person_day_walk import tool_panel
+from person_day_walk import page_numbers, tool_panel
 from screen_driver import Screen
 
 THREAD = "http://bbs.example.com/10010001.html"
@@ -50,11 +49,6 @@ def field_under(screen, label):
     if not fields:
         raise AssertionError(f"no field on the row of {label!r}")
     return fields[0][0]
-
-
-def page_numbers(screen):
-    found = re.findall(r"第(\d+)页 \| 共(\d+)页", screen.frame_text() or "")
-    return (int(found[0][0]), int(found[0][1])) if found else None
 
 
 def bottom_bar_button(screen, index):
