@@ -155,6 +155,7 @@ class ThreadViewController : public KWProgressKeyViewController,
 
   // Page requests: "Accept-Encoding" "sdch", the login session's cookies.
   bool isSetRequestAcceptEncodingSDCH() override { return true; }
+  bool requestReadsPage() override { return true; }
   std::optional<std::vector<HttpCookie>> requestUseCustomCookies() override;
   bool needMonitorKeyBoard() override { return true; }
 

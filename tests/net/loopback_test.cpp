@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -32,11 +33,39 @@ int closedPort() {
   return ntohs(a.sin_port);
 }
 
+// The bytes gzip-compressed.
+std::string gzipped(const std::string& plain) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, plain.size()) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+  z.avail_in = static_cast<uInt>(plain.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
 class LoopbackTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HttpTransport::setCurrent(nullptr);
     HttpCookieStorage::sharedStorage().removeAllCookies();
+    // Compressed answers whether asked for or not: a page, a bomb (8 MiB of spaces), and an
+    // encoding nobody knows. The request's Accept-Encoding is kept.
+    server.Get(R"(/packed/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
+      {
+        std::lock_guard lock(mutex);
+        lastAcceptEncoding = req.get_header_value("Accept-Encoding");
+      }
+      const std::string kind = req.matches[1];
+      static const std::string page = gzipped("<html><body>packed</body></html>");
+      static const std::string bomb = gzipped(std::string(8u << 20, ' '));
+      res.set_content(kind == "bomb" ? bomb : page, "text/html");
+      res.set_header("Content-Encoding", kind == "odd" ? "x-odd" : "gzip");
+    });
     server.Get("/gbk", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string("\xd6\xd0\xce\xc4 GBK"), "text/html; charset=GBK");
     });
@@ -133,7 +162,7 @@ class LoopbackTest : public ::testing::Test {
   std::atomic<bool> releaseSlow{false};
   int refusedPort = closedPort();
   std::mutex mutex;
-  std::string lastBody, lastContentType;
+  std::string lastBody, lastContentType, lastAcceptEncoding;
   std::vector<std::string> parts;
 };
 
@@ -298,6 +327,35 @@ TEST_F(LoopbackTest, SynchronousRequestsAndCancellingARunningTransfer) {
   slow->clearDelegatesAndCancel();
   RunLoop::main().runUntil([] { return false; }, 0.2);
   EXPECT_EQ(d->events, (std::vector<std::string>{"started"}));
+}
+
+// A request that asks for no compression (as the page requests do) still reads a compressed
+// answer: decoded within the body limit, and an encoding nobody knows is a clear failure.
+TEST_F(LoopbackTest, CompressedAnswersNotAskedForAreDecodedWithinTheLimit) {
+  for (bool asks : {true, false}) {
+    SCOPED_TRACE(asks ? "asks for compression" : "does not ask");
+    auto page = get(base() + "/packed/page");
+    page->setAllowCompressedResponse(asks);
+    auto d = run(page);
+    EXPECT_FALSE(page->error()) << page->error()->localizedDescription();
+    EXPECT_EQ(page->responseString(), "<html><body>packed</body></html>");
+    {
+      std::lock_guard lock(mutex);
+      EXPECT_EQ(lastAcceptEncoding.empty(), !asks) << lastAcceptEncoding;
+    }
+    auto bomb = get(base() + "/packed/bomb");
+    bomb->setAllowCompressedResponse(asks);
+    bomb->setMaximumBodyBytes(1 << 20);
+    EXPECT_EQ(run(bomb)->failedCode, kHttpResponseTooLargeError);
+    EXPECT_TRUE(bomb->responseData().empty());
+
+    auto odd = get(base() + "/packed/odd");
+    odd->setAllowCompressedResponse(asks);
+    EXPECT_EQ(run(odd)->failedCode, kHttpUnreadableResponseError);
+    ASSERT_TRUE(odd->error());
+    EXPECT_NE(odd->error()->localizedDescription().find("content encoding cannot be decoded"),
+              std::string::npos);
+  }
 }
 
 }  // namespace

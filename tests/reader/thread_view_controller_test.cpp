@@ -17,6 +17,7 @@
 #include "engine/net/kw_mutable_url_request.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/net/response_cache.h"
 #include "support/fake_transport.h"
 #include "support/test_context.h"
 #include "platform/ui/ui_application.h"
@@ -325,6 +326,57 @@ TEST_F(ThreadViewControllerTest, FailuresShowTheErrorPageUnderTheLoadingHeader) 
   settle(1);
   EXPECT_EQ(reader->htmlType(), kThreadHtmlThread);
   EXPECT_EQ(value("//div[@class='header']"), "山路");
+}
+
+// An answer that is no page (random bytes; a gzip body, with or without the header saying
+// so, which the request did not ask for) is a failed load: the error page, and nothing stored
+// changes: the history and the item keep the page read before, and no cache entry is made of
+// it.
+TEST_F(ThreadViewControllerTest, AnAnswerThatIsNoPageIsAFailureAndChangesNothingStored) {
+  HttpRequest::setDefaultCacheEnabled(true);
+  std::shared_ptr<ResponseCache> cache = HttpRequest::defaultCache();
+  ASSERT_TRUE(cache);
+  BBSItemPtr item = threadItem();
+  open(item);
+  ASSERT_EQ(reader->loadStatus(), kThreadLoadDone);
+  const URL address = *URL::parse(kThread);
+  ASSERT_TRUE(cache->cachedResponseForURL(address)) << "a page read is kept";
+  const auto historyBefore = History::defaultHistory()->list().size();
+  ASSERT_EQ(historyBefore, 1u);
+
+  std::string random(4096, '\0');
+  uint32_t seed = 52;
+  for (char& c : random) {
+    seed = seed * 1664525u + 1013904223u;
+    c = static_cast<char>(seed >> 24);
+  }
+  // The start of a gzip stream of a page.
+  const std::string gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xb3\xc9\x28\xc9\xcd", 15);
+  FakeResponse announced = FakeResponse::text(gzip);
+  announced.headers.emplace_back("Content-Encoding", "gzip");
+  struct Case {
+    const char* name;
+    FakeResponse answer;
+  } cases[] = {
+      {"random bytes", FakeResponse::text(random)},
+      {"gzip not asked for", announced},
+      {"gzip unannounced", FakeResponse::text(gzip)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The page is asked of the site again, not answered from the cache.
+    cache->removeCachedDataForURL(address);
+    fake()->respond("GET", kThread, c.answer);
+    reader->refreshCurrentPage();
+    settle(1);
+    EXPECT_EQ(reader->htmlType(), kThreadHtmlError);
+    EXPECT_EQ(reader->loadStatus(), kThreadLoadFailed);
+    EXPECT_FALSE(reader->successLoad());
+    EXPECT_EQ(History::defaultHistory()->list().size(), historyBefore);
+    EXPECT_EQ(item->mLastAccessURL, kThread);
+    EXPECT_EQ(item->mTotalPages, 3);
+    EXPECT_FALSE(cache->cachedResponseForURL(address));
+  }
 }
 
 // A reader on the engine's own thread-page parser.

@@ -2,9 +2,14 @@
 // sheet's units and their results, and the open-URL hand-off.
 #include "platform/services/share_sdk.h"
 
+#include "platform/services/composer_form_view.h"
 #include "platform/services/ss_share_sheet.h"
 #include "platform/services/ss_share_sheet_view.h"
+#include "platform/ui/progress_overlay_view.h"
 #include "platform/ui/touch_injector.h"
+#include "platform/ui/ui_label.h"
+#include "platform/ui/ui_navigation_item.h"
+#include "platform/ui/ui_text_view.h"
 #include "platform/ui/ui_window.h"
 #include "platform/ui/ui_pasteboard.h"
 #include "services_test_support.h"
@@ -278,6 +283,114 @@ TEST_F(ShareSDKTest, TheSheetOnScreenIsTappedToPickOrToClose) {
     nextView.reset();
     RunLoop::main().runPending();
   }
+}
+
+// The composers a share opens are on screen as the phone's are: over the front screen, with
+// the message in fields the person edits, 发送 (once there is a recipient) and 取消; a send
+// writes the outbox line and a note says in which file; either way the composer goes and the
+// share answers, though nobody but the composer holds the closed sheet.
+TEST_F(ShareSDKTest, TheComposersOpenOnScreenAndThePersonSendsOrCancels) {
+  connectAll();
+  auto window = std::make_shared<UIWindow>();
+  auto root = std::make_shared<UIViewController>();
+  window->setRootViewController(root);
+  window->makeKeyAndVisible();
+  const auto settle = [this] {
+    for (int i = 0; i < 3; ++i) {
+      RunLoop::main().runPending();
+      clock_.advance(1);
+    }
+    RunLoop::main().runPending();
+  };
+  const auto type = [&](const std::shared_ptr<UITextField>& field, const std::string& text) {
+    ASSERT_TRUE(field->becomeFirstResponder());
+    TouchInjector::typeText(text);
+    TouchInjector::runUntilIdle();
+  };
+  const auto barItem = [](UINavigationBar& bar, bool right) {
+    std::shared_ptr<UINavigationItem> item = bar.topItem();
+    return right ? item->rightBarButtonItem() : item->leftBarButtonItem();
+  };
+  const auto note = [&]() -> std::string {
+    for (const UIViewPtr& view : window->subviews()) {
+      if (auto overlay = std::dynamic_pointer_cast<ProgressOverlayView>(view))
+        return overlay->labelText().value_or("");
+    }
+    return "";
+  };
+
+  // Mail: the sheet is let go by everyone but its composer.
+  std::shared_ptr<MFMailComposeViewController> mail;
+  {
+    auto sheet = open();
+    ASSERT_TRUE(sheet->choose(ShareType::Mail));
+    mail = sheet->mailComposer();
+  }
+  settle();
+  ASSERT_NE(mail, nullptr);
+  EXPECT_EQ(root->presentedViewController(), mail);
+  ASSERT_NE(mail->viewIfLoaded(), nullptr);
+  EXPECT_EQ(mail->subjectField()->text(), "title");
+  EXPECT_EQ(mail->form()->textView()->text(), "<p>a thread</p>");
+  EXPECT_EQ(mail->toField()->text(), "");
+  EXPECT_NE(mail->form()->footnote()->text().value_or("").find(Outbox::folderPath() + "/mail.jsonl"),
+            std::string::npos);
+  std::shared_ptr<UIBarButtonItem> send = barItem(*mail->navigationBar(), true);
+  ASSERT_EQ(send->title(), "发送");
+  // The button the person taps on the bar follows the item.
+  const auto sendShown = [&] {
+    window->layoutAndDisplayIfNeeded();
+    auto button = std::dynamic_pointer_cast<UIControl>(send->shownView());
+    return button && button->isEnabled();
+  };
+  EXPECT_FALSE(send->isEnabled()) << "no recipient yet";
+  EXPECT_FALSE(sendShown());
+  type(mail->toField(), "reader@example.com");
+  type(mail->subjectField(), "!");
+  EXPECT_TRUE(send->isEnabled());
+  EXPECT_TRUE(sendShown());
+  EXPECT_TRUE(send->tap());
+  settle();
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+  EXPECT_EQ(results_.back(), (Result{ShareType::Mail, SSResponseState::Success, "", true}));
+  auto mails = outboxLines("mail");
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].dictionary()->get("to").array()->at(0).stringValue(), "reader@example.com");
+  EXPECT_EQ(mails[0].dictionary()->get("subject").stringValue(), "title!");
+  EXPECT_NE(note().find("Outbox/mail.jsonl"), std::string::npos) << note();
+  mail.reset();
+
+  // A text message: shown too; 取消 takes it away, a send writes its line.
+  for (bool sending : {false, true}) {
+    results_.clear();
+    std::shared_ptr<MFMessageComposeViewController> message;
+    {
+      auto sheet = open();
+      ASSERT_TRUE(sheet->choose(ShareType::SMS));
+      message = sheet->messageComposer();
+    }
+    settle();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(root->presentedViewController(), message);
+    ASSERT_NE(message->viewIfLoaded(), nullptr);
+    EXPECT_EQ(message->form()->textView()->text(), "a thread http://127.0.0.1/t/1");
+    EXPECT_EQ(message->subjectField()->text(), "title");
+    if (sending) {
+      type(message->recipientsField(), "13800000000");
+      EXPECT_TRUE(barItem(*message->navigationBar(), true)->tap());
+    } else {
+      ASSERT_EQ(barItem(*message->navigationBar(), false)->title(), "取消");
+      EXPECT_TRUE(barItem(*message->navigationBar(), false)->tap());
+    }
+    settle();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(results_.back().state, sending ? SSResponseState::Success : SSResponseState::Cancel);
+  }
+  auto messages = outboxLines("message");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].dictionary()->get("recipients").array()->at(0).stringValue(),
+            "13800000000");
+  EXPECT_NE(note().find("Outbox/message.jsonl"), std::string::npos) << note();
 }
 
 }  // namespace

@@ -234,6 +234,59 @@ struct ReturnCountingDelegate : UITextFieldDelegate {
   }
 };
 
+// The system keyboard's key showing `title` on its layer on show; null when there is none.
+std::shared_ptr<UIButton> keyboardKey(const std::string& title) {
+  auto keyboardView = std::dynamic_pointer_cast<SystemKeyboardView>(KeyboardHost::inputView());
+  if (!keyboardView) return nullptr;
+  for (const auto& key : keyboardView->keys()) {
+    if (key.button->titleForState(UIControlStateNormal) == title) return key.button;
+  }
+  return nullptr;
+}
+
+CGPoint keyCentre(const std::shared_ptr<UIButton>& button) {
+  const CGRect r = button->convertRectToView(button->bounds(), nullptr);
+  return {CGRectGetMidX(r), CGRectGetMidY(r)};
+}
+
+// Taps the keys showing the titles, in order.
+void tapKeys(const std::vector<std::string>& titles) {
+  for (const std::string& title : titles) {
+    KeyboardHost::window()->layoutAndDisplayIfNeeded();
+    std::shared_ptr<UIButton> button = keyboardKey(title);
+    if (!button) {
+      ADD_FAILURE() << "no key " << title;
+      return;
+    }
+    TouchInjector::tap(keyCentre(button));
+    TouchInjector::runUntilIdle();
+  }
+}
+
+// Every key of the layer on show lies inside the keyboard's room, none over another, each big
+// enough for a finger; the keys of the other layers do not show.
+void expectKeysFillTheRoom(const CGRect& room) {
+  auto keyboardView = std::dynamic_pointer_cast<SystemKeyboardView>(KeyboardHost::inputView());
+  ASSERT_NE(keyboardView, nullptr);
+  KeyboardHost::window()->layoutAndDisplayIfNeeded();
+  EXPECT_EQ(keyboardView->convertRectToView(keyboardView->bounds(), nullptr), room);
+  const auto& keys = keyboardView->keys();
+  size_t shown = 0;
+  for (const UIViewPtr& view : keyboardView->subviews()) shown += view->isHidden() ? 0 : 1;
+  EXPECT_EQ(shown, keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_FALSE(keys[i].button->isHidden()) << keys[i].title;
+    const CGRect a = keys[i].button->convertRectToView(keys[i].button->bounds(), nullptr);
+    EXPECT_TRUE(CGRectContainsRect(room, a)) << keys[i].title;
+    EXPECT_GE(a.size.width, 25) << keys[i].title;
+    EXPECT_GE(a.size.height, 38) << keys[i].title;
+    for (size_t j = i + 1; j < keys.size(); ++j) {
+      const CGRect b = keys[j].button->convertRectToView(keys[j].button->bounds(), nullptr);
+      EXPECT_FALSE(CGRectIntersectsRect(a, b)) << keys[i].title << " and " << keys[j].title;
+    }
+  }
+}
+
 TEST_F(KeyboardTest, TheSystemKeyboardShowsItsKeysInTheRoomItTakesAndTheyType) {
   auto field = add(std::make_shared<UITextField>(CGRectMake(10, 80, 200, 30)));
   auto delegate = std::make_shared<ReturnCountingDelegate>();
@@ -250,49 +303,123 @@ TEST_F(KeyboardTest, TheSystemKeyboardShowsItsKeysInTheRoomItTakesAndTheyType) {
   ASSERT_TRUE(KeyboardHost::isVisible());
   auto keyboardView = std::dynamic_pointer_cast<SystemKeyboardView>(KeyboardHost::inputView());
   ASSERT_NE(keyboardView, nullptr);
-  KeyboardHost::window()->layoutAndDisplayIfNeeded();
 
-  // The keyboard fills the frame the application is told, with a colour of its own.
+  // The keyboard fills the frame the application is told, with a colour of its own, and so
+  // does every layer of its keys.
   const CGRect room = KeyboardHost::frame();
   EXPECT_EQ(room, CGRectMake(0, 451, 375, 216));
-  EXPECT_EQ(keyboardView->convertRectToView(keyboardView->bounds(), nullptr), room);
   ASSERT_TRUE(keyboardView->backgroundColor());
   EXPECT_GT(keyboardView->backgroundColor()->alpha(), 0.9);
+  EXPECT_EQ(keyboardView->layer(), SystemKeyboardView::Layer::Letters);
+  expectKeysFillTheRoom(room);
+  tapKeys({"123"});
+  EXPECT_EQ(keyboardView->layer(), SystemKeyboardView::Layer::Digits);
+  expectKeysFillTheRoom(room);
+  tapKeys({"#+="});
+  EXPECT_EQ(keyboardView->layer(), SystemKeyboardView::Layer::Symbols);
+  expectKeysFillTheRoom(room);
+  tapKeys({"ABC"});
+  EXPECT_EQ(keyboardView->layer(), SystemKeyboardView::Layer::Letters);
+  EXPECT_EQ(field->text(), "");
 
-  // Every key lies inside it, none over another, each big enough for a finger.
-  const auto& keys = keyboardView->keys();
-  ASSERT_EQ(keys.size(), 31u);
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const CGRect a = keys[i].button->convertRectToView(keys[i].button->bounds(), nullptr);
-    EXPECT_TRUE(CGRectContainsRect(room, a)) << keys[i].title;
-    EXPECT_GE(a.size.width, 25) << keys[i].title;
-    EXPECT_GE(a.size.height, 38) << keys[i].title;
-    for (size_t j = i + 1; j < keys.size(); ++j) {
-      const CGRect b = keys[j].button->convertRectToView(keys[j].button->bounds(), nullptr);
-      EXPECT_FALSE(CGRectIntersectsRect(a, b)) << keys[i].title << " and " << keys[j].title;
-    }
-  }
-
-  // A tap on a key types it into the field, as the person's own typing does.
-  const auto tapKey = [&](const std::string& title) {
-    for (const auto& key : keys) {
-      if (key.title != title) continue;
-      const CGRect r = key.button->convertRectToView(key.button->bounds(), nullptr);
-      TouchInjector::tap({CGRectGetMidX(r), CGRectGetMidY(r)});
-      TouchInjector::runUntilIdle();
-      return;
-    }
-    ADD_FAILURE() << "no key " << title;
-  };
-  for (const char* title : {"h", "i", ",", "空格", "x", "⌫", "."}) tapKey(title);
+  // Taps on the keys type into the field, as the person's own typing does: a capital after
+  // shift (then small letters again), digits and symbols from their layers.
+  tapKeys({"h", "i", ",", "空格", "x", "⌫", "."});
   EXPECT_EQ(field->text(), "hi, .");
-  tapKey("换行");
+  field->setText("");
+  tapKeys({"⇧", "S", "e", "c", "r", "e", "t", "123", "1", "#+=", "#", "_", "123", "@", "ABC",
+           "⇧", "⇧", "q"});
+  EXPECT_EQ(field->text(), "Secret1#_@q");
+  EXPECT_FALSE(keyboardView->isShifted());
+  tapKeys({"换行"});
   EXPECT_EQ(delegate->returns, 1);
   // A tap between the keys is the keyboard's too: the screen's button beneath hears nothing.
   TouchInjector::tap({1, 453});
   TouchInjector::runUntilIdle();
   EXPECT_EQ(belowTaps, 0);
   EXPECT_TRUE(field->isFirstResponder());
+}
+
+TEST_F(KeyboardTest, ANumberFieldGetsTheNumberPadAndEveryFieldTheKeysOfItsType) {
+  auto text = add(std::make_shared<UITextField>(CGRectMake(10, 80, 200, 30)));
+  auto page = add(std::make_shared<UITextField>(CGRectMake(10, 120, 200, 30)));
+  page->setKeyboardType(UIKeyboardType::NumberPad);
+  auto price = add(std::make_shared<UITextField>(CGRectMake(10, 160, 200, 30)));
+  price->setKeyboardType(UIKeyboardType::DecimalPad);
+  auto code = add(std::make_shared<UITextField>(CGRectMake(10, 200, 200, 30)));
+  code->setKeyboardType(UIKeyboardType::NumbersAndPunctuation);
+
+  const auto tapInto = [&](const std::shared_ptr<UITextField>& field) {
+    const CGRect r = field->frame();
+    TouchInjector::tap({CGRectGetMidX(r), CGRectGetMidY(r)});
+    TouchInjector::runUntilIdle();
+    clock.advance(1);
+    ASSERT_TRUE(field->isFirstResponder());
+  };
+  const auto keyboardView = [] {
+    return std::dynamic_pointer_cast<SystemKeyboardView>(KeyboardHost::inputView());
+  };
+  tapInto(text);
+  tapKeys({"123"});
+  ASSERT_EQ(keyboardView()->layer(), SystemKeyboardView::Layer::Digits);
+
+  // The page field asks for the number pad: ten digits and delete, no letters, filling the
+  // same room.
+  tapInto(page);
+  const CGRect room = KeyboardHost::frame();
+  ASSERT_EQ(keyboardView()->layer(), SystemKeyboardView::Layer::NumberPad);
+  expectKeysFillTheRoom(room);
+  EXPECT_EQ(keyboardView()->keys().size(), 11u);
+  EXPECT_EQ(keyboardKey("q"), nullptr);
+  tapKeys({"1", "2", "⌫", "7", "0"});
+  EXPECT_EQ(page->text(), "170");
+
+  // A decimal field's pad has the point; digits first for numbers and punctuation; a plain
+  // field starts again at the letters.
+  tapInto(price);
+  EXPECT_EQ(KeyboardHost::frame(), room);
+  tapKeys({"3", ".", "5"});
+  EXPECT_EQ(price->text(), "3.5");
+  tapInto(code);
+  EXPECT_EQ(keyboardView()->layer(), SystemKeyboardView::Layer::Digits);
+  tapInto(text);
+  EXPECT_EQ(keyboardView()->layer(), SystemKeyboardView::Layer::Letters);
+  EXPECT_EQ(KeyboardHost::frame(), room);
+}
+
+TEST_F(KeyboardTest, NothingUnderTheFingerMovesBetweenThePressAndTheRelease) {
+  auto field = add(std::make_shared<UITextField>(CGRectMake(10, 80, 200, 30)));
+  // A press on the field does not raise the keyboard; its release does.
+  const uint64_t onField = TouchInjector::fingerDown({50, 95});
+  TouchInjector::runUntilIdle();
+  EXPECT_FALSE(KeyboardHost::isVisible());
+  TouchInjector::fingerUp(onField, {50, 95});
+  TouchInjector::runUntilIdle();
+  clock.advance(1);
+  ASSERT_TRUE(KeyboardHost::isVisible());
+  KeyboardHost::window()->layoutAndDisplayIfNeeded();
+
+  // A press on a key that changes the keys (the layer key, shift) changes nothing until it
+  // is released there: the key pressed is still the key under the finger.
+  for (const char* title : {"123", "⇧"}) {
+    std::shared_ptr<UIButton> pressed = keyboardKey(title);
+    ASSERT_NE(pressed, nullptr) << title;
+    const CGPoint at = keyCentre(pressed);
+    const auto layerBefore =
+        std::dynamic_pointer_cast<SystemKeyboardView>(KeyboardHost::inputView())->layer();
+    const uint64_t finger = TouchInjector::fingerDown(at);
+    TouchInjector::runUntilIdle();
+    KeyboardHost::window()->layoutAndDisplayIfNeeded();
+    EXPECT_EQ(std::dynamic_pointer_cast<SystemKeyboardView>(KeyboardHost::inputView())->layer(),
+              layerBefore);
+    EXPECT_FALSE(pressed->isHidden()) << title;
+    EXPECT_EQ(keyboardKey(title), pressed) << title;
+    TouchInjector::fingerUp(finger, at);
+    TouchInjector::runUntilIdle();
+    if (std::string(title) == "123") tapKeys({"ABC"});
+  }
+  EXPECT_TRUE(std::dynamic_pointer_cast<SystemKeyboardView>(KeyboardHost::inputView())->isShifted());
+  EXPECT_EQ(field->text(), "");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/net/page_request_base.h"
 
+#include <algorithm>
+
 #include "common/collections/nsdictionary_ex.h"
 #include "common/text/nsstring_filter.h"
 #include "engine/model/reading_choices.h"
@@ -56,6 +58,23 @@ bool isCacheServerErrorPage(const EncodedText& body) {
          body.contains("503 Service Unavailable") &&
          body.contains("Error 503 Service Unavailable") &&
          body.contains("Kestry Cache Meditation:");
+}
+
+std::optional<std::string> whyNotAPage(const Data& body) {
+  if (body.size() >= 2 && body[0] == 0x1f && body[1] == 0x8b) {
+    return "the answer is compressed (gzip) without saying so: it is no page";
+  }
+  // As much of the start as a browser reads to tell binary data from text.
+  const size_t head = std::min<size_t>(body.size(), 1024);
+  for (size_t i = 0; i < head; ++i) {
+    const uint8_t c = body[i];
+    // The bytes that never stand in text (tab, line feed, form feed, carriage return and
+    // escape do).
+    if (c <= 0x08 || c == 0x0b || (c >= 0x0e && c <= 0x1a) || (c >= 0x1c && c <= 0x1f)) {
+      return "the answer is binary data: it is no page";
+    }
+  }
+  return std::nullopt;
 }
 
 PageRequestBase::PageRequestBase() : link_(std::make_shared<Link>()) { link_->owner = this; }
@@ -164,6 +183,10 @@ bool PageRequestBase::startURLRequest(const std::optional<URL>& url) {
   request->setUserInfo(Dictionary{{"name", Value(url->absoluteString())}});
   configurationRequest(*request);
   checkSetRequest(*request);
+  if (requestReadsPage()) {
+    request->setResponseCheck(
+        [](const HeaderList&, const Data& body) { return whyNotAPage(body); });
+  }
   if (std::optional<std::vector<HttpCookie>> cookies = requestUseCustomCookies()) {
     request->setUseCookiePersistence(false);
     std::vector<HttpCookie> sent = cookiesForHost(*cookies, request->originalURL().host());

@@ -14,7 +14,8 @@
 // the shared cookie store (only the cookies whose domain the request's host matches are sent:
 // the session's cookies never leave for a foreign host); the User-Agent is the desktop one (or
 // customRequestUserAgent); customCacheConfig sets the cache policy (84, or 68 while the user
-// refreshes) and, once per run, empties the shared response cache.
+// refreshes) and, once per run, empties the shared response cache; a request that reads a page
+// (requestReadsPage) refuses an answer that is none.
 //
 // Completion: a body holding the script-redirect marker is fetched again once in a row; the
 // cache server's error page is fetched again at most kMaxCacheServerRestarts times in a row,
@@ -56,6 +57,11 @@ std::vector<HttpCookie> cookiesForHost(const std::vector<HttpCookie>& cookies,
                                        const std::string& host);
 // The cache server's error page: the body holds all four of its markers.
 bool isCacheServerErrorPage(const EncodedText& body);
+// What keeps a body from being a page ("the answer is binary data ..."); nothing for text.
+// Judged by its start, as a browser sniffs: compressed data, or a byte that text in none of
+// the site's encodings holds (controls other than tab, line feed, form feed, carriage return
+// and escape). Whether text makes a page is the parser's to say.
+std::optional<std::string> whyNotAPage(const Data& body);
 
 class PageRequestBase {
  public:
@@ -74,6 +80,9 @@ class PageRequestBase {
   virtual void checkSetRequest(HttpRequest& request);
   virtual bool isAutoAddHeaderContentType() { return true; }
   virtual bool isSetRequestAcceptEncodingSDCH() { return false; }
+  // The request reads a page of markup: a successful answer whose body is none (whyNotAPage)
+  // fails the request with that reason, and nothing of it is stored.
+  virtual bool requestReadsPage() { return false; }
   // The last word on the header table.
   virtual void customConfig(HttpRequest& /*request*/, Dictionary& /*requestHead*/) {}
   // A list: the request sends exactly those cookies (to their own hosts) and leaves the

@@ -213,7 +213,9 @@ struct CurlTransport::Impl {
       curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
                        static_cast<curl_off_t>(t.request.maximumBodyBytes));
     }
-    if (t.request.acceptCompressed) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    // Decoding is on for every request (a server may compress what was not asked compressed);
+    // the header curl would add for it goes only with a request that asks for compression.
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     const std::vector<std::string>& connect = t.connectEntries;
     if (!connect.empty()) {
       for (const std::string& entry : connect)
@@ -245,13 +247,17 @@ struct CurlTransport::Impl {
         curl_easy_setopt(e, CURLOPT_POSTFIELDS, body);
       }
     }
-    bool hasExpect = false;
+    bool hasExpect = false, hasAcceptEncoding = false;
     for (const auto& [name, value] : t.request.headers) {
       std::string line = value.empty() ? name + ";" : name + ": " + value;
       t.headers = curl_slist_append(t.headers, line.c_str());
       if (asciiEqualsIgnoringCase(name, "Expect")) hasExpect = true;
+      if (asciiEqualsIgnoringCase(name, "Accept-Encoding")) hasAcceptEncoding = true;
     }
     if (!hasExpect) t.headers = curl_slist_append(t.headers, "Expect:");
+    // An empty header takes curl's own out of the request.
+    if (!t.request.acceptCompressed && !hasAcceptEncoding)
+      t.headers = curl_slist_append(t.headers, "Accept-Encoding:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
   }
 
@@ -267,6 +273,10 @@ struct CurlTransport::Impl {
             kHttpResponseTooLargeError,
             "The response is larger than the allowed " +
                 std::to_string(t->request.maximumBodyBytes) + " bytes");
+      } else if (code == CURLE_BAD_CONTENT_ENCODING) {
+        t->response.error = httpError(kHttpUnreadableResponseError,
+                                      "The response's content encoding cannot be decoded: " +
+                                          detail);
       } else if (code == CURLE_OPERATION_TIMEDOUT) {
         t->response.error = httpError(kHttpRequestTimedOutError, "The request timed out");
       } else {

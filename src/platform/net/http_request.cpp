@@ -486,6 +486,13 @@ void HttpRequest::hopDone(uint64_t generation, TransportResponse response) {
     // The stored copy is still good.
     if (tryCache(CacheUse::NotModified)) return;
   }
+  if (responseCheck_ && status >= 200 && status < 300) {
+    if (std::optional<std::string> wrong = responseCheck_(response.headers, response.body)) {
+      complete(withFailingAddresses(httpError(kHttpUnreadableResponseError, *wrong), hopURL),
+               false);
+      return;
+    }
+  }
   std::shared_ptr<ResponseCache> cache;
   {
     std::lock_guard lock(mutex_);

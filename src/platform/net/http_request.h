@@ -157,6 +157,12 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   // On by default: ask for gzip/deflate and decode. Off: no Accept-Encoding is added.
   bool allowCompressedResponse() const { return allowCompressed_; }
   void setAllowCompressedResponse(bool allow) { allowCompressed_ = allow; }
+  // What the final answer of a successful status (2xx) must be: the check names what is wrong
+  // with its body, and the request then fails with kHttpUnreadableResponseError and that text,
+  // with nothing stored (no cache entry, no download file). Called on the network's thread.
+  using ResponseCheck =
+      std::function<std::optional<std::string>(const HeaderList& headers, const Data& body)>;
+  void setResponseCheck(ResponseCheck check) { responseCheck_ = std::move(check); }
   bool shouldRedirect() const { return shouldRedirect_; }
   void setShouldRedirect(bool follow) { shouldRedirect_ = follow; }
 
@@ -286,6 +292,7 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   bool deadlineSet_ = false;
   uint64_t maximumBody_ = kDefaultMaximumBodyBytes;
   bool allowCompressed_ = true;
+  ResponseCheck responseCheck_;
   bool shouldRedirect_ = true;
   bool useCookiePersistence_ = true;
   std::vector<HttpCookie> requestCookies_;

@@ -26,6 +26,9 @@ enum HttpErrorCode : long {
   kHttpTooMuchRedirectionError = 7,
   kHttpFileManagementError = 8,
   kHttpResponseTooLargeError = 9,
+  // The body is in a content encoding that cannot be decoded, or is not what was asked for
+  // (a request's response check refused it).
+  kHttpUnreadableResponseError = 10,
 };
 
 // Limits of one exchange, unless the request sets its own: the whole exchange must end within
@@ -51,7 +54,9 @@ struct TransportRequest {
   double deadlineSeconds = kDefaultRequestDeadlineSeconds;
   // A larger body (after decompression) fails the exchange (0: no limit).
   uint64_t maximumBodyBytes = kDefaultMaximumBodyBytes;
-  // Ask for compressed answers and decode them; off: no Accept-Encoding is added.
+  // Ask for compressed answers; off: no Accept-Encoding is added. Either way a body in a
+  // content encoding the transport knows (gzip, deflate ...) is decoded, within the body
+  // limit, and one in an encoding it does not know fails the exchange.
   bool acceptCompressed = true;
 };
 

@@ -141,7 +141,7 @@ void Outbox::unregisterSecret(std::string_view secret) {
   std::erase(secrets_, secret);
 }
 
-void Outbox::record(std::string_view kind, Dictionary fields) {
+std::string Outbox::record(std::string_view kind, Dictionary fields) {
   OutboxRecord record;
   record.kind = std::string(kind);
   record.time = Clock::current().now();
@@ -165,6 +165,7 @@ void Outbox::record(std::string_view kind, Dictionary fields) {
          " record cannot be written: " + text.error().localizedDescription());
   }
   if (observer) observer(record, file);
+  return file;
 }
 
 void Outbox::setObserver(Observer observer) {

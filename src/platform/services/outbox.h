@@ -39,8 +39,9 @@ class Outbox {
   // keeps `fields` with its secrets redacted. The line written to the file holds "kind",
   // "time" and the fields; values JSON cannot hold (bytes, dates, objects) are written as
   // their description, bytes as {"bytes": size, "md5": digest}. A file that cannot be
-  // written is logged once per failure; the record is kept in memory all the same.
-  void record(std::string_view kind, Dictionary fields);
+  // written is logged once per failure; the record is kept in memory all the same. Answers
+  // the file the line went to ("" when none was written).
+  std::string record(std::string_view kind, Dictionary fields);
 
   // The records so far, oldest first; only those of `kind` when it is not empty.
   std::vector<OutboxRecord> records(std::string_view kind = {}) const;

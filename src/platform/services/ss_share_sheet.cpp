@@ -8,6 +8,8 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/services/outbox.h"
 #include "platform/services/ss_share_sheet_view.h"
+#include "platform/ui/ui_application.h"
+#include "platform/ui/ui_window.h"
 #include "platform/ui/window_overlay_view.h"
 #include "platform/ui/ui_pasteboard.h"
 
@@ -54,6 +56,15 @@ std::optional<Attachment> attachmentOf(const SSPublishImage& image) {
       return std::nullopt;
   }
   return std::nullopt;
+}
+
+// The controller a composer is presented over: the key window's root controller, or the
+// controller it presents on top (that one's, and so on); null without a key window.
+std::shared_ptr<UIViewController> frontController() {
+  std::shared_ptr<UIWindow> window = UIApplication::sharedApplication()->keyWindow();
+  std::shared_ptr<UIViewController> front = window ? window->rootViewController() : nullptr;
+  while (front && front->presentedViewController()) front = front->presentedViewController();
+  return front;
 }
 
 }  // namespace
@@ -125,13 +136,16 @@ void SSShareSheet::shareByMail() {
     if (auto a = attachmentOf(image)) mail_->addAttachmentData(a->data, a->mimeType, a->fileName);
   }
   mail_->setMailComposeDelegate(std::static_pointer_cast<SSShareSheet>(shared_from_this()));
-  mail_->presentModally(nullptr, true);
+  // The closed sheet lives on while its composer is open: the composer reports to it.
+  composing_ = shared_from_this();
+  mail_->presentModally(frontController(), true);
 }
 
 void SSShareSheet::mailComposeController(MFMailComposeViewController& controller,
                                          MFMailComposeResult result,
                                          const std::optional<Error>& error) {
   auto self = shared_from_this();
+  composing_.reset();
   controller.dismiss(true);
   mail_.reset();
   switch (result) {
@@ -160,12 +174,17 @@ void SSShareSheet::shareByMessage() {
     if (auto a = attachmentOf(image)) message_->addAttachmentData(a->data, a->mimeType, a->fileName);
   }
   message_->setMessageComposeDelegate(std::static_pointer_cast<SSShareSheet>(shared_from_this()));
+  composing_ = shared_from_this();
+  // Without a key window it is answered only through its finish().
+  if (std::shared_ptr<UIViewController> front = frontController())
+    front->presentViewController(message_, true);
 }
 
 void SSShareSheet::messageComposeViewController(MFMessageComposeViewController& controller,
                                                 MessageComposeResult result) {
-  (void)controller;
   auto self = shared_from_this();
+  composing_.reset();
+  if (controller.presentingViewController()) controller.dismissViewControllerAnimated(true);
   message_.reset();
   switch (result) {
     case MessageComposeResult::Sent: answer(ShareType::SMS, SSResponseState::Success); break;

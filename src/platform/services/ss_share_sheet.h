@@ -1,8 +1,8 @@
 #pragma once
 // The social sharing service's share sheet on screen: it lists its platforms (its view, over
 // the key window) until the person picks one or closes it. Picking a platform begins its share: the mail and text-message
-// units open the system's composers with their unit (the share's result follows the
-// composer's), the copy unit puts the text and link on the pasteboard, and a connected
+// units open the system's composers with their unit, presented over the key window's front
+// controller (the share's result follows the composer's; the sheet lives on until then), the copy unit puts the text and link on the pasteboard, and a connected
 // platform's share is recorded in the outbox. Main thread.
 #include <memory>
 #include <optional>
@@ -66,6 +66,8 @@ class SSShareSheet : public Object,
   bool showing_ = true;
   std::shared_ptr<MFMailComposeViewController> mail_;
   std::shared_ptr<MFMessageComposeViewController> message_;
+  // The sheet itself while a composer it opened is open.
+  std::shared_ptr<Object> composing_;
   std::shared_ptr<WindowOverlayView> overlay_;
   std::shared_ptr<SSShareSheetView> view_;
 };

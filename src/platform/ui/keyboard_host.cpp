@@ -104,7 +104,12 @@ void show(KeyboardState& s, const std::shared_ptr<UIResponder>& responder, UIVie
   const CGRect screen = screenBounds();
   const double width = screen.size.width;
   const bool system = !input;
-  if (system) input = s.keys;
+  if (system) {
+    input = s.keys;
+    if (auto* typing = dynamic_cast<UIKeyInput*>(responder.get())) {
+      s.keys->setKeyboardType(typing->keyboardType());
+    }
+  }
   const double inputHeight = system ? systemKeyboardHeight() : input->frame().size.height;
   const double accessoryHeight = accessory ? accessory->frame().size.height : 0;
   const double height = inputHeight + accessoryHeight;

@@ -206,6 +206,10 @@ void UINavigationBar::layoutSubviews() {
       left += backButton_->frame().size.width + kItemSpacing;
       backButtonShown_ = true;
     }
+    // An item changed later (enabled, retitled) lays the bar out again.
+    const auto self = std::static_pointer_cast<UIView>(shared_from_this());
+    for (const auto& button : item->leftBarButtonItems()) button->setShowingBar(self);
+    for (const auto& button : item->rightBarButtonItems()) button->setShowingBar(self);
     for (const auto& button : item->leftBarButtonItems()) {
       UIViewPtr view = itemViews_.viewFor(button, tint);
       if (!view) continue;

@@ -115,7 +115,7 @@ class UITextField : public UIControl, public UIKeyInput {
   // ---- Keyboard ----
   UITextInputTraits& traits() { return traits_; }
   const UITextInputTraits& traits() const { return traits_; }
-  UIKeyboardType keyboardType() const { return traits_.keyboardType; }
+  UIKeyboardType keyboardType() const override { return traits_.keyboardType; }
   void setKeyboardType(UIKeyboardType type) { traits_.keyboardType = type; }
   UIReturnKeyType returnKeyType() const { return traits_.returnKeyType; }
   void setReturnKeyType(UIReturnKeyType type) { traits_.returnKeyType = type; }

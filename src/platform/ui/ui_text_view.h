@@ -82,7 +82,7 @@ class UITextView : public UIScrollView, public UIKeyInput {
 
   UITextInputTraits& traits() { return traits_; }
   const UITextInputTraits& traits() const { return traits_; }
-  UIKeyboardType keyboardType() const { return traits_.keyboardType; }
+  UIKeyboardType keyboardType() const override { return traits_.keyboardType; }
   void setKeyboardType(UIKeyboardType type) { traits_.keyboardType = type; }
   UIReturnKeyType returnKeyType() const { return traits_.returnKeyType; }
   void setReturnKeyType(UIReturnKeyType type) { traits_.returnKeyType = type; }

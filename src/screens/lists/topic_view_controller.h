@@ -65,6 +65,7 @@ class TopicViewController : public PullRefreshTableViewController, public Double
   // ---- Hooks ----
   virtual std::string parserClass() { return "BBSTopicParser"; }
   bool isSetRequestAcceptEncodingSDCH() override { return true; }
+  bool requestReadsPage() override { return true; }
   // The login centre's cookies (the settings' answer).
   std::optional<std::vector<HttpCookie>> requestUseCustomCookies() override;
   virtual bool needCacheTopic() { return false; }

@@ -63,6 +63,7 @@ class SearchViewController : public DownloadViewController,
   virtual bool replaceCancelTitle() { return true; }
   virtual bool needAddImagBackButton() { return false; }
   bool isSetRequestAcceptEncodingSDCH() override { return true; }
+  bool requestReadsPage() override { return true; }
   void didSelecteChannel(ChannelView& channelView, long index) override {
     (void)channelView;
     (void)index;
