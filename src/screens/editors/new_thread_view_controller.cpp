@@ -4,7 +4,6 @@
 #include "engine/app/settings.h"
 #include "kit/nl_base_alert.h"
 #include "kit/uiviewcontroller_image_back_button.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/ui_image_drawing.h"
@@ -13,8 +12,6 @@
 #include "screens/editors/reply_text_cell.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(NewThreadViewController, "NewThreadViewController", "ReplyTextViewController");
 
 NewThreadViewController::~NewThreadViewController() { mPostDelegate_.reset(); }
 

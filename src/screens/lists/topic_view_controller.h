@@ -42,6 +42,8 @@ class UINavigationItem;
 class TopicViewController : public PullRefreshTableViewController, public DoubleItemCellDelegate {
  public:
   static constexpr char kInterfaceFile[] = "TopicViewController";
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   // Rows: ordinary, minimum, pinned and load-more rows; the picture row.
   static constexpr double kRowHeight = 70;
   static constexpr double kPicRowHeight = 180;

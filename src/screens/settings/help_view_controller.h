@@ -21,6 +21,8 @@ namespace qimu {
 class HelpViewController : public BaseModalViewController, public UIWebViewDelegate {
  public:
   static constexpr char kInterfaceFile[] = "HelpViewController";
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   // Page colours by day and at night: background, then text.
   static constexpr char kDayBackground[] = "#fff";
   static constexpr char kDayText[] = "#000";
