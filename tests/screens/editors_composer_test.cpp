@@ -32,6 +32,7 @@ class ScriptedTopicSender : public PostNewThreadProtocal {
   std::optional<std::string> title;
 
   bool respondsToPostNewThreadWithHandleLogin() const override { return takesLogin; }
+  using PostNewThreadProtocal::PostNewThread;
   std::optional<std::string> PostNewThread(Object&, int* state) override {
     *state = loginState;
     return std::nullopt;

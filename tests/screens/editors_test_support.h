@@ -53,6 +53,7 @@ class ScriptedSender : public ReplyTextThreadProtocal {
     return loginMessage;
   }
   bool respondsToReplyPostWithHandleLogin() const override { return takesLogin; }
+  using ReplyTextThreadProtocal::ReplyPost;
   std::shared_ptr<HttpRequest> ReplyPost(Object&, const std::optional<std::string>& message,
                                          std::optional<std::string>*, int* state) override {
     ++requestCalls;

@@ -42,6 +42,7 @@ class ExchangeSender : public PostNewThreadProtocal {
                            composer.unionInfo()};
   }
   bool respondsToPostNewThreadWithHandleLogin() const override { return true; }
+  using PostNewThreadProtocal::PostNewThread;
   std::optional<std::string> PostNewThread(Object&, int* state) override {
     return NewThreadExchange::loginStep(state);
   }

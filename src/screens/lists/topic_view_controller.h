@@ -224,7 +224,7 @@ class TopicViewController : public PullRefreshTableViewController, public Double
   Array getSectionArray() override;
   void didSelecteChannel(ChannelView& channelView, long index) override;
 
-  void updateBackground();
+  void updateBackground() override;
   void addObservers() override;
   void removeObservers() override;
 

@@ -51,6 +51,7 @@ class HelpViewController : public BaseModalViewController, public UIWebViewDeleg
   CGSize popPreferredContentSize() const override { return {700, 500}; }
 
   // ---- Web view ----
+  using UIWebViewDelegate::webView;
   bool webView(UIWebView& webView, const NSMutableURLRequest& request,
                UIWebViewNavigationType navigationType) override;
   void webViewDidFinishLoad(UIWebView& webView) override;
