@@ -3,6 +3,7 @@
 // below the settings up to the shared objects: the settings answer the reading choices, the
 // shared favourites and history the thread items' reading state.
 #include "engine/app/settings.h"
+#include "engine/login/bbs_user.h"
 #include "engine/login/kw_asc_view.h"
 #include "engine/model/bbs_item.h"
 #include "engine/model/model_classes.h"
@@ -25,6 +26,7 @@ void setUpEngine(AppContext&) {
   registerParserClasses();
   ClassRegistry& registry = ClassRegistry::shared();
   registry.registerClass<Settings>("Settings", "");
+  registry.registerClass<BBSUser>("BBSUser", "");
   registry.registerClass<DownloadObject>("DownloadObject", "");
   registry.registerClass<BBSCookies>("BBSCookies", "");
   registry.registerClass<CacheImage>("CacheImage", "");
