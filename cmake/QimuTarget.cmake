@@ -4,6 +4,11 @@
 # included as system headers).
 function(qimu_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # An override without `override`, and a function hiding a virtual of a base, are errors in
+  # the GCC builds too, as clang (the fuzz preset) reports them: neither comes back unseen.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wsuggest-override -Woverloaded-virtual)
+  endif()
   # The checkout's path stays out of the debug information and out of __FILE__ (the unity
   # build's sources include each file by its full path), and so out of what the shared compiler
   # cache tells compilations apart by: an object compiles alike in every checkout.

@@ -10,8 +10,6 @@
 
 namespace qimu {
 
-QIMU_REGISTER_CLASS(AdjustBrightCell, "AdjustBrightCell", "UITableViewCell");
-
 namespace {
 
 std::vector<ObjectPtr> buildAdjustBrightCell() {
@@ -33,7 +31,9 @@ std::vector<ObjectPtr> buildAdjustBrightCell() {
 
 }  // namespace
 
-QIMU_REGISTER_INTERFACE_FILE("AdjustBrightCell", buildAdjustBrightCell);
+std::vector<ObjectPtr> AdjustBrightCell::interfaceFileObjects() {
+  return buildAdjustBrightCell();
+}
 
 void AdjustBrightCell::setSlider(std::shared_ptr<UISlider> slider) {
   slider_ = std::move(slider);

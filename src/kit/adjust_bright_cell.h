@@ -14,6 +14,8 @@ namespace qimu {
 
 class AdjustBrightCell : public UITableViewCell {
  public:
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   AdjustBrightCell() : AdjustBrightCell(UITableViewCellStyle::Default, "") {}
   AdjustBrightCell(UITableViewCellStyle style, std::string reuseIdentifier)
       : UITableViewCell(style, std::move(reuseIdentifier)) {}

@@ -1,11 +1,8 @@
 #include "kit/badged_cell.h"
 
-#include "platform/foundation/class_registry.h"
 #include "platform/graphics/ui_image_drawing.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(BadgedCell, "BadgedCell", "UITableViewCell");
 
 BadgedCell::BadgedCell(UITableViewCellStyle style, std::string reuseIdentifier)
     : UITableViewCell(style, std::move(reuseIdentifier)) {

@@ -3,14 +3,11 @@
 #include <numbers>
 
 #include "engine/app/settings.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/graphics/ui_graphics.h"
 #include "platform/graphics/ui_image_drawing.h"
 #include "platform/ui/ui_tap_gesture_recognizer.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(CustomHeader, "CustomHeader", "UIView");
 
 namespace {
 constexpr const char* kArrowImage = "topic_btn_left.png";

@@ -3,12 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/foundation/class_registry.h"
-
 namespace qimu {
-
-QIMU_REGISTER_CLASS(KWCustomScrollView, "KWCustomScrollView", "UIScrollView");
-QIMU_REGISTER_CLASS(KWScrollPageView, "KWScrollPageView", "UIView");
 
 namespace {
 

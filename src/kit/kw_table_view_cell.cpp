@@ -1,13 +1,9 @@
 #include "kit/kw_table_view_cell.h"
 
 #include "engine/app/settings.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/graphics/ui_graphics.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(KWTableViewCell, "KWTableViewCell", "UITableViewCell");
-QIMU_REGISTER_CLASS(Line, "Line", "UIView");
 
 Line::Line(const CGRect& frame) : UIView(frame) {
   setBackgroundColor(UIColor::clearColor());

@@ -1,12 +1,9 @@
 #include "kit/nl_page_control.h"
 
-#include "platform/foundation/class_registry.h"
 #include "platform/graphics/ui_graphics.h"
 #include "platform/ui/ui_touch.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(NLPageControl, "NLPageControl", "UIControl");
 
 NLPageControl::NLPageControl(const CGRect& frame)
     : UIControl(frame),

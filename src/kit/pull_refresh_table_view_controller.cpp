@@ -15,8 +15,6 @@
 
 namespace qimu {
 
-QIMU_REGISTER_CLASS(MoreCell, "MoreCell", "UITableViewCell");
-
 namespace {
 
 constexpr const char* kTextPull = "下拉刷新";
@@ -56,9 +54,11 @@ std::vector<ObjectPtr> buildMoreCell() {
   return {cell};
 }
 
-QIMU_REGISTER_INTERFACE_FILE("MoreCell", buildMoreCell);
-
 }  // namespace
+
+std::vector<ObjectPtr> MoreCell::interfaceFileObjects() {
+  return buildMoreCell();
+}
 
 // ---- Creation ----
 

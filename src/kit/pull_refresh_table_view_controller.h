@@ -189,6 +189,8 @@ class PullRefreshTableViewController : public DownloadViewController,
 // spinner (activeView) beside a label (textLabel, in place of the cell's own).
 class MoreCell : public UITableViewCell {
  public:
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   // The interface file's cell: a clear background.
   MoreCell();
   std::string className() const override { return "MoreCell"; }

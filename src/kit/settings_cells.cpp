@@ -6,10 +6,6 @@
 
 namespace qimu {
 
-QIMU_REGISTER_CLASS(ButtonCell, "ButtonCell", "StyleGroupCell");
-QIMU_REGISTER_CLASS(SliderCell, "SliderCell", "StyleGroupCell");
-QIMU_REGISTER_CLASS(SwitchCell, "SwitchCell", "StyleGroupCell");
-
 namespace {
 
 constexpr double kRowWidth = 320;
@@ -69,11 +65,17 @@ std::vector<ObjectPtr> buildSwitchCell() {
   return {cell};
 }
 
-QIMU_REGISTER_INTERFACE_FILE("ButtonCell", buildButtonCell);
-QIMU_REGISTER_INTERFACE_FILE("SliderCell", buildSliderCell);
-QIMU_REGISTER_INTERFACE_FILE("SwitchCell", buildSwitchCell);
-
 }  // namespace
+
+std::vector<ObjectPtr> ButtonCell::interfaceFileObjects() {
+  return buildButtonCell();
+}
+std::vector<ObjectPtr> SliderCell::interfaceFileObjects() {
+  return buildSliderCell();
+}
+std::vector<ObjectPtr> SwitchCell::interfaceFileObjects() {
+  return buildSwitchCell();
+}
 
 void ButtonCell::refresh() {
   const UIColor& text = Settings::defaultSetting()->frontColor();

@@ -16,6 +16,8 @@ namespace qimu {
 
 class ButtonCell : public StyleGroupCell {
  public:
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   ButtonCell() : StyleGroupCell(UITableViewCellStyle::Default, "ButtonCell") {}
   std::string className() const override { return "ButtonCell"; }
 
@@ -34,6 +36,8 @@ class ButtonCell : public StyleGroupCell {
 
 class SliderCell : public StyleGroupCell {
  public:
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   SliderCell() : StyleGroupCell(UITableViewCellStyle::Default, "SliderCell") {}
   std::string className() const override { return "SliderCell"; }
 
@@ -54,6 +58,8 @@ class SliderCell : public StyleGroupCell {
 
 class SwitchCell : public StyleGroupCell {
  public:
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   SwitchCell() : StyleGroupCell(UITableViewCellStyle::Default, "SwitchCell") {}
   std::string className() const override { return "SwitchCell"; }
 

@@ -1,13 +1,10 @@
 #include "kit/standart_header.h"
 
 #include "engine/app/settings.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/graphics/nsstring_drawing.h"
 #include "platform/graphics/ui_graphics.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(StandartHeader, "StandartHeader", "UIView");
 
 StandartHeader::StandartHeader(const CGRect& frame) : UIView(frame) {
   setBackgroundColor(UIColor::clearColor());

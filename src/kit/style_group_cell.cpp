@@ -2,12 +2,9 @@
 
 #include "common/app/utility.h"
 #include "engine/app/settings.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/run_loop.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(StyleGroupCell, "StyleGroupCell", "KWTableViewCell");
 
 namespace {
 constexpr const char* kDelayedRedraw = "setNeedsDisplay";

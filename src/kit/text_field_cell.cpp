@@ -6,8 +6,6 @@
 
 namespace qimu {
 
-QIMU_REGISTER_CLASS(TextFieldCell, "TextFieldCell", "UITableViewCell");
-
 namespace {
 
 std::vector<ObjectPtr> buildTextFieldCell() {
@@ -27,7 +25,9 @@ std::vector<ObjectPtr> buildTextFieldCell() {
 
 }  // namespace
 
-QIMU_REGISTER_INTERFACE_FILE("TextFieldCell", buildTextFieldCell);
+std::vector<ObjectPtr> TextFieldCell::interfaceFileObjects() {
+  return buildTextFieldCell();
+}
 
 void TextFieldCell::updateBackground() {
   const Settings& settings = *Settings::defaultSetting();

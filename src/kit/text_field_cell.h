@@ -12,6 +12,8 @@ namespace qimu {
 
 class TextFieldCell : public UITableViewCell {
  public:
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   TextFieldCell() : TextFieldCell(UITableViewCellStyle::Default, "") {}
   TextFieldCell(UITableViewCellStyle style, std::string reuseIdentifier)
       : UITableViewCell(style, std::move(reuseIdentifier)) {}

@@ -1,12 +1,9 @@
 #include "kit/tool_bar_view.h"
 
 #include "engine/app/settings.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/graphics/ui_graphics.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(ToolBarView, "ToolBarView", "UIView");
 
 void ToolBarView::drawRect(const CGRect& rect) {
   CGContext* context = UIGraphicsGetCurrentContext();

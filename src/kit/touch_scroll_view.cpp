@@ -1,10 +1,6 @@
 #include "kit/touch_scroll_view.h"
 
-#include "platform/foundation/class_registry.h"
-
 namespace qimu {
-
-QIMU_REGISTER_CLASS(TouchScrollView, "TouchScrollView", "UIScrollView");
 
 // The platform's responder passes every touch up the chain; a scroll view keeps its touches
 // (its pan recogniser scrolls), so only a tap that is not a drag goes on.

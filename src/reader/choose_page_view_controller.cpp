@@ -1,12 +1,9 @@
 #include "reader/choose_page_view_controller.h"
 
 #include "engine/app/settings.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/value.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(ChoosePageViewController, "ChoosePageViewController", "UIViewController");
 
 ChoosePageViewController::ChoosePageViewController() {
   setContentSizeForViewInPopover(CGSize{200, 300});

@@ -64,15 +64,11 @@ std::vector<ObjectPtr> buildInsideWebInterface() {
   return {root};
 }
 
-template <typename T>
-std::shared_ptr<T> viewWithTag(const UIViewPtr& root, long tag) {
-  UIView* found = root ? root->viewWithTag(tag) : nullptr;
-  return found ? std::dynamic_pointer_cast<T>(found->shared_from_this()) : nullptr;
-}
-
 }  // namespace
 
-QIMU_REGISTER_INTERFACE_FILE(InsideWebViewController::kInterfaceFile, buildInsideWebInterface);
+std::vector<ObjectPtr> InsideWebViewController::interfaceFileObjects() {
+  return buildInsideWebInterface();
+}
 
 InsideWebViewController::InsideWebViewController(std::string nibName)
     : KWProgressViewController(std::move(nibName)) {}

@@ -43,6 +43,8 @@ class InsideWebViewController : public KWProgressViewController,
                                 public KWWebDelegate {
  public:
   static constexpr char kInterfaceFile[] = "InsideWebViewController";
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   // The tags of the interface file's views.
   enum : long {
     kTopBarTag = 41101,

@@ -13,15 +13,6 @@
 
 namespace qimu {
 
-QIMU_REGISTER_CLASS(MenuView, "MenuView", "UIView");
-QIMU_REGISTER_CLASS(MenuCell, "MenuCell", "KWTableViewCell");
-QIMU_REGISTER_INTERFACE_FILE("MenuView", [] {
-  return std::vector<ObjectPtr>{MenuView::makeFromInterfaceFile()};
-});
-QIMU_REGISTER_INTERFACE_FILE("MenuCell", [] {
-  return std::vector<ObjectPtr>{MenuCell::makeFromInterfaceFile()};
-});
-
 namespace {
 
 // The format with its first integer placeholder ("%d", "%ld", "%i") replaced by the number.

@@ -1,6 +1,7 @@
 // The reader's part of every application context: the list screens create it by class name.
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/class_registry.h"
+#include "platform/ui/interface_files.h"
 #include "reader/inside_web_view_controller.h"
 #include "reader/reader_tool_classes.h"
 #include "reader/thread_view_controller.h"
@@ -16,6 +17,11 @@ void setUpReader(AppContext&) {
     return ObjectPtr(std::make_shared<InsideWebViewController>());
   });
   registerReaderToolClasses();
+  InterfaceFiles& files = InterfaceFiles::shared();
+  files.registerFile(ThreadViewController::kInterfaceFile,
+                     ThreadViewController::interfaceFileObjects);
+  files.registerFile(InsideWebViewController::kInterfaceFile,
+                     InsideWebViewController::interfaceFileObjects);
 }
 
 }  // namespace

@@ -24,8 +24,7 @@ void registerReaderToolClasses() {
   registry.registerClass<MenuCell>("MenuCell", "KWTableViewCell");
   registry.registerClass<ChoosePageViewController>("ChoosePageViewController", "UIViewController");
   registry.registerClass<YRPhoto>("YRPhoto", "");
-  registry.registerClass("YRPhotoBrowser", "UIViewController",
-                         [] { return ObjectPtr(YRPhotoBrowser::create({})); });
+  registry.registerClass<YRPhotoBrowser>("YRPhotoBrowser", "UIViewController");
 
   InterfaceFiles& files = InterfaceFiles::shared();
   files.registerFile("SmiliesView", [] {

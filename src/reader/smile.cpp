@@ -1,7 +1,6 @@
 #include "reader/smile.h"
 
 #include "common/app/utility.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/path_component.h"
@@ -10,8 +9,6 @@
 #include "platform/net/http_request.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(Smile, "Smile", "");
 
 namespace {
 

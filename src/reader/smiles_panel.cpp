@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/foundation/class_registry.h"
 #include "platform/ui/ui_button.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(SmilesPanel, "SmilesPanel", "UIView");
 
 void SmilesPanel::layoutButtonWithAction(const TargetAction& action) {
   const std::vector<UIViewPtr> old = subviews();

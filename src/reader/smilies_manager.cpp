@@ -2,7 +2,6 @@
 
 #include "common/app/utility.h"
 #include "platform/foundation/app_context.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/property_list.h"
@@ -11,8 +10,6 @@
 #include "platform/ui/ui_image.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(SmiliesManager, "SmiliesManager", "");
 
 namespace {
 

@@ -10,11 +10,6 @@
 
 namespace qimu {
 
-QIMU_REGISTER_CLASS(SmiliesView, "SmiliesView", "UIView");
-QIMU_REGISTER_INTERFACE_FILE("SmiliesView", [] {
-  return std::vector<ObjectPtr>{SmiliesView::makeFromInterfaceFile()};
-});
-
 namespace {
 
 // floor(x / width) within 0 ... last.

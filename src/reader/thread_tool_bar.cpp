@@ -13,11 +13,6 @@
 
 namespace qimu {
 
-QIMU_REGISTER_CLASS(ThreadToolBar, "ThreadToolBar", "UIView");
-QIMU_REGISTER_INTERFACE_FILE("ThreadToolBar", [] {
-  return std::vector<ObjectPtr>{ThreadToolBar::makeFromInterfaceFile()};
-});
-
 namespace {
 
 // The strip's parts: the font sizes, the day/night toggle with the page backgrounds, the

@@ -94,6 +94,8 @@ class ThreadViewController : public KWProgressKeyViewController,
  public:
   // The reader's interface file.
   static constexpr char kInterfaceFile[] = "ThreadViewController";
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   // The tags of the interface file's views.
   enum : long {
     kWebViewTag = 4101,

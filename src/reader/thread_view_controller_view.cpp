@@ -49,7 +49,9 @@ std::vector<ObjectPtr> buildThreadInterface() {
 
 }  // namespace
 
-QIMU_REGISTER_INTERFACE_FILE(ThreadViewController::kInterfaceFile, buildThreadInterface);
+std::vector<ObjectPtr> ThreadViewController::interfaceFileObjects() {
+  return buildThreadInterface();
+}
 
 void ThreadViewController::loadView() {
   KWProgressKeyViewController::loadView();

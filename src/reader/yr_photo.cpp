@@ -1,6 +1,5 @@
 #include "reader/yr_photo.h"
 
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
@@ -8,8 +7,6 @@
 #include "platform/ui/image_downloader.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(YRPhoto, "YRPhoto", "");
 
 YRPhoto::~YRPhoto() {
   uint64_t token = 0;

@@ -6,21 +6,18 @@
 #include "kit/kw_mf_mail_compose_view_controller.h"
 #include "kit/nl_base_alert.h"
 #include "platform/foundation/app_home.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/ui_image_drawing.h"
-#include "platform/ui/image_codec.h"
-#include "platform/ui/ui_image_object.h"
 #include "platform/services/photo_album.h"
+#include "platform/ui/image_codec.h"
 #include "platform/ui/ui_application.h"
+#include "platform/ui/ui_image_object.h"
 #include "platform/ui/ui_navigation_bar.h"
 #include "platform/ui/ui_navigation_controller.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(YRPhotoBrowser, "YRPhotoBrowser", "UIViewController");
 
 namespace {
 

@@ -46,12 +46,6 @@ std::vector<ObjectPtr> buildCitySearch() {
   return {root};
 }
 
-template <class T>
-std::shared_ptr<T> citySearchOutlet(UIView& root, long tag) {
-  UIView* found = root.viewWithTag(tag);
-  return found ? std::dynamic_pointer_cast<T>(found->shared_from_this()) : nullptr;
-}
-
 Dictionary scopeTitleAttributes(bool bold, const char* colour) {
   Dictionary attributes;
   attributes.set("UITextAttributeFont", Value(std::string(bold ? "Bold System 17" : "System 17")));
@@ -63,14 +57,16 @@ Dictionary scopeTitleAttributes(bool bold, const char* colour) {
 
 }  // namespace
 
-QIMU_REGISTER_INTERFACE_FILE(AddSearchViewController::kInterfaceFile, buildCitySearch);
+std::vector<ObjectPtr> AddSearchViewController::interfaceFileObjects() {
+  return buildCitySearch();
+}
 
 void AddSearchViewController::loadView() {
   BaseModalViewController::loadView();
   UIView& root = *view();
-  pSearchBar = citySearchOutlet<UISearchBar>(root, kSearchBarTag);
-  listTable = citySearchOutlet<UITableView>(root, kTableTag);
-  searchBarTitleLabel = citySearchOutlet<UILabel>(root, kTitleLabelTag);
+  pSearchBar = viewWithTag<UISearchBar>(root, kSearchBarTag);
+  listTable = viewWithTag<UITableView>(root, kTableTag);
+  searchBarTitleLabel = viewWithTag<UILabel>(root, kTitleLabelTag);
   auto self = std::static_pointer_cast<AddSearchViewController>(shared_from_this());
   if (pSearchBar) pSearchBar->setDelegate(std::weak_ptr<UISearchBarDelegate>(self));
   if (listTable) {

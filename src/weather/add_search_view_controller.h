@@ -38,6 +38,8 @@ class AddSearchViewController : public BaseModalViewController,
                                 public CitySearchScreen {
  public:
   inline static constexpr char kInterfaceFile[] = "AddSearchViewController";
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   inline static constexpr char kCellIdentifier[] = "_SearchTableCell_";
   static constexpr long kSearchBarTag = 6201;
   static constexpr long kTableTag = 6202;

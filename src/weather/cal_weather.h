@@ -64,10 +64,10 @@ class CalWeather : public Object,
 
   // The user city at index 0; null when there is none (or the store is closed).
   std::shared_ptr<UCityInfo> defaultCityInfo() const;
-  OptString defaultCityName() const;
+  OptString defaultCityName() const override;
   // A city row of the city database becomes the one user city: 0 done (its weather is
   // requested), 1 no row or it could not be stored, 2 it is the user city already.
-  int changeCurrentCityToItem(const Value& row);
+  int changeCurrentCityToItem(const Value& row) override;
   // changeCurrentCityToItem with the failure alerts "添加城市失败！" / "城市已经存在！".
   bool replaceWeatherCity(const Value& row, bool alert);
 

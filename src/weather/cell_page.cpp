@@ -24,8 +24,12 @@ std::vector<ObjectPtr> buildCellPageIPad() { return {CellPage_iPad::initPage()};
 
 }  // namespace
 
-QIMU_REGISTER_INTERFACE_FILE(CellPage::kInterfaceFile, buildCellPage);
-QIMU_REGISTER_INTERFACE_FILE(CellPage_iPad::kInterfaceFile, buildCellPageIPad);
+std::vector<ObjectPtr> CellPage::interfaceFileObjects() {
+  return buildCellPage();
+}
+std::vector<ObjectPtr> CellPage_iPad::interfaceFileObjects() {
+  return buildCellPageIPad();
+}
 
 std::shared_ptr<CellPage> CellPage::initWithColumns(size_t count) {
   auto page = std::make_shared<CellPage>();

@@ -27,6 +27,8 @@ class CellPage : public KWScrollPageView {
     std::shared_ptr<UIImageView> mIcon;
   };
   inline static constexpr char kInterfaceFile[] = "CellPage";
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   static constexpr double kColumnWidth = 106;
   static constexpr double kPageHeight = 170;
 
@@ -52,6 +54,8 @@ class CellPage : public KWScrollPageView {
 class CellPage_iPad : public CellPage {
  public:
   inline static constexpr char kInterfaceFile[] = "CellPage_iPad";
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   static std::shared_ptr<CellPage_iPad> initPage();
   std::string className() const override { return "CellPage_iPad"; }
 

@@ -1,10 +1,6 @@
 #include "weather/city_info.h"
 
-#include "platform/foundation/class_registry.h"
-
 namespace qimu {
-
-QIMU_REGISTER_CLASS(CityInfo, "CityInfo", "");
 
 std::string CityInfo::description() const {
   return "Key:" + std::to_string(mKey_) + "Name:" + mCityName.value_or("(null)") +

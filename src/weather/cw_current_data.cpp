@@ -2,7 +2,6 @@
 
 #include "common/collections/nsarray_exdata.h"
 #include "common/dates/nsdate_ex.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/file_manager.h"
 #include "weather/nsdate_cweather.h"
 #include "weather/nsdictionary_exc.h"
@@ -10,8 +9,6 @@
 #include "weather/weather_text.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(CWCurrentData, "CWCurrentData", "");
 
 namespace {
 

@@ -1,11 +1,8 @@
 #include "weather/cw_data.h"
 
-#include "platform/foundation/class_registry.h"
 #include "weather/cw_unit.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(CWData, "CWData", "");
 
 float CWData::fLowTempf() const {
   return celsiusToFahrenheit(fLowTemp);

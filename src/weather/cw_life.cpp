@@ -1,10 +1,6 @@
 #include "weather/cw_life.h"
 
-#include "platform/foundation/class_registry.h"
-
 namespace qimu {
-
-QIMU_REGISTER_CLASS(CWLife, "CWLife", "");
 
 bool CWLife::operator==(const CWLife& other) const {
   return lKey == other.lKey &&

@@ -3,15 +3,12 @@
 #include <cstdio>
 
 #include "common/dates/nsdate_ex.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/log.h"
 #include "weather/cw_unit.h"
 #include "weather/nsdictionary_exc.h"
 #include "weather/weather_text.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(CWSKData, "CWSKData", "");
 
 namespace {
 

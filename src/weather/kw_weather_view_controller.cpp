@@ -59,22 +59,18 @@ std::vector<ObjectPtr> buildWeatherScreen() {
   return {root};
 }
 
-template <class T>
-std::shared_ptr<T> weatherScreenOutlet(UIView& root, long tag) {
-  UIView* found = root.viewWithTag(tag);
-  return found ? std::dynamic_pointer_cast<T>(found->shared_from_this()) : nullptr;
-}
-
 }  // namespace
 
-QIMU_REGISTER_INTERFACE_FILE(KWWeatherViewController::kInterfaceFile, buildWeatherScreen);
+std::vector<ObjectPtr> KWWeatherViewController::interfaceFileObjects() {
+  return buildWeatherScreen();
+}
 
 void KWWeatherViewController::loadView() {
   BaseModalViewController::loadView();
   UIView& root = *view();
-  navView = weatherScreenOutlet<UIView>(root, kNavViewTag);
-  titleLable = weatherScreenOutlet<UILabel>(root, kTitleTag);
-  backButton = weatherScreenOutlet<UIButton>(root, kBackButtonTag);
+  navView = viewWithTag<UIView>(root, kNavViewTag);
+  titleLable = viewWithTag<UILabel>(root, kTitleTag);
+  backButton = viewWithTag<UIButton>(root, kBackButtonTag);
   std::weak_ptr<KWWeatherViewController> weak =
       std::static_pointer_cast<KWWeatherViewController>(shared_from_this());
   if (backButton) {
@@ -84,7 +80,7 @@ void KWWeatherViewController::loadView() {
                                        }),
                           UIControlEventTouchUpInside);
   }
-  if (auto refresh = weatherScreenOutlet<UIButton>(root, kRefreshButtonTag)) {
+  if (auto refresh = viewWithTag<UIButton>(root, kRefreshButtonTag)) {
     refresh->addTarget(TargetAction(weak, "reflushWeather:",
                                     [weak](const ObjectPtr& sender) {
                                       if (auto self = weak.lock()) self->reflushWeather(sender);

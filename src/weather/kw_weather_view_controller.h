@@ -16,6 +16,8 @@ namespace qimu {
 class KWWeatherViewController : public BaseModalViewController {
  public:
   inline static constexpr char kInterfaceFile[] = "KWWeatherViewController";
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   static constexpr long kNavViewTag = 6101;
   static constexpr long kTitleTag = 6102;
   static constexpr long kBackButtonTag = 6103;

@@ -1,13 +1,10 @@
 #include "weather/u_city_info.h"
 
-#include "platform/foundation/class_registry.h"
 #include "weather/wd_utility.h"
 #include "weather/weather_city_list_db.h"
 #include "weather/zw_queue_option.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(UCityInfo, "UCityInfo", "CityInfo");
 
 namespace {
 

@@ -1,7 +1,5 @@
 #include "weather/user_city_manager.h"
 
-#include <sqlite3.h>
-
 #include <string_view>
 
 #include "common/storage/sl_database.h"
@@ -114,7 +112,7 @@ bool UserCityManager::openDatabase(const std::string& path) {
     }
   }
   auto database = SLDatabase::databaseWithPath(path);
-  if (!database->dtbs() || (database->simpleErr() != SQLITE_OK)) {
+  if (!database->isOpen() || (database->simpleErr() != SLResult::OK)) {
     qlog("Error: failed to open the user city database: " + database->msg());
     return false;
   }
@@ -128,7 +126,7 @@ bool UserCityManager::createTable() {
     logPrepareFailure(*mDB_);
     return false;
   }
-  return stmt.stepWithError() && stmt.errorCode() == SQLITE_DONE;
+  return stmt.stepWithError() && stmt.errorCode() == SLResult::Done;
 }
 
 void UserCityManager::closeUserCitysDb() {
@@ -172,15 +170,15 @@ std::shared_ptr<UCityInfo> UserCityManager::readCityRecordFromTable(int64_t rowI
   city->bDBFlag = true;
   for (int i = 0; i < stmt.columnCount(); ++i) {
     const std::string name = stmt.columnName(i).value_or("");
-    const int type = stmt.columnType(i);
-    if (type == SQLITE_INTEGER && name == "sortID") {
+    const SLColumnType type = stmt.columnType(i);
+    if (type == SLColumnType::Integer && name == "sortID") {
       city->setMSortID(stmt.longLongValue(i));
-    } else if (type == SQLITE_TEXT) {
+    } else if (type == SLColumnType::Text) {
       if (name == "cityname") city->mCityName = stmt.stringValue(i);
       if (name == "cityename") city->mCityPinYin = stmt.stringValue(i);
       if (name == "telephoneCode") city->mZipID = stmt.stringValue(i);
       if (name == "cityid") city->mCityID = stmt.stringValue(i);
-    } else if (type == SQLITE_BLOB && name == "oldData") {
+    } else if (type == SLColumnType::Blob && name == "oldData") {
       Value blob = stmt.value(i);
       if (const Data* bytes = blob.data(); bytes && !bytes->empty()) {
         city->mCWData = CWCurrentData::wcurrentDataForUnarchiver(*bytes);
@@ -225,7 +223,7 @@ int64_t UserCityManager::maxSortID() const {
   if (!stmt.prepareSQL(kUserCityMaxSort)) return -1;
   if (!stmt.stepHasRowWithError()) return -1;
   for (int i = 0; i < stmt.columnCount(); ++i) {
-    if (stmt.columnName(i) == "max(sortID)" && stmt.columnType(i) != SQLITE_NULL) {
+    if (stmt.columnName(i) == "max(sortID)" && stmt.columnType(i) != SLColumnType::Null) {
       return stmt.longLongValue(i);
     }
   }
@@ -252,7 +250,7 @@ bool UserCityManager::insertUCityInfo(UCityInfo& city) {
   } else {
     stmt.bindNullForIndex(5);
   }
-  if (!stmt.stepWithError() || stmt.errorCode() != SQLITE_DONE) return false;
+  if (!stmt.stepWithError() || stmt.errorCode() != SLResult::Done) return false;
   city.setMKey(static_cast<int32_t>(mDB_->lastInserted()));
   return true;
 }
@@ -277,7 +275,7 @@ bool UserCityManager::updateUCityInfo(const UCityInfo& city) {
   }
   stmt.bindLongLong(city.mKey(), 6);
   // Only a statement that ran to its end has stored the city.
-  if (!stmt.stepWithError() || stmt.errorCode() != SQLITE_DONE) {
+  if (!stmt.stepWithError() || stmt.errorCode() != SLResult::Done) {
     qlog("Error: failed to UPDATE into the database with message.");
     return false;
   }
@@ -289,7 +287,7 @@ bool UserCityManager::deleteUCityInfo(const UCityInfo& city) {
   SLStmt stmt(mDB_);
   if (!stmt.prepareSQL(kDeleteUserCity)) return false;
   stmt.bindLongLong(city.mKey(), 0);
-  return stmt.stepWithError() && stmt.errorCode() == SQLITE_DONE;
+  return stmt.stepWithError() && stmt.errorCode() == SLResult::Done;
 }
 
 // ---- The list ----

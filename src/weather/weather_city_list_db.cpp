@@ -67,7 +67,7 @@ std::optional<std::vector<Dictionary>> WeatherCityListDB::resultsOfQuery(
   auto path = dbPath();
   if (!path || !FileManager::defaultManager().fileExistsAtPath(*path)) return std::nullopt;
   auto db = SLDatabase::databaseWithPath(*path);
-  if (db->simpleErr() != 0) {
+  if (db->simpleErr() != SLResult::OK) {
     qlog("WeatherCityListDB: cannot open " + *path);
     return std::nullopt;
   }

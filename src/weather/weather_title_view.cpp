@@ -31,7 +31,9 @@ std::vector<ObjectPtr> buildWeatherTitleView() {
 
 }  // namespace
 
-QIMU_REGISTER_INTERFACE_FILE(WeatherTitleView::kInterfaceFile, buildWeatherTitleView);
+std::vector<ObjectPtr> WeatherTitleView::interfaceFileObjects() {
+  return buildWeatherTitleView();
+}
 
 std::shared_ptr<WeatherTitleView> WeatherTitleView::initWithFrame(const CGRect& frame) {
   auto view = std::make_shared<WeatherTitleView>();

@@ -26,6 +26,8 @@ class WeatherTitleView : public UIView {
  public:
   static constexpr double kTapDelay = 0.2;
   inline static constexpr char kInterfaceFile[] = "WeatherTitleView";
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
 
   // A view with its icon and two labels, following the weather and the theme.
   static std::shared_ptr<WeatherTitleView> initWithFrame(const CGRect& frame);

@@ -38,8 +38,12 @@ std::vector<ObjectPtr> buildWeatherViewIPad() {
 
 }  // namespace
 
-QIMU_REGISTER_INTERFACE_FILE(WeatherView::kInterfaceFile, buildWeatherView);
-QIMU_REGISTER_INTERFACE_FILE(WeatherView_iPad::kInterfaceFile, buildWeatherViewIPad);
+std::vector<ObjectPtr> WeatherView::interfaceFileObjects() {
+  return buildWeatherView();
+}
+std::vector<ObjectPtr> WeatherView_iPad::interfaceFileObjects() {
+  return buildWeatherViewIPad();
+}
 
 std::shared_ptr<WeatherView> WeatherView::initWithFrame(const CGRect& frame) {
   auto view = std::make_shared<WeatherView>();

@@ -23,6 +23,8 @@ class UCityInfo;
 class WeatherView : public UIView, public KWScrollViewDelegate {
  public:
   inline static constexpr char kInterfaceFile[] = "WeatherView";
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   static constexpr double kPanelWidth = 320;
 
   // A phone panel laid out at the given height.
@@ -89,6 +91,8 @@ class WeatherView : public UIView, public KWScrollViewDelegate {
 class WeatherView_iPad : public WeatherView {
  public:
   inline static constexpr char kInterfaceFile[] = "WeatherView_iPad";
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   static std::shared_ptr<WeatherView_iPad> initWithFrame(const CGRect& frame);
   std::string className() const override { return "WeatherView_iPad"; }
   unsigned long pages() const override { return 1; }

@@ -63,6 +63,7 @@ class ScreenRecorder : public UITextFieldDelegate, public UIWebViewDelegate {
     field.resignFirstResponder();
     return true;
   }
+  using UIWebViewDelegate::webView;
   bool webView(UIWebView& webView, const NSMutableURLRequest& request,
                UIWebViewNavigationType type) override {
     if (type == UIWebViewNavigationType::LinkClicked) {

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/app_context.h"
+
 namespace qimu {
 namespace {
 
@@ -32,13 +34,20 @@ class RegLoose : public RegDerived {
   std::string className() const override { return "RegTestLoose"; }
 };
 
-// Registered at static initialisation, as record classes do in their own .cpp; the leaf is
-// registered before its superclass on purpose.
-QIMU_REGISTER_CLASS(RegLeaf, "RegTestLeaf", "RegTestDerived");
-QIMU_REGISTER_CLASS(RegBase, "RegTestBase", "");
-QIMU_REGISTER_CLASS(RegDerived, "RegTestDerived", "RegTestBase");
+}  // namespace
 
-TEST(ClassRegistryTest, StaticRegistrationCreatesBareObjects) {
+// Registered by a context set-up, as a library's classes are; the leaf is registered before its
+// superclass on purpose.
+void setUpClassRegistryTestClasses(AppContext&) {
+  ClassRegistry& registry = ClassRegistry::shared();
+  registry.registerClass<RegLeaf>("RegTestLeaf", "RegTestDerived");
+  registry.registerClass<RegBase>("RegTestBase", "");
+  registry.registerClass<RegDerived>("RegTestDerived", "RegTestBase");
+}
+
+namespace {
+
+TEST(ClassRegistryTest, ContextSetUpRegistrationCreatesBareObjects) {
   auto& registry = ClassRegistry::shared();
   ASSERT_TRUE(registry.isRegistered("RegTestLeaf"));
   ObjectPtr leaf = registry.create("RegTestLeaf");
@@ -144,3 +153,5 @@ TEST(ClassRegistryTest, FactoriesMayUseTheRegistryAndThreadsMayShareIt) {
 
 }  // namespace
 }  // namespace qimu
+
+QIMU_CONTEXT_LIBRARY(class_registry_test, 9, ::qimu::setUpClassRegistryTestClasses)

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/property_list.h"
 #include "support/keep_error.h"
@@ -168,13 +169,21 @@ class KAUnregistered : public KANote {
   std::string className() const override { return "KATestUnregistered"; }
 };
 
-QIMU_REGISTER_CLASS(KANote, "KATestNote", "");
-QIMU_REGISTER_CLASS(KAPicNote, "KATestPicNote", "KATestNote");
-QIMU_REGISTER_CLASS(KAProbe, "KATestProbe", "");
-QIMU_REGISTER_CLASS(KABox, "KATestBox", "");
-QIMU_REGISTER_CLASS(KAKeys, "KATestKeys", "");
-QIMU_REGISTER_CLASS(KAThrower, "KATestThrower", "");
-QIMU_REGISTER_CLASS(KAPlain, "KATestPlain", "");
+}  // namespace
+
+// The test's classes, registered in every context.
+void setUpKeyedArchiveTestClasses(AppContext&) {
+  ClassRegistry& registry = ClassRegistry::shared();
+  registry.registerClass<KANote>("KATestNote", "");
+  registry.registerClass<KAPicNote>("KATestPicNote", "KATestNote");
+  registry.registerClass<KAProbe>("KATestProbe", "");
+  registry.registerClass<KABox>("KATestBox", "");
+  registry.registerClass<KAKeys>("KATestKeys", "");
+  registry.registerClass<KAThrower>("KATestThrower", "");
+  registry.registerClass<KAPlain>("KATestPlain", "");
+}
+
+namespace {
 
 // ---- Helpers
 
@@ -668,3 +677,5 @@ TEST(KeyedArchiveTest, NestingIsBounded) {
 
 }  // namespace
 }  // namespace qimu
+
+QIMU_CONTEXT_LIBRARY(keyed_archive_test, 9, ::qimu::setUpKeyedArchiveTestClasses)

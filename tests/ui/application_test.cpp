@@ -44,6 +44,7 @@ TEST_F(ApplicationTest, LifeCycleTellsTheDelegateThenPostsInPlatformOrder) {
   auto log = std::make_shared<Log>();
   struct Delegate : UIApplicationDelegate {
     std::shared_ptr<Log> log;
+    using UIApplicationDelegate::application;
     bool application(UIApplication&, const Dictionary&) override {
       log->push_back("didFinishLaunching");
       return true;

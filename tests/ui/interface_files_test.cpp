@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/log.h"
 #include "platform/ui/ui_label.h"
@@ -79,17 +80,24 @@ TEST(InterfaceFilesTest, AFailingBuilderGivesNothingAndABuilderMayLoadAnotherFil
   EXPECT_EQ(names(*files.load("Outer")), (std::vector<std::string>{"out", "in"}));
 }
 
-TEST(InterfaceFilesTest, StaticRegistrationReachesTheSharedRegistry) {
-  EXPECT_TRUE(InterfaceFiles::shared().contains("InterfaceFilesTestStatic"));
-  auto objects = InterfaceFiles::shared().load("InterfaceFilesTestStatic");
-  ASSERT_TRUE(objects);
-  EXPECT_EQ(names(*objects), std::vector<std::string>{"static"});
+}  // namespace
+
+// Registered by a context set-up, as a library's files are.
+void setUpInterfaceFilesTestFiles(AppContext&) {
+  InterfaceFiles::shared().registerFile("InterfaceFilesTestSetUp", [] {
+    return std::vector<ObjectPtr>{std::make_shared<Piece>("set-up")};
+  });
 }
 
-QIMU_REGISTER_INTERFACE_FILE("InterfaceFilesTestStatic", [] {
-  return std::vector<ObjectPtr>{std::make_shared<Piece>("static")};
-});
+namespace {
 
+TEST(InterfaceFilesTest, AContextSetUpRegistrationReachesEveryContextsRegistry) {
+  EXPECT_TRUE(InterfaceFiles::shared().contains("InterfaceFilesTestSetUp"));
+  AppContext inner;
+  auto objects = InterfaceFiles::shared().load("InterfaceFilesTestSetUp");
+  ASSERT_TRUE(objects);
+  EXPECT_EQ(names(*objects), std::vector<std::string>{"set-up"});
+}
 
 // A screen made by class name gets the interface file it is given; what is missing is named.
 struct NamedScreen : UIViewController {
@@ -121,3 +129,5 @@ TEST(InterfaceFilesTest, AScreenMadeByClassNameTakesItsViewFromTheGivenFile) {
 
 }  // namespace
 }  // namespace qimu
+
+QIMU_CONTEXT_LIBRARY(interface_files_test, 9, ::qimu::setUpInterfaceFilesTestFiles)

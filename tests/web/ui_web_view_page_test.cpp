@@ -33,6 +33,7 @@ class Ends : public UIWebViewDelegate {
   void webViewDidFinishLoad(UIWebView& w) override {
     if (!w.isLoading()) ++finished;
   }
+  using UIWebViewDelegate::webView;
   void webView(UIWebView&, const Error&) override { ++failed; }
   int finished = 0;
   int failed = 0;

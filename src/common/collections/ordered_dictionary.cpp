@@ -3,12 +3,9 @@
 #include <algorithm>
 
 #include "common/collections/nscoder_array.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/log.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(OrderedDictionary, "OrderedDictionary", "NSMutableDictionary");
 
 namespace {
 

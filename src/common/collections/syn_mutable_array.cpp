@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/foundation/class_registry.h"
-
 namespace qimu {
-
-QIMU_REGISTER_CLASS(SYNMutableArray, "SYNMutableArray", "NSMutableArray");
 
 namespace {
 

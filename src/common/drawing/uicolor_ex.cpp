@@ -4,17 +4,11 @@
 #include <cstdio>
 
 #include "platform/foundation/app_home.h"
+#include "platform/foundation/ascii_text.h"
 
 namespace qimu {
 
 namespace {
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool isScannerSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -26,13 +20,13 @@ uint32_t scanHexInt(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && isScannerSpace(text[i])) ++i;
   if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
-      hexDigit(text[i + 2]) >= 0) {
+      hexValue(text[i + 2]) >= 0) {
     i += 2;
   }
   uint64_t number = 0;
   bool overflow = false;
   for (; i < text.size(); ++i) {
-    int digit = hexDigit(text[i]);
+    int digit = hexValue(text[i]);
     if (digit < 0) break;
     if (!overflow) {
       number = number * 16 + static_cast<uint64_t>(digit);

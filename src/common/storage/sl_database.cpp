@@ -1,23 +1,35 @@
 #include "common/storage/sl_database.h"
 
-#include <sqlite3.h>
-
+#include "common/storage/sl_sqlite.h"
 #include "platform/foundation/log.h"
 
 namespace qimu {
 
 namespace {
 constexpr int kBusyTimeoutMilliseconds = 2000;
+
+// The wrapper's outcomes are SQLite's primary result codes.
+static_assert(static_cast<int>(SLResult::OK) == SQLITE_OK);
+static_assert(static_cast<int>(SLResult::Error) == SQLITE_ERROR);
+static_assert(static_cast<int>(SLResult::Busy) == SQLITE_BUSY);
+static_assert(static_cast<int>(SLResult::CantOpen) == SQLITE_CANTOPEN);
+static_assert(static_cast<int>(SLResult::Constraint) == SQLITE_CONSTRAINT);
+static_assert(static_cast<int>(SLResult::Misuse) == SQLITE_MISUSE);
+static_assert(static_cast<int>(SLResult::Range) == SQLITE_RANGE);
+static_assert(static_cast<int>(SLResult::Warning) == SQLITE_WARNING);
+static_assert(static_cast<int>(SLResult::Row) == SQLITE_ROW);
+static_assert(static_cast<int>(SLResult::Done) == SQLITE_DONE);
 }  // namespace
 
-SLDatabase::SLDatabase(const std::string& path) {
-  const int rc = sqlite3_open(path.c_str(), &dtbs_);
+SLDatabase::SLDatabase(const std::string& path) : connection_(std::make_unique<Connection>()) {
+  sqlite3*& db = connection_->handle;
+  const int rc = sqlite3_open(path.c_str(), &db);
   setResult(rc);
-  if (!dtbs_) return;
-  sqlite3_extended_result_codes(dtbs_, 1);
+  if (!db) return;
+  sqlite3_extended_result_codes(db, 1);
   // Another connection (a second reader, the user's own database tool) may hold the file for
   // a moment: a write waits for it instead of failing at once and losing what it stores.
-  sqlite3_busy_timeout(dtbs_, kBusyTimeoutMilliseconds);
+  sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
 }
 
 std::shared_ptr<SLDatabase> SLDatabase::databaseWithPath(const std::string& path) {
@@ -25,14 +37,18 @@ std::shared_ptr<SLDatabase> SLDatabase::databaseWithPath(const std::string& path
 }
 
 SLDatabase::~SLDatabase() {
-  if (!dtbs_) return;
-  const int rc = sqlite3_close(dtbs_);
+  sqlite3* const db = connection_->handle;
+  if (!db) return;
+  const int rc = sqlite3_close(db);
   if (rc != SQLITE_OK) qlog("Error " + std::to_string(rc) + " while closing database.");
 }
 
+bool SLDatabase::isOpen() const { return connection_->handle != nullptr; }
+
 void SLDatabase::setResult(int code) {
+  sqlite3* const db = connection_->handle;
   extendedErr_ = code;
-  const char* message = dtbs_ ? sqlite3_errmsg(dtbs_) : sqlite3_errstr(code);
+  const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
   msg_ = message ? message : "";
   const int primary = code & 0xff;
   if (code != SQLITE_OK && primary <= 99) {
@@ -41,15 +57,17 @@ void SLDatabase::setResult(int code) {
 }
 
 bool SLDatabase::execSQL(const std::string& sql) {
+  sqlite3* const db = connection_->handle;
   // Without a handle SQLite is never called: that would be undefined.
   const int rc =
-      dtbs_ ? sqlite3_exec(dtbs_, sql.c_str(), nullptr, nullptr, nullptr) : SQLITE_MISUSE;
+      db ? sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) : SQLITE_MISUSE;
   setResult(rc);
   return rc == SQLITE_OK;
 }
 
 int64_t SLDatabase::lastInserted() const {
-  return dtbs_ ? static_cast<int64_t>(sqlite3_last_insert_rowid(dtbs_)) : 0;
+  sqlite3* const db = connection_->handle;
+  return db ? static_cast<int64_t>(sqlite3_last_insert_rowid(db)) : 0;
 }
 
 }  // namespace qimu

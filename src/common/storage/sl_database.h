@@ -9,9 +9,44 @@
 
 #include "platform/foundation/object.h"
 
-struct sqlite3;
-
 namespace qimu {
+
+// The outcome of a database call, numbered as SQLite numbers its primary result codes. An
+// extended code (extendedErr()) keeps its primary part in the low 8 bits; Row and Done are
+// a step's outcomes, not failures.
+enum class SLResult : int {
+  OK = 0,
+  Error = 1,
+  Internal = 2,
+  Perm = 3,
+  Abort = 4,
+  Busy = 5,
+  Locked = 6,
+  NoMem = 7,
+  ReadOnly = 8,
+  Interrupt = 9,
+  IOErr = 10,
+  Corrupt = 11,
+  NotFound = 12,
+  Full = 13,
+  CantOpen = 14,
+  Protocol = 15,
+  Empty = 16,
+  Schema = 17,
+  TooBig = 18,
+  Constraint = 19,
+  Mismatch = 20,
+  Misuse = 21,
+  NoLFS = 22,
+  Auth = 23,
+  Format = 24,
+  Range = 25,
+  NotADB = 26,
+  Notice = 27,
+  Warning = 28,
+  Row = 100,
+  Done = 101,
+};
 
 class SLDatabase : public Object {
  public:
@@ -37,17 +72,22 @@ class SLDatabase : public Object {
   // The last result code, extended form.
   int extendedErr() const { return extendedErr_; }
   // Its primary part (the low 8 bits).
-  int simpleErr() const { return extendedErr_ & 0xff; }
+  SLResult simpleErr() const { return static_cast<SLResult>(extendedErr_ & 0xff); }
   // The connection's last error message, as read after the last result ("" when none).
   const std::string& msg() const { return msg_; }
-  // The connection handle (null only when SQLite could not allocate one).
-  sqlite3* dtbs() const { return dtbs_; }
+  // Whether there is a connection (false only when SQLite could not allocate one; a connection
+  // whose file failed to open is there, with the failure in extendedErr()).
+  bool isOpen() const;
 
   std::string className() const override { return "SLDatabase"; }
 
  private:
+  friend class SLStmt;
+  // SQLite's connection, seen only by the wrapper's own source (sl_sqlite.h).
+  struct Connection;
+
   int extendedErr_ = 0;
-  sqlite3* dtbs_ = nullptr;
+  std::unique_ptr<Connection> connection_;
   std::string msg_;
 };
 

@@ -9,8 +9,9 @@
 // own parameter numbers are one higher.
 //
 // Operations taking `std::optional<Error>* error` set it to nullopt on success and to an error
-// of the domain "sqlite" on failure (code: the primary result code; user info "Code": the full
-// result code, "Message": the connection's message). A null `error` is allowed.
+// of the domain "sqlite" on failure (code: the primary result code, an SLResult; user info
+// "Code": the full result code, "Message": the connection's message). A null `error` is
+// allowed.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,11 +25,12 @@
 #include "platform/foundation/result.h"
 #include "platform/foundation/value.h"
 
-struct sqlite3_stmt;
-
 namespace qimu {
 
 inline constexpr const char* kSLErrorDomain = "sqlite";
+
+// A column's type, numbered as SQLite numbers its fundamental types.
+enum class SLColumnType : int { Integer = 1, Float = 2, Text = 3, Blob = 4, Null = 5 };
 
 class SLStmt : public Object {
  public:
@@ -66,9 +68,10 @@ class SLStmt : public Object {
   // The name of column i / of the column at the cursor; nullopt when SQLite gives none.
   std::optional<std::string> columnName(int i) const;
   std::optional<std::string> columnName() const { return columnName(column_); }
-  // SQLite's type code (SQLITE_INTEGER ... SQLITE_NULL) of column i / at the cursor.
-  int columnType(int i) const;
-  int columnType() const { return columnType(column_); }
+  // The type of column i / at the cursor; Null also when nothing is prepared or there is no
+  // such column.
+  SLColumnType columnType(int i) const;
+  SLColumnType columnType() const { return columnType(column_); }
 
   int32_t intValue(int i) const;
   int32_t intValue() { return intValue(column_++); }
@@ -111,10 +114,11 @@ class SLStmt : public Object {
   // full text excluded); nullopt when none.
   const std::optional<std::string>& currentSQL() const { return currentSQL_; }
   const std::string& fullSQL() const { return fullSQL_; }
-  sqlite3_stmt* stmt() const { return stmt_; }
+  // Whether a statement is prepared.
+  bool isPrepared() const;
   const std::shared_ptr<SLDatabase>& database() const { return database_; }
-  // The primary result code of the last SQLite call.
-  int errorCode() const { return errorCode_; }
+  // The primary result of the last SQLite call.
+  SLResult errorCode() const { return static_cast<SLResult>(errorCode_); }
   int bindCursor() const { return bind_; }
   int columnCursor() const { return column_; }
 
@@ -129,9 +133,12 @@ class SLStmt : public Object {
   // Finalises stmt_ (always gone afterwards); answers SQLite's result.
   int finalize();
 
+  // SQLite's statement (defined in sl_stmt.cpp).
+  struct Statement;
+
   int errorCode_ = 0;
   std::shared_ptr<SLDatabase> database_;
-  sqlite3_stmt* stmt_ = nullptr;
+  std::unique_ptr<Statement> statement_;
   // Owned and never changed while thisSQL_ and nextSQL_ point into it.
   std::string fullSQL_;
   std::optional<std::string> currentSQL_;

@@ -5,19 +5,12 @@
 
 #include "common/text/icu_regex.h"
 #include "common/text/nsstring_filter.h"
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/ustring.h"
 
 namespace qimu {
 
 namespace {
-
-// The value of a hexadecimal digit of either case; -1 for any other unit.
-int hexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
 
 std::u16string replaceAll16(std::u16string_view text, std::u16string_view target,
                             std::u16string_view replacement) {
@@ -76,8 +69,8 @@ std::optional<std::u16string> readQuotedPropertyListString(std::u16string_view q
         break;
       case u'U': {
         char16_t unit = 0;
-        for (int n = 0; n < 4 && i < quoted.size() && hexDigit(quoted[i]) >= 0; ++n, ++i) {
-          unit = static_cast<char16_t>(unit * 16 + hexDigit(quoted[i]));
+        for (int n = 0; n < 4 && i < quoted.size() && hexValue(quoted[i]) >= 0; ++n, ++i) {
+          unit = static_cast<char16_t>(unit * 16 + hexValue(quoted[i]));
         }
         out += unit;
         break;
@@ -114,7 +107,7 @@ std::string unescapeUnicode(std::string_view self) {
     if (text[i] == u'\\' && i + 1 < text.size() && text[i + 1] == u'u' && i + 6 <= text.size()) {
       char16_t unit = 0;
       for (size_t k = i + 2; k < i + 6; ++k) {
-        const int digit = hexDigit(text[k]);
+        const int digit = hexValue(text[k]);
         unit = static_cast<char16_t>(unit * 16 + (digit < 0 ? 0 : digit));
       }
       out += unit;

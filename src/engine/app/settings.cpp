@@ -3,17 +3,14 @@
 #include <atomic>
 #include <utility>
 
-#include "common/drawing/uicolor_ex.h"
 #include "common/app/utility.h"
+#include "common/drawing/uicolor_ex.h"
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/app_home.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(Settings, "Settings", "");
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "engine/net/kw_mutable_url_request.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
@@ -13,8 +12,6 @@
 #include "platform/net/http_request.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(BBSUser, "BBSUser", "");
 
 namespace {
 

@@ -21,10 +21,6 @@
 
 namespace qimu {
 
-QIMU_REGISTER_CLASS(KWAscView, "KWAscView", "UIView");
-QIMU_REGISTER_INTERFACE_FILE("KWAscView",
-                             [] { return std::vector<ObjectPtr>{KWAscView::makeFromInterfaceFile()}; });
-
 namespace {
 
 // Time-out of the panel's own requests.

@@ -2,11 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/foundation/class_registry.h"
-
 namespace qimu {
-
-QIMU_REGISTER_CLASS(BBSArea, "BBSArea", "");
 
 bool BBSArea::containsTopic(const ObjectPtr& topic) const {
   auto board = std::dynamic_pointer_cast<BBSTopic>(topic);

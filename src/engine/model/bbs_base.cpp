@@ -1,10 +1,6 @@
 #include "engine/model/bbs_base.h"
 
-#include "platform/foundation/class_registry.h"
-
 namespace qimu {
-
-QIMU_REGISTER_CLASS(BBSBase, "BBSBase", "");
 
 std::string BBSBase::description() const {
   std::string out;

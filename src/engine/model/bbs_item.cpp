@@ -5,11 +5,8 @@
 
 #include "engine/model/bbs_post.h"
 #include "platform/foundation/app_context.h"
-#include "platform/foundation/class_registry.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(BBSItem, "BBSItem", "BBSBase");
 
 namespace {
 

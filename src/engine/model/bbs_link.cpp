@@ -1,10 +1,6 @@
 #include "engine/model/bbs_link.h"
 
-#include "platform/foundation/class_registry.h"
-
 namespace qimu {
-
-QIMU_REGISTER_CLASS(BBSLink, "BBSLink", "");
 
 OptString BBSLink::getPageLink(uint64_t /*page*/) const {
   return std::nullopt;

@@ -1,10 +1,6 @@
 #include "engine/model/bbs_msg_item.h"
 
-#include "platform/foundation/class_registry.h"
-
 namespace qimu {
-
-QIMU_REGISTER_CLASS(BBSMsgItem, "BBSMsgItem", "BBSItem");
 
 std::shared_ptr<BBSMsgItem> BBSMsgItem::create() {
   auto item = std::make_shared<BBSMsgItem>();

@@ -2,15 +2,12 @@
 
 #include <utility>
 
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/http_request.h"
 #include "platform/net/url.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(BBSPicItem, "BBSPicItem", "BBSItem");
 
 namespace {
 

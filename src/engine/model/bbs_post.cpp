@@ -1,14 +1,11 @@
 #include "engine/model/bbs_post.h"
 
-#include "common/text/nsstring_filter.h"
 #include "common/app/utility.h"
+#include "common/text/nsstring_filter.h"
 #include "engine/model/html_text.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/ustring.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(BBSPost, "BBSPost", "");
 
 namespace {
 

@@ -2,11 +2,7 @@
 
 #include <utility>
 
-#include "platform/foundation/class_registry.h"
-
 namespace qimu {
-
-QIMU_REGISTER_CLASS(BBSTopic, "BBSTopic", "");
 
 namespace {
 

@@ -1,10 +1,6 @@
 #include "engine/model/bbs_topic_sub.h"
 
-#include "platform/foundation/class_registry.h"
-
 namespace qimu {
-
-QIMU_REGISTER_CLASS(BBSTopicSub, "BBSTopicSub", "");
 
 std::shared_ptr<BBSTopicSub> BBSTopicSub::copy() const {
   auto sub = std::make_shared<BBSTopicSub>();

@@ -3,15 +3,12 @@
 #include <cstdio>
 
 #include "common/collections/nscoder_array.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/percent_escape.h"
 #include "platform/foundation/string_encoding.h"
 #include "platform/net/http_cookie_storage.h"
 #include "platform/net/url.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(BBSCookies, "BBSCookies", "");
 
 namespace {
 

@@ -54,6 +54,7 @@ class BBSCookies : public Object, public Coding {
   // *isOld when given: 0 same object or equal expiry dates, 2 a expires later than b, 1 a
   // expires earlier or either has no expiry date, -1 not the same cookie (or a nil one).
   static bool isEqual(const HttpCookie* a, const HttpCookie* b, int* isOld = nullptr);
+  using Object::isEqual;
 
   // ---- Merge and removal ----
   // Merges a list: "deleted" removes every stored cookie of that identity and is not stored;

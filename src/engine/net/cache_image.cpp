@@ -1,10 +1,6 @@
 #include "engine/net/cache_image.h"
 
-#include "platform/foundation/class_registry.h"
-
 namespace qimu {
-
-QIMU_REGISTER_CLASS(CacheImage, "CacheImage", "");
 
 void CacheImage::encodeWithCoder(KeyedArchiver& coder) const {
   coder.encodeObject(textValue(imageURL), "imageURL");

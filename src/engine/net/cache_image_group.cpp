@@ -1,10 +1,6 @@
 #include "engine/net/cache_image_group.h"
 
-#include "platform/foundation/class_registry.h"
-
 namespace qimu {
-
-QIMU_REGISTER_CLASS(CacheImageGroup, "CacheImageGroup", "");
 
 void CacheImageGroup::encodeWithCoder(KeyedArchiver& coder) const {
   coder.encodeObject(img1 ? Value(img1) : Value(), "img1");

@@ -11,11 +11,8 @@
 #include "common/text/nsstring_filter.h"
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/ascii_text.h"
-#include "platform/foundation/class_registry.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(BaiduSearchTopicParser, "BaiduSearchTopicParser", "BBSSearchParser");
 
 namespace {
 

@@ -1,10 +1,6 @@
 #include "engine/parse/bbs_content_parser.h"
 
-#include "platform/foundation/class_registry.h"
-
 namespace qimu {
-
-QIMU_REGISTER_CLASS(BBSContentParser, "BBSContentParser", "BBSHtmlParser");
 
 BBSContentParser::BBSContentParser() = default;
 

@@ -8,7 +8,6 @@
 #include "common/text/nsstring_filter.h"
 #include "engine/parse/page_decoder.h"
 #include "platform/foundation/ascii_text.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/percent_escape.h"
 #include "platform/foundation/string_encoding.h"
@@ -16,8 +15,6 @@
 #include "platform/net/url.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(BBSHtmlParser, "BBSHtmlParser", "");
 
 namespace {
 

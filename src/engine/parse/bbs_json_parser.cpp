@@ -1,13 +1,10 @@
 #include "engine/parse/bbs_json_parser.h"
 
 #include "common/charsets/kw_charset_convert.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(BBSJSONParser, "BBSJSONParser", "BBSHtmlParser");
 
 std::optional<Value> BBSJSONParser::ParserJSONString(OptText text) {
   if (!text) return std::nullopt;

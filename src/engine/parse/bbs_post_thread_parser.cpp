@@ -1,10 +1,6 @@
 #include "engine/parse/bbs_post_thread_parser.h"
 
-#include "platform/foundation/class_registry.h"
-
 namespace qimu {
-
-QIMU_REGISTER_CLASS(BBSPostThreadParser, "BBSPostThreadParser", "BBSHtmlParser");
 
 BBSHtmlParser::OptString BBSPostThreadParser::getPostThreadLink() { return std::nullopt; }
 std::shared_ptr<BBSItem> BBSPostThreadParser::getPostItem() { return nullptr; }

@@ -1,10 +1,6 @@
 #include "engine/parse/bbs_search_parser.h"
 
-#include "platform/foundation/class_registry.h"
-
 namespace qimu {
-
-QIMU_REGISTER_CLASS(BBSSearchParser, "BBSSearchParser", "BBSHtmlParser");
 
 BBSHtmlParser::OptString BBSSearchParser::searchResultInformation() { return std::nullopt; }
 std::optional<BBSSearchParser::ItemList> BBSSearchParser::searchResultList() {

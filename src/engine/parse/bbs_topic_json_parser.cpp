@@ -1,10 +1,6 @@
 #include "engine/parse/bbs_topic_json_parser.h"
 
-#include "platform/foundation/class_registry.h"
-
 namespace qimu {
-
-QIMU_REGISTER_CLASS(BBSTopicJSONParser, "BBSTopicJSONParser", "BBSJSONParser");
 
 std::optional<BBSTopicJSONParser::ItemList> BBSTopicJSONParser::getAllItems() {
   return std::nullopt;

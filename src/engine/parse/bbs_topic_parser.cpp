@@ -1,10 +1,6 @@
 #include "engine/parse/bbs_topic_parser.h"
 
-#include "platform/foundation/class_registry.h"
-
 namespace qimu {
-
-QIMU_REGISTER_CLASS(BBSTopicParser, "BBSTopicParser", "BBSHtmlParser");
 
 BBSTopicParser::BBSTopicParser() { setCurrentPage(1); }
 

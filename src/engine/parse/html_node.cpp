@@ -168,11 +168,6 @@ std::vector<xmlNodePtr> indexedChildren(xmlNodePtr node) {
 
 bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  return std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
-}
-
 // Percent escapes of non-ASCII bytes decoded as UTF-8; escapes of ASCII bytes kept as they
 // stand, so that the decoding can never turn text into markup or attributes. nullopt when a
 // "%" does not begin an escape or a run of escaped bytes is not UTF-8.

@@ -1,5 +1,6 @@
 #include "engine/parse/parser_classes.h"
 
+#include "engine/parse/baidu_search_topic_parser.h"
 #include "engine/parse/bbs_content_parser.h"
 #include "engine/parse/bbs_custom_parser.h"
 #include "engine/parse/bbs_html_parser.h"
@@ -26,6 +27,7 @@ void registerParserClasses() {
   registry.registerClass<BBSTopicJSONParser>("BBSTopicJSONParser", "BBSJSONParser");
   registry.registerClass<BBSCustomParser>("BBSCustomParser", "BBSHtmlParser");
   registry.registerClass<BBSReplyThreadParser>("BBSReplyThreadParser", "BBSHtmlParser");
+  registry.registerClass<BaiduSearchTopicParser>("BaiduSearchTopicParser", "BBSSearchParser");
 }
 
 }  // namespace qimu

@@ -39,13 +39,6 @@ std::chrono::steady_clock::duration serverDuration(double seconds) {
       std::chrono::duration<double>(seconds));
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // "/path?a=1&b=2" into the request's path and query; false when an escape is malformed.
 bool splitTarget(std::string_view target, DisplayRequest& request) {
   const size_t question = target.find('?');

@@ -19,4 +19,13 @@ bool asciiEqualsIgnoringCase(std::string_view a, std::string_view b);
 // `text` without the leading and trailing characters that are in `characters`.
 std::string_view trimAscii(std::string_view text, std::string_view characters = kAsciiWhitespace);
 
+// The value of a hexadecimal digit of either case ("0"-"9", "a"-"f", "A"-"F"); -1 for any other
+// character or code unit (a byte above 0x7F included).
+constexpr int hexValue(char32_t c) {
+  if (c >= U'0' && c <= U'9') return static_cast<int>(c - U'0');
+  if (c >= U'a' && c <= U'f') return static_cast<int>(c - U'a') + 10;
+  if (c >= U'A' && c <= U'F') return static_cast<int>(c - U'A') + 10;
+  return -1;
+}
+
 }  // namespace qimu

@@ -9,7 +9,6 @@ namespace qimu {
 namespace {
 
 struct ContextRegistry {
-  ContextRegistry() { registry.registerAll(ClassRegistry::builtIn()); }
   ClassRegistry registry;
 };
 
@@ -17,20 +16,6 @@ struct ContextRegistry {
 
 ClassRegistry& ClassRegistry::shared() {
   return AppContext::current().state<ContextRegistry>().registry;
-}
-
-ClassRegistry& ClassRegistry::builtIn() {
-  static ClassRegistry registry;
-  return registry;
-}
-
-void ClassRegistry::registerAll(const ClassRegistry& other) {
-  std::map<std::string, Entry, std::less<>> classes;
-  {
-    std::shared_lock lock(other.mutex_);
-    classes = other.classes_;
-  }
-  for (auto& [name, entry] : classes) registerClass(name, entry.superclass, std::move(entry.factory));
 }
 
 bool ClassRegistry::registerClass(std::string_view name, std::string_view superclass,

@@ -9,20 +9,16 @@
 // so that the factory (and keyed-archive decoding) sees nil, 0 and NO.
 //
 // Each application context has its own registry (a test's registrations end with its
-// context). A new context's registry starts with every class compiled in with
-// QIMU_REGISTER_CLASS, then each linked library's context set-up registers its classes (see
-// app_context.h), so a class is known by name before any code names it.
+// context), which starts empty.
 //
-// Registration rule. A static registration object (QIMU_REGISTER_CLASS) only runs when the
-// linker keeps its object file, and a static library keeps an object file only when some
-// other code names a symbol in it. So:
-//   - put QIMU_REGISTER_CLASS in the .cpp that defines the class's own methods, never in a
-//     file of its own;
-//   - a class that may be created by name before any code names it (parser classes, site
-//     classes found by the "_iPhone" suffix, account classes) is also registered from its
-//     library's registration function (e.g. `registerSiteModelClasses()`), which the
-//     library's context set-up calls. Registering a name twice is harmless: the first
-//     registration stays.
+// Registration rule: a class is registered in one place, its library's context set-up
+// (QIMU_CONTEXT_LIBRARY, app_context.h), which every new context runs before any code of it
+// asks for a class. A static registration object in the class's own .cpp would run only when
+// the linker keeps that object file, and a static library keeps one only when other code names
+// a symbol in it, so a class created by name alone (a parser, a site class found by its
+// "_iPhone" suffix, a class decoded from an archive) would go missing; the set-up is kept by
+// `qimu_context_library()` in the library's CMakeLists.txt. A set-up may call another
+// library's registration function it depends on: registering a name again changes nothing.
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,9 +38,6 @@ class ClassRegistry {
 
   // The current context's registry.
   static ClassRegistry& shared();
-  // The classes compiled in with QIMU_REGISTER_CLASS (filled during static initialisation,
-  // read-only afterwards); every new context's registry starts as a copy of it.
-  static ClassRegistry& builtIn();
 
   ClassRegistry() = default;
   ClassRegistry(const ClassRegistry&) = delete;
@@ -76,9 +69,6 @@ class ClassRegistry {
   // The superclass name: "" for a root class, nullopt when `name` is not registered.
   std::optional<std::string> superclassOf(std::string_view name) const;
 
-  // Registers every class of `other` not registered here yet.
-  void registerAll(const ClassRegistry& other);
-
  private:
   struct Entry {
     std::string superclass;
@@ -88,25 +78,4 @@ class ClassRegistry {
   std::map<std::string, Entry, std::less<>> classes_;
 };
 
-// Registers a class with the built-in registry when constructed; meant for a namespace-scope
-// static (see the registration rule above).
-class ClassRegistration {
- public:
-  ClassRegistration(std::string_view name, std::string_view superclass,
-                    ClassRegistry::Factory factory) {
-    ClassRegistry::builtIn().registerClass(name, superclass, std::move(factory));
-  }
-};
-
 }  // namespace qimu
-
-#define QIMU_CLASS_REGISTRATION_CONCAT2(a, b) a##b
-#define QIMU_CLASS_REGISTRATION_CONCAT(a, b) QIMU_CLASS_REGISTRATION_CONCAT2(a, b)
-
-// QIMU_REGISTER_CLASS(BBSItem, "BBSItem", "BBSBase"); at namespace scope of a .cpp. The class
-// must be default-constructible into its bare state.
-#define QIMU_REGISTER_CLASS(Cls, name, superclass)                                              \
-  static const ::qimu::ClassRegistration QIMU_CLASS_REGISTRATION_CONCAT(qimuClassRegistration_, \
-                                                                        __COUNTER__) {          \
-    name, superclass, [] { return ::qimu::ObjectPtr(std::make_shared<Cls>()); }                 \
-  }

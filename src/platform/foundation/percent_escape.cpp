@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/foundation/ascii_text.h"
+
 namespace qimu {
 
 namespace {
@@ -64,13 +66,6 @@ bool flushRun(std::string& out, std::string& run, CFStringEncoding encoding) {
     out.push_back(kHexDigits[b & 0x0F]);
   }
   return true;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace

@@ -12,7 +12,6 @@ namespace qimu {
 namespace {
 
 struct ContextFiles {
-  ContextFiles() { files.registerAll(InterfaceFiles::builtIn()); }
   InterfaceFiles files;
 };
 
@@ -20,20 +19,6 @@ struct ContextFiles {
 
 InterfaceFiles& InterfaceFiles::shared() {
   return AppContext::current().state<ContextFiles>().files;
-}
-
-InterfaceFiles& InterfaceFiles::builtIn() {
-  static InterfaceFiles files;
-  return files;
-}
-
-void InterfaceFiles::registerAll(const InterfaceFiles& other) {
-  std::map<std::string, Builder, std::less<>> files;
-  {
-    std::shared_lock lock(other.mutex_);
-    files = other.files_;
-  }
-  for (auto& [name, builder] : files) registerFile(name, std::move(builder));
 }
 
 bool InterfaceFiles::registerFile(std::string_view name, Builder builder) {

@@ -14,6 +14,7 @@ class UISearchDisplayController::BarListener : public UISearchBarDelegate {
   void searchBarTextDidBeginEditing(UISearchBar&) override {
     if (owner) owner->setActive(true, true);
   }
+  using UISearchBarDelegate::searchBar;
   void searchBar(UISearchBar&, const std::string& text) override {
     if (owner) owner->barTextDidChange(text);
   }

@@ -323,4 +323,17 @@ class UIView : public UIResponder {
   CGRect dirtyRect_;
 };
 
+// The view with the tag in `root`'s tree (UIView::viewWithTag) as a T: the outlets a screen
+// finds in the view its interface file built. Null when no view has the tag, when that view is
+// no T, or when `root` is null.
+template <class T>
+std::shared_ptr<T> viewWithTag(UIView& root, long tag) {
+  UIView* found = root.viewWithTag(tag);
+  return found ? std::dynamic_pointer_cast<T>(found->sharedView()) : nullptr;
+}
+template <class T>
+std::shared_ptr<T> viewWithTag(const UIViewPtr& root, long tag) {
+  return root ? viewWithTag<T>(*root, tag) : nullptr;
+}
+
 }  // namespace qimu

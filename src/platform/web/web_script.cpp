@@ -38,13 +38,6 @@ struct Unknown {
 // evaluation stops and answers "", with nothing logged.
 struct ScriptError {};
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Reads a string literal starting at s[i] (a quote); advances i past it.
 std::optional<std::string> readLiteral(std::string_view s, size_t& i) {
   const char quote = s[i++];

@@ -2,6 +2,7 @@
 // other parts of the application create by class name.
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/class_registry.h"
+#include "platform/ui/interface_files.h"
 #include "screens/account/add_user_view_controller.h"
 #include "screens/account/custom_com_words_view_controller.h"
 #include "screens/account/edit_com_words_view_controller.h"
@@ -43,6 +44,30 @@ void setUpAccountScreens(AppContext&) {
                                                  "BaseModalViewController");
   registry.registerClass<MsgItemCell>("MsgItemCell", "ItemCell");
   registry.registerClass<UserCenterCell>("UserCenterCell", "UITableViewCell");
+
+  InterfaceFiles& files = InterfaceFiles::shared();
+  files.registerFile(KWWordsView::kInterfaceFile, KWWordsView::interfaceFileObjects);
+  files.registerFile(WordCell::kInterfaceFile, WordCell::interfaceFileObjects);
+  files.registerFile(CustomComWordsViewController::kInterfaceFile,
+                     CustomComWordsViewController::interfaceFileObjects);
+  files.registerFile(EditComWordsViewController::kInterfaceFile,
+                     EditComWordsViewController::interfaceFileObjects);
+  files.registerFile(KWBlackListViewController::kInterfaceFile,
+                     KWBlackListViewController::interfaceFileObjects);
+  files.registerFile(AddUserViewController::kInterfaceFile,
+                     AddUserViewController::interfaceFileObjects);
+  files.registerFile(AddUserViewController::kInterfaceFileEx,
+                     AddUserViewController::interfaceFileObjects);
+  files.registerFile(ReplyWebViewController::kInterfaceFile,
+                     ReplyWebViewController::interfaceFileObjects);
+  files.registerFile(WBQQLoginSignInViewController::kInterfaceFile,
+                     WBQQLoginSignInViewController::interfaceFileObjects);
+  files.registerFile(UserAccountViewController::kInterfaceFile,
+                     UserAccountViewController::interfaceFileObjects);
+  files.registerFile(UserToolViewController::kInterfaceFile,
+                     UserToolViewController::interfaceFileObjects);
+  files.registerFile("MsgItemCell", MsgItemCell::interfaceFileObjects);
+  files.registerFile("UserCenterCell", UserCenterCell::interfaceFileObjects);
 }
 
 }  // namespace

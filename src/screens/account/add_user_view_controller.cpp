@@ -80,16 +80,11 @@ std::vector<ObjectPtr> buildLoginInterface() {
   return {root};
 }
 
-template <typename T>
-std::shared_ptr<T> loginOutlet(const UIViewPtr& root, long tag) {
-  UIView* found = root ? root->viewWithTag(tag) : nullptr;
-  return found ? std::dynamic_pointer_cast<T>(found->shared_from_this()) : nullptr;
-}
-
 }  // namespace
 
-QIMU_REGISTER_INTERFACE_FILE(AddUserViewController::kInterfaceFile, buildLoginInterface);
-QIMU_REGISTER_INTERFACE_FILE(AddUserViewController::kInterfaceFileEx, buildLoginInterface);
+std::vector<ObjectPtr> AddUserViewController::interfaceFileObjects() {
+  return buildLoginInterface();
+}
 
 AddUserViewController::AddUserViewController(std::string nibName)
     : DownloadViewController(std::move(nibName)) {
@@ -120,18 +115,18 @@ void AddUserViewController::wire(const std::shared_ptr<UIButton>& button, const 
 void AddUserViewController::loadView() {
   DownloadViewController::loadView();
   const UIViewPtr& root = view();
-  titleLabel_ = loginOutlet<UILabel>(root, kTitleLabelTag);
-  txtUser_ = loginOutlet<UITextField>(root, kUserFieldTag);
-  txtPwd_ = loginOutlet<UITextField>(root, kPasswordFieldTag);
-  loginButton_ = loginOutlet<UIButton>(root, kLoginButtonTag);
-  regButton_ = loginOutlet<UIButton>(root, kRegButtonTag);
-  userImg_ = loginOutlet<UIImageView>(root, kUserImageTag);
-  pwdImg_ = loginOutlet<UIImageView>(root, kPasswordImageTag);
-  line1_ = loginOutlet<UIView>(root, kLine1Tag);
-  line2_ = loginOutlet<UIView>(root, kLine2Tag);
-  qqloginbtn_ = loginOutlet<UIButton>(root, kQQButtonTag);
-  qqwbloginbtn_ = loginOutlet<UIButton>(root, kQQWeiboButtonTag);
-  sinaweibologinbtn_ = loginOutlet<UIButton>(root, kSinaWeiboButtonTag);
+  titleLabel_ = viewWithTag<UILabel>(root, kTitleLabelTag);
+  txtUser_ = viewWithTag<UITextField>(root, kUserFieldTag);
+  txtPwd_ = viewWithTag<UITextField>(root, kPasswordFieldTag);
+  loginButton_ = viewWithTag<UIButton>(root, kLoginButtonTag);
+  regButton_ = viewWithTag<UIButton>(root, kRegButtonTag);
+  userImg_ = viewWithTag<UIImageView>(root, kUserImageTag);
+  pwdImg_ = viewWithTag<UIImageView>(root, kPasswordImageTag);
+  line1_ = viewWithTag<UIView>(root, kLine1Tag);
+  line2_ = viewWithTag<UIView>(root, kLine2Tag);
+  qqloginbtn_ = viewWithTag<UIButton>(root, kQQButtonTag);
+  qqwbloginbtn_ = viewWithTag<UIButton>(root, kQQWeiboButtonTag);
+  sinaweibologinbtn_ = viewWithTag<UIButton>(root, kSinaWeiboButtonTag);
   if (!txtUser_ || !txtPwd_) qlog("The login screen's interface file has no name or password field");
   if (txtPwd_) txtPwd_->setSecureTextEntry(true);
   wire(loginButton_, "login:", &AddUserViewController::login);

@@ -31,6 +31,8 @@ class AddUserViewController : public DownloadViewController,
  public:
   static constexpr char kInterfaceFile[] = "AddUserViewController";
   static constexpr char kInterfaceFileEx[] = "AddUserViewController_ex";
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   static constexpr char kTitle[] = "用户登陆";
   static constexpr char kLoginDoneText[] = "登录成功";
   static constexpr char kLoginFailedText[] = "登录失败!";

@@ -29,8 +29,9 @@ std::vector<ObjectPtr> buildCustomComWordsInterface() {
 
 }  // namespace
 
-QIMU_REGISTER_INTERFACE_FILE(CustomComWordsViewController::kInterfaceFile,
-                             buildCustomComWordsInterface);
+std::vector<ObjectPtr> CustomComWordsViewController::interfaceFileObjects() {
+  return buildCustomComWordsInterface();
+}
 
 CustomComWordsViewController::~CustomComWordsViewController() {
   RunLoop::main().cancelPerforms(this);

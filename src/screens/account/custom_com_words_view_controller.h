@@ -20,6 +20,8 @@ class CustomComWordsViewController : public BaseModalViewController,
                                      public UITableViewDelegate {
  public:
   static constexpr char kInterfaceFile[] = "CustomComWordsViewController";
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   static constexpr char kTitle[] = "常用语列表";
   static constexpr char kBackTitle[] = "返回";
   enum : long { kTableTag = 51202 };

@@ -26,7 +26,9 @@ std::vector<ObjectPtr> buildEditComWordsInterface() {
 
 }  // namespace
 
-QIMU_REGISTER_INTERFACE_FILE(EditComWordsViewController::kInterfaceFile, buildEditComWordsInterface);
+std::vector<ObjectPtr> EditComWordsViewController::interfaceFileObjects() {
+  return buildEditComWordsInterface();
+}
 
 void EditComWordsViewController::loadView() {
   BaseModalViewController::loadView();

@@ -18,6 +18,8 @@ namespace qimu {
 class EditComWordsViewController : public BaseModalViewController {
  public:
   static constexpr char kInterfaceFile[] = "EditComWordsViewController";
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   static constexpr char kAddTitle[] = "增加常用语";
   static constexpr char kEditTitle[] = "编辑常用语";
   enum : long { kTextViewTag = 51201 };

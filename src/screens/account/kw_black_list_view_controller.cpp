@@ -30,7 +30,9 @@ std::vector<ObjectPtr> buildBlackListInterface() {
 
 }  // namespace
 
-QIMU_REGISTER_INTERFACE_FILE(KWBlackListViewController::kInterfaceFile, buildBlackListInterface);
+std::vector<ObjectPtr> KWBlackListViewController::interfaceFileObjects() {
+  return buildBlackListInterface();
+}
 
 KWBlackListViewController::~KWBlackListViewController() {
   RunLoop::main().cancelPerforms(this);

@@ -23,6 +23,8 @@ class KWBlackListViewController : public BaseModalViewController,
                                   public UITableViewDelegate {
  public:
   static constexpr char kInterfaceFile[] = "KWBlackListViewController";
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   static constexpr char kAddTitle[] = "增加黑名单";
   static constexpr char kChangeTitle[] = "修改黑名单";
   static constexpr char kBackTitle[] = "返回";

@@ -24,7 +24,9 @@ std::vector<ObjectPtr> buildWordsViewInterface() {
 
 }  // namespace
 
-QIMU_REGISTER_INTERFACE_FILE(KWWordsView::kInterfaceFile, buildWordsViewInterface);
+std::vector<ObjectPtr> KWWordsView::interfaceFileObjects() {
+  return buildWordsViewInterface();
+}
 
 KWWordsView::~KWWordsView() {
   delegate_.reset();

@@ -27,6 +27,8 @@ class KWWordsView : public KWWordsBaseView,
                     public UITableViewDelegate {
  public:
   static constexpr char kInterfaceFile[] = "KWWordsView";
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
 
   KWWordsView() : KWWordsView(CGRectZero) {}
   explicit KWWordsView(const CGRect& frame) : KWWordsBaseView(frame) {}

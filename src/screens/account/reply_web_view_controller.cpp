@@ -41,12 +41,6 @@ std::vector<ObjectPtr> buildWebReplyInterface() {
   return {root};
 }
 
-template <typename T>
-std::shared_ptr<T> webReplyOutlet(const UIViewPtr& root, long tag) {
-  UIView* found = root ? root->viewWithTag(tag) : nullptr;
-  return found ? std::dynamic_pointer_cast<T>(found->shared_from_this()) : nullptr;
-}
-
 // The form's request as the web view loads it.
 NSMutableURLRequest webRequestOf(HttpRequest& request) {
   NSMutableURLRequest web(request.url());
@@ -64,7 +58,9 @@ NSMutableURLRequest webRequestOf(HttpRequest& request) {
 
 }  // namespace
 
-QIMU_REGISTER_INTERFACE_FILE(ReplyWebViewController::kInterfaceFile, buildWebReplyInterface);
+std::vector<ObjectPtr> ReplyWebViewController::interfaceFileObjects() {
+  return buildWebReplyInterface();
+}
 
 ReplyWebViewController::~ReplyWebViewController() {
   if (webView_) {
@@ -145,10 +141,10 @@ void ReplyWebViewController::updateStatusBarFinished() {
 void ReplyWebViewController::loadView() {
   KWProgressViewController::loadView();
   const UIViewPtr& root = view();
-  webView_ = webReplyOutlet<UIWebView>(root, kWebViewTag);
-  nav_ = webReplyOutlet<NavigationView>(root, kNavTag);
-  labTitle_ = webReplyOutlet<UILabel>(root, kTitleTag);
-  btnBack_ = webReplyOutlet<UIButton>(root, kBackTag);
+  webView_ = viewWithTag<UIWebView>(root, kWebViewTag);
+  nav_ = viewWithTag<NavigationView>(root, kNavTag);
+  labTitle_ = viewWithTag<UILabel>(root, kTitleTag);
+  btnBack_ = viewWithTag<UIButton>(root, kBackTag);
   if (!webView_) qlog("The web reply's interface file has no web view");
   if (webView_) {
     webView_->setDelegate(std::weak_ptr<UIWebViewDelegate>(

@@ -25,6 +25,8 @@ class ReplyWebViewController : public KWProgressViewController,
                                public WebReplyEditing {
  public:
   static constexpr char kInterfaceFile[] = "ReplyWebViewController";
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   static constexpr char kDefaultSuccessText[] = "回复成功！";
   enum : long { kNavTag = 51401, kTitleTag, kBackTag, kWebViewTag };
 

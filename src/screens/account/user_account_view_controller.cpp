@@ -83,15 +83,11 @@ std::vector<ObjectPtr> buildUserAccountInterface() {
   return {root};
 }
 
-template <typename T>
-std::shared_ptr<T> userAccountOutlet(const UIViewPtr& root, long tag) {
-  UIView* found = root ? root->viewWithTag(tag) : nullptr;
-  return found ? std::dynamic_pointer_cast<T>(found->shared_from_this()) : nullptr;
-}
-
 }  // namespace
 
-QIMU_REGISTER_INTERFACE_FILE(UserAccountViewController::kInterfaceFile, buildUserAccountInterface);
+std::vector<ObjectPtr> UserAccountViewController::interfaceFileObjects() {
+  return buildUserAccountInterface();
+}
 
 UserAccountViewController::~UserAccountViewController() {
   if (facePhoto_) facePhoto_->cancelCurrentImageLoad();
@@ -108,18 +104,18 @@ std::shared_ptr<UINavigationController> UserAccountViewController::navigationCon
 void UserAccountViewController::loadView() {
   BaseModalViewController::loadView();
   const UIViewPtr& root = view();
-  topHolder_ = userAccountOutlet<UIView>(root, kTopHolderTag);
-  imageView_ = userAccountOutlet<UIImageView>(root, kImageTag);
-  titleLable_ = userAccountOutlet<UILabel>(root, kNameTag);
-  taLabel_ = userAccountOutlet<UILabel>(root, kCaptionTag);
-  filterLabel_ = userAccountOutlet<UILabel>(root, kFilterLabelTag);
-  filterButton_ = userAccountOutlet<UIButton>(root, kFilterButtonTag);
-  closeButton_ = userAccountOutlet<UIButton>(root, kCloseButtonTag);
-  segView_ = userAccountOutlet<SegmentView>(root, kSegmentTag);
-  b1_ = userAccountOutlet<UIButton>(root, kThreadButtonTag);
-  b2_ = userAccountOutlet<UIButton>(root, kMessageButtonTag);
-  b3_ = userAccountOutlet<UIButton>(root, kActionButtonTag);
-  container_ = userAccountOutlet<UIView>(root, kContainerTag);
+  topHolder_ = viewWithTag<UIView>(root, kTopHolderTag);
+  imageView_ = viewWithTag<UIImageView>(root, kImageTag);
+  titleLable_ = viewWithTag<UILabel>(root, kNameTag);
+  taLabel_ = viewWithTag<UILabel>(root, kCaptionTag);
+  filterLabel_ = viewWithTag<UILabel>(root, kFilterLabelTag);
+  filterButton_ = viewWithTag<UIButton>(root, kFilterButtonTag);
+  closeButton_ = viewWithTag<UIButton>(root, kCloseButtonTag);
+  segView_ = viewWithTag<SegmentView>(root, kSegmentTag);
+  b1_ = viewWithTag<UIButton>(root, kThreadButtonTag);
+  b2_ = viewWithTag<UIButton>(root, kMessageButtonTag);
+  b3_ = viewWithTag<UIButton>(root, kActionButtonTag);
+  container_ = viewWithTag<UIView>(root, kContainerTag);
   if (!container_) qlog("The user centre's interface file has no page area");
   std::weak_ptr<Object> weak = weak_from_this();
   auto wire = [&weak](const std::shared_ptr<UIButton>& button, const char* name,

@@ -25,6 +25,8 @@ class UserAccountViewController : public BaseModalViewController,
                                   public AuthorPageShowing {
  public:
   static constexpr char kInterfaceFile[] = "UserAccountViewController";
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   static constexpr char kOwnCaption[] = "  我的信息";
   static constexpr char kOtherCaption[] = "  TA的帖子";
   static constexpr char kAddFilterTitle[] = "加入黑名单";

@@ -43,8 +43,12 @@ std::vector<ObjectPtr> buildUserCenterCell() {
 
 }  // namespace
 
-QIMU_REGISTER_INTERFACE_FILE("MsgItemCell", buildMsgItemCell);
-QIMU_REGISTER_INTERFACE_FILE("UserCenterCell", buildUserCenterCell);
+std::vector<ObjectPtr> MsgItemCell::interfaceFileObjects() {
+  return buildMsgItemCell();
+}
+std::vector<ObjectPtr> UserCenterCell::interfaceFileObjects() {
+  return buildUserCenterCell();
+}
 
 // ---- The shared list ----
 

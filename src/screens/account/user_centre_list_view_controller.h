@@ -81,6 +81,8 @@ class UserMsgViewController : public UserCentreListViewController {
 // A message row: the message's text and the other party.
 class MsgItemCell : public ItemCell {
  public:
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   MsgItemCell();
   std::string className() const override { return "MsgItemCell"; }
   void updateUI() override;
@@ -89,6 +91,8 @@ class MsgItemCell : public ItemCell {
 // A row with a title and a rounded message label (no screen shows it).
 class UserCenterCell : public UITableViewCell {
  public:
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   UserCenterCell();
   std::string className() const override { return "UserCenterCell"; }
   const std::shared_ptr<UILabel>& title() const { return title_; }

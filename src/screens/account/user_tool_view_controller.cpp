@@ -28,19 +28,15 @@ std::vector<ObjectPtr> buildUserToolInterface() {
   return {root};
 }
 
-template <typename T>
-std::shared_ptr<T> userToolOutlet(const UIViewPtr& root, long tag) {
-  UIView* found = root ? root->viewWithTag(tag) : nullptr;
-  return found ? std::dynamic_pointer_cast<T>(found->shared_from_this()) : nullptr;
-}
-
 std::shared_ptr<BBSUser> userOfTheSettings() {
   return std::dynamic_pointer_cast<BBSUser>(Settings::defaultSetting()->currentUser());
 }
 
 }  // namespace
 
-QIMU_REGISTER_INTERFACE_FILE(UserToolViewController::kInterfaceFile, buildUserToolInterface);
+std::vector<ObjectPtr> UserToolViewController::interfaceFileObjects() {
+  return buildUserToolInterface();
+}
 
 UINavigationController* UserToolViewController::nav() const {
   return nav_.lock().get();
@@ -48,9 +44,9 @@ UINavigationController* UserToolViewController::nav() const {
 
 void UserToolViewController::loadView() {
   BaseModalViewController::loadView();
-  btnLogin_ = userToolOutlet<UIButton>(view(), kLogoutButtonTag);
-  btnDel_ = userToolOutlet<UIButton>(view(), kRemoveButtonTag);
-  btnReg_ = userToolOutlet<UIButton>(view(), kRegButtonTag);
+  btnLogin_ = viewWithTag<UIButton>(view(), kLogoutButtonTag);
+  btnDel_ = viewWithTag<UIButton>(view(), kRemoveButtonTag);
+  btnReg_ = viewWithTag<UIButton>(view(), kRegButtonTag);
   std::weak_ptr<Object> weak = weak_from_this();
   auto wire = [&weak](const std::shared_ptr<UIButton>& button, const char* name,
                       void (UserToolViewController::*action)(const ObjectPtr&)) {

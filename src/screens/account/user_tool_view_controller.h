@@ -17,6 +17,8 @@ namespace qimu {
 class UserToolViewController : public BaseModalViewController, public UserCentrePage {
  public:
   static constexpr char kInterfaceFile[] = "UserToolViewController";
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   enum : long { kLogoutButtonTag = 51911, kRemoveButtonTag, kRegButtonTag };
 
   UserToolViewController() : UserToolViewController(kInterfaceFile) {}

@@ -55,20 +55,15 @@ std::vector<ObjectPtr> buildSocialLoginInterface() {
   return {root};
 }
 
-template <typename T>
-std::shared_ptr<T> socialLoginOutlet(const UIViewPtr& root, long tag) {
-  UIView* found = root ? root->viewWithTag(tag) : nullptr;
-  return found ? std::dynamic_pointer_cast<T>(found->shared_from_this()) : nullptr;
-}
-
 std::string queryValue(const std::optional<std::string>& text) {
   return addPercentEscapesToQueryComponent(text.value_or(""), kCFStringEncodingUTF8).value_or("");
 }
 
 }  // namespace
 
-QIMU_REGISTER_INTERFACE_FILE(WBQQLoginSignInViewController::kInterfaceFile,
-                             buildSocialLoginInterface);
+std::vector<ObjectPtr> WBQQLoginSignInViewController::interfaceFileObjects() {
+  return buildSocialLoginInterface();
+}
 
 WBQQLoginSignInViewController::WBQQLoginSignInViewController(std::string nibName)
     : DownloadViewController(std::move(nibName)) {
@@ -165,11 +160,11 @@ void WBQQLoginSignInViewController::setTitle(std::optional<std::string> title) {
 void WBQQLoginSignInViewController::loadView() {
   DownloadViewController::loadView();
   const UIViewPtr& root = view();
-  webView_ = socialLoginOutlet<UIWebView>(root, kWebViewTag);
-  mCustomNavBar_ = socialLoginOutlet<NavigationView>(root, kNavBarTag);
-  mTitleLabel_ = socialLoginOutlet<UILabel>(root, kTitleLabelTag);
-  mBackBtn_ = socialLoginOutlet<UIButton>(root, kBackButtonTag);
-  refreshBtn_ = socialLoginOutlet<UIButton>(root, kRefreshButtonTag);
+  webView_ = viewWithTag<UIWebView>(root, kWebViewTag);
+  mCustomNavBar_ = viewWithTag<NavigationView>(root, kNavBarTag);
+  mTitleLabel_ = viewWithTag<UILabel>(root, kTitleLabelTag);
+  mBackBtn_ = viewWithTag<UIButton>(root, kBackButtonTag);
+  refreshBtn_ = viewWithTag<UIButton>(root, kRefreshButtonTag);
   if (!webView_) qlog("The web login's interface file has no web view");
   std::weak_ptr<WBQQLoginSignInViewController> weak = selfPtr();
   if (webView_) webView_->setDelegate(std::weak_ptr<UIWebViewDelegate>(selfPtr()));

@@ -45,6 +45,8 @@ class WBQQLoginSignInViewController : public DownloadViewController,
                                       public PopCurrentViewControllerOverriding {
  public:
   static constexpr char kInterfaceFile[] = "WBQQLoginSignInViewController";
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   static constexpr char kLoadingPage[] = "<html><body><div align=center>%@</div></body></html>";
   static constexpr char kLoadingText[] = "加载中...";
   static constexpr char kRefreshTitle[] = "刷新";

@@ -19,7 +19,9 @@ std::vector<ObjectPtr> buildWordCellInterface() {
 
 }  // namespace
 
-QIMU_REGISTER_INTERFACE_FILE(WordCell::kInterfaceFile, buildWordCellInterface);
+std::vector<ObjectPtr> WordCell::interfaceFileObjects() {
+  return buildWordCellInterface();
+}
 
 WordCell::WordCell() : KWTableViewCell(UITableViewCellStyle::Default, kReuseIdentifier) {
   auto label = std::make_shared<UILabel>(

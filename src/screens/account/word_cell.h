@@ -15,6 +15,8 @@ namespace qimu {
 class WordCell : public KWTableViewCell {
  public:
   static constexpr char kInterfaceFile[] = "WordCell";
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   static constexpr char kReuseIdentifier[] = "WordCell";
 
   WordCell();

@@ -5,11 +5,8 @@
 #include "engine/model/bbs_area.h"
 #include "engine/model/bbs_topic.h"
 #include "kit/uiviewcontroller_image_back_button.h"
-#include "platform/foundation/class_registry.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(BBSBaseSelectController, "BBSBaseSelectController", "UITableViewController");
 
 BBSBaseSelectController::~BBSBaseSelectController() {
   if (request_) {

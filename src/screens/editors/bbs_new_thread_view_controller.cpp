@@ -4,14 +4,10 @@
 
 #include "common/app/utility.h"
 #include "engine/app/settings.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/log.h"
 #include "platform/ui/ui_navigation_controller.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(BBSNewThreadViewController, "BBSNewThreadViewController",
-                    "NewThreadViewController");
 
 BBSTopicPtr BBSNewThreadViewController::boardForArea(const BBSArea& area, BBSTopicPtr current) {
   if (!area.list || area.list->empty()) return current;

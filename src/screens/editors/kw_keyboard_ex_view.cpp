@@ -3,15 +3,12 @@
 #include <algorithm>
 
 #include "engine/app/settings.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/graphics/cg_gradient.h"
 #include "platform/graphics/ui_graphics.h"
 #include "platform/graphics/ui_image_drawing.h"
 #include "platform/ui/ui_screen.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(KWKeyboardExView, "KWKeyboardExView", "UIView");
 
 std::shared_ptr<KWKeyboardExView> KWKeyboardExView::makeFromInterfaceFile() {
   const double width = UIScreen::mainScreen()->bounds().size.width;

@@ -3,7 +3,6 @@
 #include "common/app/utility.h"
 #include "engine/app/settings.h"
 #include "kit/uiviewcontroller_image_back_button.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/ui_image_drawing.h"
@@ -11,8 +10,6 @@
 #include "screens/editors/reply_text_cell.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(NewThreadViewController, "NewThreadViewController", "ReplyTextViewController");
 
 NewThreadViewController::~NewThreadViewController() { mPostDelegate_.reset(); }
 

@@ -1,11 +1,8 @@
 #include "screens/editors/owner_and_topic_cell.h"
 
 #include "engine/app/settings.h"
-#include "platform/foundation/class_registry.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(OwnerAndTopicCell, "OwnerAndTopicCell", "KWTableViewCell");
 
 // "作者" and the member at the left; "发到" with the area and board buttons at the right.
 std::shared_ptr<OwnerAndTopicCell> OwnerAndTopicCell::makeFromInterfaceFile() {

@@ -1,11 +1,8 @@
 #include "screens/editors/post_title_cell.h"
 
 #include "engine/app/settings.h"
-#include "platform/foundation/class_registry.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(PostTitleCell, "PostTitleCell", "KWTableViewCell");
 
 // "标题" at the left, the title field beside it.
 std::shared_ptr<PostTitleCell> PostTitleCell::makeFromInterfaceFile() {

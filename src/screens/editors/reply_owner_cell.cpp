@@ -1,11 +1,8 @@
 #include "screens/editors/reply_owner_cell.h"
 
 #include "engine/app/settings.h"
-#include "platform/foundation/class_registry.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(ReplyOwnerCell, "ReplyOwnerCell", "KWTableViewCell");
 
 // "作者" at the left, the member's name beside it.
 std::shared_ptr<ReplyOwnerCell> ReplyOwnerCell::makeFromInterfaceFile() {

@@ -1,12 +1,9 @@
 #include "screens/editors/reply_text_cell.h"
 
 #include "engine/app/settings.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/ustring.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(ReplyTextCell, "ReplyTextCell", "UITableViewCell");
 
 std::shared_ptr<ReplyTextCell> ReplyTextCell::makeFromInterfaceFile() {
   auto cell = std::make_shared<ReplyTextCell>();

@@ -4,21 +4,17 @@
 #include "common/app/uiviewcontroller_tracker.h"
 #include "common/app/utility.h"
 #include "engine/app/settings.h"
-#include "platform/foundation/class_registry.h"
+#include "kit/navigtion_title_button.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/ustring.h"
 #include "platform/graphics/ui_image_drawing.h"
-#include "kit/navigtion_title_button.h"
 #include "platform/ui/ui_screen.h"
 #include "screens/editors/reply_owner_cell.h"
 #include "screens/editors/reply_text_cell.h"
 #include "screens/editors/reply_topic_cell.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(ReplyTextViewController, "ReplyTextViewController",
-                    "KWProgressKeyViewController");
 
 namespace {
 
@@ -65,17 +61,6 @@ UIViewPtr ReplyTextViewController::buildInterfaceFileView() {
   return root;
 }
 
-namespace {
-
-template <class T>
-std::shared_ptr<T> editorTaggedView(const UIViewPtr& root, long tag) {
-  UIView* view = root->viewWithTag(tag);
-  if (!view) return nullptr;
-  return std::dynamic_pointer_cast<T>(view->sharedView());
-}
-
-}  // namespace
-
 ReplyTextViewController::~ReplyTextViewController() {
   RunLoop::main().cancelPerforms(this);
   if (mReplyRequest_) {
@@ -95,11 +80,11 @@ void ReplyTextViewController::loadView() {
 
 void ReplyTextViewController::wireInterfaceFile() {
   const UIViewPtr& root = view();
-  navView_ = editorTaggedView<NavigationView>(root, kNavViewTag);
-  mTableView_ = editorTaggedView<UITableView>(root, kTableViewTag);
-  mLabel_ = editorTaggedView<UILabel>(root, kTitleLabelTag);
-  btnBack_ = editorTaggedView<UIButton>(root, kBackButtonTag);
-  btnSend_ = editorTaggedView<UIButton>(root, kSendButtonTag);
+  navView_ = viewWithTag<NavigationView>(root, kNavViewTag);
+  mTableView_ = viewWithTag<UITableView>(root, kTableViewTag);
+  mLabel_ = viewWithTag<UILabel>(root, kTitleLabelTag);
+  btnBack_ = viewWithTag<UIButton>(root, kBackButtonTag);
+  btnSend_ = viewWithTag<UIButton>(root, kSendButtonTag);
   if (!mTableView_) {
     // A screen made without the interface file still has its table.
     mTableView_ = std::make_shared<UITableView>(root->bounds());

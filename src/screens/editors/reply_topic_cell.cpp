@@ -1,11 +1,8 @@
 #include "screens/editors/reply_topic_cell.h"
 
 #include "engine/app/settings.h"
-#include "platform/foundation/class_registry.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(ReplyTopicCell, "ReplyTopicCell", "KWTableViewCell");
 
 // "标题" at the left, the thread's title beside it.
 std::shared_ptr<ReplyTopicCell> ReplyTopicCell::makeFromInterfaceFile() {

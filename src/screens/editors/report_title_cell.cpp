@@ -1,11 +1,8 @@
 #include "screens/editors/report_title_cell.h"
 
 #include "engine/app/settings.h"
-#include "platform/foundation/class_registry.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(ReportTitleCell, "ReportTitleCell", "PostTitleCell");
 
 // "举报" at the left, what is reported beside it.
 std::shared_ptr<ReportTitleCell> ReportTitleCell::makeFromInterfaceFile() {

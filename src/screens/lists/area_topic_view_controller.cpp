@@ -1,14 +1,11 @@
 #include "screens/lists/area_topic_view_controller.h"
 
 #include "engine/app/settings.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_table_view.h"
 #include "screens/lists/topic_cell.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(AreaTopicViewController, "AreaTopicViewController", "TopicViewController");
 
 void AreaTopicViewController::configureCell(UITableViewCell& cell) {
   if (auto* row = dynamic_cast<TopicCell*>(&cell)) {

@@ -11,9 +11,6 @@
 
 namespace qimu {
 
-QIMU_REGISTER_CLASS(BBSPullRefreshTableViewController, "BBSPullRefreshTableViewController",
-                    "PullRefreshTableViewController");
-
 namespace {
 
 std::vector<ObjectPtr> buildBBSListInterface() {
@@ -27,11 +24,11 @@ std::vector<ObjectPtr> buildBBSListInterface() {
   return {root};
 }
 
-QIMU_REGISTER_INTERFACE_FILE(kBBSListInterfaceFile, buildBBSListInterface);
-QIMU_REGISTER_INTERFACE_FILE("ListViewController", buildBBSListInterface);
-QIMU_REGISTER_INTERFACE_FILE("FavorViewController", buildBBSListInterface);
-
 }  // namespace
+
+std::vector<ObjectPtr> BBSPullRefreshTableViewController::interfaceFileObjects() {
+  return buildBBSListInterface();
+}
 
 std::shared_ptr<UINavigationItem> BBSPullRefreshTableViewController::currentNavigationItem() {
   if (UITabBarController* tabs = tabBarController()) {

@@ -16,6 +16,8 @@ class UINavigationItem;
 
 class BBSPullRefreshTableViewController : public PullRefreshTableViewController {
  public:
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   BBSPullRefreshTableViewController() = default;
   explicit BBSPullRefreshTableViewController(std::string nibName)
       : PullRefreshTableViewController(std::move(nibName)) {}

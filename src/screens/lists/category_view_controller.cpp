@@ -2,14 +2,11 @@
 
 #include "engine/app/settings.h"
 #include "engine/model/bbs_topic_sub.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/ui/ui_navigation_item.h"
 #include "platform/ui/ui_table_view.h"
 #include "screens/lists/favourite_boards.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(CategoryViewController, "CategoryViewController", "TopicViewController");
 
 namespace {
 

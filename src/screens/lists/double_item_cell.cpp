@@ -13,8 +13,6 @@
 
 namespace qimu {
 
-QIMU_REGISTER_CLASS(DoubleItemCell, "DoubleItemCell", "KWTableViewCell");
-
 namespace {
 
 constexpr double kDoubleCellWidth = 320;
@@ -48,8 +46,6 @@ std::vector<ObjectPtr> buildDoubleItemCell() {
   return {cell};
 }
 
-QIMU_REGISTER_INTERFACE_FILE("DoubleItemCell", buildDoubleItemCell);
-
 bool itemWasRead(const BBSItemPtr& item) {
   if (!item || !item->urlString) return false;
   for (const BBSItemPtr& read : History::defaultHistory()->list()) {
@@ -59,6 +55,10 @@ bool itemWasRead(const BBSItemPtr& item) {
 }
 
 }  // namespace
+
+std::vector<ObjectPtr> DoubleItemCell::interfaceFileObjects() {
+  return buildDoubleItemCell();
+}
 
 DoubleItemCell::DoubleItemCell() : KWTableViewCell(UITableViewCellStyle::Default, "DoubleItemCell") {}
 

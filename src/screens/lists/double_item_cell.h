@@ -21,6 +21,8 @@ class DoubleItemCellDelegate {
 
 class DoubleItemCell : public KWTableViewCell {
  public:
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   static constexpr double kTitleFontSize = 15;
   // Seconds after a touch ends before both halves look unpressed again.
   static constexpr double kResetDelay = 0.2;

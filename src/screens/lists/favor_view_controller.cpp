@@ -15,8 +15,6 @@
 
 namespace qimu {
 
-QIMU_REGISTER_CLASS(FavorViewController, "FavorViewController", "BBSPullRefreshTableViewController");
-
 namespace {
 
 constexpr double kFavourRowHeight = 70;

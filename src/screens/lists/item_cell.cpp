@@ -11,9 +11,6 @@
 
 namespace qimu {
 
-QIMU_REGISTER_CLASS(ItemCell, "ItemCell", "KWTableViewCell");
-QIMU_REGISTER_CLASS(BigItemCell, "BigItemCell", "ItemCell");
-
 namespace {
 
 constexpr double kItemCellWidth = 320;
@@ -44,9 +41,6 @@ std::vector<ObjectPtr> buildItemCell() {
   return {cell};
 }
 
-QIMU_REGISTER_INTERFACE_FILE("ItemCell", buildItemCell<ItemCell>);
-QIMU_REGISTER_INTERFACE_FILE("BigItemCell", buildItemCell<BigItemCell>);
-
 std::string replyCountText(uint64_t count) {
   char text[48];
   std::snprintf(text, sizeof text, "%llu回复", static_cast<unsigned long long>(count));
@@ -54,6 +48,13 @@ std::string replyCountText(uint64_t count) {
 }
 
 }  // namespace
+
+std::vector<ObjectPtr> ItemCell::interfaceFileObjects() {
+  return buildItemCell<ItemCell>();
+}
+std::vector<ObjectPtr> BigItemCell::interfaceFileObjects() {
+  return buildItemCell<BigItemCell>();
+}
 
 bool isMarkedThread(const BBSItemPtr& item) {
   if (!item) return false;

@@ -16,6 +16,8 @@ namespace qimu {
 
 class ItemCell : public KWTableViewCell {
  public:
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   static constexpr double kTitleFontSize = 15;
 
   ItemCell() : ItemCell("ItemCell") {}
@@ -71,6 +73,8 @@ class ItemCell : public KWTableViewCell {
 
 class BigItemCell : public ItemCell {
  public:
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   BigItemCell() : ItemCell("BigItemCell") {}
   std::string className() const override { return "BigItemCell"; }
 };

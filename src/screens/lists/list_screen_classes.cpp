@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/foundation/class_registry.h"
+#include "platform/ui/interface_files.h"
 #include "screens/lists/area_topic_view_controller.h"
 #include "screens/lists/bbs_pull_refresh_table_view_controller.h"
 #include "screens/lists/category_view_controller.h"
@@ -41,6 +42,20 @@ void registerListScreenClasses() {
   registerListClass<BankCell>("BankCell", "TopicCell");
   registerListClass<PicItemCell>("PicItemCell", "UITableViewCell");
   registerListClass<SegmentView>("SegmentView", "UIView");
+
+  InterfaceFiles& files = InterfaceFiles::shared();
+  files.registerFile(TopicViewController::kInterfaceFile,
+                     TopicViewController::interfaceFileObjects);
+  // The plain lists share one layout under three names.
+  for (const char* name : {kBBSListInterfaceFile, "ListViewController", "FavorViewController"}) {
+    files.registerFile(name, BBSPullRefreshTableViewController::interfaceFileObjects);
+  }
+  files.registerFile("ItemCell", ItemCell::interfaceFileObjects);
+  files.registerFile("BigItemCell", BigItemCell::interfaceFileObjects);
+  files.registerFile("DoubleItemCell", DoubleItemCell::interfaceFileObjects);
+  files.registerFile("TopicCell", TopicCell::interfaceFileObjects);
+  files.registerFile("BankCell", BankCell::interfaceFileObjects);
+  files.registerFile("PicItemCell", PicItemCell::interfaceFileObjects);
 }
 
 }  // namespace qimu

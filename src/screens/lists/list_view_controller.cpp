@@ -20,8 +20,6 @@
 
 namespace qimu {
 
-QIMU_REGISTER_CLASS(ListViewController, "ListViewController", "BBSPullRefreshTableViewController");
-
 std::shared_ptr<ListViewController> ListViewController::listSelf() {
   return std::dynamic_pointer_cast<ListViewController>(weak_from_this().lock());
 }

@@ -12,8 +12,6 @@
 
 namespace qimu {
 
-QIMU_REGISTER_CLASS(PicItemCell, "PicItemCell", "UITableViewCell");
-
 namespace {
 
 constexpr double kPicCellWidth = 320;
@@ -25,9 +23,11 @@ std::vector<ObjectPtr> buildPicItemCell() {
   return {cell};
 }
 
-QIMU_REGISTER_INTERFACE_FILE("PicItemCell", buildPicItemCell);
-
 }  // namespace
+
+std::vector<ObjectPtr> PicItemCell::interfaceFileObjects() {
+  return buildPicItemCell();
+}
 
 // ---- PicPanel ----
 

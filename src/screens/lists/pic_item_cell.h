@@ -50,6 +50,8 @@ class PicItemCell : public UITableViewCell,
                     public UIScrollViewDelegate,
                     public BBSPicItemDelegate {
  public:
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   using PicItems = std::vector<std::shared_ptr<BBSPicItem>>;
 
   PicItemCell();

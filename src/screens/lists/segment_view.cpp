@@ -3,13 +3,10 @@
 #include <memory>
 
 #include "engine/app/settings.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/graphics/ca_shape_layer.h"
 #include "platform/graphics/cg_path.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(SegmentView, "SegmentView", "UIView");
 
 void SegmentView::focusOn(double x) {
   for (const auto& sublayer : layer()->sublayers()) {

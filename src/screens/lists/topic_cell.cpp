@@ -8,9 +8,6 @@
 
 namespace qimu {
 
-QIMU_REGISTER_CLASS(TopicCell, "TopicCell", "KWTableViewCell");
-QIMU_REGISTER_CLASS(BankCell, "BankCell", "TopicCell");
-
 namespace {
 
 constexpr double kTopicCellWidth = 320;
@@ -45,10 +42,14 @@ std::vector<ObjectPtr> buildTopicCellFile() {
   return {cell};
 }
 
-QIMU_REGISTER_INTERFACE_FILE("TopicCell", buildTopicCellFile<TopicCell>);
-QIMU_REGISTER_INTERFACE_FILE("BankCell", buildTopicCellFile<BankCell>);
-
 }  // namespace
+
+std::vector<ObjectPtr> TopicCell::interfaceFileObjects() {
+  return buildTopicCellFile<TopicCell>();
+}
+std::vector<ObjectPtr> BankCell::interfaceFileObjects() {
+  return buildTopicCellFile<BankCell>();
+}
 
 TopicCell::TopicCell(std::string reuseIdentifier)
     : KWTableViewCell(UITableViewCellStyle::Default, std::move(reuseIdentifier)) {}

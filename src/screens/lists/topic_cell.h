@@ -18,6 +18,8 @@ namespace qimu {
 
 class TopicCell : public KWTableViewCell {
  public:
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   // The length of the mark's flip (the platform's default animation length).
   static constexpr double kFlipDuration = 0.2;
 
@@ -61,6 +63,8 @@ class TopicCell : public KWTableViewCell {
 
 class BankCell : public TopicCell {
  public:
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   BankCell() : TopicCell("BankCell") {}
   std::string className() const override { return "BankCell"; }
   // From x = 42 to the width less 20, at the bottom edge.

@@ -20,8 +20,6 @@
 
 namespace qimu {
 
-QIMU_REGISTER_CLASS(TopicViewController, "TopicViewController", "PullRefreshTableViewController");
-
 namespace {
 
 // The list screens' interface file: a table over the whole view.
@@ -36,8 +34,6 @@ std::vector<ObjectPtr> buildTopicListInterface() {
   return {root};
 }
 
-QIMU_REGISTER_INTERFACE_FILE(TopicViewController::kInterfaceFile, buildTopicListInterface);
-
 constexpr char kItemsCacheFormatHead[] = "_topic_cache_key_";
 constexpr char kSubTopicCacheFormatHead[] = "_sub_topic_cache_key_";
 
@@ -46,6 +42,10 @@ void logArchiveFailure(const std::string& key, const std::string& reason) {
 }
 
 }  // namespace
+
+std::vector<ObjectPtr> TopicViewController::interfaceFileObjects() {
+  return buildTopicListInterface();
+}
 
 TopicViewController::TopicViewController(std::string nibName)
     : PullRefreshTableViewController(std::move(nibName)) {}

@@ -42,6 +42,8 @@ class UINavigationItem;
 class TopicViewController : public PullRefreshTableViewController, public DoubleItemCellDelegate {
  public:
   static constexpr char kInterfaceFile[] = "TopicViewController";
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   // Rows: ordinary, minimum, pinned and load-more rows; the picture row.
   static constexpr double kRowHeight = 70;
   static constexpr double kPicRowHeight = 180;
@@ -223,7 +225,7 @@ class TopicViewController : public PullRefreshTableViewController, public Double
   Array getSectionArray() override;
   void didSelecteChannel(ChannelView& channelView, long index) override;
 
-  void updateBackground();
+  void updateBackground() override;
   void addObservers() override;
   void removeObservers() override;
 

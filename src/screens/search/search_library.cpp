@@ -2,6 +2,7 @@
 // the scopes file is read) and the search list.
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/class_registry.h"
+#include "platform/ui/interface_files.h"
 #include "screens/search/search_topic_view_controller.h"
 #include "screens/search/search_view_controller.h"
 #include "screens/search/sp_scope.h"
@@ -16,6 +17,8 @@ void setUpSearchScreens(AppContext&) {
   registry.registerClass<SearchViewController>("SearchViewController", "DownloadViewController");
   registry.registerClass<SearchCategoryViewController>("SearchCategoryViewController",
                                                        "SearchViewController");
+  InterfaceFiles::shared().registerFile(SearchViewController::kInterfaceFile,
+                                        SearchViewController::interfaceFileObjects);
 }
 
 }  // namespace

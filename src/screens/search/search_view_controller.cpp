@@ -38,8 +38,6 @@ std::vector<ObjectPtr> buildSearchViewInterface() {
   return {root};
 }
 
-QIMU_REGISTER_INTERFACE_FILE(SearchViewController::kInterfaceFile, buildSearchViewInterface);
-
 bool sameTextIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -57,6 +55,10 @@ std::shared_ptr<T> firstSubviewOf(const UIViewPtr& root) {
 }
 
 }  // namespace
+
+std::vector<ObjectPtr> SearchViewController::interfaceFileObjects() {
+  return buildSearchViewInterface();
+}
 
 SearchViewController::~SearchViewController() {
   RunLoop::main().cancelPerforms(this);

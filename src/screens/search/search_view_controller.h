@@ -35,6 +35,8 @@ class SearchViewController : public DownloadViewController,
                              public UITableViewDelegate {
  public:
   static constexpr char kInterfaceFile[] = "SearchViewController";
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   static constexpr char kSearchTitle[] = "搜索";
   static constexpr char kCancelTitle[] = "取消";
   static constexpr double kSearchDelay = 0.3;

@@ -21,9 +21,11 @@ std::vector<ObjectPtr> buildHelpInterface() {
   return {root};
 }
 
-QIMU_REGISTER_INTERFACE_FILE(HelpViewController::kInterfaceFile, buildHelpInterface);
-
 }  // namespace
+
+std::vector<ObjectPtr> HelpViewController::interfaceFileObjects() {
+  return buildHelpInterface();
+}
 
 HelpViewController::~HelpViewController() {
   if (webView_) webView_->setDelegate(std::weak_ptr<UIWebViewDelegate>());

@@ -21,6 +21,8 @@ namespace qimu {
 class HelpViewController : public BaseModalViewController, public UIWebViewDelegate {
  public:
   static constexpr char kInterfaceFile[] = "HelpViewController";
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   // Page colours by day and at night: background, then text.
   static constexpr char kDayBackground[] = "#fff";
   static constexpr char kDayText[] = "#000";
@@ -49,6 +51,7 @@ class HelpViewController : public BaseModalViewController, public UIWebViewDeleg
   CGSize popPreferredContentSize() const override { return {700, 500}; }
 
   // ---- Web view ----
+  using UIWebViewDelegate::webView;
   bool webView(UIWebView& webView, const NSMutableURLRequest& request,
                UIWebViewNavigationType navigationType) override;
   void webViewDidFinishLoad(UIWebView& webView) override;

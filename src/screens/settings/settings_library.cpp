@@ -2,6 +2,7 @@
 // interface file and the settings rows create by name.
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/class_registry.h"
+#include "platform/ui/interface_files.h"
 #include "screens/settings/help_view_controller.h"
 #include "screens/settings/setting_view_controller.h"
 
@@ -13,6 +14,8 @@ void setUpSettingsScreens(AppContext&) {
   registry.registerClass<SettingViewController>("SettingViewController",
                                                 "BBSPullRefreshTableViewController");
   registry.registerClass<HelpViewController>("HelpViewController", "BaseModalViewController");
+  InterfaceFiles::shared().registerFile(HelpViewController::kInterfaceFile,
+                                        HelpViewController::interfaceFileObjects);
 }
 
 }  // namespace

@@ -1,22 +1,19 @@
 #include "site/login/kiv_bbs_user.h"
 
-#include "common/text/icu_regex.h"
 #include "common/collections/nsdictionary_ex.h"
+#include "common/text/icu_regex.h"
 #include "common/text/nsstring_filter.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/percent_escape.h"
 #include "platform/net/http_request.h"
 #include "platform/net/url.h"
+#include "site/hosts/site_hosts.h"
 #include "site/login/jsonp_answer.h"
 #include "site/login/site_member_hosts.h"
 #include "site/parse/kiv_bbs_custom_parser.h"
 #include "site/parse/site_scrape.h"
-#include "site/hosts/site_hosts.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(kivBBSUser, "kivBBSUser", "BBSUser");
 
 namespace {
 

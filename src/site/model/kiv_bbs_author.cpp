@@ -3,12 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "platform/foundation/class_registry.h"
 #include "site/hosts/site_hosts.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(kivBBSAuthor, "kivBBSAuthor", "BBSAuthor");
 
 namespace {
 

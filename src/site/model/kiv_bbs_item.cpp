@@ -1,11 +1,6 @@
 #include "site/model/kiv_bbs_item.h"
 
-#include "platform/foundation/class_registry.h"
-
 namespace qimu {
-
-QIMU_REGISTER_CLASS(kivBBSItem, "kivBBSItem", "BBSItem");
-QIMU_REGISTER_CLASS(kivBBSPicItem, "kivBBSPicItem", "BBSPicItem");
 
 namespace {
 

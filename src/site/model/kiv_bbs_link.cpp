@@ -2,12 +2,9 @@
 
 #include "common/text/icu_regex.h"
 #include "common/text/nsstring_filter.h"
-#include "platform/foundation/class_registry.h"
 #include "site/hosts/site_hosts.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(kivBBSLink, "kivBBSLink", "BBSLink");
 
 OptString kivBBSLink::getPageLink(uint64_t page) const {
   // totalPage widened with its sign, as the page number is compared unsigned.

@@ -1,12 +1,9 @@
 #include "site/model/kiv_bbs_post.h"
 
 #include "engine/model/html_text.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/percent_escape.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(kivBBSPost, "kivBBSPost", "BBSPost");
 
 std::shared_ptr<kivBBSPost> kivBBSPost::create() {
   auto post = std::make_shared<kivBBSPost>();

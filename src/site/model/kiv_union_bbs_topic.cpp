@@ -1,11 +1,8 @@
 #include "site/model/kiv_union_bbs_topic.h"
 
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/percent_escape.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(kivUnionBBSTopic, "kivUnionBBSTopic", "BBSTopic");
 
 namespace {
 

@@ -1,12 +1,9 @@
 #include "site/parse/kiv_bbs_custom_parser.h"
 
 #include "common/text/nsstring_filter.h"
-#include "platform/foundation/class_registry.h"
 #include "site/parse/site_scrape.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(kivBBSCustomParser, "kivBBSCustomParser", "BBSHtmlParser");
 
 namespace {
 

@@ -1,12 +1,9 @@
 #include "site/parse/kiv_bbs_search_parser.h"
 
-#include "platform/foundation/class_registry.h"
-#include "site/model/kiv_bbs_item.h"
 #include "site/hosts/site_hosts.h"
+#include "site/model/kiv_bbs_item.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(kivBBSSearchParser, "kivBBSSearchParser", "BaiduSearchTopicParser");
 
 std::shared_ptr<BBSItem> kivBBSSearchParser::newItem() const {
   return kivBBSItem::create();

@@ -104,8 +104,6 @@ int32_t pageNumberOf(const std::optional<HTMLNode>& link) {
 
 }  // namespace
 
-QIMU_REGISTER_CLASS(kivContentParser, "kivContentParser", "BBSContentParser");
-
 void registerKivContentParserClass() {
   registerParserClasses();
   ClassRegistry::shared().registerClass<kivContentParser>("kivContentParser", "BBSContentParser");

@@ -1,13 +1,10 @@
 #include "site/parse/kiv_hot_topic_parser.h"
 
 #include "common/text/nsstring_filter.h"
-#include "platform/foundation/class_registry.h"
 #include "site/model/kiv_bbs_item.h"
 #include "site/parse/site_scrape.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(kivHotTopicParser, "kivHotTopicParser", "BBSTopicParser");
 
 namespace {
 

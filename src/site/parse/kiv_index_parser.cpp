@@ -2,12 +2,9 @@
 
 #include <vector>
 
-#include "platform/foundation/class_registry.h"
 #include "site/hosts/site_hosts.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(kivIndexParser, "kivIndexParser", "BBSIndexParser");
 
 namespace {
 

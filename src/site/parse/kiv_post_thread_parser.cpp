@@ -1,13 +1,10 @@
 #include "site/parse/kiv_post_thread_parser.h"
 
 #include "common/text/nsstring_filter.h"
-#include "platform/foundation/class_registry.h"
-#include "site/parse/site_scrape.h"
 #include "site/hosts/site_hosts.h"
+#include "site/parse/site_scrape.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(kivPostThreadParser, "kivPostThreadParser", "BBSPostThreadParser");
 
 namespace {
 

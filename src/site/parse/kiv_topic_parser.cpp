@@ -1,18 +1,15 @@
 #include "site/parse/kiv_topic_parser.h"
 
 #include "common/text/nsstring_filter.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/ustring.h"
+#include "site/hosts/site_hosts.h"
+#include "site/hosts/site_union_host.h"
 #include "site/model/kiv_bbs_item.h"
 #include "site/parse/site_scrape.h"
 #include "site/parse/topic_list_queries.h"
 #include "site/parse/topic_list_walk.h"
-#include "site/hosts/site_hosts.h"
-#include "site/hosts/site_union_host.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(kivTopicParser, "kivTopicParser", "BBSTopicParser");
 
 namespace {
 

@@ -1,14 +1,11 @@
 #include "site/parse/kiv_user_center_topic_parser.h"
 
 #include "common/text/nsstring_filter.h"
-#include "platform/foundation/class_registry.h"
+#include "site/hosts/site_hosts.h"
 #include "site/model/kiv_bbs_item.h"
 #include "site/parse/site_scrape.h"
-#include "site/hosts/site_hosts.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(kivUserCenterTopicParser, "kivUserCenterTopicParser", "BBSTopicParser");
 
 namespace {
 

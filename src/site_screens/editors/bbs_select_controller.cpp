@@ -3,12 +3,9 @@
 #include <utility>
 
 #include "common/app/utility.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/ui/ui_navigation_controller.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(BBSSelectController, "BBSSelectController", "BBSBaseSelectController");
 
 std::vector<Value> BBSSelectController::mainPlates() {
   static const std::pair<const char*, const char*> kPlates[] = {

@@ -1,12 +1,8 @@
 #include "site_screens/editors/kiv_reply_text_view_controller_iphone.h"
 
 #include "common/text/nsstring_filter.h"
-#include "platform/foundation/class_registry.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(kivReplyTextViewController_iPhone, "kivReplyTextViewController_iPhone",
-                    "ReplyTextViewController");
 
 std::string sitePictureMarkup(const std::string& serverAddress) {
   return "<div><img src=\"" + filterControlString(serverAddress) + "\"></div>";

@@ -1,11 +1,8 @@
 #include "site_screens/editors/kiv_search_cell.h"
 
 #include "engine/app/settings.h"
-#include "platform/foundation/class_registry.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(kivSearchCell, "kivSearchCell", "ItemCell");
 
 // The title over two lines, the abstract over two lines under it, the date at the bottom
 // right. The base's date label is not laid out: the abstract has a label of its own.

@@ -2,16 +2,12 @@
 
 #include "engine/app/settings.h"
 #include "kit/nl_base_alert.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/ui/ui_alert_view.h"
 #include "site/parse/kiv_index_parser.h"
 #include "site_screens/editors/bbs_select_controller.h"
 #include "site_screens/editors/kiv_reply_text_view_controller_iphone.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(PostNewThreadViewController, "PostNewThreadViewController",
-                    "BBSNewThreadViewController");
 
 void PostNewThreadViewController::addImageInfoToReplayTextField(const BBSPostImage& image) {
   addTextToReplayTextField(sitePictureMarkup(image.mImageServerURL.value_or(std::string())));

@@ -2,15 +2,11 @@
 
 #include <cstdio>
 
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/date.h"
 #include "platform/net/http_request.h"
 #include "site/hosts/site_hosts.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(CategoryViewController_iPhone, "CategoryViewController_iPhone",
-                    "CategoryViewController");
 
 const std::vector<CategoryViewController_iPhone::Channel>& CategoryViewController_iPhone::channels() {
   static const std::vector<Channel> list = {

@@ -8,8 +8,6 @@
 
 namespace qimu {
 
-QIMU_REGISTER_CLASS(kivUnionItemCell, "kivUnionItemCell", "TopicCell");
-
 namespace {
 
 std::vector<ObjectPtr> buildUnionItemCell() {
@@ -35,9 +33,11 @@ std::vector<ObjectPtr> buildUnionItemCell() {
   return {cell};
 }
 
-QIMU_REGISTER_INTERFACE_FILE("kivUnionItemCell", buildUnionItemCell);
-
 }  // namespace
+
+std::vector<ObjectPtr> kivUnionItemCell::interfaceFileObjects() {
+  return buildUnionItemCell();
+}
 
 kivUnionItemCell::~kivUnionItemCell() { cancelIconLoad(); }
 

@@ -13,6 +13,8 @@ namespace qimu {
 
 class kivUnionItemCell : public TopicCell {
  public:
+  // The objects of the class's interface file, freshly made (its library's set-up registers it).
+  static std::vector<ObjectPtr> interfaceFileObjects();
   kivUnionItemCell() : TopicCell("kivUnionItemCell") {}
   ~kivUnionItemCell() override;
   std::string className() const override { return "kivUnionItemCell"; }

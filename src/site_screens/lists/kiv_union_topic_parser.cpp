@@ -2,13 +2,10 @@
 
 #include "common/text/icu_regex.h"
 #include "common/text/nsstring_filter.h"
-#include "platform/foundation/class_registry.h"
 #include "site/model/kiv_union_bbs_topic.h"
 #include "site/parse/site_scrape.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(kivUnionTopicParser, "kivUnionTopicParser", "BBSTopicParser");
 
 namespace {
 

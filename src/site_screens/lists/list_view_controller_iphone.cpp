@@ -1,14 +1,11 @@
 #include "site_screens/lists/list_view_controller_iphone.h"
 
 #include "engine/app/settings.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/ui/ui_table_view.h"
 #include "site/login/bbs_login_center.h"
 #include "site_screens/lists/category_view_controller_iphone.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(ListViewController_iPhone, "ListViewController_iPhone", "ListViewController");
 
 Array ListViewController_iPhone::topSectionScrollViewItems() {
   Array items{Value(kAllBoardsTitle), Value(kFavouriteBoardsTitle)};

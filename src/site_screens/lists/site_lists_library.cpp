@@ -3,6 +3,7 @@
 // union ranking's parser and row, created by class name.
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/class_registry.h"
+#include "platform/ui/interface_files.h"
 #include "site_screens/lists/category_view_controller_iphone.h"
 #include "site_screens/lists/favor_view_controller_iphone.h"
 #include "site_screens/lists/kiv_union_item_cell.h"
@@ -31,6 +32,7 @@ void setUpSiteListScreens(AppContext&) {
                                                             "CategoryViewController");
   registerSiteListClass<kivUnionTopicParser>("kivUnionTopicParser", "BBSTopicParser");
   registerSiteListClass<kivUnionItemCell>("kivUnionItemCell", "TopicCell");
+  InterfaceFiles::shared().registerFile("kivUnionItemCell", kivUnionItemCell::interfaceFileObjects);
 }
 
 }  // namespace

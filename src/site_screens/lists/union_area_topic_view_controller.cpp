@@ -1,17 +1,13 @@
 #include "site_screens/lists/union_area_topic_view_controller.h"
 
 #include "engine/app/settings.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/ui/ui_navigation_item.h"
 #include "platform/ui/ui_tab_bar_controller.h"
 #include "screens/lists/list_view_controller.h"
-#include "site_screens/lists/union_category_view_controller_iphone.h"
 #include "site/hosts/site_union_host.h"
+#include "site_screens/lists/union_category_view_controller_iphone.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(UnionAreaTopicViewController, "UnionAreaTopicViewController",
-                    "AreaTopicViewController");
 
 BBSAreaPtr unionArea() {
   return BBSArea::initWithValue(std::string(kUnionAreaName), std::string(kUnionAreaIndex));

@@ -25,6 +25,7 @@ class UnionAreaTopicViewController : public AreaTopicViewController {
   std::string itemCellClass() override { return "kivUnionItemCell"; }
   std::string parserClass() override { return "kivUnionTopicParser"; }
   std::shared_ptr<CategoryViewController> getCategoryController() override;
+  using TopicViewController::normalCellHeight;
   double normalCellHeight(const NSIndexPath& indexPath) override {
     (void)indexPath;
     return kRowHeight;

@@ -4,21 +4,17 @@
 
 #include "engine/app/settings.h"
 #include "kit/nl_base_alert.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/percent_escape.h"
 #include "platform/foundation/string_encoding.h"
 #include "platform/graphics/ui_image_drawing.h"
 #include "platform/net/http_request.h"
 #include "platform/ui/ui_bar_button_item.h"
 #include "platform/ui/ui_navigation_item.h"
-#include "site/login/bbs_login_center.h"
 #include "site/hosts/site_hosts.h"
 #include "site/hosts/site_union_host.h"
+#include "site/login/bbs_login_center.h"
 
 namespace qimu {
-
-QIMU_REGISTER_CLASS(UnionCategoryViewController_iPhone, "UnionCategoryViewController_iPhone",
-                    "CategoryViewController");
 
 std::shared_ptr<UnionCategoryViewController_iPhone> UnionCategoryViewController_iPhone::unionSelf() {
   return std::dynamic_pointer_cast<UnionCategoryViewController_iPhone>(weak_from_this().lock());

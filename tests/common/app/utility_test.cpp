@@ -367,20 +367,28 @@ struct NibCell : NibView {
 struct NibFancyCell : NibCell {
   std::string className() const override { return "UtilityTestNibFancyCell"; }
 };
-QIMU_REGISTER_CLASS(NibView, "UtilityTestNibView", "");
-QIMU_REGISTER_CLASS(NibCell, "UtilityTestNibCell", "UtilityTestNibView");
-QIMU_REGISTER_CLASS(NibFancyCell, "UtilityTestNibFancyCell", "UtilityTestNibCell");
+}  // namespace
 
-QIMU_REGISTER_INTERFACE_FILE("UtilityTestNibCell", [] {
-  return std::vector<ObjectPtr>{std::make_shared<NibView>(), std::make_shared<NibCell>(1),
-                                std::make_shared<NibCell>(2)};
-});
-QIMU_REGISTER_INTERFACE_FILE("UtilityTestNibView", [] {
-  return std::vector<ObjectPtr>{std::make_shared<NibFancyCell>(), std::make_shared<NibView>()};
-});
-QIMU_REGISTER_INTERFACE_FILE("UtilityTestNibFancyCell", [] {
-  return std::vector<ObjectPtr>{std::make_shared<NibView>(), std::make_shared<NibCell>()};
-});
+// The test's classes and interface files, registered in every context.
+void setUpUtilityTestNibs(AppContext&) {
+  ClassRegistry& registry = ClassRegistry::shared();
+  registry.registerClass<NibView>("UtilityTestNibView", "");
+  registry.registerClass<NibCell>("UtilityTestNibCell", "UtilityTestNibView");
+  registry.registerClass<NibFancyCell>("UtilityTestNibFancyCell", "UtilityTestNibCell");
+  InterfaceFiles& files = InterfaceFiles::shared();
+  files.registerFile("UtilityTestNibCell", [] {
+    return std::vector<ObjectPtr>{std::make_shared<NibView>(), std::make_shared<NibCell>(1),
+                                  std::make_shared<NibCell>(2)};
+  });
+  files.registerFile("UtilityTestNibView", [] {
+    return std::vector<ObjectPtr>{std::make_shared<NibFancyCell>(), std::make_shared<NibView>()};
+  });
+  files.registerFile("UtilityTestNibFancyCell", [] {
+    return std::vector<ObjectPtr>{std::make_shared<NibView>(), std::make_shared<NibCell>()};
+  });
+}
+
+namespace {
 
 TEST_F(UtilityTest, LoadNibGivesTheFirstObjectOfTheClassOrASubclass) {
   auto cell = Utility::loadNib<NibCell>("UtilityTestNibCell");
@@ -573,3 +581,5 @@ TEST_F(UtilityTest, ShowAlertShowsOneConfirmButtonAndReturnsAtOnce) {
 
 }  // namespace
 }  // namespace qimu
+
+QIMU_CONTEXT_LIBRARY(utility_test_nibs, 9, ::qimu::setUpUtilityTestNibs)

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/keyed_archive.h"
 #include "platform/foundation/log.h"
@@ -40,7 +41,15 @@ class NestedArchiveProbe : public Object, public Coding {
   bool hasList = false;
   int32_t after = 0;
 };
-QIMU_REGISTER_CLASS(NestedArchiveProbe, "NestedArchiveProbe", "");
+}  // namespace
+
+// The test's classes, registered in every context.
+void setUpNSCoderArrayTestClasses(AppContext&) {
+  ClassRegistry& registry = ClassRegistry::shared();
+  registry.registerClass<NestedArchiveProbe>("NestedArchiveProbe", "");
+}
+
+namespace {
 
 // A record that cannot be archived (not Coding).
 class NotArchivable : public Object {
@@ -137,3 +146,5 @@ TEST(NSCoderArray, AListThatCannotBeArchivedStoresNothingAndTheOuterArchiveGoesO
 
 }  // namespace
 }  // namespace qimu
+
+QIMU_CONTEXT_LIBRARY(nscoder_array_test, 9, ::qimu::setUpNSCoderArrayTestClasses)

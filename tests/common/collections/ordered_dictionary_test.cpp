@@ -10,6 +10,7 @@
 
 #include "common/collections/nscoder_array.h"
 #include "common/collections/nsdictionary_ex.h"
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/keyed_archive.h"
 #include "platform/foundation/log.h"
@@ -225,7 +226,15 @@ class OrderedArchiveProbe : public Object, public Coding {
   Value rawArray, rawDictionary;
   std::shared_ptr<OrderedDictionary> decoded;
 };
-QIMU_REGISTER_CLASS(OrderedArchiveProbe, "OrderedArchiveProbe", "");
+}  // namespace
+
+// The test's classes, registered in every context.
+void setUpOrderedDictionaryTestClasses(AppContext&) {
+  ClassRegistry& registry = ClassRegistry::shared();
+  registry.registerClass<OrderedArchiveProbe>("OrderedArchiveProbe", "");
+}
+
+namespace {
 
 std::shared_ptr<OrderedArchiveProbe> probe(std::function<void(KeyedArchiver&)> writer) {
   auto p = std::make_shared<OrderedArchiveProbe>();
@@ -321,3 +330,5 @@ TEST(OrderedDictionaryText, RegisteredAsADictionaryClass) {
 
 }  // namespace
 }  // namespace qimu
+
+QIMU_CONTEXT_LIBRARY(ordered_dictionary_test, 9, ::qimu::setUpOrderedDictionaryTestClasses)

@@ -70,7 +70,7 @@ TEST_F(SLStmtTest, TextWithoutStatementPreparesNothingWithoutError) {
     std::optional<Error> error = Error("stale", 1);
     EXPECT_FALSE(stmt->prepareSQL(sql, &error)) << sql;
     EXPECT_FALSE(error.has_value()) << sql;
-    EXPECT_EQ(stmt->stmt(), nullptr) << sql;
+    EXPECT_FALSE(stmt->isPrepared()) << sql;
   }
   // A trailing comment after the last statement ends the walk quietly.
   std::optional<Error> error;
@@ -109,7 +109,7 @@ TEST_F(SLStmtTest, FailuresBecomeSqliteErrors) {
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->domain, "sqlite");
     EXPECT_EQ(error->code, c.code);
-    EXPECT_EQ(stmt->errorCode(), c.code);
+    EXPECT_EQ(static_cast<long>(stmt->errorCode()), c.code);
     EXPECT_EQ(error->userInfo["Code"].intValue(), c.fullCode);
     EXPECT_NE(error->userInfo["Message"].stringValue().find(c.message), std::string::npos)
         << error->userInfo["Message"].stringValue();
@@ -127,7 +127,7 @@ TEST_F(SLStmtTest, FailedStepThenNextStatementDoesNotReuseTheFinalisedHandle) {
   EXPECT_FALSE(stmt->prepareNextWithError(&error));
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->code, SQLITE_CONSTRAINT);
-  EXPECT_EQ(stmt->stmt(), nullptr);
+  EXPECT_FALSE(stmt->isPrepared());
   EXPECT_FALSE(stmt->stepWithError(&error));
   EXPECT_EQ(error->code, SQLITE_MISUSE);
   // The walk goes on with the next statement.
@@ -283,22 +283,22 @@ TEST_F(SLStmtTest, ColumnReadsByIndexAndCursor) {
   EXPECT_EQ(stmt->columnCount(), 5);
   EXPECT_EQ(stmt->columnNames(), (std::vector<std::string>{"id", "label", "score", "pic", "note"}));
   EXPECT_EQ(stmt->columnName(9), std::nullopt);
-  EXPECT_EQ(stmt->columnType(0), SQLITE_INTEGER);
-  EXPECT_EQ(stmt->columnType(2), SQLITE_FLOAT);
-  EXPECT_EQ(stmt->columnType(3), SQLITE_BLOB);
-  EXPECT_EQ(stmt->columnType(4), SQLITE_NULL);
+  EXPECT_EQ(stmt->columnType(0), SLColumnType::Integer);
+  EXPECT_EQ(stmt->columnType(2), SLColumnType::Float);
+  EXPECT_EQ(stmt->columnType(3), SLColumnType::Blob);
+  EXPECT_EQ(stmt->columnType(4), SLColumnType::Null);
   EXPECT_EQ(stmt->longLongValue(0), 3000000000);
   EXPECT_EQ(stmt->intValue(2), 1);
   EXPECT_EQ(stmt->stringValue(4), std::nullopt);
   EXPECT_EQ(stmt->value(0).type(), Value::Type::Int64);
 
   // The type and name look-ups through the cursor do not move it; the reads do.
-  EXPECT_EQ(stmt->columnType(), SQLITE_INTEGER);
+  EXPECT_EQ(stmt->columnType(), SLColumnType::Integer);
   EXPECT_EQ(stmt->columnName(), "id");
   EXPECT_EQ(stmt->longLongValue(), 3000000000);
   EXPECT_EQ(stmt->columnName(), "label");
   EXPECT_EQ(stmt->stringValue(), "n");
-  EXPECT_EQ(stmt->columnType(), SQLITE_FLOAT);
+  EXPECT_EQ(stmt->columnType(), SLColumnType::Float);
   EXPECT_EQ(stmt->value(), Value(1.5));
   EXPECT_EQ(stmt->value(), Value(Data{0x00, 0xff}));
   EXPECT_TRUE(stmt->value().isAbsent());
@@ -340,7 +340,7 @@ TEST(SLDatabaseTest, OpensFilesAndReportsWhatFails) {
     EXPECT_EQ(db->lastInserted(), 2);
     LogCapture log;
     EXPECT_FALSE(db->execSQL("INSERT INTO nowhere VALUES(1)"));
-    EXPECT_EQ(db->simpleErr(), SQLITE_ERROR);
+    EXPECT_EQ(db->simpleErr(), SLResult::Error);
     EXPECT_EQ(db->msg(), "no such table: nowhere");
     EXPECT_TRUE(log.contains("SLDatabase: (1) no such table: nowhere"));
   }
@@ -354,7 +354,7 @@ TEST(SLDatabaseTest, OpensFilesAndReportsWhatFails) {
 
   LogCapture log;
   auto broken = SLDatabase::databaseWithPath(folder.file("no/such/folder/x.db"));
-  EXPECT_EQ(broken->simpleErr(), SQLITE_CANTOPEN);
+  EXPECT_EQ(broken->simpleErr(), SLResult::CantOpen);
   EXPECT_TRUE(log.contains("SLDatabase: (14) unable to open database file"));
   EXPECT_FALSE(broken->execSQL("CREATE TABLE a(b)"));
   auto stmt = SLStmt::stmtWithDatabase(broken);
