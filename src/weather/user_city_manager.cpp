@@ -60,9 +60,7 @@ std::string userCityLikeLiteral(std::string_view text) {
 
 void logPrepareFailure(const SLDatabase& database) {
   // The connection's own message of the failed prepare (the object's is its last recorded one).
-  const char* message = database.dtbs() ? sqlite3_errmsg(database.dtbs()) : nullptr;
-  qlog("Error: failed to prepare statement with message '" + std::string(message ? message : "") +
-       "'.");
+  qlog("Error: failed to prepare statement with message '" + database.connectionMessage() + "'.");
 }
 
 Error userCityParseError() {

@@ -1,5 +1,7 @@
 #include "common/storage/sl_database.h"
 
+#include <filesystem>
+
 #include "common/storage/sl_sqlite.h"
 #include "platform/foundation/log.h"
 
@@ -45,6 +47,11 @@ SLDatabase::~SLDatabase() {
 
 bool SLDatabase::isOpen() const { return connection_->handle != nullptr; }
 
+std::string SLDatabase::connectionMessage() const {
+  const char* message = connection_->handle ? sqlite3_errmsg(connection_->handle) : nullptr;
+  return message ? message : "";
+}
+
 void SLDatabase::setResult(int code) {
   sqlite3* const db = connection_->handle;
   extendedErr_ = code;
@@ -68,6 +75,44 @@ bool SLDatabase::execSQL(const std::string& sql) {
 int64_t SLDatabase::lastInserted() const {
   sqlite3* const db = connection_->handle;
   return db ? static_cast<int64_t>(sqlite3_last_insert_rowid(db)) : 0;
+}
+
+std::optional<std::string> SLDatabase::damageOfFile(const std::string& path, std::string_view requiredTable) {
+  std::error_code missing;
+  if (!std::filesystem::exists(path, missing)) return std::nullopt;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  std::optional<std::string> reason;
+  if (rc == SQLITE_OK) {
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(check);
+      if (rc == SQLITE_ROW) {
+        const unsigned char* answer = sqlite3_column_text(check, 0);
+        const std::string found = answer ? reinterpret_cast<const char*>(answer) : "";
+        if (found != "ok") reason = "its check finds " + found.substr(0, found.find('\n'));
+        rc = SQLITE_OK;
+      }
+    }
+    if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) reason = sqlite3_errmsg(db);
+    sqlite3_finalize(check);
+    if (rc == SQLITE_OK && !reason && !requiredTable.empty()) {
+      sqlite3_stmt* table = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?", -1,
+                             &table, nullptr) == SQLITE_OK &&
+          sqlite3_bind_text(table, 1, requiredTable.data(), static_cast<int>(requiredTable.size()),
+                            SQLITE_TRANSIENT) == SQLITE_OK &&
+          sqlite3_step(table) == SQLITE_DONE) {
+        reason = "it has no table " + std::string(requiredTable);
+      }
+      sqlite3_finalize(table);
+    }
+  } else if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
+    reason = sqlite3_errstr(rc);
+  }
+  sqlite3_close(db);
+  return reason;
 }
 
 }  // namespace qimu

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <optional>
 
 #include "platform/foundation/object.h"
 
@@ -75,6 +77,13 @@ class SLDatabase : public Object {
   SLResult simpleErr() const { return static_cast<SLResult>(extendedErr_ & 0xff); }
   // The connection's last error message, as read after the last result ("" when none).
   const std::string& msg() const { return msg_; }
+  // What the connection says of its latest call now ("" without a connection): a failed
+  // prepare's reason, which the object records only when its caller stores the result.
+  std::string connectionMessage() const;
+  // Why the database file at `path` is damaged (not a database, its check finds a fault, or it
+  // lacks `requiredTable` when one is named); nothing for a sound file, a missing one or one
+  // that cannot be opened for another reason (busy, no access). Opened read-only.
+  static std::optional<std::string> damageOfFile(const std::string& path, std::string_view requiredTable = {});
   // Whether there is a connection (false only when SQLite could not allocate one; a connection
   // whose file failed to open is there, with the failure in extendedErr()).
   bool isOpen() const;
