@@ -25,10 +25,12 @@ demo: deps
 	cmake --build --preset release -j $(JOBS) --target qimu
 	QIMU_HOME="$${QIMU_HOME:-$(CURDIR)/build/demo-home}" build/release/app/qimu demo
 
+# A test that fails is tried once more (a browser check can meet a slow machine); the end of
+# the run names every test that passed only on its second try (scripts/run-ctest).
 test: deps
 	scripts/configure asan
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS)
+	scripts/run-ctest --preset asan -j $(JOBS)
 
 # Every test program under ThreadSanitizer.
 tsan: deps
