@@ -63,8 +63,8 @@
   // with no navigation; any other frame (one that is loading, say) goes to the new document,
   // in place of the one it shows in the frame's history (the back button stays the
   // application's), and so does one that does not say it shows what it was sent. The address
-  // shown is kept in data-src: the frame loads its src again whenever it is moved (see
-  // framesAtTheirPlace).
+  // shown is kept in data-src: in a browser that cannot move an element as it is, the frame
+  // loads its src again whenever it is moved (see framesAtTheirPlace).
   var frameOf = function (c) {
     return c && c.childNodes.length === 1 && c.firstChild.tagName === 'IFRAME' ? c.firstChild : null;
   };
@@ -136,8 +136,8 @@
   var shiftChildren = function (parent) {
     Array.prototype.forEach.call(parent.children, function (c) { if (c.classList.contains('v')) shift(c); });
   };
-  // Before an element moves (which loads its frames again from their src): each of its frames
-  // is to load the document it shows now.
+  // Before an element is taken out and put back elsewhere (which loads its frames again from
+  // their src): each of its frames is to load the document it shows now.
   var framesAtTheirPlace = function (el) {
     var frames = el.querySelectorAll('iframe[data-src]');
     if (!frames.length) return;
@@ -145,6 +145,46 @@
     Array.prototype.forEach.call(frames, function (f) {
       f.qimuShows = null;
       if (f.getAttribute('src') !== f.dataset.src) f.setAttribute('src', f.dataset.src);
+    });
+  };
+  // Puts `el` before `at` in `parent`. An element on the page moves as it is where the browser
+  // can (moveBefore, within the page): its frames keep their documents, its inputs their focus.
+  // Elsewhere it is taken out and put back, which loads its frames afresh.
+  var canMoveAsIs = typeof Element.prototype.moveBefore === 'function';
+  var putBefore = function (parent, el, at) {
+    if (el.isConnected) {
+      if (canMoveAsIs && parent.isConnected) {
+        try {
+          parent.moveBefore(el, at);
+          return;
+        } catch (err) {
+          // The browser would not move it as it is: it is put back below.
+        }
+      }
+      framesAtTheirPlace(el);
+    }
+    parent.insertBefore(el, at);
+  };
+  // Puts the children of view `id` in the order `order` after its content. A child already in
+  // its place stays where it is, and so does one that goes to another view of this change
+  // (`movedTo`: that view's turn moves it). A child no view holds any more is taken out.
+  var arrange = function (id, order, movedTo, placed) {
+    var parent = els[id];
+    var mine = {};
+    order.forEach(function (k) { mine[k] = true; });
+    Array.prototype.slice.call(parent.children).forEach(function (c) {
+      var k = c.classList.contains('v') ? c.dataset.id : null;
+      if (k !== null && !mine[k] && !(k in movedTo)) c.remove();
+    });
+    var at = parent.firstChild;
+    if (at && at.classList && at.classList.contains('c')) at = at.nextSibling;
+    order.forEach(function (k) {
+      var el = els[k];
+      if (!el) return;
+      while (at && at !== el && at.classList && at.classList.contains('v') && !mine[at.dataset.id]) at = at.nextSibling;
+      if (el === at) { at = at.nextSibling; return; }
+      putBefore(parent, el, at);
+      placed.push(el);
     });
   };
   var apply = function (ops) {
@@ -191,29 +231,24 @@
       if ('k' in op) kids[op.i] = op.k;
       if ('o' in op) place.push([el, op.o]);
     });
-    // Children go in their order after the view's content; a child already in its place stays
-    // where it is, and a child its view no longer holds is passed over rather than moved round
-    // it (a view pushed over another comes in before it, and the one under it leaves when the
-    // slide ends). Moving an element reloads every frame inside it, which loses the page's
-    // place and cuts short what the person is doing there.
+    // Children go in their order after the view's content, as few of them moved as can be:
+    // a frame taken out of the page and put back loads again from scratch, which loses the
+    // page's place and cuts short what the person is doing there. Views on the page are
+    // arranged first, then those the page is to take in (a view moves as it is only between
+    // two places on the page).
+    var movedTo = {};
     Object.keys(kids).forEach(function (id) {
-      var parent = els[id];
-      if (!parent) return;
-      var at = parent.firstChild;
-      if (at && at.classList && at.classList.contains('c')) at = at.nextSibling;
-      var mine = {};
-      kids[id].forEach(function (k) { mine[k] = true; });
-      kids[id].forEach(function (k) {
-        var el = els[k];
-        if (!el) return;
-        // (A child this view no longer holds is passed over, not moved round.)
-        while (at && at !== el && at.classList && at.classList.contains('v') && !mine[at.dataset.id]) at = at.nextSibling;
-        if (el === at) { at = at.nextSibling; return; }
-        if (el.isConnected) framesAtTheirPlace(el);
-        parent.insertBefore(el, at);
-        restyled.push(el);
-      });
+      kids[id].forEach(function (k) { movedTo[k] = id; });
     });
+    var waiting = Object.keys(kids).filter(function (id) { return els[id]; });
+    while (waiting.length) {
+      var later = waiting.filter(function (id) { return !els[id].isConnected; });
+      if (later.length === waiting.length) later = [];
+      waiting.forEach(function (id) {
+        if (later.indexOf(id) < 0) arrange(id, kids[id], movedTo, restyled);
+      });
+      waiting = later;
+    }
     scrolled.forEach(shiftChildren);
     restyled.forEach(shift);
     gone.forEach(function (id) {
