@@ -16,7 +16,6 @@
 #include "display/raw_connection.h"
 #include "display/display_test_screen.h"
 #include "platform/display/display_address_store.h"
-#include "platform/display/display_css.h"
 #include "platform/display/display_feed.h"
 #include "platform/display/display_routes.h"
 #include "platform/display/display_server.h"
@@ -517,84 +516,6 @@ TEST(WebFramePictureTypeTest, OnlyPicturesThePageCannotRun) {
     SCOPED_TRACE(c.contentType);
     EXPECT_EQ(webFramePictureType(c.contentType, *c.bytes), c.type);
   }
-}
-
-// A list scrolled by a finger changes one thing on the page, where its bounds start; the glide
-// to rest after the finger is let go is sent once, with where it starts and ends, not frame by
-// frame, and the last change says where the list came to rest. The page first shows the list
-// scrolled, with its rows moved by its origin.
-TEST_F(DisplayServerTest, AScrolledListSendsItsOriginAndItsGlideToRestOnce) {
-  auto list = std::make_shared<UIScrollView>(CGRect{{0, 100}, {375, 400}});
-  list->setContentSize(CGSize{375, 4000});
-  list->setDecelerationRate(UIScrollViewDecelerationRateFast);
-  screen.window->addSubview(list);
-  for (int i = 0; i < 40; ++i) {
-    auto row = std::make_shared<UIView>(CGRect{{0, 100.0 * i}, {375, 100}});
-    row->setBackgroundColor(UIColor(0.9, 0.9, 0.9, 1));
-    list->addSubview(row);
-  }
-  const std::string epoch = server.feed()->epoch();
-  const uint64_t before = server.refresh();
-  // The list's element: the scroll view at its frame.
-  const std::string shown = client->get(client->session("")).body;
-  const size_t at = shown.find("data-class=\"UIScrollView\" style=\"left:0px;top:100px;width:375px;height:400px;");
-  ASSERT_NE(at, std::string::npos);
-  const size_t idAt = shown.rfind("data-id=\"", at) + 9;
-  const uint64_t listId = std::stoull(shown.substr(idAt, shown.find('"', idAt) - idAt));
-  // The changes after version `since`, the list's own and how many of other views.
-  struct Changes {
-    std::vector<nlohmann::json> list;
-    size_t others = 0;
-    size_t bytes = 0;
-  };
-  const auto changesSince = [&](uint64_t since) {
-    const std::string body = client->feed(epoch + "-" + std::to_string(since)).body;
-    Changes out;
-    out.bytes = body.size();
-    const auto changes = nlohmann::json::parse(body);
-    for (const auto& op : changes["ops"]) {
-      if (op["i"].get<uint64_t>() == listId) {
-        out.list.push_back(op);
-      } else {
-        ++out.others;
-      }
-    }
-    return out;
-  };
-
-  list->dragBegan({100, 400});
-  list->dragMoved({100, 250});
-  const uint64_t dragged = server.refresh();
-  const Changes drag = changesSince(before);
-  ASSERT_EQ(drag.list.size(), 1u);
-  EXPECT_EQ(drag.list[0]["b"], nlohmann::json::array({0, 150}));
-  EXPECT_EQ(drag.others, 0u) << "the rows stay put in the list's bounds";
-
-  list->dragEnded({0, -3000});
-  ASSERT_TRUE(list->isDecelerating());
-  const double rest = list->deceleration()->to.y;
-  server.refresh();
-  // Every frame of the glide is looked at, as the display does while a page follows it.
-  ASSERT_TRUE(runUntil([&] {
-    server.refresh();
-    return !list->isDecelerating();
-  }));
-  const uint64_t rested = server.refresh();
-  const Changes glide = changesSince(dragged);
-  EXPECT_LE(rested - dragged, 2u) << "the glide's frames were sent one by one";
-  EXPECT_EQ(glide.others, 0u);
-  EXPECT_LT(glide.bytes, 400u);
-  ASSERT_EQ(glide.list.size(), 2u);
-  EXPECT_EQ(glide.list[0]["b"], nlohmann::json::array({0, rest}));
-  ASSERT_TRUE(glide.list[0]["g"].is_array());
-  EXPECT_EQ(glide.list[0]["g"][1], 150);
-  EXPECT_GT(glide.list[0]["g"][2].get<double>(), 0);
-  EXPECT_TRUE(glide.list[1]["g"].is_null());
-  EXPECT_EQ(list->contentOffset().y, rest);
-
-  const std::string page = client->get(client->session("")).body;
-  EXPECT_NE(page.find("data-origin=\"0 " + cssNumber(rest) + "\""), std::string::npos);
-  EXPECT_NE(page.find("translate:0px " + cssPx(-rest) + ";"), std::string::npos);
 }
 
 TEST_F(DisplayServerTest, TheWheelScrollsTheScrollViewUnderIt) {

@@ -25,7 +25,6 @@
 #include "platform/ui/ui_pasteboard.h"
 #include "platform/ui/ui_progress_view.h"
 #include "platform/ui/ui_screen.h"
-#include "platform/ui/ui_scroll_view.h"
 #include "platform/ui/ui_search_bar.h"
 #include "platform/ui/ui_segmented_control.h"
 #include "platform/ui/ui_slider.h"
@@ -127,7 +126,6 @@ std::shared_ptr<const DisplayTree> DisplayTreeBuilder::build() {
   tree->screenWidth = bounds.size.width;
   tree->screenHeight = bounds.size.height;
   tree->screenScale = screen->scale();
-  tree->madeAt = Clock::current().now();
   madeNow_.clear();
   drawnNow_.clear();
   paintedNow_.clear();
@@ -141,7 +139,7 @@ std::shared_ptr<const DisplayTree> DisplayTreeBuilder::build() {
   root.className = "UIScreen";
   for (const auto& window : UIApplication::sharedApplication()->windows()) {
     window->layoutAndDisplayIfNeeded();
-    root.children.push_back(addView(*tree, *window));
+    root.children.push_back(addView(*tree, *window, CGPointZero));
   }
   for (const auto& alert : UIAlertView::visibleAlerts()) {
     root.children.push_back(addAlert(*tree, *alert));
@@ -166,25 +164,16 @@ std::shared_ptr<const DisplayTree> DisplayTreeBuilder::build() {
   return tree;
 }
 
-uint64_t DisplayTreeBuilder::addView(DisplayTree& tree, UIView& view) {
+uint64_t DisplayTreeBuilder::addView(DisplayTree& tree, UIView& view, CGPoint parentOrigin) {
   const uint64_t id = identity_.idFor(view);
   DisplayNode node;
   node.id = id;
   node.className = view.className();
-  node.style = viewStyle(view, id);
+  node.style = viewStyle(view, id, parentOrigin);
   node.content = viewContent(view, id, node);
-  // The children stay where they are in the bounds' coordinates while the view scrolls: the
-  // page moves them by the origin, and draws a glide to rest itself from its start and end
-  // (each frame of it would otherwise move every child).
-  if (const CGPoint origin = view.bounds().origin; origin != CGPointZero) node.boundsOrigin = origin;
-  if (auto* scrollView = dynamic_cast<UIScrollView*>(&view)) {
-    if (auto glide = scrollView->deceleration()) {
-      node.boundsOrigin = glide->to;
-      node.glide = DisplayNode::Glide{glide->from, glide->duration, glide->startTime};
-    }
-  }
+  const CGPoint origin = view.bounds().origin;
   for (const auto& subview : view.subviews()) {
-    node.children.push_back(addView(tree, *subview));
+    node.children.push_back(addView(tree, *subview, origin));
   }
   tree.nodes.emplace(id, std::move(node));
   return id;
@@ -241,14 +230,14 @@ bool DisplayTreeBuilder::isSelectable(const UIView& label) const {
   return true;
 }
 
-std::string DisplayTreeBuilder::viewStyle(UIView& view, uint64_t id) {
+std::string DisplayTreeBuilder::viewStyle(UIView& view, uint64_t id, CGPoint parentOrigin) {
   const CALayer& layer = *view.layer();
   const CGRect bounds = view.bounds();
   const CGPoint center = view.center();
   std::string style;
   style.reserve(160);
-  style += "left:" + cssPx(center.x - bounds.size.width / 2) + ";";
-  style += "top:" + cssPx(center.y - bounds.size.height / 2) + ";";
+  style += "left:" + cssPx(center.x - bounds.size.width / 2 - parentOrigin.x) + ";";
+  style += "top:" + cssPx(center.y - bounds.size.height / 2 - parentOrigin.y) + ";";
   style += "width:" + cssPx(bounds.size.width) + ";";
   style += "height:" + cssPx(bounds.size.height) + ";";
   const CGAffineTransform t = view.transform();

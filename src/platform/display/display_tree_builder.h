@@ -3,9 +3,7 @@
 // (lowest level first) with their views, and the alerts and action sheets on screen as
 // overlays on top. Each view becomes an absolutely positioned element at its place in its
 // superview's bounds, turned by its transform, with its background colour, alpha, border,
-// corner radius, shadow and clipping; hidden views are kept but not shown. A view whose
-// bounds do not start at (0, 0) (a scrolled scroll view) says where they start, and a scroll
-// view gliding to rest says where it glides from and to (display_tree.h). What a view shows
+// corner radius, shadow and clipping; hidden views are kept but not shown. What a view shows
 // inside goes into its content box:
 // - labels: their text in their font, colour, alignment and line settings (a mouse may select
 //   the text of a label that is shown, no control's title and over no web view);
@@ -64,11 +62,11 @@ class DisplayTreeBuilder {
     std::string path;
   };
 
-  uint64_t addView(DisplayTree& tree, UIView& view);
+  uint64_t addView(DisplayTree& tree, UIView& view, CGPoint parentOrigin);
   uint64_t addAlert(DisplayTree& tree, const UIAlertView& alert);
   // The edit menu over its target, when it shows commands.
   std::optional<uint64_t> addMenu(DisplayTree& tree, const UIMenuController& menu);
-  std::string viewStyle(UIView& view, uint64_t id);
+  std::string viewStyle(UIView& view, uint64_t id, CGPoint parentOrigin);
   std::string viewContent(UIView& view, uint64_t id, DisplayNode& node);
   // Whether a mouse may select the label's text: it is shown, no control's title, and lies
   // over no web view.

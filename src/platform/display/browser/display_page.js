@@ -13,11 +13,6 @@
   var version = +screen.dataset.version;
   var els = { 0: screen };
   Array.prototype.forEach.call(document.querySelectorAll('.v'), function (el) { els[el.dataset.id] = el; });
-  // Where the bounds of a scrolled view start (its children are shown moved by it).
-  Array.prototype.forEach.call(document.querySelectorAll('.v[data-origin]'), function (el) {
-    el.qimuOrigin = el.dataset.origin.split(' ').map(Number);
-    el.removeAttribute('data-origin');
-  });
 
   // ---- Following the change feed ----
   var contentOf = function (el, make) {
@@ -63,8 +58,8 @@
   // with no navigation; any other frame (one that is loading, say) goes to the new document,
   // in place of the one it shows in the frame's history (the back button stays the
   // application's), and so does one that does not say it shows what it was sent. The address
-  // shown is kept in data-src: in a browser that cannot move an element as it is, the frame
-  // loads its src again whenever it is moved (see framesAtTheirPlace).
+  // shown is kept in data-src: the frame loads its src again whenever it is moved (see
+  // framesAtTheirPlace).
   var frameOf = function (c) {
     return c && c.childNodes.length === 1 && c.firstChild.tagName === 'IFRAME' ? c.firstChild : null;
   };
@@ -106,38 +101,8 @@
     else loadInFrame(frame, to);
     return true;
   };
-  // ---- Scrolled views ----
-  // A view whose bounds do not start at (0, 0) shows its children moved by their origin
-  // (qimuOrigin); one gliding to rest (qimuGlide) moves them there itself, along the
-  // application's curve (ease-out cubic) from where the glide started, so that the glide
-  // comes as one change and ends where the application says.
-  var kGlideEasing = 'linear(' + Array.from({ length: 41 }, function (_, n) {
-    return (1 - Math.pow(1 - n / 40, 3)).toFixed(5) + ' ' + (n * 2.5) + '%';
-  }).join(',') + ')';
-  var shiftBy = function (p) { return (-p[0]) + 'px ' + (-p[1]) + 'px'; };
-  var shift = function (child) {
-    var parent = child.parentElement;
-    var o = parent && parent.qimuOrigin, g = parent && parent.qimuGlide;
-    child.style.translate = o && (o[0] || o[1]) ? shiftBy(o) : '';
-    var running = child.qimuGliding;
-    if (running && (running.glide !== g || running.to !== o)) {
-      running.cancel();
-      child.qimuGliding = null;
-    }
-    if (!g || !o || child.qimuGliding) return;
-    var glide = child.animate([{ translate: shiftBy(g.from) }, { translate: shiftBy(o) }],
-                              { duration: g.ms, easing: kGlideEasing });
-    glide.startTime = g.start;
-    glide.glide = g;
-    glide.to = o;
-    glide.onfinish = function () { if (child.qimuGliding === glide) child.qimuGliding = null; };
-    child.qimuGliding = glide;
-  };
-  var shiftChildren = function (parent) {
-    Array.prototype.forEach.call(parent.children, function (c) { if (c.classList.contains('v')) shift(c); });
-  };
-  // Before an element is taken out and put back elsewhere (which loads its frames again from
-  // their src): each of its frames is to load the document it shows now.
+  // Before an element moves (which loads its frames again from their src): each of its frames
+  // is to load the document it shows now.
   var framesAtTheirPlace = function (el) {
     var frames = el.querySelectorAll('iframe[data-src]');
     if (!frames.length) return;
@@ -147,48 +112,8 @@
       if (f.getAttribute('src') !== f.dataset.src) f.setAttribute('src', f.dataset.src);
     });
   };
-  // Puts `el` before `at` in `parent`. An element on the page moves as it is where the browser
-  // can (moveBefore, within the page): its frames keep their documents, its inputs their focus.
-  // Elsewhere it is taken out and put back, which loads its frames afresh.
-  var canMoveAsIs = typeof Element.prototype.moveBefore === 'function';
-  var putBefore = function (parent, el, at) {
-    if (el.isConnected) {
-      if (canMoveAsIs && parent.isConnected) {
-        try {
-          parent.moveBefore(el, at);
-          return;
-        } catch (err) {
-          // The browser would not move it as it is: it is put back below.
-        }
-      }
-      framesAtTheirPlace(el);
-    }
-    parent.insertBefore(el, at);
-  };
-  // Puts the children of view `id` in the order `order` after its content. A child already in
-  // its place stays where it is, and so does one that goes to another view of this change
-  // (`movedTo`: that view's turn moves it). A child no view holds any more is taken out.
-  var arrange = function (id, order, movedTo, placed) {
-    var parent = els[id];
-    var mine = {};
-    order.forEach(function (k) { mine[k] = true; });
-    Array.prototype.slice.call(parent.children).forEach(function (c) {
-      var k = c.classList.contains('v') ? c.dataset.id : null;
-      if (k !== null && !mine[k] && !(k in movedTo)) c.remove();
-    });
-    var at = parent.firstChild;
-    if (at && at.classList && at.classList.contains('c')) at = at.nextSibling;
-    order.forEach(function (k) {
-      var el = els[k];
-      if (!el) return;
-      while (at && at !== el && at.classList && at.classList.contains('v') && !mine[at.dataset.id]) at = at.nextSibling;
-      if (el === at) { at = at.nextSibling; return; }
-      putBefore(parent, el, at);
-      placed.push(el);
-    });
-  };
   var apply = function (ops) {
-    var kids = {}, gone = [], focus = [], place = [], scrolled = [], restyled = [];
+    var kids = {}, gone = [], focus = [], place = [];
     // A batch may hold several versions (a page catching up): a view's content is set only as
     // its last version has it, and not at all when the batch then removes the view, so the
     // page asks for no picture of a version it never shows (the server may have let it go).
@@ -207,12 +132,7 @@
         els[op.i] = el;
       }
       if ('c' in op) el.dataset.class = op.c;
-      if ('s' in op) { el.style.cssText = op.s; restyled.push(el); }
-      if ('b' in op) { el.qimuOrigin = op.b; scrolled.push(el); }
-      if ('g' in op) {
-        el.qimuGlide = op.g && { from: [op.g[0], op.g[1]], ms: op.g[2] * 1000, start: performance.now() - op.g[3] * 1000 };
-        scrolled.push(el);
-      }
+      if ('s' in op) el.style.cssText = op.s;
       if ('h' in op && lastContent[op.i] === n && !(removedAt[op.i] > n)) {
         if (op.h) {
           var content = contentOf(el, true);
@@ -231,26 +151,22 @@
       if ('k' in op) kids[op.i] = op.k;
       if ('o' in op) place.push([el, op.o]);
     });
-    // Children go in their order after the view's content, as few of them moved as can be:
-    // a frame taken out of the page and put back loads again from scratch, which loses the
-    // page's place and cuts short what the person is doing there. Views on the page are
-    // arranged first, then those the page is to take in (a view moves as it is only between
-    // two places on the page).
-    var movedTo = {};
+    // Children go in their order after the view's content; a child already in its place
+    // stays where it is. Moving an element reloads every frame inside it, which loses the
+    // page's place and cuts short what the person is doing there.
     Object.keys(kids).forEach(function (id) {
-      kids[id].forEach(function (k) { movedTo[k] = id; });
-    });
-    var waiting = Object.keys(kids).filter(function (id) { return els[id]; });
-    while (waiting.length) {
-      var later = waiting.filter(function (id) { return !els[id].isConnected; });
-      if (later.length === waiting.length) later = [];
-      waiting.forEach(function (id) {
-        if (later.indexOf(id) < 0) arrange(id, kids[id], movedTo, restyled);
+      var parent = els[id];
+      if (!parent) return;
+      var at = parent.firstChild;
+      if (at && at.classList && at.classList.contains('c')) at = at.nextSibling;
+      kids[id].forEach(function (k) {
+        var el = els[k];
+        if (!el) return;
+        if (el === at) { at = at.nextSibling; return; }
+        if (el.isConnected) framesAtTheirPlace(el);
+        parent.insertBefore(el, at);
       });
-      waiting = later;
-    }
-    scrolled.forEach(shiftChildren);
-    restyled.forEach(shift);
+    });
     gone.forEach(function (id) {
       var el = els[id];
       if (el) { el.remove(); delete els[id]; }
