@@ -61,7 +61,6 @@ class KWAdNCBaseCell : public KWTableViewCell, public NativeAdRowServices {
   std::shared_ptr<UIButton> downloadBtn_;
   std::shared_ptr<UILabel> adsource_;
   MGNativeAdItemPtr dataInfo_;
-  bool bigImage_ = false;
   bool enableImage_ = false;
   uint64_t pictureToken_ = 0;
   bool layingOut_ = false;
