@@ -70,11 +70,40 @@ def walk(screen, log):
 
     # A tap on a list still moving from the wheel only stops it: wait until the row rests.
     top = screen.wait_resting(row, "the list never came to rest")
+    # Each frame that comes into the page keeps the window it came with: a frame taken out of
+    # the page and put back gets a new one, and loads its document again from scratch. Every
+    # document a frame loads is counted on it: the reader's page comes into the frame that
+    # holds its template (still loading or not), with no second load.
+    screen.script("new MutationObserver(function () {"
+                  "  document.querySelectorAll('iframe').forEach(function (f) {"
+                  "    if (!f.qimuWindow) f.qimuWindow = f.contentWindow;"
+                  "  });"
+                  "}).observe(document.getElementById('screen'), { childList: true, subtree: true });"
+                  "document.addEventListener('load', function (e) {"
+                  "  if (e.target.tagName === 'IFRAME') e.target.qimuLoads = (e.target.qimuLoads || 0) + 1;"
+                  "}, true);")
     screen.tap(row)
     wait_until("the reader never showed the thread",
                lambda: SECOND_PAGE_THREAD in (screen.frame_text() or ""), timeout=30)
+    # The list leaves the page once the reader's screen has slid over it; the reader's frame
+    # stays as it is meanwhile (moving it would load its document again).
+    def off_page(element):
+        try:
+            return not screen.script("return arguments[0].isConnected;", element)
+        except screen.WebDriverException:  # stale: the driver no longer finds it on the page
+            return True
+    wait_until("the list's row stayed on the page under the reader", lambda: off_page(row),
+               timeout=15)
+    kept = screen.script("return Array.from(document.querySelectorAll('iframe'))"
+                         ".map(function (f) { return f.contentWindow === f.qimuWindow; });")
+    if kept != [True]:
+        raise AssertionError(f"the reader's frame was loaded again from scratch ({kept})")
+    loads = screen.script("return Array.from(document.querySelectorAll('iframe'))"
+                          ".map(function (f) { return f.qimuLoads || 0; });")
+    if loads != [1]:
+        raise AssertionError(f"the reader's frame loaded {loads} document(s), not one")
     screen.screenshot("5-thread")
-    log("a thread of the second page opens in the reader")
+    log("a thread of the second page opens in the reader, its frame kept as it came")
 
     screen.tap_in_frame('a[href="http://back"]')
     wait_until("the reader did not close", lambda: not screen.views("KWWebView"), timeout=15)

@@ -82,6 +82,26 @@
       }, kShownByMs);
     }).catch(function () { loadInFrame(frame, to); });
   };
+  // A frame still loading a document (a view's first, say) is sent the next one once it says
+  // it shows the one it loads: a new navigation would throw away what is nearly there. One
+  // that has said nothing shortly after it loaded (a document not of ours) goes to the address.
+  var kReadyAfterLoadMs = 200;
+  var sendWhenReady = function (frame, to) {
+    frame.qimuWaits = to;
+    var late = function () {
+      if (frame.qimuWaits !== to) return;
+      frame.qimuWaits = null;
+      loadInFrame(frame, to);
+    };
+    frame.addEventListener('load', function () { setTimeout(late, kReadyAfterLoadMs); }, { once: true });
+    setTimeout(late, kShownByMs);
+  };
+  var readyInFrame = function (frame, key) {
+    frame.qimuShows = key;
+    var to = frame.qimuWaits;
+    frame.qimuWaits = null;
+    if (to && to === frame.dataset.src && key !== frame.dataset.key) sendToFrame(frame, to);
+  };
   var showInFrame = function (c, html) {
     var frame = frameOf(c);
     if (!frame || !frame.contentWindow) return false;
@@ -98,7 +118,7 @@
     });
     frame.dataset.src = to;
     if (frame.qimuShows) sendToFrame(frame, to);
-    else loadInFrame(frame, to);
+    else sendWhenReady(frame, to);
     return true;
   };
   // Before an element moves (which loads its frames again from their src): each of its frames
@@ -109,6 +129,7 @@
     el.remove();
     Array.prototype.forEach.call(frames, function (f) {
       f.qimuShows = null;
+      f.qimuWaits = null;
       if (f.getAttribute('src') !== f.dataset.src) f.setAttribute('src', f.dataset.src);
     });
   };
@@ -153,15 +174,24 @@
     });
     // Children go in their order after the view's content; a child already in its place
     // stays where it is. Moving an element reloads every frame inside it, which loses the
-    // page's place and cuts short what the person is doing there.
+    // page's place and cuts short what the person is doing there. A child the view no longer
+    // holds (it leaves the page, or goes to another view, in this batch) is passed over, not
+    // moved around: when a navigation's outgoing screen leaves, the screen after it stays put.
     Object.keys(kids).forEach(function (id) {
       var parent = els[id];
       if (!parent) return;
+      var held = new Set();
+      kids[id].forEach(function (k) { if (els[k]) held.add(els[k]); });
+      var passOver = function (at) {
+        while (at && at.classList && at.classList.contains('v') && !held.has(at)) at = at.nextSibling;
+        return at;
+      };
       var at = parent.firstChild;
       if (at && at.classList && at.classList.contains('c')) at = at.nextSibling;
       kids[id].forEach(function (k) {
         var el = els[k];
         if (!el) return;
+        at = passOver(at);
         if (el === at) { at = at.nextSibling; return; }
         if (el.isConnected) framesAtTheirPlace(el);
         parent.insertBefore(el, at);
@@ -415,9 +445,11 @@
     var frames = screen.querySelectorAll('.c>iframe'), frame = null;
     for (var i = 0; i < frames.length; i++) if (frames[i].contentWindow === e.source) frame = frames[i];
     var d = e.data;
-    if (!frame || !d || d.qimu !== 1 || d.key !== frame.dataset.key) return;
-    // The frame shows the view's current document: the next ones can be sent into it.
-    if (d.kind === 'ready') { frame.qimuShows = d.key; return; }
+    if (!frame || !d || d.qimu !== 1) return;
+    // The frame shows a document of the view (its current one, or one before it that is
+    // still to be followed by the current): the next ones can be sent into it.
+    if (d.kind === 'ready' && typeof d.key === 'string') { readyInFrame(frame, d.key); return; }
+    if (d.key !== frame.dataset.key) return;
     if (!fields.hasOwnProperty(d.kind)) return;
     var ev = { type: 'web', view: +frame.closest('.v').dataset.id, kind: d.kind, key: d.key };
     fields[d.kind].forEach(function (f) { if (f in d) ev[f] = d[f]; });
