@@ -6,7 +6,8 @@ pointer lifted over the page, or the program started) to the first paint of the 
 the display's page and the web views' frames alike). One run measures, in rounds side by side:
 
 - open: a tap on the long thread's row in its board's topic list, to the first paint of the
-  thread's posts in the reader;
+  thread's posts in the reader (and of its title, which the reader's template shows before the
+  reader asks for the page, 0.15 s after the template has loaded);
 - turn: a click on the footer's next-page link, to the first paint of the next page's posts;
 - tap: a single tap on a post's text toggles the bars: the time to the first change of the
   bars on the page, less the app's own delays (the wait for a second tap, 0.35 s, and the
@@ -276,7 +277,7 @@ class Bench:
         self.r = reader
         self.program = program
         self.log = log
-        self.figures = {name: [] for name in ("open", "turn", "tap", "turn bytes", "flick bytes",
+        self.figures = {name: [] for name in ("open", "open title", "turn", "tap", "turn bytes", "flick bytes",
                                               "cold start", "turn CPU")}
 
     def watch(self):
@@ -322,8 +323,13 @@ class Bench:
         shown = wait_until("the thread's posts were never painted", lambda: self.r.posts_painted(up),
                            timeout=10)
         ms = shown - up
+        # The reader's template (the thread's title over an empty page) comes first.
+        titled = self.r.first_paint(True, up, lambda text: THREAD in text and not text.startswith("post:"))
         self.figures["open"].append(ms)
-        self.log(f"open: the thread's posts painted {ms:.0f} ms after the tap")
+        if titled is not None:
+            self.figures["open title"].append(titled - up)
+        self.log(f"open: the thread's posts painted {ms:.0f} ms after the tap"
+                 + (f" (its title {titled - up:.0f} ms)" if titled is not None else ""))
 
     def turn(self, page):
         network_events(self.r.driver)
@@ -500,6 +506,7 @@ def main():
             bench.close_thread()
             bench.flick()
             rounds.append({"turn": turn, "open": bench.figures["open"][-1],
+                           "open title": (bench.figures["open title"] or [float("nan")])[-1],
                            "tap": bench.figures["tap"][-1],
                            "flick": bench.figures["flick bytes"][-1] / turn_bytes})
         # Idle with the reader open, then memory over many turns.
@@ -531,6 +538,8 @@ def main():
         print(f"  page turn (next-page click to the next page's posts painted): {spread(f['turn'], ' ms')}")
         print(f"  open a thread from its list (tap to its posts painted): {spread(f['open'], ' ms')}, "
               f"{median([r['open'] / r['turn'] for r in rounds]):.2f}x a turn")
+        print(f"  open, to the thread's title (the reader's template) painted: {spread(f['open title'], ' ms')}, "
+              f"{median([r['open title'] / r['turn'] for r in rounds]):.2f}x a turn")
         print(f"  tap to the bars' change, less the app's {SINGLE_TAP_DELAY_MS} ms: {spread(f['tap'], ' ms')}, "
               f"{median([r['tap'] / r['turn'] for r in rounds]):.2f}x a turn")
         print(f"  cold start to {HOME_TEXT} painted: {spread(f['cold start'], ' ms')}, "

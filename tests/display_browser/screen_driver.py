@@ -355,6 +355,9 @@ class Screen:
                 element = self.driver.find_element(self.By.XPATH, xpath)
             else:
                 element = self.driver.find_element(self.By.CSS_SELECTOR, css)
+            # In the middle of the frame's window: the driver would bring it only to the
+            # bottom edge, under the bar the application lays over the page's foot.
+            self.driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", element)
             self.ActionChains(self.driver).move_to_element(element).click().perform()
             return True
         where = repr(text) if text is not None else (xpath or css)
