@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/text/nsstring_filter.h"
+#include "engine/parse/html_raw_xml.h"
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/ascii_text.h"
 
@@ -39,7 +40,7 @@ bool searchStartsWith(std::string_view text, std::string_view prefix) {
 size_t elementChildCount(const HTMLNode& node) {
   size_t count = 0;
   for (const HTMLNode& child : node.children()) {
-    if (child.htmlNode() && child.htmlNode()->type == XML_ELEMENT_NODE) ++count;
+    if (child.htmlNode() && xmlOf(child.htmlNode())->type == XML_ELEMENT_NODE) ++count;
   }
   return count;
 }
@@ -75,7 +76,7 @@ bool attributeIs(const xmlNode* element, const char* name, std::string_view valu
 // nodes after they were parsed.
 std::vector<HTMLNode> resultCells(const HTMLNode& page) {
   std::vector<HTMLNode> cells;
-  xmlNodePtr const root = page.htmlNode();
+  xmlNodePtr const root = xmlOf(page.htmlNode());
   if (!root || root->type != XML_ELEMENT_NODE) return cells;
   // The open elements on the way down: whether each is a div "container", and whether it is
   // a div "content_left" inside one; and how many of each are open.
@@ -86,7 +87,7 @@ std::vector<HTMLNode> resultCells(const HTMLNode& page) {
   while (node) {
     if (node->type == XML_ELEMENT_NODE) {
       if (lists > 0 && elementNamed(node, "td") && attributeIs(node, "class", "c-default")) {
-        cells.emplace_back(page.tree(), node);
+        cells.emplace_back(page.tree(), rawOf(node));
       }
       if (node->children) {
         const bool div = elementNamed(node, "div");

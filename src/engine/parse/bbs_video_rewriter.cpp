@@ -9,7 +9,7 @@
 #include "common/collections/nsdictionary_ex.h"
 #include "common/text/icu_regex.h"
 #include "engine/parse/bbs_content_rewriter.h"
-#include "engine/parse/html_tree.h"
+#include "engine/parse/html_raw_xml.h"
 #include "engine/parse/video_lookup.h"
 #include "engine/parse/video_site_config.h"
 #include "platform/foundation/ascii_text.h"
@@ -292,7 +292,7 @@ struct EmbedTraces {
   std::vector<std::string> joined;  // values made of several parts, put together
 
   explicit EmbedTraces(const HTMLNode& content) {
-    htmlTreeWalkElements(content.htmlNode(), [this](const xmlNode* n) {
+    htmlTreeWalkElements(xmlOf(content.htmlNode()), [this](const xmlNode* n) {
       if (n->name && xmlStrcasecmp(n->name, BAD_CAST "script") == 0) script = true;
       for (const xmlAttr* a = n->properties; a; a = a->next) {
         if (!a->name || !a->children) continue;

@@ -10,6 +10,7 @@
 
 #include "engine/parse/bbs_content_rewriter.h"
 #include "engine/parse/bbs_video_rewriter.h"
+#include "engine/parse/html_raw_xml.h"
 #include "engine/parse/post_content_sanitizer.h"
 #include "engine/parse/video_site_config.h"
 
@@ -124,7 +125,7 @@ void unwrap(const HTMLNode& element, const std::string* playedAddress) {
 
 ContentRewriting rewriteContentNode(const BBSHtmlParser& parser, const HTMLNode& node) {
   if (!node) return ContentRewriting::walk;
-  xmlNodePtr top = node.htmlNode();
+  xmlNodePtr top = xmlOf(node.htmlNode());
   const std::string_view topName =
       top->type == XML_ELEMENT_NODE && top->name ? reinterpret_cast<const char*>(top->name) : "";
   const std::shared_ptr<const VideoSiteConfig> config = sharedVideoSiteConfig();
@@ -142,9 +143,9 @@ ContentRewriting rewriteContentNode(const BBSHtmlParser& parser, const HTMLNode&
   std::vector<HTMLNode> links;
   bool videoAddress = notes.videoAddress || callsVideoStep(top, *config);
   for (xmlNodePtr image : notes.images) {
-    const HTMLNode handle(node.tree(), image);
+    const HTMLNode handle(node.tree(), rawOf(image));
     if (std::optional<HTMLNode> link = rewriteImage(parser, handle, loadImage, addressAttributes)) {
-      videoAddress = videoAddress || callsVideoStep(link->htmlNode(), *config);
+      videoAddress = videoAddress || callsVideoStep(xmlOf(link->htmlNode()), *config);
       links.push_back(*link);
     }
     videoAddress = videoAddress || callsVideoStep(image, *config);
@@ -158,17 +159,18 @@ ContentRewriting rewriteContentNode(const BBSHtmlParser& parser, const HTMLNode&
   // The players that leave a link, read before anything of them is cleaned.
   std::vector<std::pair<xmlNodePtr, std::string>> players;
   for (xmlNodePtr element : notes.elements) {
-    if (std::optional<std::string> address = contentPluginAddress(HTMLNode(node.tree(), element))) {
+    if (std::optional<std::string> address =
+            contentPluginAddress(HTMLNode(node.tree(), rawOf(element)))) {
       players.emplace_back(element, std::move(*address));
     }
   }
   // The sanitising, children before their parents.
   for (xmlNodePtr doomed : notes.doomed) {
-    HTMLNode(node.tree(), doomed->parent).removeChild(doomed);
+    HTMLNode(node.tree(), rawOf(doomed->parent)).removeChild(rawOf(doomed));
   }
   for (const HTMLNode& link : links) sanitizeContentAttributes(link);
   for (xmlNodePtr element : notes.elements) {
-    const HTMLNode handle(node.tree(), element);
+    const HTMLNode handle(node.tree(), rawOf(element));
     if (contentElementKept(reinterpret_cast<const char*>(element->name))) {
       sanitizeContentAttributes(handle);
       continue;

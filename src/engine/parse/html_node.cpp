@@ -13,6 +13,7 @@
 
 #include "common/text/icu_regex.h"
 #include "common/text/nsstring_filter.h"
+#include "engine/parse/html_raw_xml.h"
 #include "engine/parse/html_tree.h"
 #include "engine/parse/html_writer.h"
 #include "platform/foundation/ascii_text.h"
@@ -55,6 +56,25 @@ bool nameMatches(std::string_view name, std::string_view pattern, NameMatch matc
 }
 
 bool isElement(const xmlNode* node) { return node && node->type == XML_ELEMENT_NODE; }
+
+// The node kinds counted as children by index (isXmlNodePtr).
+bool isIndexedKind(const xmlNode* node) {
+  if (!node) return false;
+  switch (node->type) {
+    case XML_ELEMENT_NODE:
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_PI_NODE:
+    case XML_COMMENT_NODE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isDocumentNode(const xmlNode* node) {
+  return node && (node->type == XML_DOCUMENT_NODE || node->type == XML_HTML_DOCUMENT_NODE);
+}
 
 bool canHoldChildren(const xmlNode* node) {
   return node && (node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE ||
@@ -161,7 +181,7 @@ std::vector<xmlNodePtr> indexedChildren(xmlNodePtr node) {
   std::vector<xmlNodePtr> out;
   if (!canHoldChildren(node)) return out;
   for (xmlNodePtr c = node->children; c; c = c->next) {
-    if (HTMLNode::isXmlNodePtr(c)) out.push_back(c);
+    if (isIndexedKind(c)) out.push_back(c);
   }
   return out;
 }
@@ -281,10 +301,10 @@ ThreadXPathContext& threadXPathContext() {
 
 // ---- Creation ----
 
-HTMLNode::HTMLNode(std::shared_ptr<HTMLTree> tree, _xmlNode* node)
+HTMLNode::HTMLNode(std::shared_ptr<HTMLTree> tree, HTMLRawNode* node)
     : tree_(std::move(tree)), node_(node) {}
 
-HTMLNode HTMLNode::HTMLNodeWithXMLNode(_xmlNode* node) { return HTMLNode(nullptr, node); }
+HTMLNode HTMLNode::HTMLNodeWithXMLNode(HTMLRawNode* node) { return HTMLNode(nullptr, node); }
 
 std::optional<HTMLNode> HTMLNode::initWithName(std::string_view name) {
   if (name.empty()) return std::nullopt;
@@ -292,8 +312,8 @@ std::optional<HTMLNode> HTMLNode::initWithName(std::string_view name) {
   xmlNodePtr node = xmlNewNode(nullptr, X(n));
   if (!node) return std::nullopt;
   auto tree = std::make_shared<HTMLTree>();
-  tree->adopt(node);
-  return HTMLNode(std::move(tree), node);
+  tree->adopt(rawOf(node));
+  return HTMLNode(std::move(tree), rawOf(node));
 }
 
 std::optional<HTMLNode> HTMLNode::initWithName(std::string_view name, std::string_view value) {
@@ -302,34 +322,21 @@ std::optional<HTMLNode> HTMLNode::initWithName(std::string_view name, std::strin
   return node;
 }
 
-bool HTMLNode::isXmlNodePtr(const _xmlNode* node) {
-  if (!node) return false;
-  switch (node->type) {
-    case XML_ELEMENT_NODE:
-    case XML_TEXT_NODE:
-    case XML_CDATA_SECTION_NODE:
-    case XML_PI_NODE:
-    case XML_COMMENT_NODE:
-      return true;
-    default:
-      return false;
-  }
-}
+bool HTMLNode::isXmlNodePtr(const HTMLRawNode* node) { return isIndexedKind(xmlOf(node)); }
 
-bool HTMLNode::isXmlDocPtr(const _xmlNode* node) {
-  return node && (node->type == XML_DOCUMENT_NODE || node->type == XML_HTML_DOCUMENT_NODE);
-}
+bool HTMLNode::isXmlDocPtr(const HTMLRawNode* node) { return isDocumentNode(xmlOf(node)); }
 
 // ---- Basic readers ----
 
-std::string HTMLNode::tagName() const { return node_ ? text(node_->name) : ""; }
+std::string HTMLNode::tagName() const { return node_ ? text(xmlOf(node_)->name) : ""; }
 
 std::optional<std::string> HTMLNode::contents() const {
-  if (!node_ || node_->type == XML_ATTRIBUTE_NODE) {
-    if (node_ && node_->children && node_->children->content) return text(node_->children->content);
+  xmlNodePtr const node = xmlOf(node_);
+  if (!node || node->type == XML_ATTRIBUTE_NODE) {
+    if (node && node->children && node->children->content) return text(node->children->content);
     return std::nullopt;
   }
-  xmlNodePtr first = node_->children;
+  xmlNodePtr first = node->children;
   if (!first || !first->content) return std::nullopt;
   if (first->type != XML_TEXT_NODE && first->type != XML_CDATA_SECTION_NODE &&
       first->type != XML_COMMENT_NODE && first->type != XML_PI_NODE) {
@@ -340,28 +347,29 @@ std::optional<std::string> HTMLNode::contents() const {
 
 std::string HTMLNode::allContents() const {
   if (!node_) return "";
-  return takeText(xmlNodeGetContent(node_));
+  return takeText(xmlNodeGetContent(xmlOf(node_)));
 }
 
 std::string HTMLNode::rawContents() const { return serialised(HTMLWriter::Addresses::uriEscaped); }
 
 std::string HTMLNode::serialised(HTMLWriter::Addresses addresses) const {
-  if (!node_) return "";
-  if (!isXmlDocPtr(node_) && node_->type != XML_ATTRIBUTE_NODE) {
+  xmlNodePtr const node = xmlOf(node_);
+  if (!node) return "";
+  if (!isDocumentNode(node) && node->type != XML_ATTRIBUTE_NODE) {
     std::string written;
     if (HTMLWriter::append(written, node_, addresses)) return written;
   }
   QuietLibxml quiet;
   xmlOutputBufferPtr out = xmlAllocOutputBuffer(nullptr);
   if (!out) return "";
-  xmlDocPtr doc = isXmlDocPtr(node_) ? reinterpret_cast<xmlDocPtr>(node_) : node_->doc;
-  if (isXmlDocPtr(node_)) {
+  xmlDocPtr doc = isDocumentNode(node) ? reinterpret_cast<xmlDocPtr>(node) : node->doc;
+  if (isDocumentNode(node)) {
     htmlDocContentDumpFormatOutput(out, doc, nullptr, 1);
-  } else if (node_->type == XML_ATTRIBUTE_NODE) {
+  } else if (node->type == XML_ATTRIBUTE_NODE) {
     xmlOutputBufferClose(out);
     return allContents();
   } else {
-    htmlNodeDumpFormatOutput(out, doc, node_, nullptr, 1);
+    htmlNodeDumpFormatOutput(out, doc, node, nullptr, 1);
   }
   xmlOutputBufferFlush(out);
   std::string result(reinterpret_cast<const char*>(xmlOutputBufferGetContent(out)),
@@ -371,44 +379,49 @@ std::string HTMLNode::serialised(HTMLWriter::Addresses addresses) const {
 }
 
 std::vector<HTMLNode> HTMLNode::children() const {
+  xmlNodePtr const node = xmlOf(node_);
   std::vector<HTMLNode> out;
-  if (!canHoldChildren(node_)) return out;
-  for (xmlNodePtr c = node_->children; c; c = c->next) {
-    if (c->type != XML_TEXT_NODE) out.emplace_back(tree_, c);
+  if (!canHoldChildren(node)) return out;
+  for (xmlNodePtr c = node->children; c; c = c->next) {
+    if (c->type != XML_TEXT_NODE) out.emplace_back(tree_, rawOf(c));
   }
   return out;
 }
 
 std::optional<HTMLNode> HTMLNode::parent() const {
-  if (!node_ || !node_->parent) return std::nullopt;
-  return HTMLNode(tree_, node_->parent);
+  xmlNodePtr const node = xmlOf(node_);
+  if (!node || !node->parent) return std::nullopt;
+  return HTMLNode(tree_, rawOf(node->parent));
 }
 
 std::optional<HTMLNode> HTMLNode::nextSibling() const {
-  if (!node_ || !node_->next) return std::nullopt;
-  return HTMLNode(tree_, node_->next);
+  xmlNodePtr const node = xmlOf(node_);
+  if (!node || !node->next) return std::nullopt;
+  return HTMLNode(tree_, rawOf(node->next));
 }
 
 std::optional<HTMLNode> HTMLNode::previousSibling() const {
-  if (!node_ || !node_->prev) return std::nullopt;
-  return HTMLNode(tree_, node_->prev);
+  xmlNodePtr const node = xmlOf(node_);
+  if (!node || !node->prev) return std::nullopt;
+  return HTMLNode(tree_, rawOf(node->prev));
 }
 
 std::optional<HTMLNode> HTMLNode::firstChild() const {
-  if (!canHoldChildren(node_) || !node_->children) return std::nullopt;
-  return HTMLNode(tree_, node_->children);
+  xmlNodePtr const node = xmlOf(node_);
+  if (!canHoldChildren(node) || !node->children) return std::nullopt;
+  return HTMLNode(tree_, rawOf(node->children));
 }
 
 // ---- Attributes ----
 
 std::optional<std::string> HTMLNode::getAttributeNamed(std::string_view name) const {
-  return attrValue(attrNamed(node_, name));
+  return attrValue(attrNamed(xmlOf(node_), name));
 }
 
 std::optional<std::string> HTMLNode::getAttributeNamed(std::optional<std::string_view> name,
                                                        NameMatch match) const {
   if (!name) return std::nullopt;
-  for (xmlAttrPtr a = firstAttr(node_); a; a = a->next) {
+  for (xmlAttrPtr a = firstAttr(xmlOf(node_)); a; a = a->next) {
     if (nameMatches(view(a->name), *name, match)) return attrValue(a);
   }
   return std::nullopt;
@@ -421,7 +434,7 @@ std::optional<std::string> HTMLNode::getAttributeName(std::optional<std::string_
 
 Dictionary HTMLNode::allAttributeInfo() const {
   Dictionary out;
-  for (xmlAttrPtr a = firstAttr(node_); a; a = a->next) {
+  for (xmlAttrPtr a = firstAttr(xmlOf(node_)); a; a = a->next) {
     if (auto v = attrValue(a)) {
       const std::string key = text(a->name);
       if (!out.contains(key)) out.set(key, Value(*v));
@@ -443,7 +456,7 @@ bool HTMLNode::isHaveAttribute(std::optional<std::string_view> name,
 }
 
 bool HTMLNode::isHaveAttribute() const {
-  for (xmlAttrPtr a = firstAttr(node_); a; a = a->next) {
+  for (xmlAttrPtr a = firstAttr(xmlOf(node_)); a; a = a->next) {
     if (a->children) return true;
   }
   return false;
@@ -461,10 +474,11 @@ bool HTMLNode::isTagNode(std::optional<std::string_view> tag, std::optional<std:
 bool HTMLNode::isHaveChild() const { return !children().empty(); }
 
 std::vector<HTMLNode> HTMLNode::commentNodes() const {
+  xmlNodePtr const node = xmlOf(node_);
   std::vector<HTMLNode> out;
-  if (!canHoldChildren(node_)) return out;
-  for (xmlNodePtr c = node_->children; c; c = c->next) {
-    if (c->type == XML_COMMENT_NODE) out.emplace_back(tree_, c);
+  if (!canHoldChildren(node)) return out;
+  for (xmlNodePtr c = node->children; c; c = c->next) {
+    if (c->type == XML_COMMENT_NODE) out.emplace_back(tree_, rawOf(c));
   }
   return out;
 }
@@ -472,23 +486,25 @@ std::vector<HTMLNode> HTMLNode::commentNodes() const {
 // ---- Searches ----
 
 std::optional<HTMLNode> HTMLNode::findChildTag(std::string_view tag, NameMatch match) const {
-  if (!node_ || node_->type == XML_ATTRIBUTE_NODE || !node_->children) return std::nullopt;
-  return findChildTag(tag, HTMLNode(tree_, node_->children), match);
+  xmlNodePtr const node = xmlOf(node_);
+  if (!node || node->type == XML_ATTRIBUTE_NODE || !node->children) return std::nullopt;
+  return findChildTag(tag, HTMLNode(tree_, rawOf(node->children)), match);
 }
 
 std::vector<HTMLNode> HTMLNode::findChildTags(std::string_view tag, NameMatch match) const {
+  xmlNodePtr const node = xmlOf(node_);
   std::vector<HTMLNode> out;
-  if (!node_ || node_->type == XML_ATTRIBUTE_NODE || !node_->children) return out;
-  findChildTags(tag, HTMLNode(tree_, node_->children), out, match);
+  if (!node || node->type == XML_ATTRIBUTE_NODE || !node->children) return out;
+  findChildTags(tag, HTMLNode(tree_, rawOf(node->children)), out, match);
   return out;
 }
 
 std::optional<HTMLNode> HTMLNode::findChildTag(std::string_view tag, const HTMLNode& start,
                                                NameMatch match) {
   std::optional<HTMLNode> found;
-  walkFrom(start.node_, [&](xmlNodePtr n) {
+  walkFrom(xmlOf(start.node_), [&](xmlNodePtr n) {
     if (nameMatches(view(n->name), tag, match)) {
-      found = HTMLNode(start.tree_, n);
+      found = HTMLNode(start.tree_, rawOf(n));
       return true;
     }
     return false;
@@ -498,8 +514,8 @@ std::optional<HTMLNode> HTMLNode::findChildTag(std::string_view tag, const HTMLN
 
 void HTMLNode::findChildTags(std::string_view tag, const HTMLNode& start,
                              std::vector<HTMLNode>& into, NameMatch match) {
-  walkFrom(start.node_, [&](xmlNodePtr n) {
-    if (nameMatches(view(n->name), tag, match)) into.emplace_back(start.tree_, n);
+  walkFrom(xmlOf(start.node_), [&](xmlNodePtr n) {
+    if (nameMatches(view(n->name), tag, match)) into.emplace_back(start.tree_, rawOf(n));
     return false;
   });
 }
@@ -508,8 +524,8 @@ std::optional<HTMLNode> HTMLNode::findChildWithAttribute(std::string_view name,
                                                          std::string_view value,
                                                          ValueMatch match) const {
   std::optional<HTMLNode> found;
-  walkDescendants(node_, [&](xmlNodePtr n) {
-    HTMLNode h(tree_, n);
+  walkDescendants(xmlOf(node_), [&](xmlNodePtr n) {
+    HTMLNode h(tree_, rawOf(n));
     if (h.isHaveAttribute(name, value, match)) {
       found = h;
       return true;
@@ -523,8 +539,8 @@ std::vector<HTMLNode> HTMLNode::findChildrenWithAttribute(std::string_view name,
                                                           std::string_view value,
                                                           ValueMatch match) const {
   std::vector<HTMLNode> out;
-  walkDescendants(node_, [&](xmlNodePtr n) {
-    HTMLNode h(tree_, n);
+  walkDescendants(xmlOf(node_), [&](xmlNodePtr n) {
+    HTMLNode h(tree_, rawOf(n));
     if (h.isHaveAttribute(name, value, match)) out.push_back(h);
     return false;
   });
@@ -615,9 +631,10 @@ std::optional<HTMLNode> HTMLNode::nodeForXPath(std::string_view query) const {
 }
 
 std::optional<std::vector<HTMLNode>> HTMLNode::nodesForXPath(std::string_view query) const {
-  if (!node_) return std::nullopt;
-  const bool isDocument = isXmlDocPtr(node_);
-  if (!isDocument && node_->type != XML_ELEMENT_NODE) {
+  xmlNodePtr const node = xmlOf(node_);
+  if (!node) return std::nullopt;
+  const bool isDocument = isDocumentNode(node);
+  if (!isDocument && node->type != XML_ELEMENT_NODE) {
     // Text, comments and attributes have nothing below them to select.
     return std::vector<HTMLNode>{};
   }
@@ -630,25 +647,25 @@ std::optional<std::vector<HTMLNode>> HTMLNode::nodesForXPath(std::string_view qu
   // or step out of it, since its parent and sibling links are cleared meanwhile.
   // Failures are answered and logged here; libxml2's own report is kept quiet.
   ThreadXPathContext& shared = threadXPathContext();
-  xmlXPathContextPtr context = shared.use(reinterpret_cast<xmlDocPtr>(node_));
+  xmlXPathContextPtr context = shared.use(reinterpret_cast<xmlDocPtr>(node));
   if (!context) {
     qlog("Unable to create XPath context.");
     return std::nullopt;
   }
-  xmlNodePtr savedParent = node_->parent;
-  xmlNodePtr savedNext = node_->next;
-  xmlNodePtr savedPrev = node_->prev;
+  xmlNodePtr savedParent = node->parent;
+  xmlNodePtr savedNext = node->next;
+  xmlNodePtr savedPrev = node->prev;
   if (!isDocument) {
-    node_->parent = nullptr;
-    node_->next = nullptr;
-    node_->prev = nullptr;
+    node->parent = nullptr;
+    node->next = nullptr;
+    node->prev = nullptr;
   }
   xmlXPathCompExprPtr expression = shared.compiled(q);
   xmlXPathObjectPtr result = expression ? xmlXPathCompiledEval(expression, context) : nullptr;
   if (!isDocument) {
-    node_->parent = savedParent;
-    node_->next = savedNext;
-    node_->prev = savedPrev;
+    node->parent = savedParent;
+    node->next = savedNext;
+    node->prev = savedPrev;
   }
   shared.reset();
   if (!result) {
@@ -662,7 +679,7 @@ std::optional<std::vector<HTMLNode>> HTMLNode::nodesForXPath(std::string_view qu
       for (int i = 0; i < set->nodeNr; ++i) {
         xmlNodePtr n = set->nodeTab[i];
         // Namespace nodes are copies that die with the result.
-        if (n && n->type != XML_NAMESPACE_DECL) out->emplace_back(tree_, n);
+        if (n && n->type != XML_NAMESPACE_DECL) out->emplace_back(tree_, rawOf(n));
       }
     }
   }
@@ -703,51 +720,54 @@ std::string HTMLNode::allDescription() const {
 // ---- Editing ----
 
 void HTMLNode::setStringValue(std::string_view value) const {
-  if (!node_) return;
+  xmlNodePtr const node = xmlOf(node_);
+  if (!node) return;
   const std::string v(value);
-  if (node_->type == XML_ELEMENT_NODE) {
+  if (node->type == XML_ELEMENT_NODE) {
     removeAllChildren();
-    xmlNodePtr textNode = xmlNewDocTextLen(node_->doc, X(v), static_cast<int>(v.size()));
-    if (textNode) linkLast(node_, textNode);
-  } else if (node_->type == XML_TEXT_NODE || node_->type == XML_CDATA_SECTION_NODE ||
-             node_->type == XML_COMMENT_NODE || node_->type == XML_PI_NODE) {
-    xmlNodeSetContent(node_, X(v));
+    xmlNodePtr textNode = xmlNewDocTextLen(node->doc, X(v), static_cast<int>(v.size()));
+    if (textNode) linkLast(node, textNode);
+  } else if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE ||
+             node->type == XML_COMMENT_NODE || node->type == XML_PI_NODE) {
+    xmlNodeSetContent(node, X(v));
   }
 }
 
 void HTMLNode::addAttribute(std::optional<std::string_view> name,
                             std::optional<std::string_view> value) const {
-  if (!name || !value || !isElement(node_) || name->empty()) return;
+  xmlNodePtr const node = xmlOf(node_);
+  if (!name || !value || !isElement(node) || name->empty()) return;
   const std::string n(*name);
   const std::string v(*value);
-  if (xmlAttrPtr existing = attrNamed(node_, n)) {
+  if (xmlAttrPtr existing = attrNamed(node, n)) {
     if (existing->children) {
-      xmlSetProp(node_, X(n), X(v));
+      xmlSetProp(node, X(n), X(v));
       return;
     }
     htmlTreeDetach(tree_, reinterpret_cast<xmlNodePtr>(existing));
   }
-  xmlNewProp(node_, X(n), X(v));
+  xmlNewProp(node, X(n), X(v));
 }
 
 void HTMLNode::setAttributeNamed(std::optional<std::string_view> name,
                                  std::optional<std::string_view> value) const {
-  if (!name || !value || !isElement(node_)) return;
+  xmlNodePtr const node = xmlOf(node_);
+  if (!name || !value || !isElement(node)) return;
   const std::string n(*name);
-  xmlAttrPtr existing = attrNamed(node_, n);
+  xmlAttrPtr existing = attrNamed(node, n);
   if (!existing || !existing->children) return;
-  xmlSetProp(node_, X(n), X(std::string(*value)));
+  xmlSetProp(node, X(n), X(std::string(*value)));
 }
 
 void HTMLNode::removeAttributeForName(std::string_view name) const {
-  if (xmlAttrPtr a = attrNamed(node_, name)) {
+  if (xmlAttrPtr a = attrNamed(xmlOf(node_), name)) {
     htmlTreeDetach(tree_, reinterpret_cast<xmlNodePtr>(a));
   }
 }
 
-void HTMLNode::removeAttribute(_xmlAttr* attribute) const {
-  for (xmlAttrPtr a = firstAttr(node_); a; a = a->next) {
-    if (a == attribute) {
+void HTMLNode::removeAttribute(HTMLRawAttribute* attribute) const {
+  for (xmlAttrPtr a = firstAttr(xmlOf(node_)); a; a = a->next) {
+    if (a == xmlOf(attribute)) {
       htmlTreeDetach(tree_, reinterpret_cast<xmlNodePtr>(a));
       return;
     }
@@ -755,71 +775,80 @@ void HTMLNode::removeAttribute(_xmlAttr* attribute) const {
 }
 
 void HTMLNode::removeAllAttribute() const {
-  while (xmlAttrPtr a = firstAttr(node_)) htmlTreeDetach(tree_, reinterpret_cast<xmlNodePtr>(a));
+  xmlNodePtr const node = xmlOf(node_);
+  while (xmlAttrPtr a = firstAttr(node)) htmlTreeDetach(tree_, reinterpret_cast<xmlNodePtr>(a));
 }
 
 bool HTMLNode::addChild(const HTMLNode& child) const {
-  if (!canHoldChildren(node_) || !isXmlNodePtr(child.node_)) return false;
-  if (isSelfOrAncestor(child.node_, node_)) return false;
-  xmlUnlinkNode(child.node_);
-  linkLast(node_, child.node_);
+  xmlNodePtr const node = xmlOf(node_);
+  if (!canHoldChildren(node) || !isIndexedKind(xmlOf(child.node_))) return false;
+  if (isSelfOrAncestor(xmlOf(child.node_), node)) return false;
+  xmlUnlinkNode(xmlOf(child.node_));
+  linkLast(node, xmlOf(child.node_));
   HTMLTree::merge(tree_, child.tree_);
   return true;
 }
 
 bool HTMLNode::addPrevSibling(const HTMLNode& sibling) const {
-  if (!node_ || !node_->parent || !isXmlNodePtr(node_) || !isXmlNodePtr(sibling.node_)) {
+  xmlNodePtr const node = xmlOf(node_);
+  if (!node || !node->parent || !isIndexedKind(node) || !isIndexedKind(xmlOf(sibling.node_))) {
     return false;
   }
-  if (sibling.node_ == node_ || isSelfOrAncestor(sibling.node_, node_)) return false;
-  xmlUnlinkNode(sibling.node_);
-  linkBefore(node_, sibling.node_);
+  if (sibling.node_ == node_ || isSelfOrAncestor(xmlOf(sibling.node_), node)) return false;
+  xmlUnlinkNode(xmlOf(sibling.node_));
+  linkBefore(node, xmlOf(sibling.node_));
   HTMLTree::merge(tree_, sibling.tree_);
   return true;
 }
 
 bool HTMLNode::addNextSibling(const HTMLNode& sibling) const {
-  if (!node_ || !node_->parent || !isXmlNodePtr(node_) || !isXmlNodePtr(sibling.node_)) {
+  xmlNodePtr const node = xmlOf(node_);
+  if (!node || !node->parent || !isIndexedKind(node) || !isIndexedKind(xmlOf(sibling.node_))) {
     return false;
   }
-  if (sibling.node_ == node_ || isSelfOrAncestor(sibling.node_, node_)) return false;
-  xmlUnlinkNode(sibling.node_);
-  linkAfter(node_, sibling.node_);
+  if (sibling.node_ == node_ || isSelfOrAncestor(xmlOf(sibling.node_), node)) return false;
+  xmlUnlinkNode(xmlOf(sibling.node_));
+  linkAfter(node, xmlOf(sibling.node_));
   HTMLTree::merge(tree_, sibling.tree_);
   return true;
 }
 
 bool HTMLNode::insertChild(const HTMLNode& child, size_t index) const {
-  if (!canHoldChildren(node_) || !isXmlNodePtr(child.node_)) return false;
-  if (isSelfOrAncestor(child.node_, node_)) return false;
-  const auto kids = indexedChildren(node_);
+  xmlNodePtr const node = xmlOf(node_);
+  if (!canHoldChildren(node) || !isIndexedKind(xmlOf(child.node_))) return false;
+  if (isSelfOrAncestor(xmlOf(child.node_), node)) return false;
+  const auto kids = indexedChildren(node);
   if (index > kids.size()) return false;
   if (index == kids.size()) return addChild(child);
-  if (kids[index] == child.node_) return true;  // already in place
-  xmlUnlinkNode(child.node_);
-  linkBefore(kids[index], child.node_);
+  if (kids[index] == xmlOf(child.node_)) return true;  // already in place
+  xmlUnlinkNode(xmlOf(child.node_));
+  linkBefore(kids[index], xmlOf(child.node_));
   HTMLTree::merge(tree_, child.tree_);
   return true;
 }
 
 void HTMLNode::setChildren(const std::vector<HTMLNode>& newChildren) const {
-  if (!canHoldChildren(node_)) return;
+  if (!canHoldChildren(xmlOf(node_))) return;
   removeAllChildren();
   for (const HTMLNode& child : newChildren) addChild(child);
 }
 
 void HTMLNode::removeAllChildren() const {
-  if (!canHoldChildren(node_)) return;
-  while (xmlNodePtr c = node_->children) htmlTreeDetach(tree_, c);
+  xmlNodePtr const node = xmlOf(node_);
+  if (!canHoldChildren(node)) return;
+  while (xmlNodePtr c = node->children) htmlTreeDetach(tree_, c);
 }
 
 void HTMLNode::removeChildAtIndex(size_t index) const {
-  const auto kids = indexedChildren(node_);
+  const auto kids = indexedChildren(xmlOf(node_));
   if (index < kids.size()) htmlTreeDetach(tree_, kids[index]);
 }
 
-void HTMLNode::removeChild(_xmlNode* child) const {
-  if (!child || !node_ || child->parent != node_ || child->type == XML_ATTRIBUTE_NODE) return;
+void HTMLNode::removeChild(HTMLRawNode* raw) const {
+  xmlNodePtr child = xmlOf(raw);
+  if (!child || !node_ || child->parent != xmlOf(node_) || child->type == XML_ATTRIBUTE_NODE) {
+    return;
+  }
   htmlTreeDetach(tree_, child);
 }
 
@@ -832,7 +861,7 @@ namespace {
 void removeStillInside(const std::shared_ptr<HTMLTree>& tree, xmlNodePtr root,
                        const std::vector<HTMLNode>& matches) {
   for (const HTMLNode& m : matches) {
-    xmlNodePtr n = m.htmlNode();
+    xmlNodePtr n = xmlOf(m.htmlNode());
     if (n != root && isSelfOrAncestor(root, n)) htmlTreeDetach(tree, n);
   }
 }
@@ -840,40 +869,41 @@ void removeStillInside(const std::shared_ptr<HTMLTree>& tree, xmlNodePtr root,
 }  // namespace
 
 void HTMLNode::removeChildWithTag(std::string_view tag) const {
-  if (auto n = findChildTag(tag)) htmlTreeDetach(tree_, n->node_);
+  if (auto n = findChildTag(tag)) htmlTreeDetach(tree_, xmlOf(n->node_));
 }
 
 void HTMLNode::removeChildWithTags(std::string_view tag) const {
-  removeStillInside(tree_, node_, findChildTags(tag));
+  removeStillInside(tree_, xmlOf(node_), findChildTags(tag));
 }
 
 void HTMLNode::removeOnlyChildWithTags(std::string_view tag) const {
-  if (!canHoldChildren(node_)) return;
+  xmlNodePtr const node = xmlOf(node_);
+  if (!canHoldChildren(node)) return;
   std::vector<xmlNodePtr> matches;
-  for (xmlNodePtr c = node_->children; c; c = c->next) {
+  for (xmlNodePtr c = node->children; c; c = c->next) {
     if (text(c->name) == tag) matches.push_back(c);
   }
   for (xmlNodePtr c : matches) htmlTreeDetach(tree_, c);
 }
 
 void HTMLNode::removeChildWithTags(std::string_view tag, std::string_view name) const {
-  removeStillInside(tree_, node_, findChildrenTags(tag, name));
+  removeStillInside(tree_, xmlOf(node_), findChildrenTags(tag, name));
 }
 
 void HTMLNode::removeChildWithTags(std::string_view tag, std::string_view name,
                                    std::string_view value) const {
-  removeStillInside(tree_, node_, findChildrenTags(tag, name, value));
+  removeStillInside(tree_, xmlOf(node_), findChildrenTags(tag, name, value));
 }
 
 void HTMLNode::removeChildWithTag(std::string_view tag, std::string_view name) const {
   const auto matches = findChildrenTags(tag, name);
-  if (!matches.empty()) htmlTreeDetach(tree_, matches.front().node_);
+  if (!matches.empty()) htmlTreeDetach(tree_, xmlOf(matches.front().node_));
 }
 
 void HTMLNode::removeChildWithTag(std::string_view tag, std::string_view name,
                                   std::string_view value) const {
   if (auto n = findFirstChildWithAttribute(name, value, ValueMatch::Exact, tag))
-    htmlTreeDetach(tree_, n->node_);
+    htmlTreeDetach(tree_, xmlOf(n->node_));
 }
 
 void HTMLNode::removeChildWithTag(std::string_view tag, std::string_view name,
@@ -882,7 +912,7 @@ void HTMLNode::removeChildWithTag(std::string_view tag, std::string_view name,
   if (contentContain.empty()) return;
   auto n = findFirstChildWithAttribute(name, value, ValueMatch::Exact, tag);
   if (n && n->allContents().find(contentContain) != std::string::npos) {
-    htmlTreeDetach(tree_, n->node_);
+    htmlTreeDetach(tree_, xmlOf(n->node_));
   }
 }
 

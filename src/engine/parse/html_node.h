@@ -12,8 +12,8 @@
 // is inserted into another tree the two trees share one owner. Removing a node from a tree
 // only unlinks it: the removed subtree stays owned by the tree's owner (freed when the last
 // handle of that tree is gone), so a handle into a removed subtree never dangles. A handle
-// made from a raw libxml2 node (HTMLNodeWithXMLNode) owns nothing: the caller keeps that node
-// alive.
+// made from a raw node (HTMLNodeWithXMLNode, html_raw.h) owns nothing: the caller keeps that
+// node alive.
 //
 // A tree and its handles are used by one thread at a time.
 #include <cstddef>
@@ -23,12 +23,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/parse/html_raw.h"
 #include "engine/parse/html_writer.h"
 #include "platform/foundation/value.h"
-
-// libxml2's node types, named without its headers.
-struct _xmlNode;
-struct _xmlAttr;
 
 namespace qimu {
 
@@ -47,8 +44,8 @@ class HTMLNode {
 
   // ---- Creation ----
 
-  // A non-owning handle of a libxml2 node (initWithXMLNode:); the caller keeps it alive.
-  static HTMLNode HTMLNodeWithXMLNode(_xmlNode* node);
+  // A non-owning handle of a raw node (initWithXMLNode:); the caller keeps it alive.
+  static HTMLNode HTMLNodeWithXMLNode(HTMLRawNode* node);
   // A new element of that name, owned by its handles until it is inserted into a tree;
   // nullopt when the name is empty or libxml2 cannot create the element.
   static std::optional<HTMLNode> initWithName(std::string_view name);
@@ -65,13 +62,13 @@ class HTMLNode {
   bool htmlNodeIsNull() const { return node_ == nullptr; }
   bool isEqual(const HTMLNode& other) const { return node_ == other.node_; }
   bool operator==(const HTMLNode& other) const { return node_ == other.node_; }
-  // The libxml2 node (htmlNode).
-  _xmlNode* htmlNode() const { return node_; }
+  // The raw node (htmlNode).
+  HTMLRawNode* htmlNode() const { return node_; }
   // YES for the node kinds counted as children by index: element, text, CDATA section,
   // processing instruction and comment.
-  static bool isXmlNodePtr(const _xmlNode* node);
+  static bool isXmlNodePtr(const HTMLRawNode* node);
   // YES for a document node (XML or HTML document).
-  static bool isXmlDocPtr(const _xmlNode* node);
+  static bool isXmlDocPtr(const HTMLRawNode* node);
 
   // ---- Basic readers ----
 
@@ -205,7 +202,7 @@ class HTMLNode {
   // The first attribute of that name.
   void removeAttributeForName(std::string_view name) const;
   // A given attribute of this node.
-  void removeAttribute(_xmlAttr* attribute) const;
+  void removeAttribute(HTMLRawAttribute* attribute) const;
   void removeAllAttribute() const;
 
   // Insertion. The inserted node is first unlinked from where it stood. Answers false (and
@@ -226,7 +223,7 @@ class HTMLNode {
   // The index-th node child; beyond: nothing.
   void removeChildAtIndex(size_t index) const;
   // A direct child (raw node / handle); anything else: nothing.
-  void removeChild(_xmlNode* child) const;
+  void removeChild(HTMLRawNode* child) const;
   void removeHTMLChild(const HTMLNode& child) const;
 
   // Removal by search; each removed node goes with its subtree.
@@ -243,14 +240,14 @@ class HTMLNode {
                           std::string_view contentContain) const;
 
   // Internal: a handle sharing the ownership of `tree`.
-  HTMLNode(std::shared_ptr<HTMLTree> tree, _xmlNode* node);
+  HTMLNode(std::shared_ptr<HTMLTree> tree, HTMLRawNode* node);
   const std::shared_ptr<HTMLTree>& tree() const { return tree_; }
 
  private:
   std::string serialised(HTMLWriter::Addresses addresses) const;
 
   std::shared_ptr<HTMLTree> tree_;
-  _xmlNode* node_ = nullptr;
+  HTMLRawNode* node_ = nullptr;
 };
 
 }  // namespace qimu

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "common/charsets/kw_charset_convert.h"
+#include "engine/parse/html_raw_xml.h"
 #include "engine/parse/html_tree.h"
 #include "platform/foundation/ascii_text.h"
 #include "platform/foundation/quiet_libxml.h"
@@ -62,7 +63,7 @@ Result<std::shared_ptr<HTMLTree>> parse(const HTMLParser::Bytes& data, const std
   }
   if (!doc) return std::shared_ptr<HTMLTree>();
   auto tree = std::make_shared<HTMLTree>();
-  tree->docs.push_back(doc);
+  tree->docs.push_back(rawOf(doc));
   return tree;
 }
 
@@ -70,12 +71,12 @@ Result<std::shared_ptr<HTMLTree>> parse(const HTMLParser::Bytes& data, const std
 std::optional<HTMLNode> firstNamed(const std::optional<HTMLNode>& doc, std::string_view name) {
   if (!doc) return std::nullopt;
   const xmlNode* found = nullptr;
-  htmlTreeWalkElements(doc->htmlNode(), [&](const xmlNode* n) {
+  htmlTreeWalkElements(xmlOf(doc->htmlNode()), [&](const xmlNode* n) {
     if (n->name && name == reinterpret_cast<const char*>(n->name)) found = n;
     return found != nullptr;
   });
   if (!found) return std::nullopt;
-  return HTMLNode(doc->tree(), const_cast<xmlNodePtr>(found));
+  return HTMLNode(doc->tree(), rawOf(const_cast<xmlNodePtr>(found)));
 }
 
 }  // namespace
@@ -90,7 +91,10 @@ std::shared_ptr<HTMLParser> HTMLParser::initWithData(const Bytes& data, const ch
   auto tree = parse(data, charset);
   reportError(tree, error);
   parser->tree_ = std::move(tree).value_or(nullptr);
-  if (parser->tree_) parser->docNode_ = reinterpret_cast<xmlNodePtr>(parser->tree_->docs.front());
+  if (parser->tree_) {
+    // The document stands as the node its handles hold.
+    parser->docNode_ = rawOf(reinterpret_cast<xmlNodePtr>(xmlOf(parser->tree_->docs.front())));
+  }
   return parser;
 }
 

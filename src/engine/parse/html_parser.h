@@ -90,7 +90,7 @@ class HTMLParser {
   // Shares the ownership of the document (and of whatever its nodes were merged with).
   std::shared_ptr<HTMLTree> tree_;
   // The document node; null without a document.
-  _xmlNode* docNode_ = nullptr;
+  HTMLRawNode* docNode_ = nullptr;
 };
 
 }  // namespace qimu

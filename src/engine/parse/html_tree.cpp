@@ -1,8 +1,8 @@
 #include "engine/parse/html_tree.h"
 
-#include <libxml/tree.h>
-
 #include <algorithm>
+
+#include "engine/parse/html_raw_xml.h"
 
 namespace qimu {
 
@@ -12,7 +12,8 @@ HTMLTree::~HTMLTree() {
   // inserted into another kept subtree or a document, which frees it.
   std::vector<xmlNodePtr> topLevel;
   topLevel.reserve(roots.size());
-  for (xmlNodePtr node : roots) {
+  for (HTMLRawNode* root : roots) {
+    xmlNodePtr node = xmlOf(root);
     if (node->parent == nullptr) topLevel.push_back(node);
   }
   // A node kept twice is freed once.
@@ -20,7 +21,7 @@ HTMLTree::~HTMLTree() {
   topLevel.erase(std::unique(topLevel.begin(), topLevel.end()), topLevel.end());
   // Nodes before documents: a node may still point at its former document.
   for (xmlNodePtr node : topLevel) xmlFreeNode(node);
-  for (xmlDocPtr doc : docs) xmlFreeDoc(doc);
+  for (HTMLRawDocument* doc : docs) xmlFreeDoc(xmlOf(doc));
 }
 
 std::shared_ptr<HTMLTree> HTMLTree::owner(std::shared_ptr<HTMLTree> tree) {
@@ -41,7 +42,7 @@ void HTMLTree::merge(const std::shared_ptr<HTMLTree>& a, const std::shared_ptr<H
   ra->forward = rb;
 }
 
-void HTMLTree::adopt(xmlNodePtr node) {
+void HTMLTree::adopt(HTMLRawNode* node) {
   if (node) roots.push_back(node);
 }
 
@@ -65,7 +66,7 @@ void htmlTreeDetach(const std::shared_ptr<HTMLTree>& tree, xmlNodePtr node) {
   if (!node) return;
   xmlUnlinkNode(node);
   if (auto root = HTMLTree::owner(tree)) {
-    root->adopt(node);
+    root->adopt(rawOf(node));
   } else {
     xmlFreeNode(node);
   }

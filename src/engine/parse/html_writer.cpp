@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/parse/html_raw_xml.h"
+
 namespace qimu {
 namespace {
 
@@ -173,7 +175,8 @@ void appendEndTag(std::string& out, const xmlNode* element) {
 
 }  // namespace
 
-bool HTMLWriter::append(std::string& out, const _xmlNode* root, Addresses addresses) {
+bool HTMLWriter::append(std::string& out, const HTMLRawNode* node, Addresses addresses) {
+  const xmlNode* root = xmlOf(node);
   if (!root || !root->doc || root->doc->type != XML_HTML_DOCUMENT_NODE) return false;
   const size_t start = out.size();
   auto refuse = [&] {

@@ -14,7 +14,7 @@
 // false and leaves the string as it was.
 #include <string>
 
-struct _xmlNode;
+#include "engine/parse/html_raw.h"
 
 namespace qimu {
 
@@ -35,7 +35,7 @@ class HTMLWriter {
   };
 
   // Appends the node, its subtree and the line break the serialiser writes after it.
-  static bool append(std::string& out, const _xmlNode* node,
+  static bool append(std::string& out, const HTMLRawNode* node,
                      Addresses addresses = Addresses::uriEscaped);
 };
 

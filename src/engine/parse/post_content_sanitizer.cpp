@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/parse/bbs_content_rewriter.h"
+#include "engine/parse/html_raw_xml.h"
 #include "platform/foundation/ascii_text.h"
 
 namespace qimu {
@@ -331,7 +332,7 @@ bool isImageId(std::string_view value) {
 bool isOwnImageLink(xmlNodePtr element, std::string_view attribute, std::string_view value) {
   if (attribute != "onclick" || value != kDisplayImageHandler) return false;
   if (asciiLowercase(reinterpret_cast<const char*>(element->name)) != "a") return false;
-  HTMLNode handle = HTMLNode::HTMLNodeWithXMLNode(element);
+  HTMLNode handle = HTMLNode::HTMLNodeWithXMLNode(rawOf(element));
   std::optional<std::string> href = handle.getAttributeNamed("href");
   return handle.className() == std::optional<std::string>("append") && href &&
          href->starts_with(kShowImagePrefix);
@@ -345,7 +346,7 @@ std::string attributeValue(xmlAttrPtr attribute) {
 }
 
 void sanitizeAttributes(const HTMLNode& node, bool elementAllowed) {
-  xmlNodePtr element = node.htmlNode();
+  xmlNodePtr element = xmlOf(node.htmlNode());
   const std::string name = asciiLowercase(reinterpret_cast<const char*>(element->name));
   std::vector<xmlAttrPtr> doomed;
   std::vector<std::pair<xmlAttrPtr, std::string>> rewritten;
@@ -379,7 +380,7 @@ void sanitizeAttributes(const HTMLNode& node, bool elementAllowed) {
   for (auto& [attribute, value] : rewritten) {
     node.setAttributeNamed(reinterpret_cast<const char*>(attribute->name), value);
   }
-  for (xmlAttrPtr attribute : doomed) node.removeAttribute(attribute);
+  for (xmlAttrPtr attribute : doomed) node.removeAttribute(rawOf(attribute));
 }
 
 bool elementAllowed(std::string_view name) { return listed(kElements, name); }
@@ -439,19 +440,19 @@ void sanitizeChildren(const HTMLNode& node);
 
 // Cleans one child of a cleaned element; a refused element leaves its cleaned content behind.
 void sanitizeChild(const HTMLNode& parent, const HTMLNode& child) {
-  xmlNodePtr raw = child.htmlNode();
+  xmlNodePtr raw = xmlOf(child.htmlNode());
   switch (raw->type) {
     case XML_TEXT_NODE:
       return;
     case XML_ELEMENT_NODE:
       break;
     default:  // comments, processing instructions, CDATA, entity references ...
-      parent.removeChild(raw);
+      parent.removeChild(child.htmlNode());
       return;
   }
   const std::string name = asciiLowercase(reinterpret_cast<const char*>(raw->name));
   if (listed(kDroppedWithContent, name)) {
-    parent.removeChild(raw);
+    parent.removeChild(child.htmlNode());
     return;
   }
   // Where a video's player goes, a link to it stays (read before its parameters go).
@@ -465,7 +466,7 @@ void sanitizeChild(const HTMLNode& parent, const HTMLNode& child) {
     if (!child.addPrevSibling(*inner)) break;
   }
   if (played) leaveLinkBefore(child, *played);
-  parent.removeChild(raw);
+  parent.removeChild(child.htmlNode());
 }
 
 void sanitizeChildren(const HTMLNode& node) {
@@ -479,8 +480,8 @@ void sanitizeChildren(const HTMLNode& node) {
 }  // namespace
 
 void sanitizeContentNode(const HTMLNode& node) {
-  if (!node || node.htmlNode()->type != XML_ELEMENT_NODE) return;
-  xmlNodePtr element = node.htmlNode();
+  if (!node || xmlOf(node.htmlNode())->type != XML_ELEMENT_NODE) return;
+  xmlNodePtr element = xmlOf(node.htmlNode());
   const std::string name = asciiLowercase(reinterpret_cast<const char*>(element->name));
   if (!elementAllowed(name)) {
     if (listed(kDroppedWithContent, name)) {
@@ -495,8 +496,8 @@ void sanitizeContentNode(const HTMLNode& node) {
 bool contentElementKept(std::string_view name) { return elementAllowed(name); }
 
 std::optional<std::string> contentPluginAddress(const HTMLNode& element) {
-  if (!element || element.htmlNode()->type != XML_ELEMENT_NODE) return std::nullopt;
-  xmlNodePtr raw = element.htmlNode();
+  if (!element || xmlOf(element.htmlNode())->type != XML_ELEMENT_NODE) return std::nullopt;
+  xmlNodePtr raw = xmlOf(element.htmlNode());
   return pluginAddress(raw, asciiLowercase(reinterpret_cast<const char*>(raw->name)));
 }
 
@@ -509,7 +510,7 @@ bool contentElementDroppedWithContent(std::string_view name) {
 }
 
 void sanitizeContentAttributes(const HTMLNode& element) {
-  if (!element || element.htmlNode()->type != XML_ELEMENT_NODE) return;
+  if (!element || xmlOf(element.htmlNode())->type != XML_ELEMENT_NODE) return;
   sanitizeAttributes(element, true);
 }
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/parse/html_raw_xml.h"
 #include "engine/parse/post_content_sanitizer.h"
 #include "site/parse/thread_page_queries.h"
-#include "site/parse/walk_attributes.h"
 
 namespace qimu {
 
@@ -523,7 +523,7 @@ class Walker {
 }  // namespace
 
 ThreadPageWalk::ThreadPageWalk(HTMLNode body) : body_(std::move(body)), found_(std::make_unique<Found>()) {
-  const xmlNode* top = body_.htmlNode();
+  const xmlNode* top = xmlOf(body_.htmlNode());
   if (!top) return;
   Walker(*found_, threadPageProfileNeedle()).walk(top);
 }
@@ -534,46 +534,47 @@ bool ThreadPageWalk::sure(ThreadPageGetter getter) const {
   return found_->sure[static_cast<int>(getter)];
 }
 
-std::optional<HTMLNode> ThreadPageWalk::handle(const _xmlNode* node) const {
-  if (!node) return std::nullopt;
-  return HTMLNode(body_.tree(), const_cast<_xmlNode*>(node));
-}
-
 std::optional<HTMLNode> ThreadPageWalk::accessCount() {
-  if (found_->access) return handle(found_->access);
-  if (found_->accessFallback) return handle(found_->accessFallback);
-  return found_->compactHeader ? handle(found_->compactAccess) : std::nullopt;
+  if (found_->access) return handleIn(body_, found_->access);
+  if (found_->accessFallback) return handleIn(body_, found_->accessFallback);
+  return found_->compactHeader ? handleIn(body_, found_->compactAccess) : std::nullopt;
 }
 
 std::optional<HTMLNode> ThreadPageWalk::replyCount() {
-  if (found_->reply) return handle(found_->reply);
-  if (found_->replyFallback) return handle(found_->replyFallback);
-  return found_->compactHeader ? handle(found_->compactReply) : std::nullopt;
+  if (found_->reply) return handleIn(body_, found_->reply);
+  if (found_->replyFallback) return handleIn(body_, found_->replyFallback);
+  return found_->compactHeader ? handleIn(body_, found_->compactReply) : std::nullopt;
 }
 
-std::optional<HTMLNode> ThreadPageWalk::title() { return handle(found_->title); }
-std::optional<HTMLNode> ThreadPageWalk::ownerContent() { return handle(found_->ownerContent); }
+std::optional<HTMLNode> ThreadPageWalk::title() { return handleIn(body_, found_->title); }
+std::optional<HTMLNode> ThreadPageWalk::ownerContent() {
+  return handleIn(body_, found_->ownerContent);
+}
 
 std::optional<HTMLNode> ThreadPageWalk::ownerName() {
-  return handle(found_->ownerName ? found_->ownerName : found_->ownerNameFallback);
+  return handleIn(body_, found_->ownerName ? found_->ownerName : found_->ownerNameFallback);
 }
 
-std::optional<HTMLNode> ThreadPageWalk::ownerHome() { return handle(found_->ownerHome); }
-std::optional<HTMLNode> ThreadPageWalk::ownerDate() { return handle(found_->ownerDate); }
-std::optional<HTMLNode> ThreadPageWalk::compactContent() { return handle(found_->compactContent); }
-std::optional<HTMLNode> ThreadPageWalk::compactDate() { return handle(found_->compactDate); }
+std::optional<HTMLNode> ThreadPageWalk::ownerHome() { return handleIn(body_, found_->ownerHome); }
+std::optional<HTMLNode> ThreadPageWalk::ownerDate() { return handleIn(body_, found_->ownerDate); }
+std::optional<HTMLNode> ThreadPageWalk::compactContent() {
+  return handleIn(body_, found_->compactContent);
+}
+std::optional<HTMLNode> ThreadPageWalk::compactDate() {
+  return handleIn(body_, found_->compactDate);
+}
 
 std::vector<HTMLNode> ThreadPageWalk::replies() {
   std::vector<HTMLNode> out;
   out.reserve(found_->replies.size());
-  for (const Found::Reply& r : found_->replies) out.emplace_back(*handle(r.node));
+  for (const Found::Reply& r : found_->replies) out.emplace_back(*handleIn(body_, r.node));
   return out;
 }
 
 std::vector<HTMLNode> ThreadPageWalk::replyTexts(size_t reply) {
   std::vector<HTMLNode> out;
   if (reply >= found_->replies.size()) return out;
-  for (const xmlNode* text : found_->replies[reply].texts) out.emplace_back(*handle(text));
+  for (const xmlNode* text : found_->replies[reply].texts) out.emplace_back(*handleIn(body_, text));
   return out;
 }
 
@@ -583,35 +584,41 @@ std::optional<HTMLNode> ThreadPageWalk::replyTrailing(size_t reply) {
   // The trailing block is looked for after the reply's texts have been rewritten. A text that
   // lost its class meanwhile no longer anchors a trailing block, and one that became a div
   // may be one: then the query answers, on the reply as it stands.
-  if (r.textBecomesDiv) return ThreadPageQueries::trailingOf(*handle(r.node));
+  if (r.textBecomesDiv) return ThreadPageQueries::trailingOf(*handleIn(body_, r.node));
   std::string scratch;
   for (const xmlNode* text : r.texts) {
     if (!has(valueOf(attributeNamed(text, "class"), scratch), "inner-txt")) {
-      return ThreadPageQueries::trailingOf(*handle(r.node));
+      return ThreadPageQueries::trailingOf(*handleIn(body_, r.node));
     }
   }
-  return handle(r.trailing);
+  return handleIn(body_, r.trailing);
 }
 
 std::optional<HTMLNode> ThreadPageWalk::replyUser(size_t reply) {
-  return reply < found_->replies.size() ? handle(found_->replies[reply].user) : std::nullopt;
+  return reply < found_->replies.size() ? handleIn(body_, found_->replies[reply].user)
+                                        : std::nullopt;
 }
 
 std::optional<HTMLNode> ThreadPageWalk::replyProfile(size_t reply) {
-  return reply < found_->replies.size() ? handle(found_->replies[reply].profile) : std::nullopt;
+  return reply < found_->replies.size() ? handleIn(body_, found_->replies[reply].profile)
+                                        : std::nullopt;
 }
 
 std::optional<HTMLNode> ThreadPageWalk::replyDate(size_t reply) {
-  return reply < found_->replies.size() ? handle(found_->replies[reply].date) : std::nullopt;
+  return reply < found_->replies.size() ? handleIn(body_, found_->replies[reply].date)
+                                        : std::nullopt;
 }
 
 std::optional<HTMLNode> ThreadPageWalk::replyFloor(size_t reply) {
-  return reply < found_->replies.size() ? handle(found_->replies[reply].floor) : std::nullopt;
+  return reply < found_->replies.size() ? handleIn(body_, found_->replies[reply].floor)
+                                        : std::nullopt;
 }
 
-std::optional<HTMLNode> ThreadPageWalk::lastPageLink() { return handle(found_->lastPage); }
-std::optional<HTMLNode> ThreadPageWalk::currentPageLink() { return handle(found_->currentPage); }
-std::optional<HTMLNode> ThreadPageWalk::subjectField() { return handle(found_->subject); }
-std::optional<HTMLNode> ThreadPageWalk::replyFormField() { return handle(found_->form); }
+std::optional<HTMLNode> ThreadPageWalk::lastPageLink() { return handleIn(body_, found_->lastPage); }
+std::optional<HTMLNode> ThreadPageWalk::currentPageLink() {
+  return handleIn(body_, found_->currentPage);
+}
+std::optional<HTMLNode> ThreadPageWalk::subjectField() { return handleIn(body_, found_->subject); }
+std::optional<HTMLNode> ThreadPageWalk::replyFormField() { return handleIn(body_, found_->form); }
 
 }  // namespace qimu

@@ -55,8 +55,6 @@ class ThreadPageWalk : public ThreadPageFacts {
   struct Found;
 
  private:
-  std::optional<HTMLNode> handle(const _xmlNode* node) const;
-
   HTMLNode body_;
   std::unique_ptr<Found> found_;
 };

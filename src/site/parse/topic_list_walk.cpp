@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "site/parse/walk_attributes.h"
+#include "engine/parse/html_raw_xml.h"
+
 namespace qimu {
 
 namespace {
@@ -198,22 +199,17 @@ class Walker {
 
 TopicListWalk::TopicListWalk(HTMLNode body, TopicListKind kind)
     : body_(std::move(body)), found_(std::make_unique<Found>()) {
-  const xmlNode* top = body_.htmlNode();
+  const xmlNode* top = xmlOf(body_.htmlNode());
   if (!top) return;
   Walker(*found_, kind).walk(top);
 }
 
 TopicListWalk::~TopicListWalk() = default;
 
-std::optional<HTMLNode> TopicListWalk::handle(const _xmlNode* node) const {
-  if (!node) return std::nullopt;
-  return HTMLNode(body_.tree(), const_cast<_xmlNode*>(node));
-}
-
 std::vector<HTMLNode> TopicListWalk::rows() {
   std::vector<HTMLNode> out;
   out.reserve(found_->rows.size());
-  for (const Found::Row& r : found_->rows) out.emplace_back(*handle(r.node));
+  for (const Found::Row& r : found_->rows) out.emplace_back(*handleIn(body_, r.node));
   return out;
 }
 
@@ -233,27 +229,27 @@ const xmlNode* firstIn(const std::vector<Candidate>& candidates, const Found::Ro
 
 std::optional<HTMLNode> TopicListWalk::link(size_t row) {
   if (row >= found_->rows.size()) return std::nullopt;
-  return handle(firstIn(found_->candidates[kLink], found_->rows[row]));
+  return handleIn(body_, firstIn(found_->candidates[kLink], found_->rows[row]));
 }
 
 std::optional<HTMLNode> TopicListWalk::author(size_t row) {
   if (row >= found_->rows.size()) return std::nullopt;
-  return handle(firstIn(found_->candidates[kAuthor], found_->rows[row]));
+  return handleIn(body_, firstIn(found_->candidates[kAuthor], found_->rows[row]));
 }
 
 std::optional<HTMLNode> TopicListWalk::date(size_t row) {
   if (row >= found_->rows.size()) return std::nullopt;
-  return handle(firstIn(found_->candidates[kDate], found_->rows[row]));
+  return handleIn(body_, firstIn(found_->candidates[kDate], found_->rows[row]));
 }
 
 std::optional<HTMLNode> TopicListWalk::views(size_t row) {
   if (row >= found_->rows.size()) return std::nullopt;
-  return handle(firstIn(found_->candidates[kViews], found_->rows[row]));
+  return handleIn(body_, firstIn(found_->candidates[kViews], found_->rows[row]));
 }
 
 std::optional<HTMLNode> TopicListWalk::replies(size_t row) {
   if (row >= found_->rows.size()) return std::nullopt;
-  return handle(firstIn(found_->candidates[kReplies], found_->rows[row]));
+  return handleIn(body_, firstIn(found_->candidates[kReplies], found_->rows[row]));
 }
 
 }  // namespace qimu

@@ -32,8 +32,6 @@ class TopicListWalk : public TopicListFacts {
   struct Found;
 
  private:
-  std::optional<HTMLNode> handle(const _xmlNode* node) const;
-
   HTMLNode body_;
   std::unique_ptr<Found> found_;
 };

@@ -14,6 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "engine/parse/html_raw_xml.h"
 #include "engine/parse/html_test_support.h"
 #include "platform/foundation/log.h"
 #include "platform/net/url.h"
@@ -172,7 +173,8 @@ TEST(HTMLParserTest, Utf8TextGivesTheDocumentLibxml2MakesOfIt) {
     ASSERT_TRUE(doc->hasDocument());
     htmlDocPtr reference =
         htmlReadMemory(text.data(), static_cast<int>(text.size()), "", "UTF-8", kOptions);
-    EXPECT_EQ(dumped(reinterpret_cast<xmlDocPtr>(doc->doc()->htmlNode())), dumped(reference));
+    EXPECT_EQ(dumped(reinterpret_cast<xmlDocPtr>(xmlOf(doc->doc()->htmlNode()))),
+              dumped(reference));
     xmlFreeDoc(reference);
   }
 }

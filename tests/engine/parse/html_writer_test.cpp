@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/parse/html_raw_xml.h"
 #include "engine/parse/html_test_support.h"
 
 namespace qimu {
@@ -34,7 +35,7 @@ std::string serialised(const xmlNode* node) {
 // Every node below the document node, in document order.
 std::vector<const xmlNode*> nodesOf(const std::shared_ptr<HTMLParser>& doc) {
   std::vector<const xmlNode*> nodes;
-  const xmlNode* top = doc->doc()->htmlNode();
+  const xmlNode* top = xmlOf(doc->doc()->htmlNode());
   const xmlNode* n = top->children;
   while (n) {
     nodes.push_back(n);
@@ -60,7 +61,7 @@ Counts compareAll(const std::shared_ptr<HTMLParser>& doc) {
   for (const xmlNode* node : nodesOf(doc)) {
     if (node->type == XML_DTD_NODE) continue;
     std::string out = "before";
-    if (HTMLWriter::append(out, node)) {
+    if (HTMLWriter::append(out, rawOf(node))) {
       ++counts.written;
       EXPECT_EQ(out, "before" + serialised(node)) << "node " << (node->name ? (const char*)node->name : "?");
     } else {
@@ -68,7 +69,7 @@ Counts compareAll(const std::shared_ptr<HTMLParser>& doc) {
       EXPECT_EQ(out, "before");
     }
     // The document model's text of the node is libxml2's whichever writes it.
-    EXPECT_EQ(HTMLNode(doc->doc()->tree(), const_cast<xmlNode*>(node)).rawContents(),
+    EXPECT_EQ(HTMLNode(doc->doc()->tree(), rawOf(const_cast<xmlNode*>(node))).rawContents(),
               serialised(node));
   }
   return counts;
@@ -145,11 +146,11 @@ TEST(HTMLWriterTest, ShapesLeftToLibxml2AreRefusedWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto doc = test::htmlDoc(c.html);
-    const xmlNode* div = doc->body()->firstChild()->htmlNode();
+    const xmlNode* div = xmlOf(doc->body()->firstChild()->htmlNode());
     std::string out = "kept";
-    EXPECT_FALSE(HTMLWriter::append(out, div));
+    EXPECT_FALSE(HTMLWriter::append(out, rawOf(div)));
     EXPECT_EQ(out, "kept");
-    EXPECT_EQ(HTMLNode(doc->doc()->tree(), const_cast<xmlNode*>(div)).rawContents(),
+    EXPECT_EQ(HTMLNode(doc->doc()->tree(), rawOf(const_cast<xmlNode*>(div))).rawContents(),
               serialised(div));
   }
 }
@@ -196,16 +197,16 @@ TEST(HTMLWriterTest, AddressesAsWrittenAreTheNodesOwn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.html);
     auto doc = test::htmlDoc(std::string("<span>") + c.html + "</span>");
-    const xmlNode* span = doc->body()->firstChild()->htmlNode();
+    const xmlNode* span = xmlOf(doc->body()->firstChild()->htmlNode());
     std::string out;
-    ASSERT_TRUE(HTMLWriter::append(out, span, HTMLWriter::Addresses::asWritten));
+    ASSERT_TRUE(HTMLWriter::append(out, rawOf(span), HTMLWriter::Addresses::asWritten));
     EXPECT_EQ(out, std::string("<span>") + c.written + "</span>");
   }
   // Without addresses the two writings are libxml2's.
   auto doc = test::htmlDoc("<div><p class=\"a&amp;b\" title='say \"hi\"'>x</p><p>y</p></div>");
-  const xmlNode* div = doc->body()->firstChild()->htmlNode();
+  const xmlNode* div = xmlOf(doc->body()->firstChild()->htmlNode());
   std::string out;
-  ASSERT_TRUE(HTMLWriter::append(out, div, HTMLWriter::Addresses::asWritten));
+  ASSERT_TRUE(HTMLWriter::append(out, rawOf(div), HTMLWriter::Addresses::asWritten));
   EXPECT_EQ(out, serialised(div));
 }
 
