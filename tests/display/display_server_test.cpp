@@ -16,6 +16,7 @@
 #include "display/raw_connection.h"
 #include "display/display_test_screen.h"
 #include "platform/display/display_address_store.h"
+#include "platform/display/display_css.h"
 #include "platform/display/display_feed.h"
 #include "platform/display/display_routes.h"
 #include "platform/display/display_server.h"
@@ -32,6 +33,8 @@
 #include "platform/ui/ui_navigation_bar.h"
 #include "platform/ui/ui_scroll_view.h"
 #include "platform/ui/ui_switch.h"
+#include "platform/ui/ui_table_view.h"
+#include "platform/ui/ui_table_view_cell.h"
 
 namespace qimu::testing {
 namespace {
@@ -516,6 +519,136 @@ TEST(WebFramePictureTypeTest, OnlyPicturesThePageCannotRun) {
     SCOPED_TRACE(c.contentType);
     EXPECT_EQ(webFramePictureType(c.contentType, *c.bytes), c.type);
   }
+}
+
+// A topic list as the forum shows one: many rows of a title and a line under it, in cells the
+// list reuses as rows come in and go.
+class TopicRows : public UITableViewDataSource {
+ public:
+  long tableViewNumberOfRowsInSection(UITableView&, long) override { return 1000; }
+  UITableViewCellPtr tableViewCellForRowAtIndexPath(UITableView& table,
+                                                    const NSIndexPath& at) override {
+    UITableViewCellPtr cell = table.dequeueReusableCellWithIdentifier("topic");
+    if (!cell) cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Subtitle, "topic");
+    cell->textLabel()->setText("周末去哪儿爬山 第 " + std::to_string(at.row()) + " 帖");
+    cell->detailTextLabel()->setText("溪鸣 · " + std::to_string(at.row() % 97) + " 回复");
+    return cell;
+  }
+};
+
+// The node id of the first element of the class on the page.
+uint64_t nodeIdOf(const std::string& page, const std::string& className) {
+  const size_t at = page.find("data-class=\"" + className + "\"");
+  if (at == std::string::npos) return 0;
+  const size_t id = page.rfind("data-id=\"", at) + 9;
+  return std::stoull(page.substr(id, page.find('"', id) - id));
+}
+
+// A flick of a list: while the finger drags it, each frame changes where the list's bounds
+// start and no row's place; the glide to rest after the finger is let go is sent once (where it
+// starts, where it ends and how long it takes), not frame by frame, so the whole glide costs
+// what the rows coming into view cost. The list comes to rest where the application says, and
+// a page loaded then shows the rows moved by it.
+TEST_F(DisplayServerTest, AFlickSendsTheGlideOnceAndEndsWhereTheApplicationSays) {
+  // The list alone, as the forum's topic list is (a label over a web view's frame is shown
+  // another way).
+  screen.web->removeFromSuperview();
+  auto rows = std::make_shared<TopicRows>();
+  auto list = std::make_shared<UITableView>(CGRect{{0, 64}, {375, 554}});
+  list->setDataSource(rows);
+  screen.window->addSubview(list);
+  server.refresh();
+  const uint64_t listId = nodeIdOf(client->get(client->session("")).body, "UITableView");
+  ASSERT_NE(listId, 0u);
+  // Each version as a following page hears it: its bytes, the list's moves (its origin and
+  // glide) and whether any other view changed.
+  uint64_t version = server.refresh();
+  size_t bytes = 0;
+  std::vector<nlohmann::json> listMoves;
+  bool othersChanged = false;
+  const auto follow = [&] {
+    const uint64_t now = server.refresh();
+    if (now == version) return;
+    const std::string changes = server.feed()->changesSince(version);
+    version = now;
+    bytes += changes.size();
+    othersChanged = false;
+    const auto parsed = nlohmann::json::parse(changes);
+    for (const auto& op : parsed["ops"]) {
+      if (op["i"] != listId) {
+        othersChanged = true;
+      } else if (op.contains("b") || op.contains("g")) {
+        listMoves.push_back(op);
+      } else {
+        // Rows come in and go (the list's children); only then do other views change.
+        othersChanged = othersChanged || !op.contains("k");
+      }
+    }
+  };
+
+  list->dragBegan({100, 500});
+  int rowsStill = 0;
+  for (int y = 490; y >= 260; y -= 10) {
+    list->dragMoved({100, static_cast<double>(y)});
+    follow();
+    ASSERT_FALSE(listMoves.empty()) << "the list's rows were moved, not the list";
+    EXPECT_EQ(listMoves.back()["b"], nlohmann::json::array({0, 500 - y}));
+    if (!othersChanged) ++rowsStill;
+  }
+  EXPECT_GT(rowsStill, 10) << "the drag moved the rows one by one";
+  bytes = 0;
+  listMoves.clear();
+  list->dragEnded({0, -2500});
+  ASSERT_TRUE(list->isDecelerating());
+  const double rest = list->deceleration()->to.y;
+  EXPECT_GT(rest, 240 + 1000);
+  // Every frame of the glide is looked at, as the display does while a page follows it.
+  ASSERT_TRUE(runUntil([&] {
+    follow();
+    return !list->isDecelerating();
+  }));
+  follow();
+  EXPECT_EQ(list->contentOffset().y, rest);
+  EXPECT_LT(bytes, 40000u);
+  ASSERT_EQ(listMoves.size(), 2u) << "the list moved while it glided";
+  EXPECT_EQ(listMoves[0]["b"], nlohmann::json::array({0, rest}));
+  ASSERT_TRUE(listMoves[0]["g"].is_array());
+  EXPECT_EQ(listMoves[0]["g"][1], 240);
+  EXPECT_GT(listMoves[0]["g"][2].get<double>(), 1);
+  EXPECT_TRUE(listMoves[1]["g"].is_null());
+  EXPECT_FALSE(listMoves[1].contains("b")) << "the glide ended where it said";
+
+  const std::string page = client->get(client->session("")).body;
+  EXPECT_NE(page.find("data-origin=\"0 " + cssNumber(rest) + "\""), std::string::npos);
+  EXPECT_NE(page.find("translate:0px " + cssPx(-rest) + ";"), std::string::npos);
+}
+
+// A web view's frame is laid out by the box it finds: around a web view (and inside one) a
+// scrolled view's children are placed where its bounds show them, with no origin for the page
+// to move them by, and such a list's glide goes frame by frame.
+TEST_F(DisplayServerTest, AScrollViewAroundOrInsideAWebViewPlacesItsChildrenItself) {
+  auto pager = std::make_shared<UIScrollView>(CGRect{{0, 0}, {375, 667}});
+  pager->setContentSize(CGSize{375, 2000});
+  screen.window->addSubview(pager);
+  pager->addSubview(screen.web);
+  const CGRect frame = screen.web->frame();
+  pager->setContentOffset({0, 100});
+  screen.web->scrollView().setContentOffset({0, 120});
+  server.refresh();
+  const std::string page = client->get(client->session("")).body;
+  EXPECT_EQ(page.find(" data-origin=\""), std::string::npos);
+  EXPECT_EQ(page.find(";translate:"), std::string::npos);
+  EXPECT_NE(elementOf(page, "UIWebView").find("top:" + cssPx(frame.origin.y - 100) + ";"),
+            std::string::npos);
+
+  pager->dragBegan({100, 500});
+  pager->dragMoved({100, 300});
+  pager->dragEnded({0, -1500});
+  ASSERT_TRUE(pager->isDecelerating());
+  const std::string changes = server.feed()->changesSince(server.refresh() - 1);
+  EXPECT_EQ(changes.find("\"b\""), std::string::npos);
+  EXPECT_EQ(changes.find("\"g\""), std::string::npos);
+  EXPECT_NE(changes.find("\"s\""), std::string::npos);
 }
 
 TEST_F(DisplayServerTest, TheWheelScrollsTheScrollViewUnderIt) {

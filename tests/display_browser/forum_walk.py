@@ -3,7 +3,7 @@
 its tabs; the tab "版块" shows the board list; a group unfolds and a board opens on its topics;
 the channel "最新发表" lists the board's newest threads; the load-more row at the end brings
 the second page; a thread of it opens in the reader, and the reader's back link returns to the
-list at the same row. One qimu process (with the bundled sample site), one browser session;
+list at the same row; a flick of the list glides to rest where the application has it. One qimu process (with the bundled sample site), one browser session;
 screenshots of each state go to the given folder. Exits 77 (skipped) when Chromium or its
 driver is not installed."""
 import argparse
@@ -112,6 +112,54 @@ def walk(screen, log):
                lambda: abs(screen.top_of(again) - top) < 1, timeout=5)
     screen.screenshot("6-back-at-the-row")
     log("back from the reader, the list shows the same row where it was")
+
+    # A flick: the finger drags the list down quickly and lets go; the page draws the glide
+    # to rest, and the list rests where the application has it: the page the display serves
+    # afresh shows its rows at the same place.
+    def list_rows():
+        """The list's rows shown, as (text, top), once nothing on the page moves."""
+        if screen.script("return document.getAnimations().some(function (a) {"
+                         " return a.playState === 'running'; });"):
+            return None
+        return sorted(((view[1].strip(), view[2]) for view in
+                       screen.views("UILabel", text="（", inside="UITableView")),
+                      key=lambda row: row[1])
+    before = list_rows()
+    table = screen.find("UITableView")
+    # (A mouse pressed on a label's text selects the text: the finger comes down beside it.)
+    spot = screen.script(
+        "var t = arguments[0], r = t.getBoundingClientRect();"
+        "for (var dy = 0; dy < r.height / 3; dy += 5) {"
+        "  for (var fx = 0.05; fx < 1; fx += 0.1) {"
+        "    var x = r.left + r.width * fx, y = r.top + r.height / 2 + dy;"
+        "    var at = document.elementFromPoint(x, y);"
+        "    if (at && t.contains(at) && !at.closest('.lbl.sel'))"
+        "      return [x - r.left - r.width / 2, y - r.top - r.height / 2];"
+        "  }"
+        "}"
+        "return null;", table)
+    if not spot:
+        raise AssertionError("the list shows text everywhere: no spot to flick it from")
+    chain = screen.ActionChains(screen.driver, duration=20)
+    chain.move_to_element_with_offset(table, int(spot[0]), int(spot[1])).click_and_hold()
+    for _ in range(6):
+        chain.move_by_offset(0, 40)
+    chain.release().perform()
+    looks = []
+
+    def rested():
+        looks.append(list_rows())
+        return (len(looks) > 5 and looks[-1] and looks[-1] != before and
+                all(look == looks[-1] for look in looks[-6:]))
+    wait_until("the list never glided to rest", rested, timeout=20, step=0.15)
+    text, top = looks[-1][len(looks[-1]) // 2]
+    screen.driver.refresh()
+    shown = screen.top_of(screen.find("UILabel", text=text, exact=True, timeout=20))
+    if abs(shown - top) >= 1:
+        raise AssertionError(f"the glide ended with {text!r} at {top}, "
+                             f"the application has it at {shown}")
+    screen.screenshot("7-flicked")
+    log("a flicked list glides to rest where the application has it")
 
 
 def main():

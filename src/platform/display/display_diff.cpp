@@ -19,6 +19,19 @@ std::string diffDisplayTrees(const DisplayTree* before, const DisplayTree& after
     if (node.pageOffset && (!old || old->pageOffset != node.pageOffset)) {
       op["o"] = {node.pageOffset->x, node.pageOffset->y};
     }
+    if (node.boundsOrigin != (old ? old->boundsOrigin : std::nullopt)) {
+      const CGPoint origin = node.boundsOrigin.value_or(CGPointZero);
+      op["b"] = {origin.x, origin.y};
+    }
+    if (node.glide != (old ? old->glide : std::nullopt)) {
+      // Where the glide starts, its length and how long it has run, in seconds.
+      if (node.glide) {
+        op["g"] = {node.glide->from.x, node.glide->from.y, node.glide->seconds,
+                   after.madeAt - node.glide->startTime};
+      } else {
+        op["g"] = nullptr;
+      }
+    }
     if (!old || old->data != node.data) op["a"] = node.data;
     if (!old || old->children != node.children) op["k"] = node.children;
     ops.push_back(std::move(op));

@@ -24,10 +24,22 @@ std::string dataAttributes(const DisplayNode& node) {
   return out;
 }
 
-void renderNode(const DisplayTree& tree, const DisplayNode& node, std::string& out) {
+// `shift`: the origin of the parent's bounds, which the node is moved by.
+void renderNode(const DisplayTree& tree, const DisplayNode& node, std::string& out,
+                CGPoint shift = CGPointZero) {
+  std::string style = node.style;
+  if (shift != CGPointZero) {
+    style += "translate:" + cssPx(0 - shift.x) + " " + cssPx(0 - shift.y) + ";";
+  }
   out += "<div class=\"v\" data-id=\"" + std::to_string(node.id) + "\" data-class=\"" +
-         escapeHTML(node.className) + "\" style=\"" + escapeHTML(node.style) + "\"" +
-         dataAttributes(node) + ">";
+         escapeHTML(node.className) + "\" style=\"" + escapeHTML(style) + "\"" +
+         dataAttributes(node);
+  // Where its bounds start (its children are moved by it); the page's script reads it once.
+  if (node.boundsOrigin) {
+    out += " data-origin=\"" + cssNumber(node.boundsOrigin->x) + " " +
+           cssNumber(node.boundsOrigin->y) + "\"";
+  }
+  out += ">";
   if (!node.content.empty()) {
     std::string content = node.content;
     if (node.value) {
@@ -49,7 +61,9 @@ void renderNode(const DisplayTree& tree, const DisplayNode& node, std::string& o
     out += "<div class=\"c\">" + content + "</div>";
   }
   for (uint64_t child : node.children) {
-    if (const DisplayNode* c = tree.node(child)) renderNode(tree, *c, out);
+    if (const DisplayNode* c = tree.node(child)) {
+      renderNode(tree, *c, out, node.boundsOrigin.value_or(CGPointZero));
+    }
   }
   out += "</div>";
 }

@@ -32,6 +32,20 @@ struct DisplayNode {
   // A web view: where its page scroller is (its frame's page follows when the application
   // moves it).
   std::optional<CGPoint> pageOffset;
+  // A scroll view whose bounds do not start at (0, 0) (one around no web view and inside
+  // none): where they start. Its children are placed in its bounds' coordinates and the page
+  // moves them all by this much, so that scrolling changes this alone.
+  std::optional<CGPoint> boundsOrigin;
+  // A scroll view gliding to rest after a drag (boundsOrigin is where it comes to rest): the
+  // page draws the glide itself, along the platform's curve (ease-out cubic), from `from`
+  // over `seconds`, started at `startTime` (the main clock's time).
+  struct Glide {
+    CGPoint from;
+    double seconds = 0;
+    double startTime = 0;
+    bool operator==(const Glide&) const = default;
+  };
+  std::optional<Glide> glide;
   // Facts the page acts on, as data attributes of the element (names in lower case letters).
   // The screen's: "depth" (how many steps back the application can go), "brightness" (the
   // screen's brightness the application set), "pasteboard" (the general pasteboard's change
@@ -48,6 +62,8 @@ struct DisplayTree {
   double screenWidth = 0;
   double screenHeight = 0;
   double screenScale = 1;
+  // When the tree was made (the main clock's time): a glide's start is told relative to it.
+  double madeAt = 0;
   // Every node by id, the screen (id 0) included.
   std::unordered_map<uint64_t, DisplayNode> nodes;
 

@@ -25,6 +25,7 @@
 #include "platform/ui/ui_pasteboard.h"
 #include "platform/ui/ui_progress_view.h"
 #include "platform/ui/ui_screen.h"
+#include "platform/ui/ui_scroll_view.h"
 #include "platform/ui/ui_search_bar.h"
 #include "platform/ui/ui_segmented_control.h"
 #include "platform/ui/ui_slider.h"
@@ -116,6 +117,20 @@ bool isDrawnControl(const UIView& view) {
          dynamic_cast<const UISearchBar*>(&view);
 }
 
+bool insideWebView(const UIView& view) {
+  for (const UIView* v = view.superview(); v; v = v->superview()) {
+    if (dynamic_cast<const UIWebView*>(v)) return true;
+  }
+  return false;
+}
+
+bool holdsWebView(const UIView& view) {
+  for (const auto& subview : view.subviews()) {
+    if (dynamic_cast<const UIWebView*>(subview.get()) || holdsWebView(*subview)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::shared_ptr<const DisplayTree> DisplayTreeBuilder::build() {
@@ -126,6 +141,7 @@ std::shared_ptr<const DisplayTree> DisplayTreeBuilder::build() {
   tree->screenWidth = bounds.size.width;
   tree->screenHeight = bounds.size.height;
   tree->screenScale = screen->scale();
+  tree->madeAt = Clock::current().now();
   madeNow_.clear();
   drawnNow_.clear();
   paintedNow_.clear();
@@ -171,7 +187,23 @@ uint64_t DisplayTreeBuilder::addView(DisplayTree& tree, UIView& view, CGPoint pa
   node.className = view.className();
   node.style = viewStyle(view, id, parentOrigin);
   node.content = viewContent(view, id, node);
-  const CGPoint origin = view.bounds().origin;
+  CGPoint origin = view.bounds().origin;
+  // A scroll view's children stay where they are in its bounds' coordinates while it scrolls:
+  // the page moves them all by the bounds' origin, and draws a glide to rest itself from its
+  // start and end, so a flick sends a few changes of the scroll view, not every child's place
+  // on every frame of it. Not around a web view (nor inside one): a web view's frame is kept
+  // in a box that is neither moved by the page nor animated, as the browser lays out a
+  // sandboxed frame's document by the box it finds when the document loads.
+  if (auto* scrollView = dynamic_cast<UIScrollView*>(&view);
+      scrollView && !insideWebView(view) && !holdsWebView(view)) {
+    if (auto glide = scrollView->deceleration()) {
+      node.boundsOrigin = glide->to;
+      node.glide = DisplayNode::Glide{glide->from, glide->duration, glide->startTime};
+    } else if (origin != CGPointZero) {
+      node.boundsOrigin = origin;
+    }
+    origin = CGPointZero;
+  }
   for (const auto& subview : view.subviews()) {
     node.children.push_back(addView(tree, *subview, origin));
   }

@@ -3,8 +3,11 @@
 // (lowest level first) with their views, and the alerts and action sheets on screen as
 // overlays on top. Each view becomes an absolutely positioned element at its place in its
 // superview's bounds, turned by its transform, with its background colour, alpha, border,
-// corner radius, shadow and clipping; hidden views are kept but not shown. What a view shows
-// inside goes into its content box:
+// corner radius, shadow and clipping; hidden views are kept but not shown. A scroll view
+// around no web view (and inside none) says where its bounds start, and, gliding to rest,
+// where it glides from and to (display_tree.h), its children staying at their place in its
+// bounds; others' children are placed where their superview's bounds show them. What a view
+// shows inside goes into its content box:
 // - labels: their text in their font, colour, alignment and line settings (a mouse may select
 //   the text of a label that is shown, no control's title and over no web view);
 // - image views: the picture on show as an <img> fitted by the content mode;

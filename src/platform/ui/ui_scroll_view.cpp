@@ -314,6 +314,12 @@ void UIScrollView::finishMotion() {
   }
 }
 
+std::optional<UIScrollView::Deceleration> UIScrollView::deceleration() const {
+  if (!isDecelerating()) return std::nullopt;
+  return Deceleration{motion_->from, clampedContentOffset(motion_->to), motion_->startTime,
+                      motion_->duration};
+}
+
 bool UIScrollView::isMoving() const { return tracking_ || dragging_ || zooming_ || motion_; }
 
 // ---- The finger ----

@@ -172,6 +172,17 @@ class UIScrollView : public UIView {
   // The finger has moved the content (until the drag ends).
   bool isDragging() const { return dragging_; }
   bool isDecelerating() const { return motion_ && motion_->kind == MotionKind::Decelerate; }
+  // The deceleration running now: the offset it started from, where it comes to rest (within
+  // the limits as they are now), when it started (the main clock's time) and how long it
+  // takes. The offset follows the ease-out curve 1 - (1 - t)^3 of the time t it has run (as a
+  // share of its length).
+  struct Deceleration {
+    CGPoint from;
+    CGPoint to;
+    double startTime = 0;
+    double duration = 0;
+  };
+  std::optional<Deceleration> deceleration() const;
   bool isZooming() const { return zooming_; }
   bool isZoomBouncing() const { return motion_ && motion_->kind == MotionKind::ZoomBounce; }
   // An animated scroll (setContentOffset, scrollRectToVisible, scroll to top) is running.

@@ -14,6 +14,44 @@
   var els = { 0: screen };
   Array.prototype.forEach.call(document.querySelectorAll('.v'), function (el) { els[el.dataset.id] = el; });
 
+  // ---- Scrolled views ----
+  // A scroll view whose bounds do not start at (0, 0) shows its children moved by where they
+  // start (qimuOrigin, [x, y]); one gliding to rest (qimuGlide) moves them there itself, along
+  // the application's curve (ease-out cubic) from where the glide started, so that a glide
+  // comes as one change and ends where the application says.
+  var kGlideEasing = 'linear(' + Array.from({ length: 41 }, function (_, n) {
+    return (1 - Math.pow(1 - n / 40, 3)).toFixed(5) + ' ' + (n * 2.5) + '%';
+  }).join(',') + ')';
+  var shiftBy = function (p) { return (-p[0]) + 'px ' + (-p[1]) + 'px'; };
+  // Places a view as its parent's origin and glide have it.
+  var shift = function (child) {
+    var parent = child.parentElement;
+    var o = parent && parent.qimuOrigin, g = parent && parent.qimuGlide;
+    var translate = o && (o[0] || o[1]) ? shiftBy(o) : '';
+    if (child.style.translate !== translate) child.style.translate = translate;
+    var running = child.qimuGliding;
+    if (running && (running.glide !== g || running.to !== o)) {
+      running.cancel();
+      child.qimuGliding = null;
+    }
+    if (!g || !o || child.qimuGliding) return;
+    var glide = child.animate([{ translate: shiftBy(g.from) }, { translate: shiftBy(o) }],
+                              { duration: g.ms, easing: kGlideEasing });
+    glide.startTime = g.start;
+    glide.glide = g;
+    glide.to = o;
+    glide.onfinish = function () { if (child.qimuGliding === glide) child.qimuGliding = null; };
+    child.qimuGliding = glide;
+  };
+  var shiftChildren = function (parent) {
+    Array.prototype.forEach.call(parent.children, function (c) { if (c.classList.contains('v')) shift(c); });
+  };
+  // The page as served says where a scrolled view's bounds start (its children come moved).
+  Array.prototype.forEach.call(document.querySelectorAll('.v[data-origin]'), function (el) {
+    el.qimuOrigin = el.dataset.origin.split(' ').map(Number);
+    el.removeAttribute('data-origin');
+  });
+
   // ---- Following the change feed ----
   var contentOf = function (el, make) {
     var c = el.firstElementChild;
@@ -135,6 +173,9 @@
   };
   var apply = function (ops) {
     var kids = {}, gone = [], focus = [], place = [];
+    // Views whose style was set (which takes their place in a scrolled view away), and views
+    // whose origin or glide changed (their children move).
+    var restyled = [], scrolled = [];
     // A batch may hold several versions (a page catching up): a view's content is set only as
     // its last version has it, and not at all when the batch then removes the view, so the
     // page asks for no picture of a version it never shows (the server may have let it go).
@@ -153,7 +194,13 @@
         els[op.i] = el;
       }
       if ('c' in op) el.dataset.class = op.c;
-      if ('s' in op) el.style.cssText = op.s;
+      if ('s' in op) { el.style.cssText = op.s; restyled.push(el); }
+      if ('b' in op) { el.qimuOrigin = op.b; scrolled.push(el); }
+      if ('g' in op) {
+        el.qimuGlide = op.g && { from: [op.g[0], op.g[1]], ms: op.g[2] * 1000,
+                                 start: performance.now() - op.g[3] * 1000 };
+        scrolled.push(el);
+      }
       if ('h' in op && lastContent[op.i] === n && !(removedAt[op.i] > n)) {
         if (op.h) {
           var content = contentOf(el, true);
@@ -201,6 +248,10 @@
       var el = els[id];
       if (el) { el.remove(); delete els[id]; }
     });
+    // Each view placed as its parent, scrolled or not, has it (a child may have come in).
+    scrolled.forEach(shiftChildren);
+    Object.keys(kids).forEach(function (id) { if (els[id]) shiftChildren(els[id]); });
+    restyled.forEach(shift);
     focus.forEach(function (f) { setFocus(f[0], f[1]); });
     // The application moved a web view's page: its frame follows (a frame still loading
     // starts there by itself).
