@@ -7,7 +7,9 @@ the display's page and the web views' frames alike). One run measures, in rounds
 
 - open: a tap on the long thread's row in its board's topic list, to the first paint of the
   thread's posts in the reader (and of its title, which the reader's template shows before the
-  reader asks for the page, 0.15 s after the template has loaded);
+  reader asks for the page, 0.15 s after the template has loaded), and, once the screens rest,
+  to the first paint of the posts in the frame that then shows them (a frame loaded again
+  paints them anew);
 - turn: a click on the footer's next-page link, to the first paint of the next page's posts;
 - tap: a single tap on a post's text toggles the bars: the time to the first change of the
   bars on the page, less the app's own delays (the wait for a second tap, 0.35 s, and the
@@ -277,7 +279,7 @@ class Bench:
         self.r = reader
         self.program = program
         self.log = log
-        self.figures = {name: [] for name in ("open", "open title", "turn", "tap", "turn bytes", "flick bytes",
+        self.figures = {name: [] for name in ("open", "open title", "open kept", "turn", "tap", "turn bytes", "flick bytes",
                                               "cold start", "turn CPU")}
 
     def watch(self):
@@ -325,11 +327,18 @@ class Bench:
         ms = shown - up
         # The reader's template (the thread's title over an empty page) comes first.
         titled = self.r.first_paint(True, up, lambda text: THREAD in text and not text.startswith("post:"))
+        # Once the screens rest, the posts as the frame that stays painted them: a frame loaded
+        # again (a new window) painted them anew.
+        self.list_rests()
+        kept = self.r.posts_painted(up)
+        if kept is not None:
+            self.figures["open kept"].append(kept - up)
         self.figures["open"].append(ms)
         if titled is not None:
             self.figures["open title"].append(titled - up)
         self.log(f"open: the thread's posts painted {ms:.0f} ms after the tap"
-                 + (f" (its title {titled - up:.0f} ms)" if titled is not None else ""))
+                 + (f" (its title {titled - up:.0f} ms)" if titled is not None else "")
+                 + (f", in the frame that stays {kept - up:.0f} ms" if kept is not None else ""))
 
     def turn(self, page):
         network_events(self.r.driver)
@@ -507,6 +516,7 @@ def main():
             bench.flick()
             rounds.append({"turn": turn, "open": bench.figures["open"][-1],
                            "open title": (bench.figures["open title"] or [float("nan")])[-1],
+                           "open kept": (bench.figures["open kept"] or [float("nan")])[-1],
                            "tap": bench.figures["tap"][-1],
                            "flick": bench.figures["flick bytes"][-1] / turn_bytes})
         # Idle with the reader open, then memory over many turns.
@@ -540,6 +550,8 @@ def main():
               f"{median([r['open'] / r['turn'] for r in rounds]):.2f}x a turn")
         print(f"  open, to the thread's title (the reader's template) painted: {spread(f['open title'], ' ms')}, "
               f"{median([r['open title'] / r['turn'] for r in rounds]):.2f}x a turn")
+        print(f"  open, to the posts painted in the frame that stays: {spread(f['open kept'], ' ms')}, "
+              f"{median([r['open kept'] / r['turn'] for r in rounds]):.2f}x a turn")
         print(f"  tap to the bars' change, less the app's {SINGLE_TAP_DELAY_MS} ms: {spread(f['tap'], ' ms')}, "
               f"{median([r['tap'] / r['turn'] for r in rounds]):.2f}x a turn")
         print(f"  cold start to {HOME_TEXT} painted: {spread(f['cold start'], ' ms')}, "
