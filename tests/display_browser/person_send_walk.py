@@ -100,7 +100,8 @@ def walk(driver, home, log, shots):
         "forward to the recipient")
 
     # ---- A page number on the number pad ----
-    current, total = screen.pages()
+    # (The frame may be loading its document again after the composer went.)
+    current, total = wait_until("the reader shows no page count", screen.pages, timeout=15)
     if total < 2:
         raise AssertionError(f"the thread has {total} page(s), not several")
     wait_until("the screen's note never went",
