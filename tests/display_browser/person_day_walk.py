@@ -12,12 +12,11 @@ on any error in the browser's console and on any picture that did not load, in t
 page or in a web view's frame. One browser session for the whole day."""
 import argparse
 import hashlib
-import re
 import sys
 import time
 
 from display_session import run_phone_walk_with_restart, wait_until
-from screen_driver import Screen
+from screen_driver import ReaderScreen
 import account_walk
 import reply_walk
 import search_walk
@@ -129,7 +128,11 @@ class Day:
 
 
 def tab(s, title):
-    s.tap_text(title, exact=True, inside="UITabBar", timeout=30)
+    """Taps the tab bar's item of that title once the bar rests (it comes back with the
+    screen it belongs to, and takes no tap on its way)."""
+    s.wait_resting(s.find(text=title, exact=True, inside="UITabBar", timeout=30),
+                   "the tab bar never came to rest")
+    s.tap_text(title, exact=True, inside="UITabBar")
 
 
 def back_from_reader(s):
@@ -137,29 +140,24 @@ def back_from_reader(s):
     wait_until("the reader did not close", lambda: not s.views("KWWebView"), timeout=15)
 
 
-def again(what, action, timeout=15):
-    """Does `action` until it answers something true, again while the display replaces what
-    it acts on under it."""
-    from selenium.common.exceptions import WebDriverException
-
-    def attempt():
-        try:
-            return action()
-        except (WebDriverException, IndexError):  # replaced, or not there yet
-            return None
-    return wait_until(what, attempt, timeout)
-
-
 def tap_bar_button(s, at_right):
-    """Taps the button at the left (the back button) or at the right of the navigation bar."""
-    def tap():
-        found = [v for v in s.views("UIButton") if v[0].rect["y"] < 200 and
-                 (v[0].rect["x"] > WIDTH - 90 if at_right else v[0].rect["x"] < 60)]
-        if not found:
-            return None
-        s.tap(found[0][0])
-        return True
-    again(f"no button at the {'right' if at_right else 'left'} of the bar to tap", tap)
+    """Taps the button at the left (the back button) or at the right of the navigation bar,
+    once it rests (the bar's buttons come in with their screen)."""
+    def found():
+        return s.script(
+            "var right = arguments[0], width = arguments[1];"
+            "var s = document.getElementById('screen').getBoundingClientRect();"
+            "return Array.from(document.querySelectorAll('#screen .v[data-class=\"UIButton\"]'))"
+            ".find(function (b) {"
+            "  var r = b.getBoundingClientRect();"
+            "  return r.width > 0 && r.height > 0 && b.checkVisibility() && r.y < 200 &&"
+            "         r.left >= s.left && r.right <= s.right && r.bottom > s.top &&"
+            "         (right ? r.x > width - 90 : r.x < 60);"
+            "}) || null;", at_right, WIDTH)
+    side = "right" if at_right else "left"
+    s.wait_resting(wait_until(f"no button at the {side} of the bar to tap", found, 15),
+                   f"the bar's {side} button never came to rest")
+    s.tap(wait_until(f"no button at the {side} of the bar to tap", found, 15))
 
 
 def bar_back(s):
@@ -170,16 +168,12 @@ def tap_bar_right_button(s):
     tap_bar_button(s, at_right=True)
 
 
-def tool_panel(s):
-    """The reader's tool panel, opened from its bottom bar (tried again while the bars are
-    still coming or going from the last tap)."""
-    for attempt in range(3):
-        try:
-            reply_walk.open_tool_panel(s)
-            return
-        except AssertionError:
-            if attempt == 2:
-                raise
+def app_text(s, element):
+    """The text the application holds for the element's text field or text view (what the
+    display last set, not what is being typed into the browser's field)."""
+    s.driver.switch_to.default_content()
+    field = element.find_element(s.By.CSS_SELECTOR, "input,textarea")
+    return field.get_attribute("data-model") or ""
 
 
 def wheel_list(s, dy):
@@ -195,16 +189,9 @@ def bookmarks(s, favourites):
     """The bookmarks tab's channel: 历史记录 (the first, shown at first) or 我的收藏, the
     second; the strip is drawn as one picture, its two titles a little either side of its
     middle."""
-    # (A tap that comes while the screen before is still leaving is not taken: again.)
-    strip = None
-    for attempt in range(4):
-        tab(s, "书签")
-        try:
-            strip = s.find("ChannelScrollView", timeout=5)
-            break
-        except AssertionError:
-            if attempt == 3:
-                raise
+    tab(s, "书签")
+    strip = s.find("ChannelScrollView", timeout=15)
+    s.wait_resting(strip, "the bookmarks' channel strip never came to rest")
     width = s.script("return arguments[0].getBoundingClientRect().width;", strip)
     s.ActionChains(s.driver).move_to_element_with_offset(
         strip, int(width * (0.12 if favourites else -0.12)), 0).click().perform()
@@ -213,11 +200,6 @@ def bookmarks(s, favourites):
 def strip_gone(s):
     """The message strip lies over the whole window while it shows: a tap waits for it."""
     wait_until("the message strip never went", lambda: not s.strip_text(), timeout=15)
-
-
-def page_numbers(s):
-    found = re.findall(r"第(\d+)页 \| 共(\d+)页", s.frame_text() or "")
-    return (int(found[0][0]), int(found[0][1])) if found else None
 
 
 def open_row(s, text, timeout=30):
@@ -261,25 +243,24 @@ def walk(day):
     # ---- A thread to its last page, kept as a favourite ----
     s.tap_text(DEMO_BOARD, exact=True)
     open_row(s, LONG_THREAD)
-    wait_until("the reader never showed the thread", lambda: page_numbers(s), timeout=30)
+    current, total = wait_until("the reader never showed the thread", s.pages, timeout=30)
     day.done("thread", "a thread opens in the reader on its first page")
-    current, total = page_numbers(s)
     while current < total:
         s.tap_in_frame('a[href="http://next"]')
-        wait_until(f"page {current + 1} never showed",
-                   lambda: (page_numbers(s) or (0, 0))[0] == current + 1, timeout=30)
-        current, total = page_numbers(s)
+        current, total = wait_until(f"page {current + 1} never showed",
+                                    lambda: (lambda p: p if p and p[0] == current + 1 else None)(
+                                        s.pages()), timeout=30)
     if total < 2:
         raise AssertionError(f"{LONG_THREAD} has {total} page(s), not several")
     day.done("thread-last-page", f"the footer's next-page link reads it to its last page, {total}")
-    tool_panel(s)
+    s.open_tool_panel()
     s.tap_button("收藏帖子")
-    s.wait_gone("收藏帖子", timeout=10)
     # The panel shows the thread kept: its button now takes the mark off.
-    tool_panel(s)
+    s.open_tool_panel()
     s.find_button("取消收藏", exact=True, timeout=15)
     day.done("favourite", "the tool panel's 收藏帖子 keeps the thread as a favourite")
     s.tap(s.find("KWWebView"))
+    s.wait_panel_gone()
     back_from_reader(s)
     bar_back(s)
 
@@ -317,7 +298,7 @@ def walk(day):
                lambda: s.views("UILabel", text=HELLO_THREAD) or wheel_list(s, 200), timeout=30)
     open_row(s, HELLO_THREAD)
     s.wait_for_page_text("新来的朋友在这里打个招呼吧", timeout=30)
-    tool_panel(s)
+    s.open_tool_panel()
     s.tap_button("回复帖子")
     reply_walk.reply(s, day.log)
     s.tap_page_link("刷新")
@@ -329,21 +310,20 @@ def walk(day):
     # ---- A new topic ----
     # The pencil opens the composer for the member on the first area's board; the title, then
     # a tap into the text below it, and 发 sends the topic.
+    # The composer, once in, gives its title field the keyboard by itself.
     tab(s, "联盟")
     tap_bar_right_button(s)
-    again("the composer's title field took no title",
-          lambda: s.type_into(s.elements("UITextField")[-1], NEW_TOPIC) or True)
-    again("the title never reached the composer",
-          lambda: NEW_TOPIC in s.field_text(s.elements("UITextField")[-1]))
+    text = s.find("UITextView", timeout=15)
+    s.type_when_keyboard_up(NEW_TOPIC)
+    title = s.find("UITextField")
+    wait_until("the title never reached the composer", lambda: app_text(s, title) == NEW_TOPIC)
     s.wait_for_text(account_walk.MEMBER, view_class="UILabel")
-    text = wait_until("the composer has no text view",
-                      lambda: (s.elements("UITextView") or [None])[-1], 10)
-    again("the composer's text view took no text",
-          lambda: s.type_into(text, NEW_TOPIC_TEXT) or True)
-    again("the text never reached the composer",
-          lambda: s.field_text(text) == NEW_TOPIC_TEXT)
-    if NEW_TOPIC_TEXT in s.field_text(s.elements("UITextField")[-1]):
-        raise AssertionError("the topic's text went into its title")
+    s.tap_where_seen(text.find_element(s.By.CSS_SELECTOR, "textarea"))
+    s.type_text(NEW_TOPIC_TEXT)
+    wait_until("the text never reached the composer",
+               lambda: app_text(s, text) == NEW_TOPIC_TEXT or NEW_TOPIC_TEXT in app_text(s, title))
+    if app_text(s, title) != NEW_TOPIC:
+        raise AssertionError(f"the title reads {app_text(s, title)!r}: the topic's text went into it")
     day.done("new-topic-composer", "the composer takes the title and, tapped, the text")
     tap_bar_right_button(s)
     wait_until("the site never said 发帖成功!", lambda: "发帖成功!" in s.alert_text(), timeout=30)
@@ -456,7 +436,7 @@ def main():
     days = []
 
     def before(driver, started):
-        days.append(Day(Screen(driver, args.screenshots), args.screenshots, started))
+        days.append(Day(ReaderScreen(driver, args.screenshots), args.screenshots, started))
         walk(days[0])
     return run_phone_walk_with_restart(
         before, lambda: after_restart(days[0]), args.qimu, args.screenshots, "qimu-person-day-",

@@ -21,7 +21,7 @@ import time
 
 from display_session import (Program, end_walk, open_display, report_failure, selenium_or_skip,
                              temporary_home, wait_until)
-from screen_driver import Screen
+from screen_driver import ReaderScreen
 
 THREAD = "http://bbs.example.com/10010001.html"
 
@@ -57,15 +57,6 @@ def resize_inner(driver, width, height):
         if (w, h) == (width, height):
             return
         driver.set_window_size(ow + width - w, oh + height - h)
-
-
-def wait_until_or_none(check, timeout):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if check():
-            return True
-        time.sleep(0.1)
-    return False
 
 
 def tap_screen_at(screen, x, y):
@@ -175,13 +166,8 @@ def walk(driver, screen, program_start, home, size, log):
             "var p = document.querySelector('.v[data-class=\"ThreadToolBar\"]');"
             "return p && p.querySelector('.v[data-class=\"UIScrollView\"]');")
 
-    def open_tool_panel():
-        # (Tapped again when a tap went to the bar before it took touches again.)
-        if not tool_panel():
-            tap_screen_at(screen, 350, 645)
-            wait_until_or_none(tool_panel, 3)
-        return tool_panel()
-    strip = wait_until("the tool panel did not open", open_tool_panel, timeout=20)
+    screen.open_tool_panel()
+    strip = wait_until("the tool panel shows no strip of options", tool_panel)
     screen.screenshot("3-tool-panel")
 
     def slider_shown():
@@ -287,7 +273,7 @@ def main():
         # The window's outer size: the page's own room is what the check measures.
         driver = open_display(chromium, driver_path, address, home, size=f"{width},{height}")
         resize_inner(driver, width, height)
-        screen = Screen(driver, shots)
+        screen = ReaderScreen(driver, shots)
         walk(driver, screen, started, home, (driver.execute_script("return innerWidth;"),
                                             driver.execute_script("return innerHeight;")), log)
 

@@ -17,8 +17,7 @@ import sys
 
 from display_session import run_walk, wait_until
 from keyboard_check import key
-from person_day_walk import page_numbers, tool_panel
-from screen_driver import Screen
+from screen_driver import ReaderScreen
 
 THREAD = "http://bbs.example.com/10010001.html"
 RECIPIENT = "me@qq.cn"
@@ -51,29 +50,14 @@ def field_under(screen, label):
     return fields[0][0]
 
 
-def bottom_bar_button(screen, index):
-    """The reader's bottom bar's button at `index` from the left (3: the page button), once
-    the bar shows."""
-    return screen.script(
-        "var web = document.querySelector('#screen .v[data-class=\"KWWebView\"]');"
-        "for (var b = web && web.nextElementSibling; b; b = b.nextElementSibling) {"
-        "  var buttons = b.querySelectorAll(':scope > .v[data-class=\"UIButton\"]');"
-        "  if (buttons.length < 7) continue;"
-        "  var button = buttons[arguments[0]], r = button.getBoundingClientRect();"
-        "  var screen = document.getElementById('screen').getBoundingClientRect();"
-        "  return r.top < screen.bottom - 1 && button.checkVisibility() ? button : null;"
-        "}"
-        "return null;", index)
-
-
 def walk(driver, home, log, shots):
     driver.set_window_size(WIDTH, HEIGHT)
-    screen = Screen(driver, shots)
-    wait_until("the reader never showed the thread", lambda: page_numbers(screen), timeout=60)
+    screen = ReaderScreen(driver, shots)
+    wait_until("the reader never showed the thread", screen.pages, timeout=60)
     log("the thread is open in the reader")
 
     # ---- 邮件转发 from the tool panel ----
-    tool_panel(screen)
+    screen.open_tool_panel()
     screen.tap_button("邮件转发")
     screen.find("UILabel", text="收件人:", exact=True, timeout=15)
     for label in ("抄送:", "主题:"):
@@ -116,16 +100,14 @@ def walk(driver, home, log, shots):
         "forward to the recipient")
 
     # ---- A page number on the number pad ----
-    current, total = page_numbers(screen)
+    # (The frame may be loading its document again after the composer went.)
+    current, total = wait_until("the reader shows no page count", screen.pages, timeout=15)
     if total < 2:
         raise AssertionError(f"the thread has {total} page(s), not several")
     wait_until("the screen's note never went",
                lambda: "Outbox/mail.jsonl" not in screen.screen_text(), timeout=15)
-    if not bottom_bar_button(screen, 3):
-        screen.tap(screen.find("KWWebView"))
-    screen.tap(wait_until("the reader's page button never showed",
-                          lambda: bottom_bar_button(screen, 3), timeout=15))
-    screen.find("MenuView", timeout=15)
+    screen.tap_bar_button(3)
+    screen.wait_resting(screen.find("MenuView", timeout=15), "the page menu never came to rest")
     field = screen.find("UITextField", inside="MenuView")
     screen.tap(field)
     wait_until("a tap into the page field raised no keyboard", screen.keyboard_up, timeout=10)
@@ -138,7 +120,7 @@ def walk(driver, home, log, shots):
     log(f"the page menu's field brings up the number pad, and {total} is typed on it")
     screen.tap(screen.find_button("确定", exact=True))
     wait_until(f"page {total} never showed",
-               lambda: (page_numbers(screen) or (0, 0))[0] == total, timeout=30)
+               lambda: (screen.pages() or (0, 0))[0] == total, timeout=30)
     screen.screenshot("5-page")
     log(f"确定 shows page {total} of {total}")
 

@@ -11,7 +11,7 @@ import argparse
 import sys
 
 from display_session import run_walk, wait_until
-from screen_driver import Screen
+from screen_driver import ReaderScreen
 
 THREAD = "http://bbs.example.com/10110007.html"
 MEMBER = "hiker"
@@ -20,29 +20,8 @@ CODE = "k7m2"
 TEXT = "大家好，我是新来的"
 
 
-def open_tool_panel(s):
-    """Shows the bars (a tap on the page) and taps the bottom bar's last button, which opens
-    the tool panel."""
-    def bar_button():
-        return s.script(
-            "var web = document.querySelector('#screen .v[data-class=\"KWWebView\"]');"
-            "for (var b = web && web.nextElementSibling; b; b = b.nextElementSibling) {"
-            "  var buttons = b.querySelectorAll(':scope > .v[data-class=\"UIButton\"]');"
-            "  if (!buttons.length) continue;"
-            "  var last = buttons[buttons.length - 1], r = last.getBoundingClientRect();"
-            "  var screen = document.getElementById('screen').getBoundingClientRect();"
-            "  return r.top < screen.bottom - 1 && last.checkVisibility() ? last : null;"
-            "}"
-            "return null;")
-    if not bar_button():
-        frame = s.find("KWWebView")
-        s.tap(frame)
-    s.tap(wait_until("the reader's bottom bar never showed", bar_button))
-    s.find_button("回复帖子")
-
-
 def reply_from_tool_panel(s):
-    open_tool_panel(s)
+    s.open_tool_panel()
     s.tap_button("回复帖子")
 
 
@@ -142,7 +121,7 @@ def main():
     parser.add_argument("--qimu", required=True)
     parser.add_argument("--screenshots", required=True)
     args = parser.parse_args()
-    return run_walk(lambda driver, home, log: walk(Screen(driver, args.screenshots), log),
+    return run_walk(lambda driver, home, log: walk(ReaderScreen(driver, args.screenshots), log),
                     [args.qimu, "--thread", THREAD], args.screenshots, "qimu-reply-walk-",
                     ready_lines=[f"qimu: the thread {THREAD} is open in the reader"])
 

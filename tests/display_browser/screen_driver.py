@@ -14,6 +14,7 @@ what it waited for.
     screen.screenshot("board-list")
 """
 import os
+import re
 
 from display_session import wait_until
 
@@ -473,6 +474,17 @@ return null;
         return tops[-1]
 
 
+    def wait_still(self, what="the screen never came to rest", timeout=20):
+        """Waits until the display's feed brings no change over six looks in a row: nothing on
+        the screen moves, fades or is drawn anew (a tap then meets what the person sees)."""
+        versions = []
+
+        def still():
+            versions.append(self.script("return document.getElementById('screen').dataset.version;"))
+            return len(versions) > 5 and len(set(versions[-6:])) == 1
+        wait_until(what, still, timeout=timeout, step=0.15)
+
+
 class ReaderScreen(Screen):
     """The thread reader's page in its web view's frame: its header and posts, its links,
     the taps and swipes that turn its pages, and the reader's bars around it."""
@@ -505,6 +517,18 @@ class ReaderScreen(Screen):
                    + (" with the posts' authors as expected" if authors else "")
                    + f"; it shows {self.header()!r} by {self.authors()}", shown, timeout)
 
+    def pages(self):
+        """The page the reader shows and the thread's count of pages, (current, total), as the
+        page's footer says them, or None while it says none. The footer is written once a page
+        has been read; the header already names the page being loaded, and before the first
+        page is read it counts no more pages than that one."""
+        if not self.frame_settled():
+            return None
+        footer = self.frame_script(
+            "var f = document.getElementById('footerwrap'); return f ? f.innerText : null;")
+        found = re.search(r"第(\d+)页 \| 共(\d+)页", footer or "")
+        return (int(found.group(1)), int(found.group(2))) if found else None
+
     def at_top(self, what):
         """A page the reader turned to opens at its top, in the frame and in the web view's
         scroller the application reads, once the frame shows its document."""
@@ -530,6 +554,74 @@ class ReaderScreen(Screen):
             chain.perform()
             return True
         wait_until(f"no picture {source} on the page", lambda: self.in_frame(act))
+
+    # The reader's bottom bar (the first view after the web view that holds buttons): its top,
+    # whether it is in view, and its buttons; null while there is none.
+    _BOTTOM_BAR = """
+var web = document.querySelector('#screen .v[data-class="KWWebView"]');
+var screen = document.getElementById('screen').getBoundingClientRect();
+for (var s = web && web.nextElementSibling; s; s = s.nextElementSibling) {
+  var buttons = s.querySelectorAll(':scope > .v[data-class="UIButton"]');
+  if (!buttons.length) continue;
+  var r = s.getBoundingClientRect();
+  return [r.top, r.top < screen.bottom - 1 && s.checkVisibility(), Array.from(buttons)];
+}
+return null;
+"""
+
+    def bars_at_rest(self, shown=None, what="the reader's bars never came to rest", timeout=25):
+        """Waits until the reader's bottom bar stays where it is over four looks in a row (its
+        slide takes a quarter of a second), in view when `shown` is true, out of it when false,
+        either when None; answers whether it is in view."""
+        looks = []
+
+        def resting():
+            bar = self.script(self._BOTTOM_BAR)
+            looks.append(bar[:2] if bar else None)
+            last = looks[-4:]
+            return len(last) == 4 and last[0] is not None and all(look == last[0] for look in last) \
+                and (shown is None or last[0][1] == shown)
+        wait_until(what, resting, timeout=timeout, step=0.1)
+        return looks[-1][1]
+
+    def tap_page(self):
+        """A single tap on the page where no link, picture or handler lies, away from the
+        bands at its top and bottom that scroll it (it shows or hides the reader's bars)."""
+        size = wait_until("the web view's page has no size", lambda: self.frame_script(
+            "return innerWidth && innerHeight ? [innerWidth, innerHeight] : null;"))
+        width, height = size
+        spot = wait_until("no place on the page to tap without a link or a picture",
+                          lambda: self.clear_spot([width // 2, width // 3, 2 * width // 3],
+                                                  range(150, int(height) - 180, 20)))
+        self.tap_at(spot[0], spot[1])
+
+    def wait_panel_gone(self):
+        """Waits until the reader's tool panel and page menu are gone: one sliding away still
+        holds the page's and the bar's touches until it has left."""
+        wait_until("the reader's panel never went", lambda: not self.script(
+            "return !!document.querySelector('#screen .v[data-class=\"ThreadToolBar\"],"
+            " #screen .v[data-class=\"MenuView\"]');"), timeout=10)
+
+    def tap_bar_button(self, index=-1):
+        """Taps the button of the reader's bottom bar at `index` (the last by default) as a
+        person does. The bars hide by themselves a while after they come, so they are brought
+        afresh (when in view, a tap on the page hides them first) and the button is tapped
+        once the bar rests in view."""
+        self.wait_panel_gone()
+        if self.bars_at_rest():
+            self.tap_page()
+            self.bars_at_rest(False, "a tap on the page did not hide the reader's bars")
+        self.tap_page()
+        self.bars_at_rest(True, "a tap on the page did not bring the reader's bars")
+        self.tap(self.script(self._BOTTOM_BAR)[2][index])
+
+    def open_tool_panel(self):
+        """Opens the reader's tool panel (the bottom bar's last button) and waits until it
+        rests in view."""
+        self.tap_bar_button(-1)
+        self.wait_resting(self.find("ThreadToolBar", timeout=15),
+                          "the tool panel never came to rest")
+        return self.find_button("回复帖子")
 
     def bar_shown(self):
         """Whether the reader's tool bar (the row of buttons beside the page) is in view."""

@@ -32,16 +32,12 @@ def search_and_open(screen, log, step):
 
 
 def choose(screen, row, answer):
-    """Taps the settings row and answers its sheet (a tap while the last sheet still leaves is
-    tried again)."""
-    for attempt in range(3):
-        screen.tap_text(row, exact=True)
-        try:
-            screen.tap_alert(answer, timeout=5)
-            break
-        except AssertionError:
-            if attempt == 2:
-                raise
+    """Taps the settings row once the screen is still (a sheet just answered changes the
+    screen behind it) and answers its sheet."""
+    screen.wait_still(f"the settings never came to rest before {row}")
+    screen.tap_text(row, exact=True)
+    screen.tap_alert(answer)
+
     def sheet_gone():
         try:
             return not screen.alert_buttons()
