@@ -125,8 +125,10 @@ OptString BBSUser::CheckValideCode(bool* cancelled, const OptString& referer,
       panel->setDelegate(std::static_pointer_cast<KWAscViewHandleDelegate>(keep));
       panel->refrush();
     });
+    // The application stopping (a stop signal) ends the wait as a cancel.
     auto ended = [this, &panel] {
-      return panel->isVeritySuccess() || panel->isCancel() || (!logined_ && isCanceledLogin());
+      return panel->isVeritySuccess() || panel->isCancel() || (!logined_ && isCanceledLogin()) ||
+             RunLoop::main().isStoppingAll();
     };
     while (!ended()) RunLoop::main().runUntil(ended, kCodeWaitSlice);
     onMainThread([panel] { panel->cancel(); });

@@ -97,6 +97,8 @@ struct RunLoop::Impl {
   uint64_t wakeSeq = 0;
   // Stop flags of the active run() calls, innermost last.
   std::vector<std::atomic<bool>*> runFrames;
+  // Set by stopAll() while a run() is active, until the outermost one ends.
+  std::atomic<bool> stoppingAll{false};
   // The "before waiting" observers, in the order added, and whether work ran since they
   // were last called.
   std::vector<std::pair<uint64_t, std::shared_ptr<Task>>> beforeWaiting;
@@ -386,6 +388,7 @@ void RunLoop::run() {
   std::lock_guard lock(impl_->mutex);
   auto& frames = impl_->runFrames;
   frames.erase(std::remove(frames.begin(), frames.end(), &stopped), frames.end());
+  if (frames.empty()) impl_->stoppingAll = false;
 }
 
 void RunLoop::stop() {
@@ -397,8 +400,11 @@ void RunLoop::stop() {
 void RunLoop::stopAll() {
   std::lock_guard lock(impl_->mutex);
   for (std::atomic<bool>* frame : impl_->runFrames) frame->store(true);
+  if (!impl_->runFrames.empty()) impl_->stoppingAll = true;
   impl_->notify();
 }
+
+bool RunLoop::isStoppingAll() const { return impl_->stoppingAll.load(); }
 
 void RunLoop::wakeUp() {
   std::lock_guard lock(impl_->mutex);

@@ -78,6 +78,9 @@ class RunLoop {
   void stop();
   // Ends every active run(), the nested ones (a blocking alert's) and the outermost.
   void stopAll();
+  // True from a stopAll() until the outermost run() has ended: a wait of its own (runUntil
+  // in a loop, as the verification code's) ends then too, or the application could not stop.
+  bool isStoppingAll() const;
   // Wakes a waiting runUntil so that it checks its predicate again now (useful when the
   // predicate is changed by another thread without queuing work).
   void wakeUp();

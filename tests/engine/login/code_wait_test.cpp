@@ -120,6 +120,30 @@ TEST_F(CodeWaitTest, WithoutAPanelTheWaitEndsAtOnce) {
   EXPECT_EQ(user->events[kKWAscViewEventGetCode], 0);
 }
 
+// A stop signal while the panel waits (the wait runs inside the application's run): the wait
+// ends as a cancel and the application stops.
+TEST_F(CodeWaitTest, StoppingTheApplicationEndsTheWaitAsACancel) {
+  bool cancelled = false, returned = false;
+  OptString code = std::string("untouched");
+  RunLoop::main().dispatch([&] {
+    RunLoop::main().dispatch([] { RunLoop::main().stopAll(); });
+    code = user->CheckValideCode(&cancelled, std::string("http://bbs.example.com/t/1"),
+                                 std::nullopt);
+    returned = true;
+  });
+  auto far = Timer::scheduled(20, false, [this](Timer&) {
+    ADD_FAILURE() << "the wait went on after the stop";
+    if (KWAscViewPtr panel = user->topView()) panel->cancel();
+  });
+  RunLoop::main().run();
+  far->invalidate();
+  EXPECT_TRUE(returned);
+  EXPECT_FALSE(code);
+  EXPECT_TRUE(cancelled);
+  EXPECT_FALSE(user->topView());
+  EXPECT_FALSE(RunLoop::main().isStoppingAll());
+}
+
 TEST_F(CodeWaitTest, AWaitOnABackgroundThreadDrivesThePanelOnTheMainThread) {
   typeCodes({"k7m2"});
   OptString code;
