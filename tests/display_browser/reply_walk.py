@@ -4,7 +4,8 @@ sample site, in headless Chromium. In the thread that asks for a verification co
 in the tool panel first asks to log in; after the login the site's reply editor opens; the
 person types Chinese text and a smiley from the keyboard bar's smiley panel, sends, types the
 code the sample site's picture shows into the code panel, and sees "回复成功" and then the
-reply at the end of the thread's (last) page once its 刷新 link reloads it. One qimu process,
+reply at the end of the thread's (last) page once its 刷新 link reloads it; a second reply is
+left waiting at the code panel, where qimu, stopped as Ctrl-C would, ends by itself. One qimu process,
 one browser session; screenshots of each state go to the given folder. Exits 77 (skipped) when
 Chromium or its driver is not installed."""
 import argparse
@@ -77,16 +78,8 @@ def reply(s, log):
     s.screenshot("3-text-and-smiley")
     log("the site's reply editor took Chinese text and a smiley from the keyboard bar")
 
-    send = s.script(
-        "var nav = document.querySelectorAll('#screen .v[data-class=\"NavigationView\"]');"
-        "var bar = nav[nav.length - 1];"
-        "var b = bar.querySelectorAll(':scope > .v[data-class=\"UIButton\"]');"
-        "return b[b.length - 1];")
-    s.tap(send)
-    panel = s.find("KWAscView", timeout=20)
-    field = wait_until("the code panel has no field",
-                       lambda: (panel.find_elements(s.By.CSS_SELECTOR, '.v[data-class="UITextField"]') or [None])[0])
-    wait_until("the code panel never showed its picture", lambda: code_picture_shown(s, panel), 20)
+    send_for_code(s)
+    panel, field = code_panel(s)
     s.screenshot("4-code-panel")
     s.type_into(field, CODE)
     s.tap_button("提交")
@@ -94,6 +87,25 @@ def reply(s, log):
     wait_until("the code panel did not go", lambda: not s.shown("KWAscView"))
     wait_until("the editor did not close", lambda: not s.shown("UITextView"))
     log("the send asked for the code in the panel and the site took the reply")
+
+
+def send_for_code(s):
+    """Taps the editor's send button (the last of its navigation bar)."""
+    send = s.script(
+        "var nav = document.querySelectorAll('#screen .v[data-class=\"NavigationView\"]');"
+        "var bar = nav[nav.length - 1];"
+        "var b = bar.querySelectorAll(':scope > .v[data-class=\"UIButton\"]');"
+        "return b[b.length - 1];")
+    s.tap(send)
+
+
+def code_panel(s):
+    """The code panel, once it shows the site's picture, and its field."""
+    panel = s.find("KWAscView", timeout=20)
+    field = wait_until("the code panel has no field",
+                       lambda: (panel.find_elements(s.By.CSS_SELECTOR, '.v[data-class="UITextField"]') or [None])[0])
+    wait_until("the code panel never showed its picture", lambda: code_picture_shown(s, panel), 20)
+    return panel, field
 
 
 def walk(s, log):
@@ -114,6 +126,16 @@ def walk(s, log):
     log(f"the reply's smiley shows as a picture ({smiley[0]})")
     s.screenshot("6-reply-on-the-page")
     log("the reply shows at the end of the thread's last page")
+    # A second reply, left at its code panel: qimu is stopped there, as Ctrl-C would, and
+    # must end by itself (the walk's end requires it).
+    reply_from_tool_panel(s)
+    editor_text = wait_until("the reply editor did not open again",
+                             lambda: (s.elements("UITextView") or [None])[-1], 10)
+    s.type_into(editor_text, TEXT)
+    wait_until("the text never reached the editor", lambda: TEXT in s.field_text(editor_text))
+    send_for_code(s)
+    code_panel(s)
+    log("a second reply waits at the code panel: qimu is stopped there")
 
 
 def main():
