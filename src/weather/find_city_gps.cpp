@@ -130,10 +130,14 @@ void FindCityGPS::locationManagerDidFailWithError(CLLocationManager& manager, co
 void FindCityGPS::locationAddressWithLocation(const CLLocationPtr& location) {
   if (geoCoder_) geoCoder_->cancelGeocode();
   geoCoder_ = CLGeocoder::create();
-  // The completion keeps the finder alive until it has run.
-  auto self = std::static_pointer_cast<FindCityGPS>(shared_from_this());
+  // The finder holds the geocoder, so the completion must not hold the finder: a finder let go
+  // (the weather's GPS cancelled, the application ending) cancels its geocode and hears no
+  // answer, where a completion holding it would keep both alive for ever.
+  std::weak_ptr<FindCityGPS> weak = std::static_pointer_cast<FindCityGPS>(shared_from_this());
   geoCoder_->reverseGeocodeLocation(
-      location, [self](const std::vector<CLPlacemark>& placemarks, const std::optional<Error>& error) {
+      location, [weak](const std::vector<CLPlacemark>& placemarks, const std::optional<Error>& error) {
+        auto self = weak.lock();
+        if (!self) return;
         std::vector<std::string> names;
         for (const CLPlacemark& placemark : placemarks) {
           if (placemark.locality) names.push_back(*placemark.locality);

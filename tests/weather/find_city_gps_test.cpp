@@ -112,6 +112,24 @@ TEST_F(FindCityGPSTest, NoGeocoderWithoutTheDelegatesConsent) {
   EXPECT_FALSE(finder->geoCoder());
 }
 
+// A finder let go while its geocode is pending (the weather's lookup cancelled, the application
+// ending) goes at once and hears nothing more: the geocode's answer does not keep it alive.
+TEST_F(FindCityGPSTest, AFinderLetGoWhileItsGeocodeIsPendingGoesAndHearsNoAnswer) {
+  services.setServicesEnabled(true);
+  services.setAuthorizationStatus(CLAuthorizationStatus::AuthorizedWhenInUse);
+  services.setUpdateSteps({{0.5, {at(10)}, std::nullopt}});
+  shenzhenAnswers();
+  auto finder = start();
+  clock_.advance(0.7);
+  ASSERT_EQ(delegate->events, (std::vector<std::string>{"fix 10", "may geocode?"}));
+  ASSERT_TRUE(finder->geoCoder());
+  std::weak_ptr<FindCityGPS> gone = finder;
+  finder.reset();
+  EXPECT_TRUE(gone.expired()) << "the pending geocode kept the finder alive";
+  clock_.advance(5);
+  EXPECT_EQ(delegate->events, (std::vector<std::string>{"fix 10", "may geocode?"}));
+}
+
 TEST_F(FindCityGPSTest, GeocoderAnswersWithoutNames) {
   services.setServicesEnabled(true);
   services.setAuthorizationStatus(CLAuthorizationStatus::AuthorizedWhenInUse);
