@@ -260,7 +260,17 @@ RunLoop::RunLoop() : impl_(std::make_unique<Impl>()) {
                                                                : g_initialThread);
 }
 
-RunLoop::~RunLoop() = default;
+RunLoop::~RunLoop() {
+  // What other threads queued is taken under the lock they queued it with (so its writes are
+  // seen), and let go outside it (a task's captures may queue more as they go).
+  std::deque<Task> queued;
+  std::map<DueKey, Delayed> delayed;
+  {
+    std::lock_guard lock(impl_->mutex);
+    queued.swap(impl_->queue);
+    delayed.swap(impl_->delayed);
+  }
+}
 
 struct RunLoop::Main {
   RunLoop loop;
