@@ -83,7 +83,17 @@ def check_screen(screen, name, city_id, shot, log):
     temperature, today's line with its lunar date and the forecast; the back button closes
     it."""
     current, high, low = expected(city_id)
-    screen.tap(screen.find("WeatherTitleView"))
+    # (Found again when the display replaced the button between the look and the tap: the tap
+    # never reached a replaced one.)
+    from selenium.common.exceptions import StaleElementReferenceException
+
+    def tap_button():
+        try:
+            screen.tap(screen.find("WeatherTitleView"))
+        except StaleElementReferenceException:
+            return None
+        return True
+    wait_until("the weather button kept being replaced", tap_button, timeout=10)
     screen.wait_for_text(name, "UILabel", inside="WeatherView")
     screen.wait_for_text(f"{current}°", "UILabel", inside="WeatherView")
     lunar = wait_until("the weather screen shows no lunar date",
