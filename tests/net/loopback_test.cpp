@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -34,19 +33,7 @@ int closedPort() {
 }
 
 // The bytes gzip-compressed.
-std::string gzipped(const std::string& plain) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&z, plain.size()) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-  z.avail_in = static_cast<uInt>(plain.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
+std::string gzipped(const std::string& plain) { return test::zlibCompressed(plain, 15 + 16); }
 
 class LoopbackTest : public ::testing::Test {
  protected:
@@ -63,7 +50,12 @@ class LoopbackTest : public ::testing::Test {
       const std::string kind = req.matches[1];
       static const std::string page = gzipped("<html><body>packed</body></html>");
       static const std::string bomb = gzipped(std::string(8u << 20, ' '));
-      res.set_content(kind == "bomb" ? bomb : page, "text/html");
+      // "cut": the first half of the stream, its Content-Length the half's (libcurl's own
+      // decoding took that for a whole answer).
+      res.set_content(kind == "bomb"  ? bomb
+                      : kind == "cut" ? page.substr(0, page.size() / 2)
+                                      : page,
+                      "text/html");
       res.set_header("Content-Encoding", kind == "odd" ? "x-odd" : "gzip");
     });
     server.Get("/gbk", [](const httplib::Request&, httplib::Response& res) {
@@ -349,12 +341,16 @@ TEST_F(LoopbackTest, CompressedAnswersNotAskedForAreDecodedWithinTheLimit) {
     EXPECT_EQ(run(bomb)->failedCode, kHttpResponseTooLargeError);
     EXPECT_TRUE(bomb->responseData().empty());
 
-    auto odd = get(base() + "/packed/odd");
-    odd->setAllowCompressedResponse(asks);
-    EXPECT_EQ(run(odd)->failedCode, kHttpUnreadableResponseError);
-    ASSERT_TRUE(odd->error());
-    EXPECT_NE(odd->error()->localizedDescription().find("content encoding cannot be decoded"),
-              std::string::npos);
+    for (const char* failing : {"odd", "cut"}) {
+      SCOPED_TRACE(failing);
+      auto answer = get(base() + "/packed/" + failing);
+      answer->setAllowCompressedResponse(asks);
+      EXPECT_EQ(run(answer)->failedCode, kHttpUnreadableResponseError);
+      ASSERT_TRUE(answer->error());
+      EXPECT_NE(answer->error()->localizedDescription().find("content encoding cannot be decoded"),
+                std::string::npos);
+      EXPECT_TRUE(answer->responseData().empty());
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // Shared fixture of the network tests: a fresh application context with a throw-away home
 // folder and a FakeTransport installed as its transport.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <memory>
 #include <string>
@@ -14,6 +15,21 @@
 #include "platform/net/http_request.h"
 
 namespace qimu::test {
+
+// The bytes compressed with zlib's `windowBits` (15 + 16 gzip, 15 zlib, -15 raw deflate).
+inline std::string zlibCompressed(const std::string& plain, int windowBits) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, plain.size()) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+  z.avail_in = static_cast<uInt>(plain.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
 
 // Records every callback a request makes, in order.
 class RecordingDelegate : public HttpRequestDelegate {

@@ -14,6 +14,7 @@
 
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/ascii_text.h"
+#include "platform/net/content_decoding.h"
 
 namespace qimu {
 
@@ -213,9 +214,12 @@ struct CurlTransport::Impl {
       curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
                        static_cast<curl_off_t>(t.request.maximumBodyBytes));
     }
-    // Decoding is on for every request (a server may compress what was not asked compressed);
-    // the header curl would add for it goes only with a request that asks for compression.
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    // The body comes as the server sent it and is decoded at the end (decodeContent), for
+    // every request (a server may compress what was not asked compressed): libcurl's own
+    // decoding takes a compressed stream cut short for a whole one. The header asking for
+    // compression goes only with a request that wants it.
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, kDecodableContentEncodings);
+    curl_easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     const std::vector<std::string>& connect = t.connectEntries;
     if (!connect.empty()) {
       for (const std::string& entry : connect)
@@ -266,6 +270,17 @@ struct CurlTransport::Impl {
       long status = 0;
       curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
       t->response.status = static_cast<int>(status);
+      Result<Data> decoded = decodeContent(contentEncodingOf(t->response.headers),
+                                           std::move(t->response.body),
+                                           t->request.maximumBodyBytes);
+      if (decoded) {
+        t->response.body = std::move(*decoded);
+      } else {
+        t->response.error = decoded.error();
+        t->response.status = 0;
+        t->response.headers.clear();
+        Data().swap(t->response.body);
+      }
     } else {
       std::string detail = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
       if (t->bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
