@@ -1,20 +1,22 @@
 // Bytes -> records for thread pages of about 100 KB and 1 MB (GBK), beside libxml2's own
-// htmlReadMemory of the same bytes, run in random interleaving with repetitions. Two page
-// shapes: the sample site's first thread page with its replies repeated, and a page of
-// realistic shape made of many different reply rows (quotes, pictures, smileys, links,
-// trailing signature blocks). The pipeline is what the reader asks of kivContentParser; it
-// runs reading the page by its walk, and by the queries alone for comparison.
+// htmlReadMemory of the same bytes and the check every page answer passes first (whyNotAPage),
+// run in random interleaving with repetitions. Two page shapes: the sample site's first
+// thread page with its replies repeated, and a page of realistic shape made of many different
+// reply rows (quotes, pictures, smileys, links, trailing signature blocks). The pipeline is
+// what the reader asks of kivContentParser; it runs reading the page by its walk, and by the
+// queries alone for comparison.
 //
-// After the run, for each page: the ratio of the medians of the pipeline and the raw parse,
-// and the 1 MB / 100 KB growth of each. The medians are of CPU time, which other work on a
-// shared machine disturbs less than wall time. Output is plain text unless it goes to a
-// terminal.
+// After the run, for each page: the ratio of the medians of the pipeline and the raw parse
+// (and of the check and the pipeline), and the 1 MB / 100 KB growth of each. The medians are
+// of CPU time, which other work on a shared machine disturbs less than wall time. Output is
+// plain text unless it goes to a terminal.
 #include <benchmark/benchmark.h>
 #include <libxml/HTMLparser.h>
 
 #include <cstdio>
 #include <string>
 
+#include "engine/net/page_request_base.h"
 #include "interleaved_benchmarks.h"
 #include "thread_pages.h"
 
@@ -49,6 +51,15 @@ void BM_RawLibxml2Parse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
+// The check every page answer passes before it is parsed (whyNotAPage): the whole body read
+// once as GBK text.
+void BM_PageCheck(benchmark::State& state) {
+  const Data& bytes = page(state.range(0), state.range(1));
+  const HeaderList headers = {{"Content-Type", "text/html; charset=GBK"}};
+  for (auto _ : state) benchmark::DoNotOptimize(whyNotAPage(headers, bytes));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
 void pages(benchmark::internal::Benchmark* b) {
   b->ArgNames({"shape", "bytes"});
   for (int64_t shape : {kRepeated, kRealistic}) {
@@ -60,6 +71,7 @@ void pages(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Pipeline)->Apply(pages);
 BENCHMARK(BM_PipelineByQueries)->Apply(pages);
 BENCHMARK(BM_RawLibxml2Parse)->Apply(pages);
+BENCHMARK(BM_PageCheck)->Apply(pages);
 
 // The console report, keeping the median CPU time of every benchmark.
 class RatioReporter : public MedianReporter {
@@ -79,6 +91,11 @@ class RatioReporter : public MedianReporter {
         std::printf("%-9s %5zu KB: pipeline / raw parse = %.2f (target: at most 1.5); "
                     "by queries alone: %.2f\n",
                     name, page(shape, size).size() / 1024, walk / raw, queries / raw);
+        const double check = median("BM_PageCheck", shape, size);
+        if (walk > 0) {
+          std::printf("%-9s %5zu KB: page check / pipeline = %.3f\n", name,
+                      page(shape, size).size() / 1024, check / walk);
+        }
       }
       const double pageGrowth = static_cast<double>(page(shape, kLarge).size()) /
                                 static_cast<double>(page(shape, kSmall).size());

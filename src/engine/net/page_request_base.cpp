@@ -1,7 +1,9 @@
 #include "engine/net/page_request_base.h"
 
 #include <algorithm>
+#include <span>
 
+#include "common/charsets/kw_charset_convert.h"
 #include "common/collections/nsdictionary_ex.h"
 #include "common/text/nsstring_filter.h"
 #include "engine/model/reading_choices.h"
@@ -9,6 +11,8 @@
 #include "platform/foundation/ascii_text.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/string_encoding.h"
+#include "platform/foundation/text_reading.h"
+#include "platform/net/content_type_charset.h"
 #include "platform/net/cookie_domain.h"
 #include "platform/net/response_cache.h"
 
@@ -60,7 +64,38 @@ bool isCacheServerErrorPage(const EncodedText& body) {
          body.contains("Kestry Cache Meditation:");
 }
 
-std::optional<std::string> whyNotAPage(const Data& body) {
+namespace {
+
+// The encoding a page's text is judged in: the charset the page declares (in its first KiB,
+// where a browser looks, and where the parser reads it from), else its Content-Type's, else
+// the site's GBK. The GB family is read as GB 18030, its superset, as browsers read a page
+// labelled GB2312 or GBK.
+CFStringEncoding pageEncoding(const HeaderList& headers, const Data& body) {
+  CFStringEncoding encoding = kCFStringEncodingInvalidId;
+  const std::span<const uint8_t> start(body.data(), std::min<size_t>(body.size(), 1024));
+  if (std::optional<std::string> declared = KWCharsetConvert::IANANameFromScanHTMLData(start)) {
+    encoding = CFStringConvertIANACharSetNameToEncoding(*declared);
+  }
+  if (encoding == kCFStringEncodingInvalidId) {
+    if (std::optional<std::string> type = headerValue(headers, "Content-Type")) {
+      encoding = encodingOfContentType(*type);
+    }
+  }
+  switch (encoding) {
+    case kCFStringEncodingInvalidId:
+    case kCFStringEncodingGBK_95:
+    case kCFStringEncodingDOSChineseSimplif:
+    case kCFStringEncodingGB_2312_80:
+    case kCFStringEncodingEUC_CN:
+      return kCFStringEncodingGB_18030_2000;
+    default:
+      return encoding;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> whyNotAPage(const HeaderList& headers, const Data& body) {
   if (body.size() >= 2 && body[0] == 0x1f && body[1] == 0x8b) {
     return "the answer is compressed (gzip) without saying so: it is no page";
   }
@@ -73,6 +108,17 @@ std::optional<std::string> whyNotAPage(const Data& body) {
     if (c <= 0x08 || c == 0x0b || (c >= 0x0e && c <= 0x1a) || (c >= 0x1c && c <= 0x1f)) {
       return "the answer is binary data: it is no page";
     }
+  }
+  // The whole body, read once in its charset: a page is text there, but for a few stray
+  // bytes a real site leaves (a character cut in two by the site's own shortening).
+  const CFStringEncoding encoding = pageEncoding(headers, body);
+  const std::optional<TextReading> reading = readAsText(body, encoding);
+  if (!reading) return std::nullopt;
+  const size_t strays = reading->undecodable + reading->nonText;
+  if (strays > kPageStrayAllowance + reading->characters / kPageStrayPerMille) {
+    return "the answer is not text in its charset (" + CFStringGetNameOfEncoding(encoding) +
+           ": " + std::to_string(strays) + " of " + std::to_string(reading->characters) +
+           " characters cannot be read): it is no page";
   }
   return std::nullopt;
 }
@@ -185,7 +231,7 @@ bool PageRequestBase::startURLRequest(const std::optional<URL>& url) {
   checkSetRequest(*request);
   if (requestReadsPage()) {
     request->setResponseCheck(
-        [](const HeaderList&, const Data& body) { return whyNotAPage(body); });
+        [](const HeaderList& headers, const Data& body) { return whyNotAPage(headers, body); });
   }
   if (std::optional<std::vector<HttpCookie>> cookies = requestUseCustomCookies()) {
     request->setUseCookiePersistence(false);

@@ -57,11 +57,16 @@ std::vector<HttpCookie> cookiesForHost(const std::vector<HttpCookie>& cookies,
                                        const std::string& host);
 // The cache server's error page: the body holds all four of its markers.
 bool isCacheServerErrorPage(const EncodedText& body);
+// The bytes a page may hold that are no text in its charset (undecodable sequences, controls,
+// private-use characters): a few, and one more per kPageStrayPerMille characters.
+inline constexpr size_t kPageStrayAllowance = 8;
+inline constexpr size_t kPageStrayPerMille = 1000;
 // What keeps a body from being a page ("the answer is binary data ..."); nothing for text.
-// Judged by its start, as a browser sniffs: compressed data, or a byte that text in none of
-// the site's encodings holds (controls other than tab, line feed, form feed, carriage return
-// and escape). Whether text makes a page is the parser's to say.
-std::optional<std::string> whyNotAPage(const Data& body);
+// Compressed data or a byte that text holds in none of the site's encodings at its start (as
+// a browser sniffs), or a body that, read once whole in its charset (the one the page
+// declares, else the Content-Type's, else GBK), holds more than the allowance of bytes that
+// are no text there. Whether text makes a page is the parser's to say.
+std::optional<std::string> whyNotAPage(const HeaderList& headers, const Data& body);
 
 class PageRequestBase {
  public:

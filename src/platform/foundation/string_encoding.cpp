@@ -1,8 +1,10 @@
 #include "platform/foundation/string_encoding.h"
+#include "platform/foundation/text_reading.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <iterator>
@@ -436,6 +438,62 @@ std::optional<std::string> decodeStringReplacingInvalid(std::span<const uint8_t>
   if (U_SUCCESS(status)) text = convertToUTF8(converter, bytes.data(), bytes.size());
   ucnv_close(converter);
   return text;
+}
+
+namespace {
+
+// Counts each sequence the converter cannot read and skips it.
+void countUndecodable(const void* context, UConverterToUnicodeArgs*, const char*, int32_t,
+                      UConverterCallbackReason reason, UErrorCode* error) {
+  if (reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR && reason != UCNV_UNASSIGNED) return;
+  ++*static_cast<size_t*>(const_cast<void*>(context));
+  *error = U_ZERO_ERROR;
+}
+
+bool isNonTextUnit(UChar unit) {
+  if (unit < 0x20) {
+    return unit != '\t' && unit != '\n' && unit != '\f' && unit != '\r' && unit != 0x1b;
+  }
+  return unit >= 0xE000 && unit <= 0xF8FF;
+}
+
+}  // namespace
+
+std::optional<TextReading> readAsText(std::span<const uint8_t> bytes, CFStringEncoding encoding) {
+  if (encoding == kCFStringEncodingUnicode || encoding == kCFStringEncodingUTF32) {
+    return std::nullopt;
+  }
+  const EncodingInfo* info = findEncoding(encoding);
+  if (info == nullptr || info->icu == nullptr) return std::nullopt;
+  TextReading reading;
+  if (bytes.empty()) return reading;
+  // A converter of its own, whose callback counts what it skips.
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open(info->icu, &status);
+  if (U_FAILURE(status) || converter == nullptr) return std::nullopt;
+  ucnv_setToUCallBack(converter, countUndecodable, &reading.undecodable, nullptr, nullptr,
+                      &status);
+  ucnv_setFallback(converter, false);
+  const char* source = reinterpret_cast<const char*>(bytes.data());
+  const char* const sourceLimit = source + bytes.size();
+  UChar units[4096];
+  bool more = U_SUCCESS(status);
+  while (more) {
+    UChar* target = units;
+    status = U_ZERO_ERROR;
+    ucnv_toUnicode(converter, &target, units + std::size(units), &source, sourceLimit, nullptr,
+                   true, &status);
+    for (const UChar* unit = units; unit < target; ++unit) {
+      if (U16_IS_TRAIL(*unit)) continue;
+      ++reading.characters;
+      if (isNonTextUnit(*unit)) ++reading.nonText;
+    }
+    // A full buffer: the text goes on.
+    more = status == U_BUFFER_OVERFLOW_ERROR;
+  }
+  ucnv_close(converter);
+  if (U_FAILURE(status)) return std::nullopt;
+  return reading;
 }
 
 std::optional<Data> encodeString(std::string_view text, CFStringEncoding encoding) {

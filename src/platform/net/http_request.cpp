@@ -5,6 +5,7 @@
 #include "platform/foundation/percent_escape.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/uuid.h"
+#include "platform/net/content_type_charset.h"
 #include "platform/net/http_cookie_storage.h"
 #include "platform/net/response_cache.h"
 
@@ -703,20 +704,22 @@ SharedData HttpRequest::responseBody() const {
   return response_.body;
 }
 
+CFStringEncoding encodingOfContentType(std::string_view contentType) {
+  const std::string lowerType = asciiLowercase(contentType);
+  const size_t at = lowerType.find("charset=");
+  if (at == std::string::npos) return kCFStringEncodingInvalidId;
+  std::string name(contentType.substr(at + 8));
+  const size_t end = name.find_first_of("; \t");
+  if (end != std::string::npos) name = name.substr(0, end);
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+    name = name.substr(1, name.size() - 2);
+  return CFStringConvertIANACharSetNameToEncoding(name);
+}
+
 NSStringEncoding HttpRequest::responseEncoding() const {
-  auto type = responseHeader("Content-Type");
-  if (type) {
-    const std::string lowerType = asciiLowercase(*type);
-    size_t at = lowerType.find("charset=");
-    if (at != std::string::npos) {
-      std::string name = type->substr(at + 8);
-      size_t end = name.find_first_of("; \t");
-      if (end != std::string::npos) name = name.substr(0, end);
-      if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
-        name = name.substr(1, name.size() - 2);
-      CFStringEncoding cf = CFStringConvertIANACharSetNameToEncoding(name);
-      if (cf != kCFStringEncodingInvalidId) return CFStringConvertEncodingToNSStringEncoding(cf);
-    }
+  if (auto type = responseHeader("Content-Type")) {
+    const CFStringEncoding cf = encodingOfContentType(*type);
+    if (cf != kCFStringEncodingInvalidId) return CFStringConvertEncodingToNSStringEncoding(cf);
   }
   return defaultResponseEncoding_;
 }

@@ -1,0 +1,13 @@
+#pragma once
+// The charset a Content-Type value names (http_request.cpp reads responses by it).
+#include <string_view>
+
+#include "platform/foundation/string_encoding.h"
+
+namespace qimu {
+
+// The encoding a Content-Type value's charset names; kCFStringEncodingInvalidId when it names
+// none (or one not known here).
+CFStringEncoding encodingOfContentType(std::string_view contentType);
+
+}  // namespace qimu
