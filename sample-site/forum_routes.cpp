@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "sample-site/generated_forum.h"
 #include "sample-site/search_engine.h"
@@ -16,7 +17,9 @@ namespace {
 // A page of the board host at `path`: "/<digits>.html" is a thread's first page.
 Response boardPage(SampleSite& served, const std::string& path, const std::string& query) {
   const std::string host(hosts::kBoard);
-  if (auto generated = generatedThreadPage(path)) return *generated;
+  if (auto generated = generatedThreadPage(path)) {
+    return served.filteredPage(host, path, query, std::move(*generated));
+  }
   if (auto long_ = longThreadPage(served, host, path)) return *long_;
   constexpr std::string_view suffix = ".html";
   if (path.size() > suffix.size() + 1 && path.ends_with(suffix)) {

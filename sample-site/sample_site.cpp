@@ -382,6 +382,11 @@ Response SampleSite::staticPage(std::string_view host, std::string_view path,
   return impl_->filtered(host, path, query, impl_->pages.page(host, path, query));
 }
 
+Response SampleSite::filteredPage(std::string_view host, std::string_view path,
+                                  std::string_view query, Response page) const {
+  return impl_->filtered(host, path, query, std::move(page));
+}
+
 void SampleSite::addPageFilter(PageFilter filter) {
   std::lock_guard lock(impl_->mutex);
   impl_->filters.push_back(std::move(filter));

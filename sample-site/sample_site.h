@@ -102,6 +102,10 @@ class SampleSite {
   // the order added, on the server thread that serves it: lets the site's state show in its
   // pages (the replies posted to a thread).
   void addPageFilter(PageFilter filter);
+  // A page a handler made itself, through the same filters (a generated thread's page shows
+  // the replies posted to it like a stored one).
+  Response filteredPage(std::string_view host, std::string_view path, std::string_view query,
+                        Response page) const;
 
  private:
   struct Impl;

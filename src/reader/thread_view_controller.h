@@ -357,6 +357,10 @@ class ThreadViewController : public KWProgressKeyViewController,
   virtual std::optional<std::string> getReplyCustomCss() { return std::nullopt; }
   virtual std::optional<std::string> getUrlVerifyReg() { return std::nullopt; }
   virtual std::string replyViewControllerClass() { return "ReplyTextViewController"; }
+  // A reply the site took: the thread's last page is not what was read of it, so the
+  // response cache lets go of the thread's pages under every address they were read by (the
+  // next refresh, and the thread opened again, ask the site).
+  void ReplyPostFinish(Object& editor) override;
   virtual UIViewControllerPtr replyViewController();
   virtual std::string reportViewControllerClass() { return "ReportThreadViewController"; }
   virtual UIViewControllerPtr reportViewController();

@@ -14,6 +14,7 @@
 #include "platform/foundation/percent_escape.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/http_request.h"
+#include "platform/net/response_cache.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "reader/reader_hand_off_screens.h"
@@ -265,6 +266,28 @@ std::shared_ptr<HttpRequest> ThreadViewController::getReplyRequest(
 std::optional<std::string> ThreadViewController::getReplyJavascript(
     const std::optional<std::string>&) {
   return std::nullopt;
+}
+
+void ThreadViewController::ReplyPostFinish(Object&) {
+  std::vector<OptString> addresses = {currentURL_};
+  if (mBBSItem_) {
+    addresses.push_back(mBBSItem_->urlString);
+    addresses.push_back(mBBSItem_->mLastAccessURL);
+  }
+  if (nextLinks_) {
+    // The last page by each address the page's links give it (the first is the last of a
+    // thread of one page).
+    addresses.push_back(nextLinks_->lastPageLink);
+    addresses.push_back(nextLinks_->firstPageLink);
+    if (nextLinks_->totalPage > 0 && nextLinks_->canGetAnyPage()) {
+      addresses.push_back(nextLinks_->getPageLink(static_cast<uint64_t>(nextLinks_->totalPage)));
+    }
+  }
+  std::shared_ptr<ResponseCache> cache = ResponseCache::sharedCache();
+  for (const OptString& address : addresses) {
+    if (!address) continue;
+    if (std::optional<URL> url = requestURLFormat(*address)) cache->removeCachedDataForURL(*url);
+  }
 }
 
 UIViewControllerPtr ThreadViewController::replyViewController() {

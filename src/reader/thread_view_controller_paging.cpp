@@ -94,6 +94,9 @@ void ThreadViewController::endPage(const ObjectPtr&) {
 
 void ThreadViewController::refreshCurrentPage() {
   if (!mBBSItem_ || !currentURL_) return;
+  // Every road here is the person asking for the page again (the cover's button, the
+  // footer's link, a pull at the top): a stored copy is not taken without asking the site.
+  startUserReflushEvent();
   showActive();
   parsePage(currentURL_);
 }

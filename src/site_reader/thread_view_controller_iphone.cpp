@@ -103,7 +103,8 @@ void ThreadViewController_iPhone::ReplyPostCancel(Object&) {
   setMReplyPost(nullptr);
 }
 
-void ThreadViewController_iPhone::ReplyPostFinish(Object&) {
+void ThreadViewController_iPhone::ReplyPostFinish(Object& editor) {
+  ThreadViewController::ReplyPostFinish(editor);
   mReplyCancelled_ = true;
   setMReplyPost(nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,10 +18,12 @@
 #include "engine/net/kw_mutable_url_request.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/net/ns_mutable_url_request.h"
 #include "platform/net/response_cache.h"
 #include "support/fake_transport.h"
 #include "support/test_context.h"
 #include "platform/ui/ui_application.h"
+#include "platform/ui/ui_button.h"
 #include "platform/ui/ui_device.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_segmented_control.h"
@@ -354,6 +357,16 @@ TEST_F(ThreadViewControllerTest, AnAnswerThatIsNoPageIsAFailureAndChangesNothing
   const std::string gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xb3\xc9\x28\xc9\xcd", 15);
   FakeResponse announced = FakeResponse::text(gzip);
   announced.headers.emplace_back("Content-Encoding", "gzip");
+  // Bytes that only look like text at their start: high bytes all through, and a page's
+  // text with binary data after its first KiB.
+  std::string high(4000, '\0');
+  for (char& c : high) {
+    seed = seed * 1664525u + 1013904223u;
+    c = static_cast<char>(0x80 | (seed >> 25));
+  }
+  std::string textThenBinary = "<html><head><title>t</title></head><body>";
+  while (textThenBinary.size() < 1100) textThenBinary += "<p>The road up the hill.</p>\n";
+  textThenBinary += random;
   struct Case {
     const char* name;
     FakeResponse answer;
@@ -361,9 +374,14 @@ TEST_F(ThreadViewControllerTest, AnAnswerThatIsNoPageIsAFailureAndChangesNothing
       {"random bytes", FakeResponse::text(random)},
       {"gzip not asked for", announced},
       {"gzip unannounced", FakeResponse::text(gzip)},
+      {"high bytes", FakeResponse::text(high, 200, "text/html; charset=GBK")},
+      {"text, then binary data", FakeResponse::text(textThenBinary, 200, "text/html; charset=GBK")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // A parser as lenient as the site's, which makes an empty page of anything.
+    scriptedPages()[std::string(c.answer.body.begin(), c.answer.body.end())] =
+        ScriptedPage{.owner = false, .replies = 0, .total = 1};
     // The page is asked of the site again, not answered from the cache.
     cache->removeCachedDataForURL(address);
     fake()->respond("GET", kThread, c.answer);
@@ -376,6 +394,49 @@ TEST_F(ThreadViewControllerTest, AnAnswerThatIsNoPageIsAFailureAndChangesNothing
     EXPECT_EQ(item->mLastAccessURL, kThread);
     EXPECT_EQ(item->mTotalPages, 3);
     EXPECT_FALSE(cache->cachedResponseForURL(address));
+  }
+}
+
+// Every refresh the person asks for asks the site again, even where the response cache keeps
+// the page read before: the loading cover's button, the footer's link and a pull at the top
+// each show the page as the site has it now.
+TEST_F(ThreadViewControllerTest, EveryRefreshThePersonAsksForAsksTheSiteAgain) {
+  HttpRequest::setDefaultCacheEnabled(true);
+  std::shared_ptr<ResponseCache> cache = HttpRequest::defaultCache();
+  ASSERT_TRUE(cache);
+  open(threadItem());
+  ASSERT_EQ(reader->loadStatus(), kThreadLoadDone);
+  ASSERT_TRUE(cache->cachedResponseForURL(*URL::parse(kThread))) << "the page read is kept";
+  ASSERT_EQ(reader->postList().size(), 3u);
+
+  const struct {
+    const char* name;
+    std::function<void()> ask;
+  } roads[] = {
+      {"the loading cover's button",
+       [&] {
+         for (const UIViewPtr& view : reader->coverView()->subviews()) {
+           if (auto button = std::dynamic_pointer_cast<UIButton>(view)) {
+             button->sendActionsForControlEvents(UIControlEventTouchUpInside);
+           }
+         }
+       }},
+      {"the footer's link",
+       [&] {
+         reader->webView(*reader->webView(), NSMutableURLRequest(*URL::parse("http://refresh/")),
+                         UIWebViewNavigationType::LinkClicked);
+       }},
+      {"a pull at the top", [&] { reader->pullFromTop(*reader->webView()); }},
+  };
+  int replies = 3;
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    // Someone replied meanwhile.
+    serve(1, ScriptedPage{.replies = ++replies});
+    road.ask();
+    settle(1);
+    EXPECT_EQ(reader->loadStatus(), kThreadLoadDone);
+    EXPECT_EQ(reader->postList().size(), static_cast<size_t>(replies));
   }
 }
 

@@ -12,12 +12,15 @@
 #include "engine/app/settings.h"
 #include "engine/login/kw_asc_view.h"
 #include "engine/parse/bbs_content_parser.h"
+#include "engine/store/history.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/net/response_cache.h"
 #include "support/test_context.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_window.h"
 #include "sample-site/forum_routes.h"
+#include "sample-site/generated_forum.h"
 #include "sample-site/member_endpoints.h"
 #include "sample-site/sample_site_fixture.h"
 #include "site/login/bbs_login_center.h"
@@ -88,7 +91,8 @@ class SiteReplyEndToEndTest : public sample::SampleSiteTest {
     ASSERT_TRUE(BBSLoginCenter::loginCenter()->isLogined());
   }
 
-  void open(const std::string& url, std::shared_ptr<ThreadViewController_iPhone> screen = nullptr) {
+  void open(const std::string& url, std::shared_ptr<ThreadViewController_iPhone> screen = nullptr,
+            int32_t expected = kThreadLoadDone) {
     reader = screen ? screen : std::make_shared<ThreadViewController_iPhone>();
     auto item = kivBBSItem::create();
     item->urlString = url;
@@ -98,14 +102,14 @@ class SiteReplyEndToEndTest : public sample::SampleSiteTest {
     window->setRootViewController(navigation);
     window->makeKeyAndVisible();
     navigation->pushViewController(reader, false);
-    settle();
+    settle(expected);
   }
-  void settle() {
+  void settle(int32_t expected = kThreadLoadDone) {
     RunLoop::main().runUntil([] { return false; }, 0.3);
     ASSERT_TRUE(RunLoop::main().runUntil(
         [&] { return !reader->isDownloading() && reader->loadStatus() >= kThreadLoadDone; }, 20));
     RunLoop::main().runUntil([] { return false; }, 0.2);
-    ASSERT_EQ(reader->loadStatus(), kThreadLoadDone);
+    ASSERT_EQ(reader->loadStatus(), expected);
   }
 
   // One send as the reply editor runs it: the request step, the request run synchronously,
@@ -181,6 +185,86 @@ TEST_F(SiteReplyEndToEndTest, AReplyIsTakenAndShowsWhenTheThreadIsReloaded) {
   ASSERT_FALSE(shown.empty());
   EXPECT_NE(shown.back().find("<script>alert(1)</script> & 带水"), std::string::npos)
       << shown.back();
+}
+
+// A reply the site took shows on every road back to the thread, with the response cache on:
+// the refresh, and the thread opened again by the hot list's address form or the page's own.
+// The thread is a generated one, opened as the hot list opens threads ("/<id>.html").
+TEST_F(SiteReplyEndToEndTest, AReplyShowsOnTheRefreshAndWhenTheThreadIsOpenedAgain) {
+  HttpRequest::setDefaultCacheEnabled(true);
+  logIn();
+  std::string id;
+  for (int n = 0; id.empty() || sample::generatedThreadPages(id) != 1; ++n) {
+    id = sample::generatedThreadId("1", "13", n);
+  }
+  const std::string thread = "http://bbs.example.com/" + id + ".html";
+  const std::string firstPage = "http://bbs.example.com/" + id + "_1.html";
+  open(thread);
+  const size_t before = replies().size();
+  const std::string member(sample::kSampleMemberName);
+  const std::string signature = " [发自iPhone客户端 • 栖木漫阅]";
+
+  ASSERT_EQ(send("公园的长椅刚刷过漆"), "回复成功");
+  reader->refreshCurrentPage();
+  settle();
+  ASSERT_EQ(replies().size(), before + 1);
+  EXPECT_EQ(replies().back(), member + ": 公园的长椅刚刷过漆" + signature);
+
+  ASSERT_EQ(send("小心别坐上去"), "回复成功");
+  for (const std::string& address : {thread, firstPage}) {
+    SCOPED_TRACE(address);
+    open(address);
+    ASSERT_EQ(replies().size(), before + 2);
+    EXPECT_EQ(replies().back(), member + ": 小心别坐上去" + signature);
+  }
+}
+
+// Answers that are no page reach the reader as failures through the real transport: a gzip
+// stream cut short (its Content-Length the half's), high bytes, a page's text followed by
+// binary data. The reader shows its error page, and neither the history nor the response
+// cache keeps anything of them.
+TEST_F(SiteReplyEndToEndTest, AnswersThatAreNoPageShowTheErrorPageAndStoreNothing) {
+  HttpRequest::setDefaultCacheEnabled(true);
+  std::string page = "<html><head><title>t</title></head><body>";
+  while (page.size() < 1100) page += "<p>The road up the hill.</p>\n";
+  std::string binary(3000, '\0'), high(4000, '\0');
+  uint32_t seed = 11;
+  for (std::string* bytes : {&binary, &high}) {
+    for (char& c : *bytes) {
+      seed = seed * 1664525u + 1013904223u;
+      c = static_cast<char>(seed >> 24 | (bytes == &high ? 0x80 : 0));
+    }
+  }
+  // The start of the gzip stream of a page, 15 of its bytes.
+  const std::string cutGzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xb3\xc9\x28\xc9\xcd", 15);
+  const struct {
+    const char* path;
+    std::string body;
+    std::string encoding;
+  } answers[] = {
+      {"/broken/cut-gzip.html", cutGzip, "gzip"},
+      {"/broken/high-bytes.html", high, ""},
+      {"/broken/text-then-binary.html", page + binary, ""},
+  };
+  for (const auto& answer : answers) {
+    site.route("GET", "bbs.example.com", answer.path, [answer](const sample::RecordedRequest&) {
+      sample::Response response;
+      response.contentType = "text/html; charset=GBK";
+      response.body = answer.body;
+      if (!answer.encoding.empty()) response.headers.emplace_back("Content-Encoding", answer.encoding);
+      return response;
+    });
+  }
+  for (const auto& answer : answers) {
+    SCOPED_TRACE(answer.path);
+    const std::string address = std::string("http://bbs.example.com") + answer.path;
+    open(address, nullptr, kThreadLoadFailed);
+    EXPECT_EQ(reader->htmlType(), kThreadHtmlError);
+    EXPECT_FALSE(reader->successLoad());
+    EXPECT_FALSE(reader->contentParser());
+    EXPECT_TRUE(History::defaultHistory()->list().empty());
+    EXPECT_FALSE(HttpRequest::defaultCache()->cachedResponseForURL(*URL::parse(address)));
+  }
 }
 
 TEST_F(SiteReplyEndToEndTest, TheSiteRefusesForbiddenWordsAndTheSameReplyTwiceAndTakesAQuote) {
