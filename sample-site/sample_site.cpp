@@ -382,6 +382,8 @@ Response SampleSite::staticPage(std::string_view host, std::string_view path,
   return impl_->filtered(host, path, query, impl_->pages.page(host, path, query));
 }
 
+std::string SampleSite::pagesDir() const { return impl_->pages.root().string(); }
+
 void SampleSite::addPageFilter(PageFilter filter) {
   std::lock_guard lock(impl_->mutex);
   impl_->filters.push_back(std::move(filter));
