@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
+#include <map>
+#include <mutex>
 #include <span>
 
 #include "platform/foundation/string_encoding.h"
@@ -115,16 +118,31 @@ std::vector<ServedThread> servedThreads(SampleSite& site) {
     });
     if (thread) threads.push_back(std::move(*thread));
   }
-  auto longThread = threadOfPages(kServedLongThreadId, [&site](const std::string& path) -> std::optional<std::string> {
-    std::optional<Response> page = longThreadPage(site, hosts::kBoard, path);
-    if (!page || page->status != 200) return std::nullopt;
-    return std::move(page->body);
-  });
-  if (longThread) threads.push_back(std::move(*longThread));
-  for (GeneratedThreadSummary& generated : allGeneratedThreads()) {
-    threads.push_back({std::move(generated.id), std::move(generated.title), std::move(generated.starterId),
-                       std::move(generated.starter), std::move(generated.date), std::move(generated.replierIds)});
+  // The long thread's pages are made from the sample thread's files, and the generated threads
+  // from their ids: both the same for as long as the pages folder is, so read once.
+  static std::mutex madeOnceMutex;
+  static std::map<std::string, std::vector<ServedThread>> madeOnce;
+  std::vector<ServedThread> made;
+  {
+    std::lock_guard lock(madeOnceMutex);
+    auto found = madeOnce.find(site.pagesDir());
+    if (found == madeOnce.end()) {
+      std::vector<ServedThread> fresh;
+      auto longThread = threadOfPages(kServedLongThreadId, [&site](const std::string& path) -> std::optional<std::string> {
+        std::optional<Response> page = longThreadPage(site, hosts::kBoard, path);
+        if (!page || page->status != 200) return std::nullopt;
+        return std::move(page->body);
+      });
+      if (longThread) fresh.push_back(std::move(*longThread));
+      for (GeneratedThreadSummary& generated : allGeneratedThreads()) {
+        fresh.push_back({std::move(generated.id), std::move(generated.title), std::move(generated.starterId),
+                         std::move(generated.starter), std::move(generated.date), std::move(generated.replierIds)});
+      }
+      found = madeOnce.emplace(site.pagesDir(), std::move(fresh)).first;
+    }
+    made = found->second;
   }
+  threads.insert(threads.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
   return threads;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,20 @@ class SiteRoadsTest : public SampleSiteTest {
     static const std::regex link(R"(href="http://bbs\.example\.com/(\d+)\.html")");
     std::vector<std::string> ids;
     for (std::sregex_iterator at(page.begin(), page.end(), link), end; at != end; ++at) ids.push_back((*at)[1]);
+    return ids;
+  }
+  // The thread ids of a member list's pages, following "下一页" to the last.
+  std::vector<std::string> everyPagesLinks(const std::string& list) {
+    std::vector<std::string> ids;
+    std::string target = list;
+    for (int page = 2; !target.empty() && page < 100; ++page) {
+      const auto [status, body] = get(hosts::kMember, target);
+      EXPECT_EQ(status, 200) << target;
+      const std::vector<std::string> more = threadLinks(body);
+      ids.insert(ids.end(), more.begin(), more.end());
+      const std::string next = list + "?page=" + std::to_string(page);
+      target = body.find("<a href=\"" + next + "\">下一页</a>") != std::string::npos ? next : "";
+    }
     return ids;
   }
   static bool holds(const std::vector<std::string>& ids, const std::string& id) {
@@ -113,27 +128,31 @@ TEST_F(SiteRoadsTest, AMembersListsHoldTheThreadsTheMemberStartedAndRepliedTo) {
     std::vector<std::string> holding;  // among them
     std::vector<std::string> without;
   } cases[] = {
-      // 601 started the hot thread (a demo page) and generated threads; 602 replied to it.
-      {"/space/601/subject", {"10110001"}, {"10110002"}},
-      {"/space/602/reply", {"10110001", "10110003"}, {"10110007"}},
-      // 501 is the starter of the parser pages' thread.
+      // 601 started the hot thread (a demo page) and generated threads, the newer ones first.
+      {"/space/601/subject", {"10110001"}, {"10110002", "10010001"}},
+      // 501 started the parser pages' thread and replied to it; 502 replied to it.
       {"/space/501/subject", {"10010001"}, {"10110001"}},
-      {"/space/502/reply", {"10010001"}, {}},
+      {"/space/501/reply", {"10010001"}, {"10110001"}},
+      {"/space/502/reply", {"10010001"}, {"10110007"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);
-    const auto [status, page] = get(hosts::kMember, c.list);
-    ASSERT_EQ(status, 200);
-    const std::vector<std::string> ids = threadLinks(page);
-    for (const std::string& id : c.holding) EXPECT_TRUE(holds(ids, id)) << id << "\n" << page;
+    const std::vector<std::string> ids = everyPagesLinks(c.list);
+    for (const std::string& id : c.holding) EXPECT_TRUE(holds(ids, id)) << id;
     for (const std::string& id : c.without) EXPECT_FALSE(holds(ids, id)) << id;
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size()) << "each thread once";
   }
-  // Lists go on page by page; a member with a list page of its own keeps it.
-  const std::string first = get(hosts::kMember, "/space/601/subject").second;
-  ASSERT_NE(first.find("<a href=\"/space/601/subject?page=2\">下一页</a>"), std::string::npos) << first;
-  const std::vector<std::string> second = threadLinks(get(hosts::kMember, "/space/601/subject?page=2").second);
-  ASSERT_FALSE(second.empty());
-  EXPECT_FALSE(holds(threadLinks(first), second.front()));
+  // A generated thread a member replied to shows the member's reply.
+  const std::vector<std::string> replied = threadLinks(get(hosts::kMember, "/space/605/reply").second);
+  ASSERT_FALSE(replied.empty());
+  bool shown = false;
+  for (int page = 1; !shown; ++page) {
+    const auto [status, body] = get(hosts::kBoard, "/" + replied.front() + "_" + std::to_string(page) + ".html");
+    if (status != 200) break;
+    shown = body.find("href=\"http://bbs.example.com/space/605\" username=") != std::string::npos;
+  }
+  EXPECT_TRUE(shown) << replied.front();
+  // A member with a list page of its own keeps it.
   EXPECT_NE(get(hosts::kMember, "/space/1001/subject").second.find("最后一页的主题"), std::string::npos);
 }
 

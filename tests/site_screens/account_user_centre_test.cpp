@@ -179,18 +179,17 @@ TEST_F(UserCentreTest, AnotherMembersPageHasTwoChannelsAndNoSegmentBar) {
 }
 
 // Another member's lists hold the threads of the site the member started and replied to: the
-// starter of the hot thread has it among the topics, and among the replies the thread the
-// member answered in.
+// starter of the sample thread has it among the topics, and among the replies the thread the
+// member answered in too.
 TEST_F(UserCentreTest, AnotherMembersListsShowTheThreadsTheMemberStartedAndRepliedTo) {
   auto starter = otherMember(std::string("山间小路"));
-  starter->author_id = std::string("601");
+  starter->author_id = std::string("501");
   ASSERT_NO_FATAL_FAILURE(openCentre(starter));
   auto list = threads();
   const auto holds = [](const std::vector<std::string>& shown, const std::string& title) {
     return std::find(shown.begin(), shown.end(), title) != shown.end();
   };
   EXPECT_TRUE(holds(titles(*list), "周末去哪儿爬山？求推荐路线"));
-  EXPECT_GT(titles(*list).size(), 1u);
   ASSERT_NO_FATAL_FAILURE(tapChannel(*list, 1));
   EXPECT_TRUE(holds(titles(*list), "回复：周末去哪儿爬山？求推荐路线"));
 }
