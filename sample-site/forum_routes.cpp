@@ -8,6 +8,7 @@
 #include "sample-site/search_engine.h"
 #include "sample-site/hosts.h"
 #include "sample-site/long_thread.h"
+#include "sample-site/member_pages.h"
 #include "sample-site/picture_routes.h"
 
 namespace qimu::sample {
@@ -37,6 +38,7 @@ void installForumRoutes(SampleSite& site) {
   installGeneratedForumRoutes(site);
   installSearchEngineRoutes(site);
   installPictureRoutes(site);
+  installMemberPageRoutes(site);
   SampleSite* served = &site;
   site.route("POST", std::string(hosts::kBoard), "/ajax/page/subList",
              [served](const RecordedRequest& request) {

@@ -12,7 +12,8 @@
 //                                           resolved against the list's own address)
 // Every other board of the site, the generated threads, the union ranking and the unions'
 // threads come from the generated forum (generated_forum.h), the pictures the pages show
-// without a file of their own from picture_routes.h. Other pages of the host are
+// without a file of their own from picture_routes.h, a member's lists of threads started and
+// replied to from member_pages.h. Other pages of the host are
 // served as they are. The demo and the end-to-end tests install
 // them; the qimu-sample-site program always has them.
 #include "sample-site/sample_site.h"

@@ -219,6 +219,11 @@ std::vector<Thread> boardThreads(int area, int board, int subKind) {
   return threads;
 }
 
+// The member who wrote a thread's n-th reply (from 0).
+int replierOf(const Thread& t, int n) {
+  return kFirstMember + static_cast<int>((t.hash + static_cast<unsigned>(n) * 3) % kMembers.size());
+}
+
 std::string threadPage(const Thread& t, int page) {
   const int total = pagesOf(t);
   std::string pager;
@@ -244,7 +249,7 @@ std::string threadPage(const Thread& t, int page) {
   std::string replies;
   const int first = (page - 1) * kRepliesPerPage;
   for (int n = first; n < std::min(t.replies, first + kRepliesPerPage); ++n) {
-    const int member = kFirstMember + static_cast<int>((t.hash + static_cast<unsigned>(n) * 3) % kMembers.size());
+    const int member = replierOf(t, n);
     const std::string name = escapeHTML(memberName(member));
     replies += "        <li class=\"clearfix mt20 pb20\" id=\"reply-" + t.id.substr(4) + std::to_string(n + 1) +
                "\">\n          <div class=\"inner clearfix\">\n            <div class=\"fl\">\n"
@@ -444,17 +449,30 @@ int generatedThreadPages(std::string_view threadId) {
 
 std::vector<GeneratedThreadSummary> allGeneratedThreads() {
   std::vector<GeneratedThreadSummary> all;
+  const auto add = [&all](const Thread& t) {
+    GeneratedThreadSummary summary{t.id, t.title, memberName(t.starter), t.date, std::to_string(t.starter), {}};
+    for (int n = 0; n < t.replies; ++n) summary.replierIds.push_back(std::to_string(replierOf(t, n)));
+    all.push_back(std::move(summary));
+  };
   for (const TreeArea& area : boardTree()) {
     for (int board : area.boards) {
       const std::string areaId = std::to_string(area.id), boardId = std::to_string(board);
       for (int n = 0; n < generatedThreadCount(areaId, boardId); ++n) {
-        if (auto t = threadFor(generatedThreadId(areaId, boardId, n))) {
-          all.push_back({t->id, t->title, memberName(t->starter), t->date});
-        }
+        if (auto t = threadFor(generatedThreadId(areaId, boardId, n))) add(*t);
       }
     }
   }
+  for (const ListedThread& listed : kListedThreads) add(*listedThreadFor(listed.id));
   return all;
+}
+
+std::optional<GeneratedUnion> generatedUnion(std::string_view unionId) {
+  const std::optional<int> id = number(unionId);
+  // Only the id as the ranking writes it names the union.
+  const std::optional<UnionRecord> record =
+      id && std::to_string(*id) == unionId ? unionFor(*id) : std::nullopt;
+  if (!record) return std::nullopt;
+  return GeneratedUnion{record->name, record->level, record->members};
 }
 
 std::optional<Response> generatedBoardList(const RecordedRequest& request) {

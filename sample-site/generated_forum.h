@@ -26,8 +26,8 @@
 // The threads the parser pages list without a page of their own (10010002, 20010001 ...)
 // are answered as one-page threads, so every row of every sample page opens.
 //
-// Pages are GBK, as the site's are. Unions 301 to 303 are the member endpoints' unions
-// (member_endpoints.h), so a member can join and leave them.
+// Pages are GBK, as the site's are. A member can join and leave every union of the ranking
+// (member_endpoints.h).
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,10 +51,12 @@ std::optional<std::string> generatedThreadTitle(std::string_view threadId);
 // The number of pages of a generated thread (0 for an id that is not one).
 int generatedThreadPages(std::string_view threadId);
 
-// Every generated thread of every board, as the web search engine indexes them: id, title,
-// starter's name and date ("2026-12-05 14:30").
+// Every generated thread of every board and every thread answered for the parser pages:
+// id, title, starter's name, date ("2026-12-05 14:30"), the starter's member id and the
+// member id of each reply's writer, in the thread's order.
 struct GeneratedThreadSummary {
-  std::string id, title, starter, date;
+  std::string id, title, starter, date, starterId;
+  std::vector<std::string> replierIds;
 };
 std::vector<GeneratedThreadSummary> allGeneratedThreads();
 
@@ -63,6 +65,14 @@ std::vector<GeneratedThreadSummary> allGeneratedThreads();
 std::optional<Response> generatedBoardList(const RecordedRequest& request);
 // A generated thread's page for "/<id>.html" or "/<id>_<n>.html"; nothing for other paths.
 std::optional<Response> generatedThreadPage(std::string_view path);
+
+// A union the ranking lists (kFirstUnionId to kFirstUnionId + kUnionCount - 1): its name,
+// level and member count; nothing for another id.
+struct GeneratedUnion {
+  std::string name;
+  int level = 1, members = 0;
+};
+std::optional<GeneratedUnion> generatedUnion(std::string_view unionId);
 
 // Registers the union ranking, the union threads and the badges (installForumRoutes does).
 void installGeneratedForumRoutes(SampleSite& site);

@@ -1,5 +1,6 @@
 #include "sample-site/member_endpoints.h"
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -9,7 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "sample-site/captcha_picture.h"
+#include "sample-site/generated_forum.h"
 #include "sample-site/hosts.h"
+#include "sample-site/member_pages.h"
 #include "sample-site/social_login_endpoints.h"
 #include "sample-site/thread_replies.h"
 
@@ -40,16 +43,9 @@ struct Account {
   long lastPunchDay = -1;
 };
 
-struct Union {
-  std::string name;
-  std::string level;
-  std::string members;
-};
-
 // The site's member state. Handlers run one at a time, so it needs no lock of its own.
 struct MemberState {
   std::map<std::string, Account> accounts;
-  std::map<std::string, Union> unions;
   std::map<std::string, std::string> sessions;  // session token -> account name
   std::set<std::string> captchaKeys;
   ThreadReplies replies;
@@ -80,6 +76,15 @@ std::string nowText() {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
   return text;
+}
+
+// The thread of a thread page's path ("/<id>.html", "/<id>_<n>.html"); "" for another path.
+std::string threadIdOfPath(std::string_view path) {
+  if (!path.starts_with('/') || !path.ends_with(".html")) return {};
+  std::string_view name = path.substr(1, path.size() - 6);
+  name = name.substr(0, name.find('_'));
+  const bool digits = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return digits ? std::string(name) : std::string();
 }
 
 // The reply endpoint's answer.
@@ -146,21 +151,20 @@ Response loginPage(const std::string& name, const std::string& id) {
   return response;
 }
 
-std::string unionHomePage(const MemberState& state, const Account& account) {
+std::string unionHomePage(const Account& account) {
   std::string page =
       "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><title>我的联盟</title></head>\n"
       "<body>\n<div class=\"un-main clearfix\">\n  <div class=\"leftWrapper fl\">\n"
       "    <ul class=\"ml20 clearfix\">\n";
   for (const std::string& id : account.unions) {
-    auto found = state.unions.find(id);
-    if (found == state.unions.end()) continue;
-    const Union& u = found->second;
+    const std::optional<GeneratedUnion> u = generatedUnion(id);
+    if (!u) continue;
     std::string link = "http://" + std::string(kUnionHost) + "/union/" + id;
     page += "      <li class=\"fl\">\n        <input type=\"hidden\" value=\"" + id + "\">\n" +
             "        <a href=\"" + link + "\"><img src=\"http://img.example.com/badge/" + id +
-            ".png\"></a>\n        <p><a href=\"" + link + "\">" + u.name + "</a></p>\n" +
-            "        <p class=\"lh20\">等级：" + u.level + "</p>\n" +
-            "        <p class=\"lh20\">人数：" + u.members + "</p>\n      </li>\n";
+            ".png\"></a>\n        <p><a href=\"" + link + "\">" + u->name + "</a></p>\n" +
+            "        <p class=\"lh20\">等级：" + std::to_string(u->level) + "</p>\n" +
+            "        <p class=\"lh20\">人数：" + std::to_string(u->members) + "</p>\n      </li>\n";
   }
   page += "    </ul>\n  </div>\n</div>\n</body>\n</html>\n";
   return page;
@@ -189,9 +193,6 @@ void installMemberEndpoints(SampleSite& site) {
   auto state = std::make_shared<MemberState>();
   state->accounts[std::string(kSampleMemberName)] =
       Account{std::string(kSampleMemberPassword), std::string(kSampleMemberId), {"301"}, -1};
-  state->unions["301"] = Union{"驴友联盟", "5", "1288"};
-  state->unions["302"] = Union{"摄影联盟", "12", "64"};
-  state->unions["303"] = Union{"读书联盟", "3", "17"};
 
   site.route("POST", std::string(kPassportHost), "/", [state, &site](const RecordedRequest& r) {
     std::string name = r.param("loginName").value_or("");
@@ -268,7 +269,7 @@ void installMemberEndpoints(SampleSite& site) {
     if (!member) return Response::text(401, "login required");
     Response response;
     response.contentType = "text/html; charset=UTF-8";
-    response.body = unionHomePage(*state, member->second);
+    response.body = unionHomePage(member->second);
     return response;
   });
 
@@ -278,7 +279,7 @@ void installMemberEndpoints(SampleSite& site) {
                  auto* member = state->member(r);
                  if (!member) return Response::json("{\"result\":\"nologin\"}");
                  std::string id = r.param("unionId").value_or("");
-                 if (!state->unions.count(id)) return Response::json("{\"result\":\"fail\"}");
+                 if (!generatedUnion(id)) return Response::json("{\"result\":\"fail\"}");
                  if (join) {
                    member->second.unions.insert(id);
                  } else {
@@ -287,6 +288,25 @@ void installMemberEndpoints(SampleSite& site) {
                  return Response::json("{\"result\":\"success\"}");
                });
   }
+
+  // What the member read: the thread pages the member's sessions asked for, the latest first.
+  site.route("GET", std::string(kMemberHost), "/ugc/read", [state, &site](const RecordedRequest& r) {
+    auto* member = state->member(r);
+    if (!member) return Response::text(401, "login required");
+    std::vector<std::string> read;
+    const std::vector<RecordedRequest> seen = site.requests();
+    for (auto request = seen.rbegin(); request != seen.rend(); ++request) {
+      if (request->method != "GET" || (request->host != hosts::kBoard && request->host != hosts::kSecondBoard)) {
+        continue;
+      }
+      const std::optional<std::string> session = request->cookie(kSessionCookie);
+      const auto owner = session ? state->sessions.find(*session) : state->sessions.end();
+      if (owner == state->sessions.end() || owner->second != member->first) continue;
+      const std::string id = threadIdOfPath(request->path);
+      if (!id.empty() && std::find(read.begin(), read.end(), id) == read.end()) read.push_back(id);
+    }
+    return threadListPage(site, read, r);
+  });
 
   for (const bool follow : {true, false}) {
     site.route("GET", std::string(kBoardHost),

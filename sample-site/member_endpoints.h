@@ -22,8 +22,10 @@
 //   GET  passport /session-frame.html  sets "_ps" when the request carries "_mh"
 //   GET  member   /avatar/*        a PNG
 //   GET  union    /union/home      the member's unions (UTF-8 page); 401 without a session
-//   POST union    /v/join, /v/quit unionId: {"result":"success"}, "fail" (unknown union) or
-//                                  "nologin"
+//   GET  member   /ugc/read        the threads the member's sessions read on the board hosts,
+//                                  the latest first (member_pages.h); 401 without a session
+//   POST union    /v/join, /v/quit unionId, any union of the ranking (generated_forum.h):
+//                                  {"result":"success"}, "fail" (unknown union) or "nologin"
 //   GET  board    /ajax/subject/add-favorite|del-favorite?subjectId=  "1" | "0"; "-1" no session
 //   GET  captcha  /captcha/getCaptcha.do   a PNG; its code is always kSampleCaptchaCode
 //   POST board    /checkReplyForbid.do?sid=&captcha=  "ok\r\ncode:<answer>\r\n" for the code
@@ -58,7 +60,7 @@ inline constexpr std::string_view kSampleCaptchaAnswerPrefix = "ans-";
 inline constexpr std::string_view kSampleCodeSubjectId = "10110007";
 inline constexpr std::string_view kSampleForbiddenWord = "代开发票";
 
-// The unions of the site: 301 (the member belongs to it from the start), 302 and 303.
+// The sample member belongs to union 301 from the start.
 void installMemberEndpoints(SampleSite& site);
 
 }  // namespace qimu::sample

@@ -387,6 +387,8 @@ Response SampleSite::filteredPage(std::string_view host, std::string_view path,
   return impl_->filtered(host, path, query, std::move(page));
 }
 
+std::string SampleSite::pagesDir() const { return impl_->pages.root().string(); }
+
 void SampleSite::addPageFilter(PageFilter filter) {
   std::lock_guard lock(impl_->mutex);
   impl_->filters.push_back(std::move(filter));

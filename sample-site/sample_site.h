@@ -97,6 +97,8 @@ class SampleSite {
   // answer with a page of its choice.
   Response staticPage(std::string_view host, std::string_view path,
                       std::string_view query = {}) const;
+  // The folder the static pages come from.
+  std::string pagesDir() const;
 
   // Every static page a found file answers (also through staticPage) passes the filters, in
   // the order added, on the server thread that serves it: lets the site's state show in its

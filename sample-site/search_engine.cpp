@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "sample-site/generated_forum.h"
+#include "sample-site/served_threads.h"
 #include "sample-site/hosts.h"
 
 namespace qimu::sample {
 namespace {
 
 constexpr int kSearchEngineDefaultRows = 50;
-// The forum's newest day, 2026-12-12, as searchEngineDayNumber counts; lm counts back from it.
-constexpr int kSearchEngineNewestDay = 42;
 
 std::string searchEngineEscapeHTML(const std::string& text) {
   std::string out;
@@ -50,12 +49,20 @@ int searchEngineNumber(const std::string& text, int fallback) {
   return std::stoi(text);
 }
 
-// Days from 2026-11-01 of a "2026-MM-DD hh:mm" date (the generated forum spans two months).
-int searchEngineDayNumber(const std::string& date) {
-  if (date.size() < 10) return 0;
-  const int month = searchEngineNumber(date.substr(5, 2), 0);
-  const int day = searchEngineNumber(date.substr(8, 2), 0);
-  return (month == 12 ? 30 : 0) + day;
+// The day of a "yyyy-MM-dd hh:mm" date, counted from 1970-01-01; nothing for another text.
+std::optional<long> searchEngineDayNumber(const std::string& date) {
+  if (date.size() < 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
+  const int year = searchEngineNumber(date.substr(0, 4), -1);
+  const int month = searchEngineNumber(date.substr(5, 2), -1);
+  const int day = searchEngineNumber(date.substr(8, 2), -1);
+  if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+  // Days from civil (proleptic Gregorian calendar).
+  const int y = month <= 2 ? year - 1 : year;
+  const long era = y / 400;
+  const long yearOfEra = y - era * 400;
+  const long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
 }
 
 std::string searchEngineHighlight(const std::string& title, const std::string& words) {
@@ -80,21 +87,22 @@ Response searchEnginePage(const std::string& title, const std::string& body) {
   return response;
 }
 
-Response searchEngineResults(const RecordedRequest& request) {
+Response searchEngineResults(SampleSite& site, const RecordedRequest& request) {
   const std::string words = request.param("q1").value_or("");
   const bool titleOnly = request.param("q5").value_or("") == "1";
   const int days = searchEngineNumber(request.param("lm").value_or("0"), 0);
   const int rows = std::clamp(searchEngineNumber(request.param("rn").value_or(""), kSearchEngineDefaultRows), 1, 100);
   const int offset = searchEngineNumber(request.param("pn").value_or("0"), 0);
-  const int newest = kSearchEngineNewestDay;
+  // lm counts back from the forum's newest day.
+  const long newest = searchEngineDayNumber("2026-12-12").value_or(0);
 
-  std::vector<GeneratedThreadSummary> hits;
+  std::vector<ServedThread> hits;
   if (!words.empty()) {
-    for (GeneratedThreadSummary& thread : allGeneratedThreads()) {
+    for (ServedThread& thread : servedThreads(site)) {
       const bool inTitle = thread.title.find(words) != std::string::npos;
-      const bool inText = !titleOnly && thread.starter.find(words) != std::string::npos;
+      const bool inText = !titleOnly && thread.starterName.find(words) != std::string::npos;
       if (!inTitle && !inText) continue;
-      if (days > 0 && newest - searchEngineDayNumber(thread.date) >= days) continue;
+      if (days > 0 && newest - searchEngineDayNumber(thread.date).value_or(0) >= days) continue;
       hits.push_back(std::move(thread));
     }
   }
@@ -107,12 +115,12 @@ Response searchEngineResults(const RecordedRequest& request) {
   std::string cells;
   const int end = std::min(static_cast<int>(hits.size()), offset + rows);
   for (int n = offset; n < end; ++n) {
-    const GeneratedThreadSummary& t = hits[static_cast<size_t>(n)];
+    const ServedThread& t = hits[static_cast<size_t>(n)];
     const std::string link = "http://" + std::string(hosts::kBoard) + "/" + t.id + ".html";
     cells += "    <table cellpadding=\"0\" cellspacing=\"0\"><tr><td class=\"c-default\">\n"
              "      <h3 class=\"t\"><a href=\"" + link + "\" target=\"_blank\">" +
              searchEngineHighlight(t.title, words) + "</a></h3>\n"
-             "      <div class=\"c-abstract\">" + searchEngineEscapeHTML(t.starter) + " 发表于 " + t.date +
+             "      <div class=\"c-abstract\">" + searchEngineEscapeHTML(t.starterName) + " 发表于 " + t.date +
              "</div>\n      <div class=\"f13\"><span class=\"g\">" + searchEngineEscapeHTML(link.substr(7)) +
              "</span></div>\n    </td></tr></table>\n";
   }
@@ -141,7 +149,7 @@ void installSearchEngineRoutes(SampleSite& site) {
     if (!advanced || request.param("q1").value_or("") == "broken") {
       return served->staticPage(request.host, request.path, request.query);
     }
-    return searchEngineResults(request);
+    return searchEngineResults(*served, request);
   });
 }
 

@@ -29,6 +29,8 @@ class StaticPages {
   // Content-Type of a file by its path under the pages folder ("bbs.example.com/a.html").
   std::string contentTypeFor(std::string_view relativePath) const;
 
+  const std::filesystem::path& root() const { return root_; }
+
  private:
   struct QueryPage {
     std::string glob;       // "host/path" pattern

@@ -108,21 +108,19 @@ void installWeatherEndpoints(SampleSite& site) {
   SampleSite* served = &site;
   site.route("GET", std::string(hosts::kWeather), "/html/weather/*",
              [served](const RecordedRequest& request) {
-               Response page = served->staticPage(hosts::kWeather, request.path, request.query);
-               if (page.status != 404) return page;
+               // Every city answers for today, also those with a (dated) page of their own.
                const std::string id = cityIDOfPath(request.path, ".shtml");
-               if (id.empty()) return page;
+               if (id.empty()) return served->staticPage(hosts::kWeather, request.path, request.query);
                const std::tm today = chinaToday();
                return Response::json(weatherForecastJSON(id, today.tm_year + 1900,
                                                          today.tm_mon + 1, today.tm_mday));
              });
   site.route("GET", std::string(hosts::kWeatherData), "/sk_2d/*",
              [served](const RecordedRequest& request) {
-               Response page =
-                   served->staticPage(hosts::kWeatherData, request.path, request.query);
-               if (page.status != 404) return page;
                const std::string id = cityIDOfPath(request.path, ".html");
-               if (id.empty()) return page;
+               if (id.empty()) {
+                 return served->staticPage(hosts::kWeatherData, request.path, request.query);
+               }
                Response answer;
                answer.contentType = "text/html; charset=UTF-8";
                answer.body = weatherCurrentConditions(id);

@@ -8,8 +8,9 @@
 //   GET data    /sk_2d/<id>.html           the current conditions, a line "var dataSK = {...}"
 //
 // The numbers and words follow from the city id (the same every day), so two cities differ.
-// The cities with a page of their own under pages/ (101010100, 101020100) keep that page; an
-// id that is not nine digits is a 404.
+// This holds for every city, also those with a page of their own under pages/ (101010100,
+// 101020100: a forecast of 2014 as the weather site once wrote it, which the site without
+// these endpoints serves); another path is served as a static page.
 //
 // Installed with installWeatherEndpoints (the qimu-sample-site program and the qimu command's
 // bundled site do it; tests that want them call it).

@@ -22,6 +22,12 @@ namespace {
 constexpr char kCreateUserCityTable[] =
     "CREATE TABLE IF NOT EXISTS user_citydb (id integer primary key, cityname text, cityid text, "
     "cityename text, telephoneCode text, sortID integer, oldData BLOB)";
+// The table above as the store reads and writes it; made when missing, so an empty one is sound.
+const SLRequiredTable& userCityTable() {
+  static const SLRequiredTable table{
+      "user_citydb", {"id", "cityname", "cityid", "cityename", "telephoneCode", "sortID", "oldData"}, false, true};
+  return table;
+}
 constexpr char kSelectAllUserCities[] = "SELECT * FROM user_citydb WHERE id>=0 order by sortID";
 constexpr char kSelectUserCity[] =
     "SELECT cityname, cityid, cityename, telephoneCode, sortID, oldData FROM user_citydb WHERE "
@@ -86,9 +92,10 @@ bool UserCityManager::initUserCitysDb() {
   flag_ = false;
   auto path = WDUtility::appDocumentsFile(kUserCityDatabaseName);
   if (!path) return false;
-  // A damaged database is set aside and made again (from the bundle's when it ships one):
-  // the cities it held cannot be read any more, and nothing else is touched.
-  if (WDUtility::setAsideWhenDamaged(*path)) WDUtility::copyUserDatabase();
+  // A damaged database, or one whose table is not of the store's shape, is set aside and made
+  // again (from the bundle's when it ships one): the cities it held cannot be read any more,
+  // and nothing else is touched.
+  if (WDUtility::setAsideWhenDamaged(*path, userCityTable())) WDUtility::copyUserDatabase();
   if (!openDatabase(*path)) return false;
   if (!createTable()) {
     mDB_.reset();

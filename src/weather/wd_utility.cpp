@@ -26,8 +26,13 @@ struct ChinaDay {
 
 constexpr char kCityDatabaseName[] = "kwss";
 constexpr char kUserDatabaseName[] = "lutemi";
-// The table every city database has.
-constexpr char kCityTableName[] = "china_city_list";
+// The table every city database has, with the columns the city searches and the location
+// lookup read (weather_city_list_db.cpp), and its cities.
+const SLRequiredTable& weatherCityTable() {
+  static const SLRequiredTable table{
+      "china_city_list", {"indexkey", "city_name", "city_e_name", "tel_code", "city_id"}, true, false};
+  return table;
+}
 
 // Copies the bundle's resource into Documents when Documents has no file of that name; true
 // when a file is there afterwards.
@@ -119,7 +124,7 @@ void WDUtility::CityMoreAlert() {
 
 bool WDUtility::copySYSDatabase() {
   if (auto target = appDocumentsFile(kCityDatabaseName)) {
-    setAsideWhenDamaged(*target, kCityTableName);
+    setAsideWhenDamaged(*target, weatherCityTable());
   }
   return copyWeatherDatabaseWhenMissing(kCityDatabaseName);
 }
@@ -137,12 +142,12 @@ bool WDUtility::copyUserDatabase() {
 }
 
 std::optional<std::string> WDUtility::damagedDatabaseReason(const std::string& path,
-                                                            std::string_view requiredTable) {
-  return SLDatabase::damageOfFile(path, requiredTable);
+                                                            const SLRequiredTable& required) {
+  return SLDatabase::damageOfFile(path, required);
 }
 
-bool WDUtility::setAsideWhenDamaged(const std::string& path, std::string_view requiredTable) {
-  const std::optional<std::string> reason = damagedDatabaseReason(path, requiredTable);
+bool WDUtility::setAsideWhenDamaged(const std::string& path, const SLRequiredTable& required) {
+  const std::optional<std::string> reason = damagedDatabaseReason(path, required);
   if (!reason) return false;
   auto moved = FileManager::defaultManager().moveAsideCorrupt(path);
   if (!moved) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/storage/sl_database.h"
 #include "engine/model/record_coding.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/object.h"
@@ -57,8 +58,8 @@ class WDUtility {
   // copied from the bundle's resources of the same names into Documents ----
 
   // Copies "kwss" only when Documents has none, or when the one there is damaged (no
-  // database, a failed check, or no city table: it is set aside first); true when a copy is in
-  // place afterwards.
+  // database, a failed check, or no city table with the columns the city searches read and at
+  // least one city: it is set aside first); true when a copy is in place afterwards.
   static bool copySYSDatabase();
   // Removes any "kwss" in Documents and copies the bundle's; true when the copy succeeded.
   static bool updateSYSDatabase();
@@ -66,14 +67,14 @@ class WDUtility {
   static bool copyUserDatabase();
 
   // Why the SQLite database at `path` cannot be used: it is no database, SQLite's check finds
-  // it damaged, or it lacks `requiredTable` (when one is given). Nothing when it can be used,
-  // when there is no file, and when it cannot be read for another reason (busy, no
-  // permission): such a file is left as it is.
+  // it damaged, or it is not what its store needs (`required`: the table, its columns, its
+  // rows). Nothing when it can be used, when there is no file, and when it cannot be read for
+  // another reason (busy, no permission): such a file is left as it is.
   static std::optional<std::string> damagedDatabaseReason(const std::string& path,
-                                                          std::string_view requiredTable = {});
+                                                          const SLRequiredTable& required = {});
   // Sets a damaged database (above) aside as "NAME.corrupt" beside it, kept for inspection and
   // said in one log line; true when it was set aside, so that a fresh one can take its place.
-  static bool setAsideWhenDamaged(const std::string& path, std::string_view requiredTable = {});
+  static bool setAsideWhenDamaged(const std::string& path, const SLRequiredTable& required = {});
 
   // ---- Weather icons ----
 

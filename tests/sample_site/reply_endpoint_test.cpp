@@ -1,7 +1,6 @@
 // The sample site's reply endpoint over loopback HTTP: what it refuses and why, and a reply
 // it took showing on its thread's last page (GBK) and nowhere else.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <string>
 #include <vector>
@@ -18,19 +17,7 @@ namespace {
 
 using testing::clientFor;
 using testing::hostHeader;
-
-std::string utf8FromGbk(const std::string& gbk) {
-  iconv_t converter = iconv_open("UTF-8", "GBK");
-  std::string out(gbk.size() * 3 + 16, '\0');
-  char* in = const_cast<char*>(gbk.data());
-  size_t inLeft = gbk.size();
-  char* to = out.data();
-  size_t toLeft = out.size();
-  iconv(converter, &in, &inLeft, &to, &toLeft);
-  iconv_close(converter);
-  out.resize(out.size() - toLeft);
-  return out;
-}
+using testing::utf8FromGbk;
 
 class ReplyEndpointTest : public ::testing::Test {
  protected:
@@ -38,13 +25,7 @@ class ReplyEndpointTest : public ::testing::Test {
     installForumRoutes(site);
     installMemberEndpoints(site);
     ASSERT_TRUE(site.start());
-    httplib::Params login{{"loginName", std::string(kSampleMemberName)},
-                          {"loginPasswd", std::string(kSampleMemberPassword)}};
-    auto answer = clientFor(site.port()).Post("/", hostHeader(hosts::kPassport), login);
-    ASSERT_TRUE(answer);
-    for (const auto& [name, value] : answer->headers) {
-      if (name == "Set-Cookie" && value.starts_with("_xs=")) session = value.substr(0, value.find(';'));
-    }
+    session = testing::logInSession(site.port(), kSampleMemberName, kSampleMemberPassword);
     ASSERT_FALSE(session.empty());
   }
 

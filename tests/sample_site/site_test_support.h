@@ -2,12 +2,15 @@
 // Helpers for the sample site's tests: an HTTP client that names the site host in the Host
 // header, and a throw-away pages folder.
 #include <httplib.h>
+#include <iconv.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+
+#include "sample-site/hosts.h"
 
 namespace qimu::sample::testing {
 
@@ -24,6 +27,31 @@ inline httplib::Headers hostHeader(std::string_view host) {
 
 inline httplib::Result get(int port, std::string_view host, const std::string& target) {
   return clientFor(port).Get(target, hostHeader(host));
+}
+
+// A page of the site's (GBK) as UTF-8.
+inline std::string utf8FromGbk(const std::string& gbk) {
+  iconv_t converter = iconv_open("UTF-8", "GBK");
+  std::string out(gbk.size() * 3 + 16, '\0');
+  char* in = const_cast<char*>(gbk.data());
+  size_t inLeft = gbk.size();
+  char* to = out.data();
+  size_t toLeft = out.size();
+  iconv(converter, &in, &inLeft, &to, &toLeft);
+  iconv_close(converter);
+  out.resize(out.size() - toLeft);
+  return out;
+}
+
+// Logs in at the passport's form; the session cookie ("_xs=...") it sets, "" when it sets none.
+inline std::string logInSession(int port, std::string_view name, std::string_view password) {
+  httplib::Params form{{"loginName", std::string(name)}, {"loginPasswd", std::string(password)}};
+  auto answer = clientFor(port).Post("/", hostHeader(hosts::kPassport), form);
+  if (!answer) return {};
+  for (const auto& [header, value] : answer->headers) {
+    if (header == "Set-Cookie" && value.starts_with("_xs=")) return value.substr(0, value.find(';'));
+  }
+  return {};
 }
 
 inline std::string readFile(const std::filesystem::path& path) {

@@ -1,9 +1,11 @@
 // The user centre against the sample site: the logged-in user's own centre (four thread
 // channels, the message and tool pages behind the segment bar), another member's page (two
 // channels, no segment bar, the black-list button), logging out and removing the account
-// from the tool page, and the reader's author link opening the member's page.
+// from the tool page, the reader's author link opening the member's page, and the lists a
+// member's page and the reading list show from the threads of the site.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "screens/account/user_tool_view_controller.h"
 #include "screens/lists/item_cell.h"
 #include "site/model/kiv_bbs_author.h"
+#include "site/model/kiv_bbs_item.h"
 #include "site_reader/thread_view_controller_iphone.h"
 #include "lists_site_test_support.h"
 
@@ -173,6 +176,40 @@ TEST_F(UserCentreTest, AnotherMembersPageHasTwoChannelsAndNoSegmentBar) {
   ASSERT_NO_FATAL_FAILURE(tapChannel(*list, 1));
   EXPECT_EQ(requestsTo("/space/1001/reply").size(), 1u);
   EXPECT_TRUE(titles(*list).empty());
+}
+
+// Another member's lists hold the threads of the site the member started and replied to: the
+// starter of the sample thread has it among the topics, and among the replies the thread the
+// member answered in too.
+TEST_F(UserCentreTest, AnotherMembersListsShowTheThreadsTheMemberStartedAndRepliedTo) {
+  auto starter = otherMember(std::string("山间小路"));
+  starter->author_id = std::string("501");
+  ASSERT_NO_FATAL_FAILURE(openCentre(starter));
+  auto list = threads();
+  const auto holds = [](const std::vector<std::string>& shown, const std::string& title) {
+    return std::find(shown.begin(), shown.end(), title) != shown.end();
+  };
+  EXPECT_TRUE(holds(titles(*list), "周末去哪儿爬山？求推荐路线"));
+  ASSERT_NO_FATAL_FAILURE(tapChannel(*list, 1));
+  EXPECT_TRUE(holds(titles(*list), "回复：周末去哪儿爬山？求推荐路线"));
+}
+
+// 最近阅读 leads with the thread the member has just read in the reader.
+TEST_F(UserCentreTest, TheReadingListLeadsWithTheThreadJustRead) {
+  ASSERT_NO_FATAL_FAILURE(logIn());
+  auto reader = std::make_shared<ThreadViewController_iPhone>();
+  auto item = kivBBSItem::create();
+  item->urlString = std::string("http://bbs.example.com/10110002.html");
+  reader->setMBBSItem(item);
+  show(reader);
+  ASSERT_TRUE(RunLoop::main().runUntil(
+      [&] { return !reader->isDownloading() && reader->loadStatus() >= kThreadLoadDone; }, 20));
+
+  ASSERT_NO_FATAL_FAILURE(openCentre(ownMember()));
+  auto list = threads();
+  ASSERT_NO_FATAL_FAILURE(tapChannel(*list, 3));
+  ASSERT_FALSE(titles(*list).empty());
+  EXPECT_EQ(titles(*list).front(), "家常红烧肉怎么做才不腻");
 }
 
 TEST_F(UserCentreTest, TheBlackListButtonAddsAndRemovesTheMember) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "common/app/utility.h"
 #include "common/storage/sl_database.h"
@@ -43,6 +44,19 @@ std::string fileBytes(const std::string& path) {
 void writeBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+// The bytes of a database file made by the statements (in a scratch file beside `path`).
+std::string databaseBytes(const std::string& path, const std::vector<std::string>& statements) {
+  const std::string scratch = path + ".scratch";
+  fs::remove(scratch);
+  {
+    SLDatabase made(scratch);
+    for (const std::string& sql : statements) EXPECT_TRUE(made.execSQL(sql)) << sql;
+  }
+  std::string bytes = fileBytes(scratch);
+  fs::remove(scratch);
+  return bytes;
 }
 
 class CalWeatherTest : public testing::Test {
@@ -197,6 +211,12 @@ TEST_F(CalWeatherTest, ADamagedCityListIsSetAsideAndCopiedAgain) {
       {"cut short", bundled.substr(0, bundled.size() / 2)},
       {"empty", ""},
       {"pages overwritten", bundled.substr(0, 4096) + std::string(bundled.size() - 4096, 'x')},
+      {"its city table with other columns",
+       databaseBytes(kwss, {"CREATE TABLE china_city_list (indexkey INTEGER PRIMARY KEY, name TEXT, id BLOB)",
+                            "INSERT INTO china_city_list (name) VALUES ('北京')"})},
+      {"its city table without rows",
+       databaseBytes(kwss, {"CREATE TABLE china_city_list (indexkey INTEGER PRIMARY KEY, city_name TEXT, "
+                            "city_e_name TEXT, tel_code TEXT, city_id BLOB)"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -217,6 +237,50 @@ TEST_F(CalWeatherTest, ADamagedCityListIsSetAsideAndCopiedAgain) {
   weather()->InitWeatherData();
   EXPECT_FALSE(fs::exists(kwss + ".corrupt"));
   EXPECT_TRUE(log.lines().empty());
+}
+
+// A user city database whose table is not of the store's shape is set aside like a damaged
+// one, and the store keeps the next city chosen; one without the table is the store's to make.
+TEST_F(CalWeatherTest, AUserCityTableOfAnotherShapeIsSetAsideAndTheNextCityIsKept) {
+  const std::string lutemi = *Utility::appDocumentsFile("lutemi");
+  struct Case {
+    const char* name;
+    std::vector<std::string> statements;
+    bool setAside;
+  } cases[] = {
+      {"other columns",
+       {"CREATE TABLE user_citydb (id integer primary key, city_name text, city_id text)",
+        "INSERT INTO user_citydb (city_name, city_id) VALUES ('上海', '101020100')"},
+       true},
+      {"a column missing",
+       {"CREATE TABLE user_citydb (id integer primary key, cityname text, cityid text, cityename text, "
+        "telephoneCode text, sortID integer)"},
+       true},
+      {"no table yet", {"CREATE TABLE unrelated (x)"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    context_.restart();
+    fs::remove(lutemi);
+    fs::remove(lutemi + ".corrupt");
+    const std::string bytes = databaseBytes(lutemi, c.statements);
+    writeBytes(lutemi, bytes);
+    LogCapture log;
+    launch(false);
+    EXPECT_EQ(fs::exists(lutemi + ".corrupt"), c.setAside);
+    if (c.setAside) {
+      EXPECT_EQ(fileBytes(lutemi + ".corrupt"), bytes);
+      ASSERT_FALSE(log.lines().empty());
+      EXPECT_NE(log.lines()[0].find(lutemi + " is damaged"), std::string::npos) << log.lines()[0];
+    }
+    ASSERT_TRUE(store()->isAvailable());
+    EXPECT_EQ(weather()->changeCurrentCityToItem(row("北京")), 0);
+    weather()->willExit();
+    context_.restart();
+    launch(false);
+    EXPECT_EQ(weather()->defaultCityName(), "北京");
+    weather()->willExit();
+  }
 }
 
 // A damaged user city database is set aside and the store starts again empty: the panel keeps

@@ -105,7 +105,7 @@ TEST_F(WeatherSiteTest, ErrorPagesFailBothKinds) {
 }
 
 // With the weather endpoints, every city is answered with a forecast of today (China time)
-// and current conditions of its own; the cities with a page of their own keep it.
+// and current conditions of its own, also the cities with a dated page of their own.
 TEST_F(WeatherSiteTest, TheWeatherEndpointsAnswerEveryCityForToday) {
   sample::installWeatherEndpoints(site);
   auto city = fetch("101210101");
@@ -117,8 +117,11 @@ TEST_F(WeatherSiteTest, TheWeatherEndpointsAnswerEveryCityForToday) {
   EXPECT_NE(city->weatherNongliOfIndex(0), "");
   EXPECT_NE(fetch("101280601")->weatherSKTemp(true), "    N/A    ");
 
-  auto kept = fetch("101010100");
-  EXPECT_EQ(kept->mCWData->strYangLiDate, "2014年05月06日") << "its own page";
+  for (const char* id : {"101010100", "101020100"}) {
+    auto own = fetch(id);
+    EXPECT_EQ(own->justtingSetOff(), 0) << id << ": the forecast starts today";
+    EXPECT_EQ(own->weatherSKTemp(true), sample::weatherCurrentTemperature(id) + "°") << id;
+  }
   auto unknown = fetch("10121");
   EXPECT_EQ(unknown->bUpdataCM, 3);
 }

@@ -1,5 +1,6 @@
 #include "common/storage/sl_database.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "common/storage/sl_sqlite.h"
@@ -77,7 +78,59 @@ int64_t SLDatabase::lastInserted() const {
   return db ? static_cast<int64_t>(sqlite3_last_insert_rowid(db)) : 0;
 }
 
-std::optional<std::string> SLDatabase::damageOfFile(const std::string& path, std::string_view requiredTable) {
+namespace {
+
+// The first column of each row the statement gives (its one text parameter bound to `bound`),
+// or nothing when it cannot be run.
+std::optional<std::vector<std::string>> firstColumnTexts(sqlite3* db, const char* sql, std::string_view bound) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK ||
+      (!bound.empty() &&
+       sqlite3_bind_text(stmt, 1, bound.data(), static_cast<int>(bound.size()), SQLITE_TRANSIENT) != SQLITE_OK)) {
+    sqlite3_finalize(stmt);
+    return std::nullopt;
+  }
+  std::vector<std::string> texts;
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(stmt, 0);
+    texts.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) return std::nullopt;
+  return texts;
+}
+
+// How the table of a sound file differs from what the store needs; nothing when it does not
+// (or when it cannot be read, which is no proof of damage).
+std::optional<std::string> requiredTableMismatch(sqlite3* db, const SLRequiredTable& required) {
+  const std::string table(required.name);
+  const auto found = firstColumnTexts(db, "SELECT name FROM sqlite_master WHERE type='table' AND name=?", table);
+  if (!found) return std::nullopt;
+  if (found->empty()) {
+    if (required.madeWhenMissing) return std::nullopt;
+    return "it has no table " + table;
+  }
+  const auto columns = firstColumnTexts(db, "SELECT name FROM pragma_table_info(?)", table);
+  if (!columns) return std::nullopt;
+  for (std::string_view column : required.columns) {
+    if (std::find(columns->begin(), columns->end(), column) == columns->end()) {
+      return "its table " + table + " has no column " + std::string(column);
+    }
+  }
+  if (required.needsRows) {
+    std::string quoted;
+    for (char c : table) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    const std::string sql = "SELECT 1 FROM \"" + quoted + "\" LIMIT 1";
+    const auto rows = firstColumnTexts(db, sql.c_str(), {});
+    if (rows && rows->empty()) return "its table " + table + " has no rows";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> SLDatabase::damageOfFile(const std::string& path, const SLRequiredTable& required) {
   std::error_code missing;
   if (!std::filesystem::exists(path, missing)) return std::nullopt;
   sqlite3* db = nullptr;
@@ -97,17 +150,7 @@ std::optional<std::string> SLDatabase::damageOfFile(const std::string& path, std
     }
     if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) reason = sqlite3_errmsg(db);
     sqlite3_finalize(check);
-    if (rc == SQLITE_OK && !reason && !requiredTable.empty()) {
-      sqlite3_stmt* table = nullptr;
-      if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?", -1,
-                             &table, nullptr) == SQLITE_OK &&
-          sqlite3_bind_text(table, 1, requiredTable.data(), static_cast<int>(requiredTable.size()),
-                            SQLITE_TRANSIENT) == SQLITE_OK &&
-          sqlite3_step(table) == SQLITE_DONE) {
-        reason = "it has no table " + std::string(requiredTable);
-      }
-      sqlite3_finalize(table);
-    }
+    if (rc == SQLITE_OK && !reason && !required.name.empty()) reason = requiredTableMismatch(db, required);
   } else if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
     reason = sqlite3_errstr(rc);
   }

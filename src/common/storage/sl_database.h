@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <optional>
+#include <vector>
 
 #include "platform/foundation/object.h"
 
@@ -50,6 +51,16 @@ enum class SLResult : int {
   Done = 101,
 };
 
+// What a store needs of its database file: a table, the columns it reads and writes, and
+// whether the table must hold a row. A store that makes its table itself when it is missing
+// (CREATE TABLE IF NOT EXISTS) asks only that a table which is there be of its shape.
+struct SLRequiredTable {
+  std::string_view name;  // "" asks for no table
+  std::vector<std::string_view> columns;
+  bool needsRows = false;
+  bool madeWhenMissing = false;
+};
+
 class SLDatabase : public Object {
  public:
   // Opens (creating when missing) the database file at `path` and switches on extended result
@@ -81,9 +92,10 @@ class SLDatabase : public Object {
   // prepare's reason, which the object records only when its caller stores the result.
   std::string connectionMessage() const;
   // Why the database file at `path` is damaged (not a database, its check finds a fault, or it
-  // lacks `requiredTable` when one is named); nothing for a sound file, a missing one or one
-  // that cannot be opened for another reason (busy, no access). Opened read-only.
-  static std::optional<std::string> damageOfFile(const std::string& path, std::string_view requiredTable = {});
+  // is not what `required` asks: the table missing, a column missing, no row); nothing for a
+  // sound file, a missing one or one that cannot be opened for another reason (busy, no
+  // access). Opened read-only.
+  static std::optional<std::string> damageOfFile(const std::string& path, const SLRequiredTable& required = {});
   // Whether there is a connection (false only when SQLite could not allocate one; a connection
   // whose file failed to open is there, with the failure in extendedErr()).
   bool isOpen() const;

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""The roads the bundled sample site offers, walked by a person in headless Chromium at 390x844,
+with `qimu` out of the box (no location configured: the device stands in 北京): the weather
+button shows today's weather for 北京 at launch; 站内搜索 finds 爬山 and the hot thread
+opens from its results; the thread's starter opens the member's page, whose TA的发帖 lists
+the member's threads; logged in, a union ranked after the first three is joined and left
+from its screen. One qimu process, one browser session; a screenshot per step in the given
+folder. Exits 77 (skipped) when Chromium or its driver is not installed."""
+import argparse
+import sys
+
+from display_session import run_walk, wait_until
+from screen_driver import ReaderScreen
+from person_day_walk import HEIGHT, WIDTH, back_from_reader, bar_back, open_row, tab, tap_bar_right_button
+import account_walk
+import weather_check
+
+CITY, CITY_ID = "北京", "101010100"       # the sample site's own city
+WORD = "爬山"
+HOT_THREAD = "周末去哪儿爬山？求推荐路线"   # the first of the front page's hot list
+HOT_THREAD_TEXT = "西线人少，东线台阶多"     # its first post, only on the hot thread's page
+UNION = "电影联盟"                          # sixth of the ranking
+
+
+def weather_at_launch(s, log):
+    _, high, low = weather_check.expected(CITY_ID)
+    s.wait_for_text(CITY, "UILabel", inside="WeatherTitleView", timeout=30)
+    s.wait_for_text(weather_check.bar_text(high, low), "UILabel", inside="WeatherTitleView", timeout=30)
+    if s.views("UILabel", text="暂无", inside="WeatherTitleView"):
+        raise AssertionError("the weather button says 暂无")
+    s.screenshot("1-weather")
+    log(f"at launch the weather button shows today's weather for {CITY}")
+
+
+def search_hot_thread(s, log):
+    bar = s.find("UISearchBar", timeout=30)
+    rows = s.search(bar, WORD + "\n", lambda: s.views("UILabel", text=HOT_THREAD),
+                    f"the search for {WORD} listed no {HOT_THREAD!r}")
+    s.screenshot("2-search")
+    log(f"站内搜索 lists the site's threads of {WORD}")
+    # The newest first: the hot thread is the first result.
+    s.tap(min(rows, key=lambda row: row[2])[0])
+    s.wait_for_page_text(HOT_THREAD_TEXT, timeout=30)
+    s.screenshot("3-hot-thread")
+    log("the first result opens the hot thread")
+
+
+def starters_threads(s, log):
+    """The starter's name on the thread opens the member's page; TA的发帖 lists the member's
+    threads (the hot thread among them, and threads of the generated boards)."""
+    s.tap_in_frame('#postwrap .lk a[href^="http://author:"]')
+    s.wait_for_text("TA的帖子", timeout=20)
+    wait_until("TA的发帖 lists none of the member's threads",
+               lambda: len(s.views("UILabel", text="（")) >= 3, timeout=30)
+    s.wait_for_text(HOT_THREAD, "UILabel", inside="UITableView", timeout=15)
+    s.screenshot("4-member-threads")
+    log("the starter's page lists the member's threads under TA的发帖")
+    bar_back(s)
+    s.wait_for_page_text(HOT_THREAD_TEXT, timeout=20)
+    back_from_reader(s)
+    s.tap_text("取消", exact=True)
+
+
+def join_and_leave(s, log):
+    tab(s, "设置")
+    s.tap(s.wait_for_text("尚未登录", timeout=20))
+    fields = account_walk.login_fields(s)
+    s.type_into(fields[-2], account_walk.MEMBER)
+    s.type_into(fields[-1], account_walk.PASSWORD)
+    s.tap_button("登录", exact=True)
+    s.wait_for_text(account_walk.MEMBER + " >", timeout=30)
+    log("the member logs in")
+
+    tab(s, "联盟")
+    open_row(s, UNION)
+    for choice, said in (("加入联盟", "加入联盟" + UNION + "成功"), ("退出联盟", "推出联盟" + UNION + "成功")):
+        tap_bar_right_button(s)
+        s.tap_alert(choice)
+        s.strip_says(said, timeout=20, shot=f"5-{choice}")
+        log(f"the union's button: {choice} {UNION} succeeds")
+
+
+def walk(s, log):
+    s.wait_for_text("溪鸣热帖", timeout=60)
+    weather_at_launch(s, log)
+    search_hot_thread(s, log)
+    starters_threads(s, log)
+    join_and_leave(s, log)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--qimu", required=True)
+    parser.add_argument("--screenshots", required=True)
+    args = parser.parse_args()
+
+    def phone_walk(driver, home, log):
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1, "mobile": False})
+        driver.refresh()
+        walk(ReaderScreen(driver, args.screenshots), log)
+    return run_walk(phone_walk, [args.qimu], args.screenshots, "qimu-site-roads-",
+                    env={"QIMU_ANALYTICS": "off"}, ok_codes=(0, -15))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
