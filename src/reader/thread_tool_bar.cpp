@@ -70,7 +70,9 @@ std::shared_ptr<ThreadToolBar> ThreadToolBar::makeFromInterfaceFile() {
   p.f3_ = gridButton(CGRectMake(245, 3, 44, 44), kOptionFontLarge);
   p.fontIndicator_ = std::make_shared<UIView>(CGRectMake(31, 46, 44, 3));
   p.fontIndicator_->setBackgroundColor(UIColor(0.85, 0.25, 0.2, 1.0));
-  p.btnModel_ = gridButton(CGRectMake(330, 3, 100, 44), kOptionModel);
+  // The day/night toggle takes a grid cell's width, as the buttons above: its picture and
+  // its four-character title side by side.
+  p.btnModel_ = gridButton(CGRectMake(330, 3, 107, 44), kOptionModel);
   p.btnB1_ = gridButton(CGRectMake(442, 10, 36, 30), kOptionBackground1);
   p.btnB2_ = gridButton(CGRectMake(490, 10, 36, 30), kOptionBackground2);
   p.btnB3_ = gridButton(CGRectMake(538, 10, 36, 30), kOptionBackground3);

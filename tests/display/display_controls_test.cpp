@@ -258,6 +258,50 @@ TEST(DisplayLabelSelectionTest, ShownLabelsOverNoWebViewAreSelectable) {
   EXPECT_EQ(contentOf("刷新").rfind("<div class=\"lbl\">", 0), 0u) << "a button's title";
 }
 
+// A one-line label shows in the browser as the platform draws it: a title that fits its frame
+// (a button's title is sized to it) shows whole, never with an ellipsis of the browser's own
+// where its glyphs take a fraction of a point more; a title the platform cuts shows cut there.
+TEST(DisplayLabelLineTest, ALineShowsWholeOrCutAsThePlatformDrawsIt) {
+  ScopedTestHome home;
+  DisplayTestScreen screen = makeDisplayTestScreen();
+  struct Case {
+    std::string title;
+    double width;  // 0: the button's own size
+    bool whole;
+  } cases[] = {{"123", 0, true}, {"QQ登录", 0, true}, {"Delete", 0, true}, {"夜晚模式", 40, false}};
+  std::vector<std::shared_ptr<UIButton>> buttons;
+  for (const auto& c : cases) {
+    auto button = std::make_shared<UIButton>(UIButtonType::Custom);
+    button->setTitle(c.title, UIControlStateNormal);
+    button->sizeToFit();
+    if (c.width > 0) button->setFrame(CGRectMake(0, 0, c.width, 44));
+    button->setCenter(CGPoint{160, 100 + 50 * static_cast<double>(buttons.size())});
+    screen.window->addSubview(button);
+    button->layoutIfNeeded();
+    buttons.push_back(button);
+  }
+  DisplayAssets assets;
+  DisplayTreeBuilder builder(assets);
+  auto tree = builder.build();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.title);
+    std::string content;
+    for (const auto& [id, node] : tree->nodes) {
+      if (builder.objectFor(id) == buttons[i]->titleLabel()) content = node.content;
+    }
+    ASSERT_FALSE(content.empty());
+    EXPECT_EQ(content.find("text-overflow:ellipsis"), std::string::npos) << content;
+    if (c.whole) {
+      EXPECT_NE(content.find(">" + c.title + "</span>"), std::string::npos) << content;
+      EXPECT_NE(content.find("overflow:visible"), std::string::npos) << content;
+    } else {
+      EXPECT_EQ(content.find(c.title), std::string::npos) << content;
+      EXPECT_NE(content.find("…</span>"), std::string::npos) << content;
+    }
+  }
+}
+
 TEST_F(DisplayControlsTest, TheLastShownTabHiddenOrClosedSendsTheApplicationToTheBackground) {
   auto log = std::make_shared<Log>();
   struct Delegate : UIApplicationDelegate {

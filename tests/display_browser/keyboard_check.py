@@ -3,7 +3,7 @@
 raises the keyboard, which is drawn where the application leaves it room (the bottom 216 of
 the screen's 667 points, across the whole width) with its keys; taps on its keys type into
 the search bar as the person's own typing does, and the delete key takes the last letter
-back. The browser window is 390x844. One qimu process, one browser session; screenshots go to
+back. The function keys' titles ("123", 空格, 换行) show whole. The browser window is 390x844. One qimu process, one browser session; screenshots go to
 the given folder. Exits 77 (skipped) when Chromium or its driver is not installed."""
 import argparse
 import sys
@@ -41,6 +41,8 @@ def walk(driver, log, shots):
                    screen.keyboard_box()), timeout=5)
     for title in ("q", "m", "空格", "换行", "⌫"):
         key(screen, title)
+    for title in ("123", "空格", "换行"):
+        screen.expect_whole(key(screen, title), f"the key {title!r}")
     screen.screenshot("1-keyboard")
     log("a tap into the search bar raises the keyboard, drawn with its keys where the "
         "application leaves it room")

@@ -22,7 +22,8 @@ TEXT = "大家好，我是新来的"
 
 
 def reply_from_tool_panel(s):
-    s.open_tool_panel()
+    s.expect_whole(s.open_tool_panel(), "the tool panel's 回复帖子")
+    s.expect_whole(s.find_button("夜晚模式", exact=True), "the tool panel's 夜晚模式")
     s.tap_button("回复帖子")
 
 

@@ -59,6 +59,23 @@ document.querySelectorAll('#screen .v[data-class="UIButton"]').forEach(function 
 return out;
 """
 
+# What is cut of the texts a view shows (a label's, a button's title label's): each text whose
+# glyphs reach beyond the box that clips them (a browser's own "…" is such a cut), as
+# "<text> (<its width> in <the box's>)"; none when every text shows whole.
+_CUT_TEXTS = """
+var out = [];
+arguments[0].querySelectorAll(':scope > .c .lbl > span, :scope > .v[data-class="UILabel"] > .c .lbl > span')
+    .forEach(function (span) {
+  var range = document.createRange();
+  range.selectNodeContents(span);
+  var text = range.getBoundingClientRect(), box = span.closest('.c').getBoundingClientRect();
+  if (text.left < box.left - 0.5 || text.right > box.right + 0.5) {
+    out.push(span.textContent + ' (' + text.width.toFixed(2) + ' in ' + box.width.toFixed(2) + ')');
+  }
+});
+return out;
+"""
+
 
 # The middle of the part of an element a person sees (inside the window and the boxes that
 # clip it, and its own where the browser finds it there), as page coordinates; null if none.
@@ -133,6 +150,13 @@ class Screen:
         element = self.find_button(title, exact, timeout)
         self.tap(element)
         return element
+
+    def expect_whole(self, element, what):
+        """Fails unless every text the view shows is whole in the browser (no glyph beyond
+        the box that clips it, so no "…" of the browser's own)."""
+        cut = self.script(_CUT_TEXTS, element)
+        if cut:
+            raise AssertionError(f"{what} shows its text cut: {'; '.join(cut)}")
 
     def shown(self, view_class=None, text=None):
         return bool(self.views(view_class, text))

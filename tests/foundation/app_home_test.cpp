@@ -183,7 +183,8 @@ TEST_F(BundleTest, InfoDictionaryMergesTheFileOverBuiltInValues) {
             (Dictionary{{"CFBundleShortVersionString", Value("1.0")},
                         {"CFBundleDisplayName", Value("qimu")},
                         {"CFBundleIdentifier", Value("org.qimu.qimu")},
-                        {"CFBundleVersion", Value("1")}}));
+                        {"CFBundleVersion", Value("1")},
+                        {"CFBundleDevelopmentRegion", Value("zh_CN")}}));
   EXPECT_EQ(Bundle::main().bundleIdentifier(), "org.qimu.qimu");
 
   ASSERT_TRUE(writePropertyListToFile(

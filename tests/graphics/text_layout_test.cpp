@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/graphics/nsstring_drawing.h"
 #include "platform/graphics/ui_graphics.h"
 
@@ -50,6 +53,31 @@ TEST(TextLayoutTest, FontsFallBackToTheSystemFontAndBoldIsWider) {
   EXPECT_GT(metrics.ascender, 0);
   EXPECT_LT(metrics.descender, 0);
   EXPECT_GE(metrics.lineHeight, metrics.ascender - metrics.descender - 0.01);
+}
+
+// A width measured at a size holds the text as its glyphs take it at any scale (the display's
+// browser places them at the font's own advances, zoomed): it is at least the width measured
+// at ten times the size, scaled down. Glyph positions rounded to whole points made "123" at 15
+// points a point narrower than that, and the label sized to it showed "1…".
+TEST(TextLayoutTest, AMeasuredWidthHoldsTheTextAtEveryScale) {
+  const UIFont bold = UIFont::boldSystemFontOfSize(17);
+  struct Case {
+    std::string text;
+    UIFont font;
+  } cases[] = {{"123", kFont},    {"QQ登录", kFont},           {"Delete", kFont},
+               {"Cancel", kFont}, {"夜晚模式", kFont},         {"space return", kFont},
+               {"Forum", bold},   {"Select All 全选 1/2", bold}};
+  for (const auto& c : cases) {
+    UIFont large = c.font;
+    large.pointSize *= 10;
+    const double width = measureTextLine(c.text, c.font).width;
+    EXPECT_GE(width + 0.1, measureTextLine(c.text, large).width / 10)
+        << "\"" << c.text << "\" at " << c.font.pointSize << " points";
+    // Broken to its own measured width it stays one line, whole.
+    const TextLines shown =
+        layoutLines(c.text, c.font, CGSize{width, 0}, NSLineBreakMode::ByTruncatingTail);
+    EXPECT_EQ(shown.lines, std::vector<std::string>{c.text});
+  }
 }
 
 TEST(TextLayoutTest, WrappingGivesMoreLinesForLongerText) {

@@ -115,7 +115,7 @@ TEST_F(BarsTest, TheBackButtonFollowsTheItemBelowAndTheTopItemsWishes) {
        },
        "返回"},
       {"no title below", [](UINavigationItem& below, UINavigationItem&) { below.setTitle({}); },
-       "Back"},
+       "返回"},
       {"hidden", [](UINavigationItem&, UINavigationItem& top) { top.setHidesBackButton(true); },
        std::nullopt},
       {"left items",
@@ -148,7 +148,7 @@ TEST_F(BarsTest, TheBackButtonFollowsTheItemBelowAndTheTopItemsWishes) {
     ASSERT_TRUE(bar->backButton());
     EXPECT_EQ(bar->backButton()->currentTitle(), c.backTitle);
     if (top->leftItemsSupplementBackButton()) {
-      auto cancel = buttonTitled(*bar, "Cancel");
+      auto cancel = buttonTitled(*bar, "取消");
       ASSERT_TRUE(cancel);
       EXPECT_GT(cancel->frame().origin.x, CGRectGetMaxX(bar->backButton()->frame()));
     }
@@ -176,7 +176,7 @@ TEST_F(BarsTest, SystemItemsAndTitleViewsShowAsThePlatformShowsThem) {
   ASSERT_TRUE(add) << "a pictured system item shows its glyph";
   tap(*add);
   EXPECT_EQ(added, 1);
-  auto done = buttonTitled(*bar, "Done");
+  auto done = buttonTitled(*bar, "完成");
   ASSERT_TRUE(done);
   EXPECT_TRUE(done->titleLabel()->font().bold) << "the Done style is bold";
   // Changing the item's title view lays the bar out again.

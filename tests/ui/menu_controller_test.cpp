@@ -56,12 +56,12 @@ TEST_F(MenuControllerTest, ItShowsWhatTheResponderChainCanPerformAndTapsReachIt)
   menu->setMenuVisible(true, true);
   EXPECT_TRUE(menu->isMenuVisible());
   EXPECT_EQ(menu->visibleCommands(),
-            (std::vector<MenuCommand>{{"Copy", "copy:"}, {"引用", "quote:"}, {"举报", "report:"}}));
+            (std::vector<MenuCommand>{{"拷贝", "copy:"}, {"引用", "quote:"}, {"举报", "report:"}}));
 
   text->hasSelection = false;
   menu->update();
   EXPECT_EQ(menu->visibleCommands(),
-            (std::vector<MenuCommand>{{"Copy", "copy:"}, {"举报", "report:"}}));
+            (std::vector<MenuCommand>{{"拷贝", "copy:"}, {"举报", "report:"}}));
   EXPECT_FALSE(menu->tapCommand("quote:")) << "a command not shown cannot be tapped";
   EXPECT_FALSE(menu->tapCommand("paste:"));
 

@@ -9,6 +9,7 @@
 #include "platform/foundation/clock.h"
 #include "platform/foundation/html_escape.h"
 #include "platform/graphics/cg_context.h"
+#include "platform/graphics/text_layout.h"
 #include "platform/graphics/ui_image_drawing.h"
 #include "platform/graphics/view_content_drawing.h"
 #include "platform/graphics/view_drawing.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/ui_alert_view.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_image_view.h"
+#include "platform/ui/text_measuring.h"
 #include "platform/ui/ui_label.h"
 #include "platform/ui/ui_menu_controller.h"
 #include "platform/ui/ui_navigation_bar.h"
@@ -90,6 +92,27 @@ std::string lineStyle(long lines, NSLineBreakMode mode) {
              std::to_string(lines) + ";";
   }
   return style;
+}
+
+// The one line a single-line label with a truncating mode draws in its text rectangle: its text,
+// or the text with "…" where the platform cuts it. Nothing for other labels.
+std::optional<std::string> singleLineAsDrawn(const UILabel& label, const UIFont& font) {
+  const NSLineBreakMode mode = label.lineBreakMode();
+  const bool truncates = mode == NSLineBreakMode::ByTruncatingTail ||
+                         mode == NSLineBreakMode::ByTruncatingHead ||
+                         mode == NSLineBreakMode::ByTruncatingMiddle;
+  if (label.numberOfLines() != 1 || !truncates || !label.text()) return std::nullopt;
+  const std::string& text = *label.text();
+  const CGRect bounds = label.bounds();
+  if (bounds.size.width <= 0 || bounds.size.height <= 0) return std::nullopt;
+  // Most lines fit: one measure says so.
+  if (measureText(text, font).width <= bounds.size.width) return text;
+  const CGRect rect = label.textRectForBounds(bounds, 1);
+  if (rect.size.width <= 0 || rect.size.height <= 0) return std::nullopt;
+  const TextLines laid = layoutLines(text, font, rect.size, mode);
+  if (!laid.truncated) return text;
+  if (laid.lines.size() != 1) return std::nullopt;
+  return laid.lines.front();
 }
 
 // The frame a text field draws around its text.
@@ -325,12 +348,23 @@ std::string DisplayTreeBuilder::viewStyle(UIView& view, uint64_t id, CGPoint par
 std::string DisplayTreeBuilder::viewContent(UIView& view, uint64_t id, DisplayNode& node) {
   if (auto* label = dynamic_cast<UILabel*>(&view)) {
     if (!label->text() || label->text()->empty()) return {};
-    std::string style = cssFont(label->fittedFont());
+    const UIFont font = label->fittedFont();
+    std::string style = cssFont(font);
     if (auto color = cssColor(label->currentTextColor())) style += "color:" + *color + ";";
     style += cssTextAlign(label->textAlignment());
-    style += lineStyle(label->numberOfLines(), label->lineBreakMode());
+    std::string shown = *label->text();
+    if (const auto cut = singleLineAsDrawn(*label, font)) {
+      // The line as the platform draws it: whole, or cut where the platform cuts it. The
+      // browser places the glyphs by itself and may take a fraction of a point more than the
+      // measured width: that must neither become an ellipsis nor be clipped away.
+      style += "white-space:pre;";
+      if (*cut == shown) style += "overflow:visible;";
+      shown = *cut;
+    } else {
+      style += lineStyle(label->numberOfLines(), label->lineBreakMode());
+    }
     const char* box = isSelectable(view) ? "<div class=\"lbl sel\"><span style=\"" : "<div class=\"lbl\"><span style=\"";
-    return box + style + "\">" + escapeHTML(*label->text()) + "</span></div>";
+    return box + style + "\">" + escapeHTML(shown) + "</span></div>";
   }
   if (auto* imageView = dynamic_cast<UIImageView*>(&view)) {
     auto image = imageView->displayedImage();

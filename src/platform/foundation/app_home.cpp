@@ -97,6 +97,7 @@ const Dictionary& builtInInfo() {
       {"CFBundleDisplayName", Value("qimu")},
       {"CFBundleIdentifier", Value("org.qimu.qimu")},
       {"CFBundleVersion", Value("1")},
+      {"CFBundleDevelopmentRegion", Value("zh_CN")},
   };
   return info;
 }

@@ -67,7 +67,9 @@ class ScopedTestHome {
 // Resource folder: $QIMU_RESOURCES when set, else the source tree's app/resources (or the
 // folder a test set). Information dictionary: Info.plist in the resource folder, its missing
 // keys filled from the built-in values ("CFBundleShortVersionString" "1.0",
-// "CFBundleDisplayName" "qimu", "CFBundleIdentifier" "org.qimu.qimu", "CFBundleVersion" "1").
+// "CFBundleDisplayName" "qimu", "CFBundleIdentifier" "org.qimu.qimu", "CFBundleVersion" "1",
+// "CFBundleDevelopmentRegion" "zh_CN": the application's language, which the platform's own
+// texts follow).
 class Bundle {
  public:
   // The current context's bundle.

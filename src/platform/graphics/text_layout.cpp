@@ -35,7 +35,11 @@ const std::set<std::string>& installedFamilies() {
 }
 
 void applyFontOptions(PangoContext* context) {
-  // Outlines unhinted and metrics unrounded: the same widths at every scale.
+  // Outlines unhinted, metrics and glyph positions unrounded: the same widths at every scale,
+  // the font's own advances, as a browser showing the text at any zoom lays them out (Pango
+  // rounds each glyph's position to a whole unit by default, which makes "123" at 15 points a
+  // point narrower than its glyphs, and a label sized to it too small for it).
+  pango_context_set_round_glyph_positions(context, FALSE);
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
@@ -161,7 +165,9 @@ void layOut(Laid& out, PangoLayout* layout, const LayoutRequest& r) {
     if (width > r.width) out.truncated = out.truncated || r.singleLine;
     width = std::min(width, r.width);
   }
-  out.size = CGSize{roundUp(width), roundUp(height)};
+  // Whole points, but never wider than the width given.
+  out.size = CGSize{r.width > 0 ? std::min(roundUp(width), r.width) : roundUp(width),
+                    roundUp(height)};
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/ui/ui_text_field.h"
 #include "platform/ui/ui_text_view.h"
 #include "platform/ui/ui_window.h"
+#include "platform/ui/platform_texts.h"
 
 namespace qimu {
 namespace {
@@ -84,10 +85,10 @@ ComposerBar makeComposerBar(std::optional<std::string> title, std::function<void
   auto item = std::make_shared<UINavigationItem>();
   if (title) item->setTitle(*title);
   item->setLeftBarButtonItem(UIBarButtonItem::initWithTitle(
-      "取消", UIBarButtonItemStyle::Bordered,
+      platformText(PlatformText::Cancel), UIBarButtonItemStyle::Bordered,
       TargetAction([cancel = std::move(cancel)](const ObjectPtr&) { cancel(); })));
   made.send = UIBarButtonItem::initWithTitle(
-      "发送", UIBarButtonItemStyle::Done,
+      platformText(PlatformText::Send), UIBarButtonItemStyle::Done,
       TargetAction([send = std::move(send)](const ObjectPtr&) { send(); }));
   item->setRightBarButtonItem(made.send);
   made.bar->pushNavigationItem(item, false);

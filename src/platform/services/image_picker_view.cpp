@@ -4,6 +4,7 @@
 
 #include "platform/services/ui_image_picker_controller.h"
 #include "platform/ui/target_action.h"
+#include "platform/ui/platform_texts.h"
 
 namespace qimu {
 
@@ -11,11 +12,12 @@ namespace {
 
 std::string titleFor(UIImagePickerControllerSourceType source) {
   switch (source) {
-    case UIImagePickerControllerSourceType::Camera: return "相机";
-    case UIImagePickerControllerSourceType::SavedPhotosAlbum: return "相机胶卷";
+    case UIImagePickerControllerSourceType::Camera: return platformText(PlatformText::Camera);
+    case UIImagePickerControllerSourceType::SavedPhotosAlbum:
+      return platformText(PlatformText::CameraRoll);
     case UIImagePickerControllerSourceType::PhotoLibrary: break;
   }
-  return "照片";
+  return platformText(PlatformText::Photos);
 }
 
 }  // namespace
@@ -38,7 +40,7 @@ ImagePickerView::ImagePickerView(const CGRect& frame, std::weak_ptr<UIImagePicke
   bar_->addSubview(title_);
 
   cancel_ = UIButton::buttonWithType(UIButtonType::System);
-  cancel_->setTitle("取消", UIControlStateNormal);
+  cancel_->setTitle(platformText(PlatformText::Cancel), UIControlStateNormal);
   std::weak_ptr<UIImagePickerController> weak = picker_;
   cancel_->addTarget(TargetAction([weak](const ObjectPtr&) {
                        if (auto picker = weak.lock()) picker->cancel();

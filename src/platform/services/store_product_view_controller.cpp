@@ -9,6 +9,7 @@
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_color.h"
 #include "platform/ui/ui_font.h"
+#include "platform/ui/platform_texts.h"
 
 namespace qimu {
 namespace {
@@ -91,7 +92,7 @@ void SKStoreProductViewController::viewDidLoad() {
   view()->addSubview(bar);
 
   auto done = UIButton::buttonWithType(UIButtonType::System);
-  done->setTitle("完成", UIControlStateNormal);
+  done->setTitle(platformText(PlatformText::Done), UIControlStateNormal);
   done->setFrame(CGRectMake(std::max(0.0, b.size.width - 70), 20, 60, kBarHeight - 20));
   done->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
   std::weak_ptr<UIViewController> weak =

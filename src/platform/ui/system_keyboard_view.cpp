@@ -8,6 +8,7 @@
 #include "platform/ui/ui_color.h"
 #include "platform/ui/ui_font.h"
 #include "platform/ui/ui_label.h"
+#include "platform/ui/platform_texts.h"
 
 namespace qimu {
 namespace {
@@ -50,9 +51,9 @@ SystemKeyboardView::SystemKeyboardView(const CGRect& frame) : UIView(frame) {
   addKey(Layer::Letters, "⌫", KeyRole::Delete, 8.5, 2, 1.5);
   addKey(Layer::Letters, "123", KeyRole::Digits, 0, 3, 1.5);
   addKey(Layer::Letters, ",", KeyRole::Character, 1.5, 3, 1);
-  addKey(Layer::Letters, "空格", KeyRole::Space, 2.5, 3, 4.5);
+  addKey(Layer::Letters, platformText(PlatformText::SpaceKey), KeyRole::Space, 2.5, 3, 4.5);
   addKey(Layer::Letters, ".", KeyRole::Character, 7, 3, 1);
-  addKey(Layer::Letters, "换行", KeyRole::Return, 8, 3, 2);
+  addKey(Layer::Letters, platformText(PlatformText::ReturnKey), KeyRole::Return, 8, 3, 2);
 
   addRow(Layer::Digits, characters("1234567890"), 0, 0);
   addRow(Layer::Digits, characters("-/:;()$&@\""), 0, 1);
@@ -67,8 +68,8 @@ SystemKeyboardView::SystemKeyboardView(const CGRect& frame) : UIView(frame) {
   addKey(Layer::Symbols, "⌫", KeyRole::Delete, 8.5, 2, 1.5);
   for (Layer layer : {Layer::Digits, Layer::Symbols}) {
     addKey(layer, "ABC", KeyRole::Letters, 0, 3, 1.5);
-    addKey(layer, "空格", KeyRole::Space, 1.5, 3, 6);
-    addKey(layer, "换行", KeyRole::Return, 7.5, 3, 2.5);
+    addKey(layer, platformText(PlatformText::SpaceKey), KeyRole::Space, 1.5, 3, 6);
+    addKey(layer, platformText(PlatformText::ReturnKey), KeyRole::Return, 7.5, 3, 2.5);
   }
 
   // The number pad's keys; the key beside 0 is added by the keyboard type.

@@ -1,8 +1,9 @@
 #pragma once
 // The system keyboard's keys (a "UIKeyboard" view, the keyboard host's input view when the
 // first responder has none of its own). It fills the keyboard's frame with the keys of a
-// phone's keyboard (space and return read "空格" and "换行", as on a phone set to Chinese), so
-// the room the application leaves for the keyboard shows what takes it.
+// phone's keyboard (space and return read in the application's language, platform_texts.h:
+// "空格" and "换行" in Chinese), so the room the application leaves for the keyboard shows what
+// takes it.
 //
 // Its layers are those of a phone: letters (shift, "⇧", makes the next letter a capital; a
 // second tap takes it back), digits and punctuation ("123" from the letters),

@@ -2,18 +2,19 @@
 
 #include "platform/foundation/app_context.h"
 #include "platform/ui/ui_view.h"
+#include "platform/ui/platform_texts.h"
 
 namespace qimu {
 namespace {
 
 std::optional<std::string> systemItemTitle(UIBarButtonSystemItem item) {
   switch (item) {
-    case UIBarButtonSystemItem::Done: return "Done";
-    case UIBarButtonSystemItem::Cancel: return "Cancel";
-    case UIBarButtonSystemItem::Edit: return "Edit";
-    case UIBarButtonSystemItem::Save: return "Save";
-    case UIBarButtonSystemItem::Undo: return "Undo";
-    case UIBarButtonSystemItem::Redo: return "Redo";
+    case UIBarButtonSystemItem::Done: return platformText(PlatformText::Done);
+    case UIBarButtonSystemItem::Cancel: return platformText(PlatformText::Cancel);
+    case UIBarButtonSystemItem::Edit: return platformText(PlatformText::Edit);
+    case UIBarButtonSystemItem::Save: return platformText(PlatformText::Save);
+    case UIBarButtonSystemItem::Undo: return platformText(PlatformText::Undo);
+    case UIBarButtonSystemItem::Redo: return platformText(PlatformText::Redo);
     default: return std::nullopt;
   }
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/ui_responder.h"
 #include "platform/ui/ui_view.h"
 #include "platform/ui/ui_window.h"
+#include "platform/ui/platform_texts.h"
 
 namespace qimu {
 
@@ -17,12 +18,15 @@ std::shared_ptr<UIMenuController> UIMenuController::sharedMenuController() {
   return AppContext::current().state<Shared>().menu;
 }
 
-const std::vector<MenuCommand>& UIMenuController::standardCommands() {
-  static const std::vector<MenuCommand> commands = {
-      {"Cut", "cut:"},       {"Copy", "copy:"},           {"Paste", "paste:"},
-      {"Select", "select:"}, {"Select All", "selectAll:"}, {"Delete", "delete:"},
+std::vector<MenuCommand> UIMenuController::standardCommands() {
+  return {
+      {platformText(PlatformText::Cut), "cut:"},
+      {platformText(PlatformText::Copy), "copy:"},
+      {platformText(PlatformText::Paste), "paste:"},
+      {platformText(PlatformText::Select), "select:"},
+      {platformText(PlatformText::SelectAll), "selectAll:"},
+      {platformText(PlatformText::Delete), "delete:"},
   };
-  return commands;
 }
 
 void UIMenuController::setTargetRect(CGRect rect, const std::shared_ptr<UIView>& view) {

@@ -37,8 +37,9 @@ class UIMenuController : public Object {
   static std::shared_ptr<UIMenuController> sharedMenuController();
   std::string className() const override { return "UIMenuController"; }
 
-  // The system commands, in the order the menu shows them, with their titles.
-  static const std::vector<MenuCommand>& standardCommands();
+  // The system commands, in the order the menu shows them, with their titles in the
+  // application's language.
+  static std::vector<MenuCommand> standardCommands();
 
   const std::vector<UIMenuItem>& menuItems() const { return items_; }
   void setMenuItems(std::vector<UIMenuItem> items) { items_ = std::move(items); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/app_context.h"
+#include "platform/ui/platform_texts.h"
 
 namespace qimu {
 namespace {
@@ -193,7 +194,7 @@ void UINavigationBar::layoutSubviews() {
       auto back = backItem();
       const auto& backBarItem = back->backBarButtonItem();
       std::optional<std::string> title = backBarItem ? backBarItem->title() : back->title();
-      if (!title && !(backBarItem && backBarItem->image())) title = "Back";
+      if (!title && !(backBarItem && backBarItem->image())) title = platformText(PlatformText::Back);
       const UIBarButtonItem plain;
       const UIBarItem& styleOf = backBarItem ? static_cast<const UIBarItem&>(*backBarItem) : plain;
       BarButtonItemViews::styleButton(*backButton_, title,

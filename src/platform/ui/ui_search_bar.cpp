@@ -1,4 +1,5 @@
 #include "platform/ui/ui_search_bar.h"
+#include "platform/ui/platform_texts.h"
 
 #include <algorithm>
 
@@ -63,7 +64,7 @@ UISearchBar::UISearchBar(const CGRect& frame) : UIView(frame) {
   addSubview(field_);
 
   cancel_ = UIButton::buttonWithType(UIButtonType::System);
-  cancel_->setTitle("Cancel", UIControlStateNormal);
+  cancel_->setTitle(platformText(PlatformText::Cancel), UIControlStateNormal);
   cancel_->titleLabel()->setFont(UIFont::systemFontOfSize(15));
   cancel_->addTarget(TargetAction([weak](const ObjectPtr&) {
                        auto d = weak.lock();

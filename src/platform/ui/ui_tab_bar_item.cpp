@@ -1,24 +1,25 @@
 #include "platform/ui/ui_tab_bar_item.h"
 
 #include "platform/foundation/app_context.h"
+#include "platform/ui/platform_texts.h"
 
 namespace qimu {
 namespace {
 
-const char* systemItemTitle(UITabBarSystemItem item) {
+std::string systemItemTitle(UITabBarSystemItem item) {
   switch (item) {
-    case UITabBarSystemItem::More: return "More";
-    case UITabBarSystemItem::Favorites: return "Favorites";
-    case UITabBarSystemItem::Featured: return "Featured";
-    case UITabBarSystemItem::TopRated: return "Top Rated";
-    case UITabBarSystemItem::Recents: return "Recents";
-    case UITabBarSystemItem::Contacts: return "Contacts";
-    case UITabBarSystemItem::History: return "History";
-    case UITabBarSystemItem::Bookmarks: return "Bookmarks";
-    case UITabBarSystemItem::Search: return "Search";
-    case UITabBarSystemItem::Downloads: return "Downloads";
-    case UITabBarSystemItem::MostRecent: return "Most Recent";
-    case UITabBarSystemItem::MostViewed: return "Most Viewed";
+    case UITabBarSystemItem::More: return platformText(PlatformText::More);
+    case UITabBarSystemItem::Favorites: return platformText(PlatformText::Favorites);
+    case UITabBarSystemItem::Featured: return platformText(PlatformText::Featured);
+    case UITabBarSystemItem::TopRated: return platformText(PlatformText::TopRated);
+    case UITabBarSystemItem::Recents: return platformText(PlatformText::Recents);
+    case UITabBarSystemItem::Contacts: return platformText(PlatformText::Contacts);
+    case UITabBarSystemItem::History: return platformText(PlatformText::History);
+    case UITabBarSystemItem::Bookmarks: return platformText(PlatformText::Bookmarks);
+    case UITabBarSystemItem::Search: return platformText(PlatformText::Search);
+    case UITabBarSystemItem::Downloads: return platformText(PlatformText::Downloads);
+    case UITabBarSystemItem::MostRecent: return platformText(PlatformText::MostRecent);
+    case UITabBarSystemItem::MostViewed: return platformText(PlatformText::MostViewed);
   }
   return "";
 }

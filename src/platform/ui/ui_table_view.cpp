@@ -6,6 +6,7 @@
 #include "platform/ui/target_action.h"
 
 #include "platform/ui/ui_swipe_gesture_recognizer.h"
+#include "platform/ui/platform_texts.h"
 
 namespace qimu {
 namespace {
@@ -342,7 +343,7 @@ void UITableView::accessoryTapped(const NSIndexPath& indexPath) {
 void UITableView::showDeleteButton(UITableViewCell& cell, const NSIndexPath& indexPath) {
   auto d = delegate();
   const std::string title =
-      d ? d->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(*this, indexPath) : "Delete";
+      d ? d->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(*this, indexPath) : platformText(PlatformText::Delete);
   std::weak_ptr<Object> weakTable = weak_from_this();
   UITableViewCell* raw = &cell;
   cell.showDeleteConfirmation(title, [weakTable, raw] {

@@ -31,6 +31,7 @@
 #include "platform/ui/ui_label.h"
 #include "platform/ui/ui_scroll_view.h"
 #include "platform/ui/ui_table_view_cell.h"
+#include "platform/ui/platform_texts.h"
 
 namespace qimu {
 
@@ -191,7 +192,7 @@ class UITableViewDelegate : public UIScrollViewDelegate {
       UITableView& tableView, const NSIndexPath& indexPath) {
     (void)tableView;
     (void)indexPath;
-    return "Delete";
+    return platformText(PlatformText::Delete);
   }
   // Around a swipe's delete button: shown, then gone (after the commit or a dismissal).
   virtual void tableViewWillBeginEditingRowAtIndexPath(UITableView& tableView,
