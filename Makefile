@@ -56,7 +56,7 @@ FUZZ_SEEDS_weather := tests/fixtures/weather
 
 fuzz: deps
 	scripts/configure fuzz
-	cmake --build --preset fuzz -j $(JOBS)
+	cmake --build --preset fuzz -j $(JOBS) --target $(addprefix qimu_fuzz_,$(FUZZ_TARGETS))
 	scripts/check-layers --targets build/fuzz/qimu-layers.txt --source .
 	@set -e; $(foreach name,$(FUZZ_TARGETS),scripts/fuzz-run $(name) $(FUZZ_SECONDS) $(FUZZ_SEEDS_$(name));)
 

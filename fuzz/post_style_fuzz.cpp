@@ -95,22 +95,21 @@ void checkStyle(std::string_view element, std::string_view style) {
 }
 
 void checkClasses(std::string_view classes) {
-  const std::optional<std::string> kept = qimu::keptPostClasses(classes);
-  if (!kept) return;
+  const std::string kept = qimu::keptPostClasses(classes);
   const std::set<std::string_view> pagesLeftAlone = {"append", "c999", "inner-txt", "quote", "sign"};
-  std::string_view rest = *kept;
+  std::string_view rest = kept;
   while (!rest.empty()) {
     const size_t space = rest.find(' ');
     const std::string_view name = rest.substr(0, space);
     rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
     if (name.empty() || name.find_first_of(qimu::kAsciiWhitespace) != std::string_view::npos) {
-      fail("The classes kept are not separated by single spaces", *kept);
+      fail("The classes kept are not separated by single spaces", kept);
     }
     if (!name.starts_with("post-") && !pagesLeftAlone.contains(name)) {
-      fail("A class reaches the page's rules", *kept);
+      fail("A class reaches the page's rules", kept);
     }
   }
-  if (qimu::keptPostClasses(*kept) != kept) fail("Kept classes are not kept again as they are", *kept);
+  if (qimu::keptPostClasses(kept) != kept) fail("Kept classes are not kept again as they are", kept);
 }
 
 }  // namespace

@@ -166,9 +166,9 @@ void sanitizeAttributes(const HTMLNode& node, bool elementAllowed) {
       keep = style.has_value();
       if (keep && *style != value) rewritten.emplace_back(attribute, std::move(*style));
     } else if (attributeName == "class") {
-      std::optional<std::string> classes = keptPostClasses(value);
-      keep = classes.has_value();
-      if (keep && *classes != value) rewritten.emplace_back(attribute, std::move(*classes));
+      keep = true;
+      std::string classes = keptPostClasses(value);
+      if (classes != value) rewritten.emplace_back(attribute, std::move(classes));
     } else if (attributeName == "id") {
       keep = isImageId(value);
     } else {

@@ -43,11 +43,12 @@ unsigned char byteAt(std::string_view text, size_t at) {
   return at < text.size() ? static_cast<unsigned char>(text[at]) : 0;
 }
 
-// Whether a name (a word, a unit) starts at `at`: a letter, or a dash before a letter or dash.
+// Whether a name (a word, a unit) starts at `at`: a letter, or a dash before a letter. (A name
+// of two dashes names a custom property, which no value of a post's uses.)
 bool nameStartsAt(std::string_view text, size_t at) {
   const unsigned char c = byteAt(text, at);
   if (isNameStart(c)) return true;
-  return c == '-' && (isNameStart(byteAt(text, at + 1)) || byteAt(text, at + 1) == '-');
+  return c == '-' && isNameStart(byteAt(text, at + 1));
 }
 
 // Whether a number starts at `at`: digits, a point before a digit, either after a sign.
@@ -513,9 +514,8 @@ std::optional<std::string> keptPostStyle(std::string_view element, std::string_v
   return kept;
 }
 
-std::optional<std::string> keptPostClasses(std::string_view classes) {
+std::string keptPostClasses(std::string_view classes) {
   std::string kept;
-  bool changed = false;
   size_t at = 0;
   while (at < classes.size()) {
     const size_t start = classes.find_first_not_of(kAsciiWhitespace, at);
@@ -530,11 +530,8 @@ std::optional<std::string> keptPostClasses(std::string_view classes) {
     } else {
       kept += kPostClassPrefix;
       kept += name;
-      changed = true;
     }
   }
-  if (kept.empty()) return std::nullopt;
-  if (!changed && kept == classes) return std::string(classes);
   return kept;
 }
 

@@ -29,8 +29,8 @@ namespace qimu {
 std::optional<std::string> keptPostStyle(std::string_view element, std::string_view style);
 
 // The class attribute a post's element keeps: each class the page leaves alone as it is, any
-// other with the "post-" prefix; nothing when no class is left.
-std::optional<std::string> keptPostClasses(std::string_view classes);
+// other with the "post-" prefix, one space between them.
+std::string keptPostClasses(std::string_view classes);
 
 // The prefix a post's classes get.
 inline constexpr std::string_view kPostClassPrefix = "post-";

@@ -267,7 +267,6 @@ TEST(PostStyleAllowList, LengthsAreBoundedForTheirProperty) {
       {"span", "padding:8px", false},
       {"span", "padding:2px 6px 8px", false},
       {"a", "border-bottom:6px solid", false},
-      {"div", "display:inline;padding:10px", false},
       {"font", "border-width:5px 1px", false},
       // What ordinary posts set.
       {"span", "padding:2px 8px", true},
@@ -290,6 +289,15 @@ TEST(PostStyleAllowList, LengthsAreBoundedForTheirProperty) {
       EXPECT_EQ(kept, std::nullopt);
     }
   }
+  // Whether a box is inline is told by the display the browser takes: not one it drops, and an
+  // "!important" one over a later one.
+  EXPECT_EQ(keptPostStyle("div", "display:inline;padding:10px"),
+            std::optional<std::string>("display:inline"));
+  EXPECT_EQ(keptPostStyle("span", "display:block !important x;padding:10px"), std::nullopt);
+  EXPECT_EQ(keptPostStyle("div", "display:inline !important;display:block;padding:10px"),
+            std::optional<std::string>("display:inline !important;display:block"));
+  EXPECT_EQ(keptPostStyle("span", "display:inline;display:block !important;padding:10px"),
+            std::optional<std::string>("display:inline;display:block !important;padding:10px"));
 }
 
 // A post's classes never reach the page's own rules (the page places some of its classes
