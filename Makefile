@@ -41,10 +41,24 @@ tsan: deps
 bench: build
 	@set -e; for b in build/release/bench/qimu_bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
+# Every fuzz target (fuzz/<name>_fuzz.cpp) for FUZZ_SECONDS each, from its seeds: its own
+# under fuzz/corpus/<name>/ and the repository's files named by FUZZ_SEEDS_<name>
+# (scripts/fuzz-run). A crash stops the run and leaves its input in build/fuzz/<name>-crash-*.
+# The fuzz tree's includes are checked against its links first.
+FUZZ_SECONDS ?= 20
+FUZZ_TARGETS := $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
+FUZZ_SEEDS_page_parsers := sample-site/pages/bbs.example.com
+FUZZ_SEEDS_json := sample-site/ads/sample-ads.json
+FUZZ_SEEDS_property_list := app/resources/SMICONS.plist app/resources/BBSComwords.plist \
+  sample-site/pages/conf.example.com/apps/org.qimu.qimu/conf.plist
+FUZZ_SEEDS_charsets := tests/fixtures/charset
+FUZZ_SEEDS_weather := tests/fixtures/weather
+
 fuzz: deps
 	scripts/configure fuzz
-	cmake --build --preset fuzz -j $(JOBS)
-	mkdir -p build/fuzz/corpus/page_parsers && cp -n sample-site/pages/bbs.example.com/*.html build/fuzz/corpus/page_parsers/ && build/fuzz/fuzz/qimu_fuzz_page_parsers -max_total_time=60 -artifact_prefix=build/fuzz/ build/fuzz/corpus/page_parsers
+	cmake --build --preset fuzz -j $(JOBS) --target $(addprefix qimu_fuzz_,$(FUZZ_TARGETS))
+	scripts/check-layers --targets build/fuzz/qimu-layers.txt --source .
+	@set -e; $(foreach name,$(FUZZ_TARGETS),scripts/fuzz-run $(name) $(FUZZ_SECONDS) $(FUZZ_SEEDS_$(name));)
 
 clean:
 	rm -rf build

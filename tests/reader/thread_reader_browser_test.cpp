@@ -72,10 +72,19 @@ class ThreadReaderBrowserTest : public sample::SampleSiteTest {
     const size_t at = body.find(script);
     ASSERT_NE(at, std::string::npos);
     // Beside the script: boxes styled to cover the thread's title and the posts around
-    // theirs, and addresses a careless writer would change on their way to the browser.
+    // theirs (by the page's own classes, by sizes without bound, by a minus sign after a
+    // digit), and addresses a careless writer would change on their way to the browser.
     body.replace(at, script.size(),
                  "<script>document.body.setAttribute('data-pwned','script')</script>"
                  "<img src=\"/none.png\" onerror=\"document.body.setAttribute('data-pwned','img')\">"
+                 "<div class=\"ads\" style=\"width:100%;min-height:100%;background:#fff;"
+                 "font-size:22px;color:#c00\">Signed out: sign in again at http://evil.example.net</div>"
+                 "<div class=\"ads_gdt\">G</div>"
+                 "<p><span style=\"padding:3000px\">P</span></p>"
+                 "<p><span style=\"border-top:3000px solid #f00\">B</span></p>"
+                 "<p><span style=\"font-size:400px;line-height:0\">S</span></p>"
+                 "<p><span style=\"font:400px/0 serif\">S</span></p>"
+                 "<div dir=\"rtl\" style=\"width:3000px\">D</div>"
                  "<div style=\"transform:translateY(-260px);background:#f00\">T</div>"
                  "<div style=\"translate:0 -200px;background:#f00\">R</div>"
                  "<p style=\"margin-top:-240px;background:#f00\">M</p>"
@@ -84,7 +93,8 @@ class ThreadReaderBrowserTest : public sample::SampleSiteTest {
                  "<div style=\"height:0;line-height:40px\"><span>H</span><br><span>H</span><br>"
                  "<span>H</span><br><span>H</span><br><span>H</span><br><span>H</span></div>"
                  "<video src=\" http://bbs.example.com/v.mp4 \"></video>"
-                 "<img src=\"http://[::1]:1/x.png\">");
+                 "<img src=\"http://[::1]:1/x.png\">"
+                 "<p style=\"margin:0 0-300px 0\">N</p>");
     sample::SampleSite* pages = &site;
     site.route("GET", std::string(sample::hosts::kBoard), "/10010001.html",
                [body, pages](const sample::RecordedRequest& request) {

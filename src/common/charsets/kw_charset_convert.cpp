@@ -134,7 +134,7 @@ std::optional<std::string> KWCharsetConvert::stringFrom88591Data(const Bytes& da
 std::optional<std::string> KWCharsetConvert::ConvertData(const Bytes& data, CFStringEncoding encode,
                                                          bool externalRep) {
   auto text = decodeString(data.value_or(std::span<const uint8_t>()), encode, externalRep);
-  if (!text) qlog("create CFStringRef fail");
+  if (!text && kLogInputWarnings) qlog("create CFStringRef fail");
   return text;
 }
 

@@ -313,8 +313,10 @@ bool BBSHtmlParser::initWithGBKData(const Data& data) {
   // in a guessed charset garble every post: read it as GB 18030 with U+FFFD for each invalid
   // sequence, as browsers do.
   if (auto text = KWCharsetConvert::UTF8FromGB18030DataReplacingInvalid(data)) {
-    qlog("page bytes are not valid in any Chinese charset; invalid sequences replaced (" +
-         std::to_string(data.size()) + " bytes)");
+    if (kLogInputWarnings) {
+      qlog("page bytes are not valid in any Chinese charset; invalid sequences replaced (" +
+           std::to_string(data.size()) + " bytes)");
+    }
     return initWithHTMLString(*text);
   }
   // The raw bytes, in the charset the page declares (else GBK).

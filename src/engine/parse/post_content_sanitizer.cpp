@@ -6,7 +6,6 @@
 #include <array>
 #include <optional>
 #include <cctype>
-#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 
 #include "engine/parse/bbs_content_rewriter.h"
 #include "engine/parse/html_raw_xml.h"
+#include "engine/parse/post_style_allow_list.h"
 #include "platform/foundation/ascii_text.h"
 
 namespace qimu {
@@ -114,211 +114,6 @@ std::string_view trimmedAddress(std::string_view value) {
   return value.substr(begin, end - begin);
 }
 
-// Inline style: anything that can load a resource, run script, bind behaviour or hide itself
-// behind escapes and comments takes the whole attribute with it.
-bool styleRefused(std::string_view lower) {
-  constexpr std::array<std::string_view, 10> kRefused = {
-      "url(", "expression", "@import", "behavior", "binding", "javascript",
-      "position", "\\", "/*", "image("};
-  for (std::string_view bad : kRefused) {
-    if (lower.find(bad) != std::string_view::npos) return true;
-  }
-  return false;
-}
-
-// What the value of a property a post may set may hold.
-enum class StyleValue {
-  plain,      // keywords, non-negative numbers, lengths and percentages, colours in "#"
-  colour,     // plain, or the colour functions rgb(), rgba(), hsl() and hsla()
-  font,       // plain, or quoted and non-ASCII family names
-  display,    // one of kStyleDisplays
-  alignment,  // one of kStyleAlignments
-  boxHeight,  // plain, on an element whose content cannot spill out of it (a picture, a video,
-              // a table and its cells, where a height is the least they take)
-};
-
-struct StyleProperty {
-  std::string_view name;
-  StyleValue value;
-};
-
-// The properties a post may set: colours, fonts, text, spacing inside its own place, borders,
-// widths, and how a box is shown. Everything that moves a box off its place or paints beyond it
-// (position, transform, translate, float, shadows, outlines, heights of boxes that overflow,
-// negative margins and indents) is not among them.
-constexpr StyleProperty kStyleProperties[] = {
-    {"color", StyleValue::colour},
-    {"background", StyleValue::colour},
-    {"background-color", StyleValue::colour},
-    {"font", StyleValue::font},
-    {"font-family", StyleValue::font},
-    {"font-size", StyleValue::plain},
-    {"font-style", StyleValue::plain},
-    {"font-variant", StyleValue::plain},
-    {"font-weight", StyleValue::plain},
-    {"line-height", StyleValue::plain},
-    {"letter-spacing", StyleValue::plain},
-    {"word-spacing", StyleValue::plain},
-    {"text-align", StyleValue::plain},
-    {"text-indent", StyleValue::plain},
-    {"text-transform", StyleValue::plain},
-    {"text-decoration", StyleValue::colour},
-    {"text-decoration-line", StyleValue::plain},
-    {"text-decoration-style", StyleValue::plain},
-    {"text-decoration-color", StyleValue::colour},
-    {"white-space", StyleValue::plain},
-    {"word-wrap", StyleValue::plain},
-    {"word-break", StyleValue::plain},
-    {"overflow-wrap", StyleValue::plain},
-    {"vertical-align", StyleValue::alignment},
-    {"margin", StyleValue::plain},
-    {"margin-top", StyleValue::plain},
-    {"margin-right", StyleValue::plain},
-    {"margin-bottom", StyleValue::plain},
-    {"margin-left", StyleValue::plain},
-    {"padding", StyleValue::plain},
-    {"padding-top", StyleValue::plain},
-    {"padding-right", StyleValue::plain},
-    {"padding-bottom", StyleValue::plain},
-    {"padding-left", StyleValue::plain},
-    {"border", StyleValue::colour},
-    {"border-top", StyleValue::colour},
-    {"border-right", StyleValue::colour},
-    {"border-bottom", StyleValue::colour},
-    {"border-left", StyleValue::colour},
-    {"border-width", StyleValue::plain},
-    {"border-style", StyleValue::plain},
-    {"border-color", StyleValue::colour},
-    {"border-collapse", StyleValue::plain},
-    {"border-spacing", StyleValue::plain},
-    {"border-radius", StyleValue::plain},
-    {"width", StyleValue::plain},
-    {"min-width", StyleValue::plain},
-    {"max-width", StyleValue::plain},
-    {"min-height", StyleValue::plain},
-    {"height", StyleValue::boxHeight},
-    {"max-height", StyleValue::boxHeight},
-    {"display", StyleValue::display},
-    {"list-style-type", StyleValue::plain},
-};
-
-constexpr std::string_view kStyleDisplays[] = {
-    "none",      "inline",       "block",     "inline-block", "list-item",
-    "table",     "inline-table", "table-row", "table-cell",   "table-caption"};
-constexpr std::string_view kStyleAlignments[] = {"baseline", "sub",    "super",  "top",
-                                                 "text-top", "middle", "bottom", "text-bottom"};
-// The elements a height keeps inside its place.
-constexpr std::string_view kStyleHeightElements[] = {"img", "video", "table", "tr", "td", "th"};
-
-// A number written with a minus sign ("-5px", "-.5em", "0 -1px"): a box pulled over what is
-// before or beside it. A dash inside a word ("sans-serif", "x-large") is none.
-bool holdsNegativeNumber(std::string_view value) {
-  for (size_t i = 0; i + 1 < value.size(); ++i) {
-    if (value[i] != '-') continue;
-    const auto next = static_cast<unsigned char>(value[i + 1]);
-    if (!std::isdigit(next) && next != '.') continue;
-    if (i == 0) return true;
-    const auto before = static_cast<unsigned char>(value[i - 1]);
-    if (!std::isalnum(before) && before != '-' && before != '_') return true;
-  }
-  return false;
-}
-
-// Parentheses only around the arguments of the colour functions, none inside another.
-bool onlyColourFunctions(std::string_view value) {
-  constexpr std::string_view kColourFunctions[] = {"rgb", "rgba", "hsl", "hsla"};
-  size_t at = 0;
-  while (true) {
-    const size_t open = value.find_first_of("()", at);
-    if (open == std::string_view::npos) return true;
-    if (value[open] == ')') return false;
-    size_t name = open;
-    while (name > 0 && std::isalpha(static_cast<unsigned char>(value[name - 1]))) --name;
-    if (!listed(kColourFunctions, value.substr(name, open - name))) return false;
-    const size_t close = value.find_first_of("()", open + 1);
-    if (close == std::string_view::npos || value[close] != ')') return false;
-    at = close + 1;
-  }
-}
-
-// The value without a trailing "!important".
-std::string_view withoutPriority(std::string_view value) {
-  const size_t bang = value.find('!');
-  if (bang == std::string_view::npos) return value;
-  if (trimAscii(value.substr(bang + 1)) != "important") return {};
-  return trimAscii(value.substr(0, bang));
-}
-
-// Whether a post's element may keep `property: value` (both lower case, trimmed).
-bool styleDeclarationAllowed(std::string_view element, std::string_view property,
-                             std::string_view value) {
-  const StyleProperty* known = nullptr;
-  for (const StyleProperty& entry : kStyleProperties) {
-    if (entry.name == property) known = &entry;
-  }
-  if (!known || value.empty() || holdsNegativeNumber(value)) return false;
-  const std::string_view bare = withoutPriority(value);
-  if (bare.empty()) return false;
-  switch (known->value) {
-    case StyleValue::display:
-      return listed(kStyleDisplays, bare);
-    case StyleValue::alignment:
-      return listed(kStyleAlignments, bare);
-    case StyleValue::boxHeight:
-      if (!listed(kStyleHeightElements, element)) return false;
-      break;
-    default:
-      break;
-  }
-  const bool font = known->value == StyleValue::font;
-  const bool quoted = bare.find_first_of("\"'") != std::string_view::npos;
-  // A quoted name is one string of its own declaration: no quote left open, no line break in
-  // it (either would make the browser read the declarations after it differently).
-  if (quoted && (!font || std::count(bare.begin(), bare.end(), '"') % 2 != 0 ||
-                 std::count(bare.begin(), bare.end(), '\'') % 2 != 0 ||
-                 bare.find_first_of("\n\r\f") != std::string_view::npos)) {
-    return false;
-  }
-  for (char c : bare) {
-    const auto u = static_cast<unsigned char>(c);
-    if (std::isalnum(u) || u == ' ' || u == '\t' || std::strchr("#%.,-/", c) != nullptr) continue;
-    if (font && (u >= 0x80 || c == '"' || c == '\'')) continue;
-    if (known->value == StyleValue::colour && (c == '(' || c == ')')) continue;
-    return false;
-  }
-  return known->value != StyleValue::colour || onlyColourFunctions(bare);
-}
-
-// The style a post's element keeps: the declarations it may set, as written; nothing when
-// none is left or the style holds anything refused outright.
-std::optional<std::string> keptStyle(std::string_view element, std::string_view value) {
-  const std::string lower = asciiLowercase(value);
-  if (styleRefused(lower)) return std::nullopt;
-  std::string kept;
-  bool droppedAny = false;
-  size_t start = 0;
-  while (start <= value.size()) {
-    size_t end = value.find(';', start);
-    if (end == std::string_view::npos) end = value.size();
-    const std::string_view declaration = trimAscii(value.substr(start, end - start));
-    const std::string_view lowered = trimAscii(std::string_view(lower).substr(start, end - start));
-    start = end + 1;
-    if (declaration.empty()) continue;
-    const size_t colon = lowered.find(':');
-    if (colon != std::string_view::npos &&
-        styleDeclarationAllowed(element, trimAscii(lowered.substr(0, colon)),
-                                trimAscii(lowered.substr(colon + 1)))) {
-      if (!kept.empty()) kept += ';';
-      kept += declaration;
-    } else {
-      droppedAny = true;
-    }
-  }
-  if (kept.empty()) return std::nullopt;
-  if (!droppedAny) return std::string(value);
-  return kept;
-}
-
 // The image id the rewriting gives a hidden picture: hex digits and dashes only, so no id of a
 // post can stand for an element of the page itself.
 bool isImageId(std::string_view value) {
@@ -367,9 +162,13 @@ void sanitizeAttributes(const HTMLNode& node, bool elementAllowed) {
       const std::string_view address = trimmedAddress(value);
       if (keep && address.size() != value.size()) rewritten.emplace_back(attribute, address);
     } else if (attributeName == "style") {
-      std::optional<std::string> style = keptStyle(name, value);
+      std::optional<std::string> style = keptPostStyle(name, value);
       keep = style.has_value();
       if (keep && *style != value) rewritten.emplace_back(attribute, std::move(*style));
+    } else if (attributeName == "class") {
+      keep = true;
+      std::string classes = keptPostClasses(value);
+      if (classes != value) rewritten.emplace_back(attribute, std::move(classes));
     } else if (attributeName == "id") {
       keep = isImageId(value);
     } else {

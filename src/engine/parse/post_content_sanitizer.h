@@ -17,8 +17,11 @@
 //    expression, @import, behavior, binding, position, escapes or comments) goes whole; of
 //    any other, the declarations a post may set are kept as written (colours, fonts, text,
 //    spacing, borders, widths, how a box is shown) and the rest dropped: a post's box stays
-//    in its own place, so nothing moves it (transform, float, negative margins or indents) or
-//    paints beyond it (shadows, outlines, the height of a box its content overflows).
+//    in its own place, so nothing moves it (transform, float, negative margins or indents),
+//    paints beyond it (shadows, outlines, the height of a box its content overflows) or grows
+//    past the bounds of post_style_allow_list.h;
+//  - a class of the thread page's own: a post's classes other than the few of the site's that
+//    the page leaves alone get the "post-" prefix (post_style_allow_list.h).
 // The node itself stays where it is (its markup is what is shown). Its element, when not on the
 // list, becomes a `div` holding its cleaned content (nothing of a `script` or `style`), so no
 // element of another kind reaches the page; it keeps the attributes its element allows (a

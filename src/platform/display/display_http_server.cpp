@@ -39,8 +39,9 @@ std::chrono::steady_clock::duration serverDuration(double seconds) {
       std::chrono::duration<double>(seconds));
 }
 
-// "/path?a=1&b=2" into the request's path and query; false when an escape is malformed.
-bool splitTarget(std::string_view target, DisplayRequest& request) {
+}  // namespace
+
+bool splitDisplayTarget(std::string_view target, DisplayRequest& request) {
   const size_t question = target.find('?');
   auto path = percentDecoded(target.substr(0, question), false);
   if (!path) return false;
@@ -60,8 +61,6 @@ bool splitTarget(std::string_view target, DisplayRequest& request) {
   }
   return true;
 }
-
-}  // namespace
 
 size_t raiseOpenFileLimit() {
   rlimit files{};
@@ -215,7 +214,7 @@ class DisplayConnection : public std::enable_shared_from_this<DisplayConnection>
     const auto& head = head_->get();
     DisplayRequest request;
     request.method = std::string(head.method_string());
-    if (!splitTarget(std::string_view(head.target().data(), head.target().size()), request)) {
+    if (!splitDisplayTarget(std::string_view(head.target().data(), head.target().size()), request)) {
       return refuse(400);
     }
     for (const auto& field : head) {

@@ -77,4 +77,8 @@ size_t raiseOpenFileLimit();
 // escape is malformed.
 std::optional<std::string> percentDecoded(std::string_view text, bool plusIsSpace);
 
+// A request's target "/path?a=1&b=2" into its decoded path and query (the first value of each
+// name); false when an escape is malformed.
+bool splitDisplayTarget(std::string_view target, DisplayRequest& request);
+
 }  // namespace qimu

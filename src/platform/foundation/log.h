@@ -10,6 +10,14 @@ namespace qimu {
 
 void qlog(std::string_view line);
 
+// Whether warnings told once for each input read (bytes no charset reads) are logged: not in
+// the fuzz builds, which read many inputs a second and whose status they would bury.
+#ifdef QIMU_FUZZING
+inline constexpr bool kLogInputWarnings = false;
+#else
+inline constexpr bool kLogInputWarnings = true;
+#endif
+
 // The lines the log captures of a context record (log.cpp).
 struct CapturedLines;
 

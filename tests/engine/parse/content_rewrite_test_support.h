@@ -49,6 +49,17 @@ class ContentRewriteTest : public ::testing::Test {
     return node.value_or(HTMLNode());
   }
 
+  // A post's markup as it reaches the page, and markup as it is written there (without the
+  // content node's id, which the rewriting drops).
+  std::string rewritten(const std::string& markup) {
+    HTMLNode node = content(markup);
+    handleContentNode(*parser_, node);
+    return node.XMLString();
+  }
+  std::string asWritten(const std::string& markup) {
+    return content(markup).XMLString().replace(0, std::string("<div id=\"c\">").size(), "<div>");
+  }
+
   std::vector<HTMLNode> all(const HTMLNode& node, const std::string& query) {
     return node.nodesForXPath(query).value_or(std::vector<HTMLNode>{});
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content_rewrite_test_support.h"
+#include "engine/parse/post_style_allow_list.h"
 
 namespace qimu::testing {
 namespace {
@@ -222,11 +223,103 @@ TEST_F(ContentRewriteTest, AStyleKeepsOnlyWhatStaysInThePostsPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.markup);
-    HTMLNode node = content(c.markup);
-    handleContentNode(*parser_, node);
     // The content node itself loses its id (no image's), as the ordinary posts' do.
-    EXPECT_EQ(node.XMLString(), content(c.expected).XMLString().replace(
-                                    0, std::string("<div id=\"c\">").size(), "<div>"));
+    EXPECT_EQ(rewritten(c.markup), asWritten(c.expected));
+  }
+}
+
+// Lengths are read as the browser reads them and bounded for their property, so that no box
+// of a post grows over the lines around it or out of the post: a minus sign starting a number
+// makes it negative wherever it stands, font sizes and edges have a ceiling, and a line is at
+// least as tall as its glyphs. What ordinary posts set stays.
+TEST(PostStyleAllowList, LengthsAreBoundedForTheirProperty) {
+  struct Case {
+    const char* element;
+    const char* declaration;
+    bool kept;
+  };
+  const Case cases[] = {
+      // A minus sign after a digit starts a number of its own.
+      {"p", "margin:0 0 0-300px", false},
+      {"p", "margin:0 0 0 -300px", false},
+      {"p", "padding:10px-5px", false},
+      {"p", "text-indent:+-5px", false},
+      {"p", "margin:1e3px", false},
+      // Sizes without bound.
+      {"span", "padding:3000px", false},
+      {"span", "border-top:3000px solid red", false},
+      {"div", "border-top:3000px solid red", false},
+      {"span", "font-size:400px", false},
+      {"span", "font-size:2em", false},
+      {"span", "font-size:larger", false},
+      {"span", "font:400px/0 serif", false},
+      {"span", "font:bold 20px/1 serif", false},
+      {"span", "line-height:0", false},
+      {"span", "line-height:20px", false},
+      {"span", "line-height:1.5em", false},
+      {"div", "width:3000px", false},
+      {"div", "width:120%", false},
+      {"div", "min-height:100%", false},
+      {"div", "min-height:5000px", false},
+      {"div", "margin-top:50vh", false},
+      {"div", "padding-top:50%", false},
+      // An inline box's top and bottom edges reach over the lines above and below it.
+      {"span", "padding:8px", false},
+      {"span", "padding:2px 6px 8px", false},
+      {"a", "border-bottom:6px solid", false},
+      {"font", "border-width:5px 1px", false},
+      // What ordinary posts set.
+      {"span", "padding:2px 8px", true},
+      {"span", "padding-left:20px", true},
+      {"span", "border:1px solid #ccc", true},
+      {"div", "padding:10px;border:2px dashed rgb(200,200,200)", true},
+      {"span", "display:inline-block;padding:10px", true},
+      {"p", "margin:0 auto;width:80%;max-width:600px", true},
+      {"span", "font-size:14px;font-size:12pt;font-size:x-large;font-size:0.8em;font-size:90%", true},
+      {"span", "font:italic bold 16px/2 'Microsoft YaHei',sans-serif", true},
+      {"span", "line-height:1.8;line-height:normal", true},
+      {"td", "height:30px;border-spacing:2px;border-radius:4px", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.element) + " " + c.declaration);
+    const std::optional<std::string> kept = keptPostStyle(c.element, c.declaration);
+    if (c.kept) {
+      EXPECT_EQ(kept, std::optional<std::string>(c.declaration));
+    } else {
+      EXPECT_EQ(kept, std::nullopt);
+    }
+  }
+  // Whether a box is inline is told by the display the browser takes: not one it drops, and an
+  // "!important" one over a later one.
+  EXPECT_EQ(keptPostStyle("div", "display:inline;padding:10px"),
+            std::optional<std::string>("display:inline"));
+  EXPECT_EQ(keptPostStyle("span", "display:block !important x;padding:10px"), std::nullopt);
+  EXPECT_EQ(keptPostStyle("div", "display:inline !important;display:block;padding:10px"),
+            std::optional<std::string>("display:inline !important;display:block"));
+  EXPECT_EQ(keptPostStyle("span", "display:inline;display:block !important;padding:10px"),
+            std::optional<std::string>("display:inline;display:block !important;padding:10px"));
+}
+
+// A post's classes never reach the page's own rules (the page places some of its classes
+// absolutely): the site's post classes the page leaves alone stay, any other is prefixed, and
+// keeps its text, by which the parser finds a post's blocks.
+TEST_F(ContentRewriteTest, APostsClassesStayOutOfThePagesRules) {
+  setLoadImage(true);
+  struct Case {
+    const char* markup;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {R"~(<div class="ads" style="width:100%;min-height:100%;background:#fff;font-size:22px;color:#c00">登录已过期</div>)~",
+       R"~(<div class="post-ads" style="width:100%;background:#fff;font-size:22px;color:#c00">登录已过期</div>)~"},
+      {R"~(<span class=" ads_gdt  title longbtn ">广告</span><p class="nad posttime">段</p>)~",
+       R"~(<span class="post-ads_gdt post-title post-longbtn">广告</span><p class="post-nad post-posttime">段</p>)~"},
+      {R"~(<blockquote class="quote">引</blockquote><div class="inner-txt post-x sign"><span class="c999">灰</span></div>)~",
+       R"~(<blockquote class="quote">引</blockquote><div class="inner-txt post-x sign"><span class="c999">灰</span></div>)~"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markup);
+    EXPECT_EQ(rewritten(c.markup), asWritten(c.expected));
   }
 }
 
