@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The display measured as a person meets it: `qimu` against the bundled sample site, shown in
-headless Chromium. Every time is read in the browser's own clock, from the person's act (the
+headless Chromium as a person has it installed (no feature changed: a web view's sandboxed
+frame gets a process of its own). Every time is read in the browser's own clock, from the person's act (the
 pointer lifted over the page, or the program started) to the first paint of the text it brings
 (the browser's element timing, kept by a script the browser runs in every document it opens,
 the display's page and the web views' frames alike). One run measures, in rounds side by side:
@@ -9,7 +10,8 @@ the display's page and the web views' frames alike). One run measures, in rounds
   thread's posts in the reader (and of its title, which the reader's template shows before the
   reader asks for the page, 0.15 s after the template has loaded), and, once the screens rest,
   to the first paint of the posts in the frame that then shows them (a frame loaded again
-  paints them anew);
+  paints them anew); each round says its open less the reader's wait before it asks for the
+  page, its turn and their ratio;
 - turn: a click on the footer's next-page link, to the first paint of the next page's posts;
 - tap: a single tap on a post's text toggles the bars: the time to the first change of the
   bars on the page, less the app's own delays (the wait for a second tap, 0.35 s, and the
@@ -18,7 +20,7 @@ the display's page and the web views' frames alike). One run measures, in rounds
   until the list rests;
 - cold start: the program started afresh (a new home), to the first paint of the home tab's
   hot threads in a page opened on its address as soon as it prints it;
-then, once: the CPU qimu takes while the browser shows the reader doing nothing, and qimu's
+qimu's CPU per turn (and per 100 KB of the site's page turned); then, once: the CPU qimu takes while the browser shows the reader doing nothing, and qimu's
 resident memory before and after 100 page turns.
 
 Each figure is printed as it is made, then as a median with its spread (least and most) and,
@@ -43,7 +45,7 @@ from screen_driver import ReaderScreen, Screen  # noqa: E402
 
 GROUP = "大杂烩"              # the board list's first group
 BOARD = "大杂烩-全部帖子"     # its first board
-THREAD = "周末去哪儿爬山"      # its long thread: three pages of about 100 KB each
+THREAD = "周末去哪儿爬山"      # its long thread: three pages of SITE_PAGE_BYTES each
 PAGES = 3
 # Where a tap toggles the reader's bars: the text of the thread's first post.
 POST_TEXT = "上周末"
@@ -54,6 +56,13 @@ SINGLE_TAP_DELAY_MS = 350 + 100
 # A look for what a step waits for is a few WebDriver commands: looking without a pause would
 # slow the very step it watches (its figure comes from the browser's own timeline).
 POLL_SECONDS = 0.05
+# The reader asks for a thread's page this long after its template (the thread's title over an
+# empty page) has loaded: an open is measured less it as well.
+READER_WAIT_MS = 150
+# Each page of the long thread is this much of the site's HTML (sample-site/long_thread.h): a
+# turn's CPU is given per 100 KB of it as well.
+SITE_PAGE_BYTES = 100 * 1024
+KB_100 = 100_000
 # The list rests once the browser has heard nothing of the display for this long and shows no
 # motion.
 QUIET_SECONDS = 0.5
@@ -125,8 +134,66 @@ if (!window.__qb) {
 READER_FRAME = '.v[data-class="KWWebView"] iframe'
 
 
+class FrameScripts:
+    """A script run in every document of every frame the browser gives a process of its own
+    before the document's own scripts (as Chromium as installed does a sandboxed frame, a web
+    view's): the driver's script reaches only the page's process. Spoken to over the browser's
+    own debugging connection, each such frame held at its start until the script is in."""
+
+    def __init__(self, driver, source):
+        import threading
+        import urllib.request
+        address = driver.capabilities["goog:chromeOptions"]["debuggerAddress"]
+        with urllib.request.urlopen(f"http://{address}/json/version", timeout=COMMAND_SECONDS) as answer:
+            url = json.load(answer)["webSocketDebuggerUrl"]
+        self.source = source
+        self.attached = threading.Event()
+        self.failure = None
+        threading.Thread(target=self._follow, args=(url,), daemon=True).start()
+        if not self.attached.wait(COMMAND_SECONDS):
+            raise AssertionError(f"the browser's debugging connection never attached to the page: {self.failure}")
+
+    def _follow(self, url):
+        import trio
+        try:
+            trio.run(self._session, url)
+        except Exception as error:  # said by the next wait on a frame's paints
+            self.failure = error
+
+    async def _session(self, url):
+        from trio_websocket import open_websocket_url
+        async with open_websocket_url(url, max_message_size=1 << 26) as ws:
+            sent = 0
+
+            async def send(method, params, session=None):
+                nonlocal sent
+                sent += 1
+                message = {"id": sent, "method": method, "params": params}
+                if session:
+                    message["sessionId"] = session
+                await ws.send_message(json.dumps(message))
+
+            attach = {"autoAttach": True, "waitForDebuggerOnStart": True, "flatten": True}
+            await send("Target.setAutoAttach", dict(attach, waitForDebuggerOnStart=False))
+            while True:
+                message = json.loads(await ws.get_message())
+                if message.get("method") != "Target.attachedToTarget":
+                    continue
+                params = message["params"]
+                session, kind = params["sessionId"], params["targetInfo"]["type"]
+                if kind == "iframe":
+                    await send("Page.enable", {}, session)
+                    await send("Page.addScriptToEvaluateOnNewDocument", {"source": self.source}, session)
+                if kind in ("page", "iframe"):
+                    await send("Target.setAutoAttach", attach, session)
+                    self.attached.set()
+                await send("Runtime.runIfWaitingForDebugger", {}, session)
+
+
 def open_browser(chromium, driver_path, home, size="520,900"):
-    """Headless Chromium with its network events logged and PAINT_WATCH in every document."""
+    """Headless Chromium as installed (the flags only make it run headless on this machine,
+    with no network of its own) with its network events logged and PAINT_WATCH in every
+    document, the web views' frames in their own processes too."""
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.remote.remote_connection import RemoteConnection
@@ -134,16 +201,14 @@ def open_browser(chromium, driver_path, home, size="520,900"):
     RemoteConnection.set_timeout(COMMAND_SECONDS)
     options = webdriver.ChromeOptions()
     options.binary_location = chromium
-    # The sandboxed frames share the page's process, where the paint watch reaches them (the
-    # driver instruments the page's process only).
     for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-                 "--disable-features=IsolateSandboxedIframes",
                  f"--window-size={size}", f"--user-data-dir={home}/chromium"):
         options.add_argument(flag)
     options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
     driver = webdriver.Chrome(service=Service(driver_path), options=options)
     driver.set_page_load_timeout(30)
     driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PAINT_WATCH})
+    driver.qimu_frame_scripts = FrameScripts(driver, PAINT_WATCH)
     return driver
 
 
@@ -280,7 +345,7 @@ class Bench:
         self.program = program
         self.log = log
         self.figures = {name: [] for name in ("open", "open title", "open kept", "turn", "tap", "turn bytes", "flick bytes",
-                                              "cold start", "turn CPU")}
+                                              "cold start", "turn CPU", "turn CPU per 100 KB")}
 
     def watch(self):
         self.r.page(WATCH_SCRIPT)
@@ -363,6 +428,7 @@ class Bench:
         self.figures["turn"].append(ms)
         self.figures["turn bytes"].append(total)
         self.figures["turn CPU"].append(cpu_ms)
+        self.figures["turn CPU per 100 KB"].append(cpu_ms * KB_100 / SITE_PAGE_BYTES)
         self.log(f"turn to page {page + 1}: its posts painted {ms:.0f} ms after the click "
                  f"(seen from here {1000 * (time.time() - up_seen):.0f} ms later), {total} bytes, "
                  f"qimu's CPU {cpu_ms:.0f} ms")
@@ -434,19 +500,16 @@ class Bench:
         return share
 
     def back_to_first(self):
-        """Right swipes across the reader's page back to its first page."""
+        """Right swipes across the reader's page back to its first page: a swipe that turns no
+        page back fails the run (the walk acts once)."""
         while True:
-            now = self.r.pages()
-            if now and now[0] == 1:
+            now = wait_until("the reader shows no page", self.r.pages, timeout=30)
+            if now[0] == 1:
                 return
             self.r.shows_its_document()
             self.r.walk.swipe(150)
-            try:
-                wait_until("the right swipe turned no page back",
-                           lambda: (self.r.pages() or (0,))[0] == now[0] - 1, timeout=10)
-            except AssertionError:
-                # Said; the loop swipes again.
-                self.log(f"a right swipe on page {now[0]} was lost; swiping again")
+            wait_until(f"a right swipe on page {now[0]} turned no page back (the reader shows "
+                       f"{self.r.pages()})", lambda: (self.r.pages() or (0,))[0] == now[0] - 1, timeout=10)
 
 
 def cold_start(qimu, driver, log):
@@ -514,7 +577,11 @@ def main():
             bench.back_to_first()
             bench.close_thread()
             bench.flick()
-            rounds.append({"turn": turn, "open": bench.figures["open"][-1],
+            opened = bench.figures["open"][-1]
+            log(f"round {len(rounds) + 1}: open {opened:.0f} ms, less the reader's {READER_WAIT_MS} ms wait "
+                f"{opened - READER_WAIT_MS:.0f} ms, title {(bench.figures['open title'] or [float('nan')])[-1]:.0f} ms, "
+                f"turn {turn:.0f} ms; open less the wait {(opened - READER_WAIT_MS) / turn:.2f}x the turn")
+            rounds.append({"turn": turn, "open": opened,
                            "open title": (bench.figures["open title"] or [float("nan")])[-1],
                            "open kept": (bench.figures["open kept"] or [float("nan")])[-1],
                            "tap": bench.figures["tap"][-1],
@@ -548,6 +615,9 @@ def main():
         print(f"  page turn (next-page click to the next page's posts painted): {spread(f['turn'], ' ms')}")
         print(f"  open a thread from its list (tap to its posts painted): {spread(f['open'], ' ms')}, "
               f"{median([r['open'] / r['turn'] for r in rounds]):.2f}x a turn")
+        print(f"  open less the reader's {READER_WAIT_MS} ms wait: "
+              f"{spread([o - READER_WAIT_MS for o in f['open']], ' ms')}, "
+              f"{median([(r['open'] - READER_WAIT_MS) / r['turn'] for r in rounds]):.2f}x a turn")
         print(f"  open, to the thread's title (the reader's template) painted: {spread(f['open title'], ' ms')}, "
               f"{median([r['open title'] / r['turn'] for r in rounds]):.2f}x a turn")
         print(f"  open, to the posts painted in the frame that stays: {spread(f['open kept'], ' ms')}, "
@@ -558,7 +628,8 @@ def main():
               f"{median(f['cold start']) / turn:.2f}x a turn (medians)")
         print(f"  bytes per turn: {spread(f['turn bytes'])}; per list flick: {spread(f['flick bytes'])}, "
               f"{median([r['flick'] for r in rounds]):.2f}x a turn's")
-        print(f"  qimu's CPU per turn: {spread(f['turn CPU'], ' ms')}; idle with the reader shown: "
+        print(f"  qimu's CPU per turn: {spread(f['turn CPU'], ' ms')}, per 100 KB of the site's page turned: "
+              f"{spread(f['turn CPU per 100 KB'], ' ms')}; idle with the reader shown: "
               f"{idle:.3f} % of a core over {args.idle_seconds:.0f} s ({idle * 10:.2f} ms a second, "
               f"{idle * 10 / turn_cpu:.4f}x a turn's CPU)")
         print(f"  qimu's resident memory over {args.memory_turns} turns: {rss_before:.1f} -> "

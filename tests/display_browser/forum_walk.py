@@ -75,7 +75,7 @@ def walk(screen, log):
     # document a frame loads is counted on it: the reader's page comes into the frame that
     # holds its template (still loading or not), with no second load.
     screen.script("new MutationObserver(function () {"
-                  "  document.querySelectorAll('iframe').forEach(function (f) {"
+                  "  document.querySelectorAll('#screen iframe').forEach(function (f) {"
                   "    if (!f.qimuWindow) f.qimuWindow = f.contentWindow;"
                   "  });"
                   "}).observe(document.getElementById('screen'), { childList: true, subtree: true });"
@@ -94,11 +94,11 @@ def walk(screen, log):
             return True
     wait_until("the list's row stayed on the page under the reader", lambda: off_page(row),
                timeout=15)
-    kept = screen.script("return Array.from(document.querySelectorAll('iframe'))"
+    kept = screen.script("return Array.from(document.querySelectorAll('#screen iframe'))"
                          ".map(function (f) { return f.contentWindow === f.qimuWindow; });")
     if kept != [True]:
         raise AssertionError(f"the reader's frame was loaded again from scratch ({kept})")
-    loads = screen.script("return Array.from(document.querySelectorAll('iframe'))"
+    loads = screen.script("return Array.from(document.querySelectorAll('#screen iframe'))"
                           ".map(function (f) { return f.qimuLoads || 0; });")
     if loads != [1]:
         raise AssertionError(f"the reader's frame loaded {loads} document(s), not one")

@@ -6,8 +6,10 @@ frame) and in the same document of the frame (the new one takes the old one's pl
 navigation), adds no entry to the browser's history (the back button stays the
 application's), and every picture and answer of the turn loads, through the new document's
 address, without a console error. A frame that does not take the next document it is sent (here
-its script fails to read it) is sent to it instead. The browser's back button then still
-leaves the reader."""
+its script fails to read it) is sent to it instead. The page takes a frame's word that it shows
+a document only with a key of its own; a frame still loading a document when the next one comes,
+and slow to say so (as one that waits for a process of its own), is waited for and sent the
+next one, not loaded again. The browser's back button then still leaves the reader."""
 import argparse
 import sys
 
@@ -40,8 +42,66 @@ def pictures_come(w):
         raise AssertionError(f"{e}: {pending()}")
 
 
+FRAME = '.v[data-class="KWWebView"] iframe'
+
+
+def ready_with_a_wrong_key(w, log):
+    """A 'ready' from the frame with a key the page never gave it changes nothing."""
+    key = frame_key(w)
+    w.script("window.qimuForeign = 0; addEventListener('message', function (e) {"
+             "  if (e.data && e.data.key === 'beef') window.qimuForeign++; });")
+    w.frame_script("parent.postMessage({ qimu: 1, kind: 'ready', key: 'beef' }, '*');")
+    wait_until("the page never heard the frame's message",
+               lambda: w.script("return window.qimuForeign;") == 1, timeout=10)
+    shows = w.script(f"return document.querySelector({FRAME!r}).qimuShows;")
+    if shows != key:
+        raise AssertionError(f"the page took the frame's 'ready' with a key not its own: it thinks "
+                             f"the frame shows {shows!r}, not {key!r}")
+    log("a frame's 'ready' with a key the page never gave it is ignored")
+
+
+def starting_frame_is_waited_for(w, log):
+    """The frame, as one still starting, loads a document when the next one comes and says
+    it shows it only well after its load: it is sent the next one, not navigated again."""
+    w.script(
+        # The frame's next 'ready' (of the document it loads) reaches the page 2 s late: the
+        # page reads it as nothing (a message's data is read through its prototype's getter),
+        # and it comes again 2 s later.
+        "var data = Object.getOwnPropertyDescriptor(MessageEvent.prototype, 'data').get;"
+        "var held = null;"
+        "Object.defineProperty(MessageEvent.prototype, 'data', { configurable: true, get: function () {"
+        "  var d = data.call(this), source = this.source;"
+        "  if (!d || d.kind !== 'ready' || (held && held !== this)) return d;"
+        "  if (!held) {"
+        "    held = this;"
+        "    setTimeout(function () {"
+        "      var again = new MessageEvent('message', { data: d, source: source });"
+        "      dispatchEvent(again);"
+        "    }, 2000);"
+        "  }"
+        "  return null;"
+        "} });"
+        "document.addEventListener('load', function (e) {"
+        "  if (e.target.tagName === 'IFRAME') e.target.qimuLoads = (e.target.qimuLoads || 0) + 1;"
+        "}, true);"
+        # The frame as the page holds one it has sent to an address that is still loading.
+        f"var f = document.querySelector({FRAME!r});"
+        "f.qimuShows = null; f.qimuLoadedAt = 0; f.qimuLoads = 0; window.qimuSentTo = f.dataset.src;")
+    w.swipe(150)
+    wait_until("the swipe brought the frame no document", lambda: w.script(
+        f"return document.querySelector({FRAME!r}).dataset.src !== window.qimuSentTo;"), timeout=15)
+    w.script(f"var f = document.querySelector({FRAME!r}); f.contentWindow.location.replace(f.dataset.src);")
+    w.page_shows("back to page 2, in a frame slow to start", "第2页 | 共3页", lambda seen: len(seen) > 50,
+                 timeout=15)
+    loads = w.script(f"return document.querySelector({FRAME!r}).qimuLoads;")
+    if loads != 1:
+        raise AssertionError(f"the frame loaded {loads} document(s) to show page 2, not one")
+    log("a frame slow to say it shows the document it loads is sent the next one, not loaded again")
+
+
 def walk(w, log):
     w.page_shows("opening", "第1页 | 共3页", timeout=30)
+    ready_with_a_wrong_key(w, log)
     errors = console_errors(w.driver)
     frame = w.script("return document.querySelector('.v[data-class=\"KWWebView\"] iframe');")
     w.driver.execute_script("arguments[0].qimuFirst = true; window.qimuHistory = history.length;", frame)
@@ -76,6 +136,7 @@ def walk(w, log):
     if errors:
         raise AssertionError(f"the browser logged errors: {errors}")
     log("the turns logged no console error")
+    starting_frame_is_waited_for(w, log)
     # The browser's back button is the application's: it leaves the reader.
     depth = w.script("return +document.getElementById('screen').dataset.depth;")
     if depth:

@@ -98,13 +98,32 @@
   // application's), and so does one that does not say it shows what it was sent. The address
   // shown is kept in data-src: the frame loads its src again whenever it is moved (see
   // framesAtTheirPlace).
+  // An empty frame is kept in the page, hidden and more confined than a web view's (no script
+  // runs in it), so that the browser's process for the display's sandboxed frames is there
+  // before a web view comes: a browser that gives sandboxed frames a process of their own
+  // would otherwise start one for the first web view (a thread's open waits for it), and again
+  // for the next one once the last has gone.
+  var keepFrameProcess = function () {
+    var kept = document.createElement('iframe');
+    kept.setAttribute('sandbox', '');
+    kept.setAttribute('srcdoc', '');
+    kept.setAttribute('aria-hidden', 'true');
+    kept.tabIndex = -1;
+    kept.hidden = true;
+    document.body.appendChild(kept);
+  };
+  keepFrameProcess();
   var frameOf = function (c) {
     return c && c.childNodes.length === 1 && c.firstChild.tagName === 'IFRAME' ? c.firstChild : null;
   };
-  // What a frame last said it shows (the key of its 'ready'), until it is sent to an address.
+  // What a frame last said it shows (the key of its 'ready'), until it is sent to an address;
+  // and when it last loaded a document (its 'load', 0 while it loads one).
   var loadInFrame = function (frame, to) {
     frame.qimuShows = null;
-    if (frame.dataset.src === to && frame.contentWindow) frame.contentWindow.location.replace(to);
+    if (frame.dataset.src === to && frame.contentWindow) {
+      frame.qimuLoadedAt = 0;
+      frame.contentWindow.location.replace(to);
+    }
   };
   // The frame that has not told us it shows the document sent by then is sent to it.
   var kShownByMs = 3000;
@@ -121,23 +140,46 @@
     }).catch(function () { loadInFrame(frame, to); });
   };
   // A frame still loading a document (a view's first, say) is sent the next one once it says
-  // it shows the one it loads: a new navigation would throw away what is nearly there. One
-  // that has said nothing shortly after it loaded (a document not of ours) goes to the address.
-  var kReadyAfterLoadMs = 200;
-  var sendWhenReady = function (frame, to) {
-    frame.qimuWaits = to;
-    var late = function () {
+  // it shows the one it loads: a new navigation would throw away what is nearly there, and a
+  // frame can take long to start (the browser may give it a process of its own). Its 'ready'
+  // comes before its load, but may reach us after it: only a frame that has said nothing long
+  // after its load (a document not of ours, an error's) goes to the address.
+  var kReadyAfterLoadMs = 3000;
+  var readyOverdue = function (frame) {
+    var to = frame.qimuWaits;
+    clearTimeout(frame.qimuOverdue);
+    frame.qimuOverdue = 0;
+    if (!to || !frame.qimuLoadedAt) return;
+    frame.qimuOverdue = setTimeout(function () {
+      frame.qimuOverdue = 0;
       if (frame.qimuWaits !== to) return;
       frame.qimuWaits = null;
       loadInFrame(frame, to);
-    };
-    frame.addEventListener('load', function () { setTimeout(late, kReadyAfterLoadMs); }, { once: true });
-    setTimeout(late, kShownByMs);
+    }, Math.max(0, frame.qimuLoadedAt + kReadyAfterLoadMs - performance.now()));
+  };
+  var sendWhenReady = function (frame, to) {
+    frame.qimuWaits = to;
+    readyOverdue(frame);
+  };
+  screen.addEventListener('load', function (e) {
+    var frame = e.target;
+    if (frame.tagName !== 'IFRAME') return;
+    frame.qimuLoadedAt = performance.now();
+    readyOverdue(frame);
+  }, true);
+  // The keys of the documents a frame was given, newest last: a frame says it shows one of
+  // them, and nothing else is taken from it.
+  var kKeysKept = 16;
+  var keysOf = function (frame) {
+    if (!frame.qimuKeys) frame.qimuKeys = [frame.dataset.key];
+    return frame.qimuKeys;
   };
   var readyInFrame = function (frame, key) {
+    if (keysOf(frame).indexOf(key) < 0) return;
     frame.qimuShows = key;
     var to = frame.qimuWaits;
     frame.qimuWaits = null;
+    readyOverdue(frame);
     if (to && to === frame.dataset.src && key !== frame.dataset.key) sendToFrame(frame, to);
   };
   var showInFrame = function (c, html) {
@@ -148,6 +190,7 @@
     var fresh = frameOf(parsed.content);
     if (!fresh || fresh.getAttribute('sandbox') !== frame.getAttribute('sandbox')) return false;
     var to = fresh.getAttribute('src');
+    var keys = keysOf(frame);
     Array.prototype.slice.call(frame.attributes).forEach(function (a) {
       if (a.name !== 'src' && a.name !== 'data-src' && !fresh.hasAttribute(a.name)) frame.removeAttribute(a.name);
     });
@@ -155,6 +198,8 @@
       if (a.name !== 'src') frame.setAttribute(a.name, a.value);
     });
     frame.dataset.src = to;
+    if (keys[keys.length - 1] !== frame.dataset.key) keys.push(frame.dataset.key);
+    if (keys.length > kKeysKept) keys.shift();
     if (frame.qimuShows) sendToFrame(frame, to);
     else sendWhenReady(frame, to);
     return true;
@@ -168,6 +213,7 @@
     Array.prototype.forEach.call(frames, function (f) {
       f.qimuShows = null;
       f.qimuWaits = null;
+      f.qimuLoadedAt = 0;
       if (f.getAttribute('src') !== f.dataset.src) f.setAttribute('src', f.dataset.src);
     });
   };
