@@ -47,7 +47,7 @@ def before_restart(s, started):
     back_from_reader(s)
 
     tab(s, "设置")
-    s.tap(s.wait_for_text("尚未登录", timeout=20))
+    s.tap_text("尚未登录", timeout=20)
     fields = account_walk.login_fields(s)
     s.type_into(fields[-2], account_walk.MEMBER)
     s.type_into(fields[-1], account_walk.PASSWORD)
