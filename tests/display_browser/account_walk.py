@@ -39,7 +39,7 @@ def segment_button(s, title):
 def walk(s, log):
     s.wait_for_text("设置", timeout=30)
     s.tap_text("设置", exact=True)
-    s.tap(s.wait_for_text("尚未登录", timeout=20))
+    s.tap_text("尚未登录", timeout=20)
     fields = login_fields(s)
     s.screenshot("1-login")
     log("the settings tab's 用户中心 row opens the login screen")
@@ -57,7 +57,7 @@ def walk(s, log):
                lambda: s.field_text(fields[-1]) == PASSWORD)
     s.tap_button("登录", exact=True)
     s.strip_says("登录成功", timeout=20)
-    s.tap(s.wait_for_text(MEMBER + " >", timeout=20))
+    s.tap_text(MEMBER + " >", timeout=20)
     s.screenshot("3-logged-in")
     log("the member's password logs in; the settings name the member")
 
@@ -73,7 +73,7 @@ def walk(s, log):
     s.screenshot("4-user-centre")
     log("the user centre shows the member's own topics")
 
-    s.tap(segment_button(s, "设置"))
+    s.tap_found(lambda: segment_button(s, "设置"))
     s.tap_button("注销登录", exact=True)
     s.wait_for_text("尚未登录", timeout=20)
     s.screenshot("5-logged-out")

@@ -29,15 +29,14 @@ def walk(screen, log):
     screen.tap_text("版块", exact=True)
     screen.tap_text(GROUP, exact=True)
     screen.tap_text(BOARD, exact=True)
-    thread = screen.wait_for_text("（", view_class="UILabel", timeout=30)
-    screen.tap(thread)
-    web = screen.find("KWWebView", timeout=30)
+    screen.tap_text("（", view_class="UILabel", timeout=30)
+    screen.find("KWWebView", timeout=30)
     wait_until("the reader's page never loaded", lambda: screen.frame_text(), timeout=30)
 
     def banner_after_tap():
         if screen.views("MGBannerView"):
             return True
-        screen.tap(web)
+        screen.tap_view("KWWebView")
         return bool(screen.views("MGBannerView"))
     wait_until("no banner shows in the reader", banner_after_tap, timeout=30)
     screen.wait_for_text("示例横幅广告", view_class="UILabel")

@@ -82,7 +82,7 @@ def walk(screen, log):
                   "document.addEventListener('load', function (e) {"
                   "  if (e.target.tagName === 'IFRAME') e.target.qimuLoads = (e.target.qimuLoads || 0) + 1;"
                   "}, true);")
-    screen.tap(row)
+    screen.tap_found(lambda: screen.find(text=SECOND_PAGE_THREAD))
     wait_until("the reader never showed the thread",
                lambda: SECOND_PAGE_THREAD in (screen.frame_text() or ""), timeout=30)
     # The list leaves the page once the reader's screen has slid over it; the reader's frame

@@ -30,8 +30,7 @@ def key(screen, title):
 def walk(driver, log, shots):
     driver.set_window_size(390, 844)
     screen = Screen(driver, shots)
-    bar = screen.find("UISearchBar", timeout=60)
-    screen.tap(bar)
+    bar = screen.tap_found(lambda: screen.find("UISearchBar", timeout=60), timeout=60)
     box = wait_until("a tap into the search bar raised no keyboard that shows",
                      lambda: screen.keyboard_box(), timeout=10)
     # Where the application is told it is: the bottom 216 points, the whole width.
@@ -48,7 +47,7 @@ def walk(driver, log, shots):
         "application leaves it room")
 
     for title in ("s", "h", "a", "n", "x", "⌫"):
-        screen.tap(key(screen, title))
+        screen.tap_found(lambda: key(screen, title))
     wait_until("the keys tapped did not type into the search bar",
                lambda: screen.field_text(bar) == "shan", timeout=10)
     screen.screenshot("2-typed")

@@ -157,7 +157,8 @@ def tap_bar_button(s, at_right):
     side = "right" if at_right else "left"
     s.wait_resting(wait_until(f"no button at the {side} of the bar to tap", found, 15),
                    f"the bar's {side} button never came to rest")
-    s.tap(wait_until(f"no button at the {side} of the bar to tap", found, 15))
+    s.tap_found(lambda: wait_until(f"no button at the {side} of the bar to tap", found, 15),
+                f"the button at the {side} of the bar", 15)
 
 
 def bar_back(s):
@@ -204,9 +205,11 @@ def strip_gone(s):
 
 def open_row(s, text, timeout=30):
     """Taps the list row showing `text`, once the list rests."""
-    row = s.find("UILabel", text=text, timeout=timeout)
-    s.wait_resting(row, "the list never came to rest")
-    s.tap(row)
+    def rested_row():
+        row = s.find("UILabel", text=text, timeout=timeout)
+        s.wait_resting(row, "the list never came to rest")
+        return row
+    s.tap_found(rested_row, f"the row showing {text!r}", timeout)
 
 
 def walk(day):
@@ -259,7 +262,7 @@ def walk(day):
     s.open_tool_panel()
     s.find_button("取消收藏", exact=True, timeout=15)
     day.done("favourite", "the tool panel's 收藏帖子 keeps the thread as a favourite")
-    s.tap(s.find("KWWebView"))
+    s.tap_view("KWWebView")
     s.wait_panel_gone()
     back_from_reader(s)
     bar_back(s)
@@ -275,7 +278,7 @@ def walk(day):
     day.done("night-large-font", "the settings take the night theme and the large font")
 
     # ---- Logging in ----
-    s.tap(s.wait_for_text("尚未登录", timeout=20))
+    s.tap_text("尚未登录", timeout=20)
     fields = account_walk.login_fields(s)
     s.type_into(fields[-2], account_walk.MEMBER)
     s.type_into(fields[-1], account_walk.PASSWORD)
@@ -353,7 +356,7 @@ def walk(day):
     # ---- The weather screen and another city ----
     tab(s, "联盟")
     s.wait_for_text("深圳", "UILabel", inside="WeatherTitleView", timeout=30)
-    s.tap(s.find("WeatherTitleView"))
+    s.tap_view("WeatherTitleView")
     s.wait_for_text("深圳", "UILabel", inside="WeatherView", timeout=20)
     wait_until("the weather screen shows no lunar date",
                lambda: [t for t in s.texts(inside="WeatherView") if "农历" in t], timeout=20)
@@ -366,7 +369,7 @@ def walk(day):
     s.search(s.find("UISearchBar"), "hangzhou",
              lambda: [t for t in s.texts(inside="UITableView") if t] == ["杭州"],
              "the city search never listed 杭州 alone")
-    s.tap(s.find("UITableViewCell", inside="UITableView"))
+    s.tap_view("UITableViewCell", inside="UITableView")
     wait_until("the city search never closed", lambda: not s.views("UISearchBar"))
     tab(s, "联盟")
     s.wait_for_text("杭州", "UILabel", inside="WeatherTitleView", timeout=30)
@@ -374,11 +377,11 @@ def walk(day):
 
     # ---- The user centre ----
     tab(s, "设置")
-    s.tap(s.wait_for_text(account_walk.MEMBER + " >", timeout=20))
+    s.tap_text(account_walk.MEMBER + " >", timeout=20)
     s.wait_for_text("我的信息", timeout=20)
     day.done("user-centre", "the member's row opens the user centre")
     strip_gone(s)
-    s.tap(account_walk.segment_button(s, "设置"))
+    s.tap_found(lambda: account_walk.segment_button(s, "设置"))
     s.find_button("注销登录", exact=True)
     day.done("user-centre-tools", "the user centre's tool page")
     strip_gone(s)
@@ -396,10 +399,10 @@ def walk(day):
     day.done("settings", "the settings")
 
     # ---- Logging out ----
-    s.tap(s.wait_for_text(account_walk.MEMBER + " >", timeout=20))
+    s.tap_text(account_walk.MEMBER + " >", timeout=20)
     s.wait_for_text("我的信息", timeout=20)
     strip_gone(s)
-    s.tap(account_walk.segment_button(s, "设置"))
+    s.tap_found(lambda: account_walk.segment_button(s, "设置"))
     s.tap_button("注销登录", exact=True)
     s.wait_for_text("尚未登录", timeout=20)
     day.done("logged-out", "注销登录 logs out; the settings say 尚未登录")

@@ -59,7 +59,7 @@ def before_restart(s, started):
     log(started, "a swipe over the thread's row in the reading history offers 删除, shown whole")
 
     tab(s, "设置")
-    s.tap(s.wait_for_text("尚未登录", timeout=20))
+    s.tap_text("尚未登录", timeout=20)
     fields = account_walk.login_fields(s)
     s.type_into(fields[-2], account_walk.MEMBER)
     s.type_into(fields[-1], account_walk.PASSWORD)

@@ -134,9 +134,10 @@ def walk(driver, screen, program_start, home, size, log):
     screen.screenshot("2-selection-menu")
     log(f"a mouse drag selects {selected[:20]!r} in the post and the edit menu shows {menu}")
     assert "拷贝" in menu, f"no 拷贝 in the menu {menu}"
-    button = screen.script("return Array.prototype.filter.call(document.querySelectorAll("
-                           "'.menu button'), function (b) { return b.textContent === '拷贝'; })[0];")
-    screen.tap(button)
+    screen.tap_found(lambda: screen.script(
+        "return Array.prototype.filter.call(document.querySelectorAll("
+        "'.menu button'), function (b) { return b.textContent === '拷贝'; })[0];"),
+        "the menu's 拷贝")
     read_clipboard = ("var done = arguments[arguments.length - 1];"
                       "navigator.clipboard.readText().then(done, function (e) { done('!' + e); });")
     bare = lambda text: "".join(text.split())

@@ -28,8 +28,9 @@ def tap_keys(screen, titles):
     """Taps the drawn keyboard's keys showing the titles, in order (each found on the layer on
     show when its turn comes)."""
     for title in titles:
-        screen.tap(wait_until(f"the keyboard shows no key {title!r}",
-                              lambda: _key_or_none(screen, title), timeout=10))
+        screen.tap_found(lambda: wait_until(f"the keyboard shows no key {title!r}",
+                                            lambda: _key_or_none(screen, title), timeout=10),
+                         f"the key {title!r}")
 
 
 def _key_or_none(screen, title):
@@ -73,8 +74,7 @@ def walk(driver, home, log, shots):
     log("邮件转发 opens the mail composer: recipients, subject 好贴推荐, the text, 发送 and 取消, "
         "and the file a sent mail is kept in")
 
-    to = field_under(screen, "收件人:")
-    screen.tap(to)
+    to = screen.tap_found(lambda: field_under(screen, "收件人:"), "the recipients' field")
     wait_until("a tap into the recipients raised no keyboard", screen.keyboard_up, timeout=10)
     tap_keys(screen, ["m", "e", "123", "@", "ABC", "q", "q", ".", "c", "n"])
     wait_until(f"the keys did not type {RECIPIENT!r}",
@@ -108,8 +108,7 @@ def walk(driver, home, log, shots):
                lambda: "Outbox/mail.jsonl" not in screen.screen_text(), timeout=15)
     screen.tap_bar_button(3)
     screen.wait_resting(screen.find("MenuView", timeout=15), "the page menu never came to rest")
-    field = screen.find("UITextField", inside="MenuView")
-    screen.tap(field)
+    field = screen.tap_view("UITextField", inside="MenuView")
     wait_until("a tap into the page field raised no keyboard", screen.keyboard_up, timeout=10)
     wait_until("the page field brought no number pad (digits without letters)",
                lambda: _key_or_none(screen, "0") and not _key_or_none(screen, "q"), timeout=10)
@@ -118,7 +117,7 @@ def walk(driver, home, log, shots):
                lambda: screen.field_text(field) == str(total), timeout=10)
     screen.screenshot("4-number-pad")
     log(f"the page menu's field brings up the number pad, and {total} is typed on it")
-    screen.tap(screen.find_button("确定", exact=True))
+    screen.tap_button("确定", exact=True)
     wait_until(f"page {total} never showed",
                lambda: (screen.pages() or (0, 0))[0] == total, timeout=30)
     screen.screenshot("5-page")

@@ -34,9 +34,9 @@ def log_in(s):
                         lambda: (lambda f: f if len(f) >= 2 else None)(s.elements("UITextField")))
     s.type_into(fields[-2], MEMBER)
     s.type_into(fields[-1], PASSWORD)
-    login = s.find_button("登录", exact=True)
+    s.find_button("登录", exact=True)
     s.screenshot("2-login")
-    s.tap(login)
+    s.tap_button("登录", exact=True)
     s.strip_says("登录成功", timeout=20)
 
 
@@ -62,17 +62,18 @@ def reply(s, log):
     s.type_into(editor_text, TEXT)
     wait_until("the text never reached the editor", lambda: TEXT in s.field_text(editor_text))
     # The keyboard bar: pictures, phrases, smilies, keyboard.
-    bar = s.find("KWKeyboardExView")
-    items = bar.find_elements(s.By.CSS_SELECTOR, ':scope > .v[data-class="UIButton"]')
+    def bar_items():
+        return s.find("KWKeyboardExView").find_elements(
+            s.By.CSS_SELECTOR, ':scope > .v[data-class="UIButton"]')
+    items = bar_items()
     if len(items) != 4:
         raise AssertionError(f"the keyboard bar has {len(items)} items, not 4")
-    s.tap(items[2])
+    s.tap_found(lambda: bar_items()[2], "the keyboard bar's smilies")
     s.find("SmiliesView", timeout=10)
-    smiley = wait_until("the smiley panel shows no smiley", lambda: next(
+    s.tap_found(lambda: wait_until("the smiley panel shows no smiley", lambda: next(
         (b for b in s.elements("UIButton")
          if b.find_elements(s.By.XPATH, "ancestor::*[@data-class='SmilesPanel']")),
-        None), 20)
-    s.tap(smiley)
+        None), 20), "the first smiley", 20)
     wait_until("the smiley never reached the text",
                lambda: (lambda t: t.startswith(TEXT) and len(t) > len(TEXT))(
                    s.field_text(editor_text)))
@@ -92,12 +93,11 @@ def reply(s, log):
 
 def send_for_code(s):
     """Taps the editor's send button (the last of its navigation bar)."""
-    send = s.script(
+    s.tap_found(lambda: s.script(
         "var nav = document.querySelectorAll('#screen .v[data-class=\"NavigationView\"]');"
         "var bar = nav[nav.length - 1];"
         "var b = bar.querySelectorAll(':scope > .v[data-class=\"UIButton\"]');"
-        "return b[b.length - 1];")
-    s.tap(send)
+        "return b[b.length - 1];"), "the editor's send button")
 
 
 def code_panel(s):

@@ -147,9 +147,8 @@ class Screen:
         return found[-1]
 
     def tap_button(self, title, exact=False, timeout=10):
-        element = self.find_button(title, exact, timeout)
-        self.tap(element)
-        return element
+        return self.tap_found(lambda: self.find_button(title, exact, timeout),
+                              f"the button titled {title!r}", timeout)
 
     def expect_whole(self, element, what):
         """Fails unless every text the view shows is whole in the browser (no glyph beyond
@@ -176,20 +175,33 @@ class Screen:
         self.driver.switch_to.default_content()
         self.ActionChains(self.driver).move_to_element(element).click().perform()
 
-    def tap_text(self, text, view_class=None, exact=False, timeout=10, inside=None):
-        """Taps the topmost view showing the text (found again when the display replaced it
-        on the way)."""
+    def tap_found(self, find, what="the view to tap", timeout=10):
+        """Taps, once, the element `find()` answers, and answers it. The display replaces a
+        view's element when it redraws the view, so the one found may be gone by the time the
+        pointer moves to it: the browser then refuses the action before it presses anything,
+        and `find()` is asked again. Every walk's find-then-tap goes through here:
+        `screen.tap_found(lambda: screen.find("WeatherTitleView"))`."""
         from selenium.common.exceptions import StaleElementReferenceException
 
         def find_and_tap():
-            element = self.find(view_class, text, exact, timeout, inside)
+            element = find()
             try:
                 self.tap(element)
             except StaleElementReferenceException:
                 return None
             return element
-        return wait_until(f"the view showing {text!r} kept being replaced", find_and_tap,
-                          timeout)
+        return wait_until(f"{what} kept being replaced before the tap", find_and_tap, timeout)
+
+    def tap_view(self, view_class=None, text=None, exact=False, timeout=10, inside=None):
+        """Taps the topmost view on screen of the class holding the text (see tap_found)."""
+        return self.tap_found(lambda: self.find(view_class, text, exact, timeout, inside),
+                              f"the view{' of class ' + view_class if view_class else ''}"
+                              f"{' showing ' + repr(text) if text is not None else ''}",
+                              timeout)
+
+    def tap_text(self, text, view_class=None, exact=False, timeout=10, inside=None):
+        """Taps the topmost view showing the text (see tap_found)."""
+        return self.tap_view(view_class, text, exact, timeout, inside)
 
     def top_of(self, element):
         """The element's top on the page, in pixels."""
@@ -637,7 +649,7 @@ return null;
             self.bars_at_rest(False, "a tap on the page did not hide the reader's bars")
         self.tap_page()
         self.bars_at_rest(True, "a tap on the page did not bring the reader's bars")
-        self.tap(self.script(self._BOTTOM_BAR)[2][index])
+        self.tap_found(lambda: self.script(self._BOTTOM_BAR)[2][index], "the bottom bar's button")
 
     def open_tool_panel(self):
         """Opens the reader's tool panel (the bottom bar's last button) and waits until it

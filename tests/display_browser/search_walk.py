@@ -24,7 +24,7 @@ def search_and_open(screen, log, step):
     title = result[1]
     screen.screenshot(f"{step}-results")
     log(f"the search for {WORD} lists the site's results")
-    screen.tap(result[0])
+    screen.tap_text(title.strip(), "UILabel", exact=True)
     wait_until("the reader never showed the thread",
                lambda: title.split("（")[0] in (screen.frame_text() or ""), timeout=30)
     screen.screenshot(f"{step}-thread")

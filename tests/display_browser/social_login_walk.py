@@ -20,9 +20,9 @@ WEB_VIEW = "UIWebView"
 def walk(s, log):
     s.wait_for_text("设置", timeout=30)
     s.tap_text("设置", exact=True)
-    s.tap(s.wait_for_text("尚未登录", timeout=20))
+    s.tap_text("尚未登录", timeout=20)
     s.expect_whole(s.find_button("QQ登录", exact=True, timeout=20), "the QQ登录 button")
-    s.tap_button("QQ登录", exact=True)
+    s.tap_button("QQ登录", exact=True, timeout=20)
     s.wait_for_page_text("请求使用你的帐号登录", timeout=30, web_view=WEB_VIEW)
     s.wait_for_text("授权登录", view_class="UILabel", timeout=20)
     s.screenshot("1-authorisation-page")

@@ -104,17 +104,19 @@ def walk(w, log):
     w.on_picture(PICTURE, "double tap")
     wait_until("the picture browser did not open", lambda: w.shown("ZoomingImagePage"))
     w.screenshot("7-picture-browser")
-    back = wait_until("the picture browser has no back button", lambda: w.script(
-        "var page = document.querySelector('#screen .v[data-class=\"ZoomingImagePage\"]');"
-        "var buttons = document.querySelectorAll('#screen .v[data-class=\"UIButton\"]');"
-        "var best = null;"
-        "for (var i = 0; i < buttons.length; i++) {"
-        "  var r = buttons[i].getBoundingClientRect();"
-        "  if (!buttons[i].checkVisibility() || r.width === 0) continue;"
-        "  if (page && !(page.compareDocumentPosition(buttons[i]) & Node.DOCUMENT_POSITION_FOLLOWING)) continue;"
-        "  if (!best || r.left < best.r.left || (r.left === best.r.left && r.top > best.r.top)) best = { b: buttons[i], r: r };"
-        "}"
-        "return best && best.b;"))
+    def find_back():
+        return wait_until("the picture browser has no back button", lambda: w.script(
+            "var page = document.querySelector('#screen .v[data-class=\"ZoomingImagePage\"]');"
+            "var buttons = document.querySelectorAll('#screen .v[data-class=\"UIButton\"]');"
+            "var best = null;"
+            "for (var i = 0; i < buttons.length; i++) {"
+            "  var r = buttons[i].getBoundingClientRect();"
+            "  if (!buttons[i].checkVisibility() || r.width === 0) continue;"
+            "  if (page && !(page.compareDocumentPosition(buttons[i]) & Node.DOCUMENT_POSITION_FOLLOWING)) continue;"
+            "  if (!best || r.left < best.r.left || (r.left === best.r.left && r.top > best.r.top)) best = { b: buttons[i], r: r };"
+            "}"
+            "return best && best.b;"))
+    back = find_back()
     # Its bars hide by themselves a few seconds after it opens: a tap on the picture brings
     # them back, and only a shown back button is tapped.
     def back_shown():
@@ -122,10 +124,9 @@ def walk(w, log):
         return w.driver.execute_script(
             "return arguments[0].checkVisibility({checkOpacity: true, opacityProperty: true});", back)
     if not back_shown():
-        page = w.script("return document.querySelector('#screen .v[data-class=\"ZoomingImagePage\"]');")
-        w.tap(page)
+        w.tap_view("ZoomingImagePage")
         wait_until("a tap on the picture did not bring its bars back", back_shown, timeout=5)
-    w.tap(back)
+    w.tap_found(find_back, "the picture browser's back button")
     wait_until("the picture browser did not close", lambda: not w.shown("ZoomingImagePage"))
     wait_until("the reader is not back", lambda: w.shown("KWWebView"))
     log("a double tap on a picture opens the picture browser, which closes again")
@@ -152,10 +153,10 @@ def walk(w, log):
     wait_until("查看原文 did not open the in-app browser", lambda: w.shown("NavigationView"))
     wait_until("the in-app browser did not show the thread's page", lambda: "周末去哪儿爬山" in w.page_text(topmost=True))
     w.screenshot("8-in-app-browser")
-    close = w.script(
+    w.tap_found(lambda: w.script(
         "return document.querySelector("
-        "  '#screen .v[data-class=\"NavigationView\"] .v[data-class=\"UIButton\"]');")
-    w.tap(close)
+        "  '#screen .v[data-class=\"NavigationView\"] .v[data-class=\"UIButton\"]');"),
+        "the in-app browser's close button")
     wait_until("the in-app browser did not close", lambda: not w.shown("NavigationView"))
     w.page_shows("back from the in-app browser", "只看楼主")
     log("the footer's 查看原文 opens the thread in the in-app browser, which closes again")

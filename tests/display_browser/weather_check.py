@@ -83,17 +83,7 @@ def check_screen(screen, name, city_id, shot, log):
     temperature, today's line with its lunar date and the forecast; the back button closes
     it."""
     current, high, low = expected(city_id)
-    # (Found again when the display replaced the button between the look and the tap: the tap
-    # never reached a replaced one.)
-    from selenium.common.exceptions import StaleElementReferenceException
-
-    def tap_button():
-        try:
-            screen.tap(screen.find("WeatherTitleView"))
-        except StaleElementReferenceException:
-            return None
-        return True
-    wait_until("the weather button kept being replaced", tap_button, timeout=10)
+    screen.tap_view("WeatherTitleView")
     screen.wait_for_text(name, "UILabel", inside="WeatherView")
     screen.wait_for_text(f"{current}°", "UILabel", inside="WeatherView")
     lunar = wait_until("the weather screen shows no lunar date",
@@ -113,7 +103,8 @@ def check_screen(screen, name, city_id, shot, log):
             By.XPATH, '//div[@data-class="WeatherView"]/parent::div/div[@data-class="UIView"]'
                       '//div[@data-class="UIButton"]')
         return found[0] if found else None
-    screen.tap(wait_until("the weather screen has no back button", back_button))
+    screen.tap_found(lambda: wait_until("the weather screen has no back button", back_button),
+                     "the weather screen's back button")
     wait_until("the weather screen never closed", lambda: not screen.views("WeatherView"))
 
 
@@ -130,7 +121,7 @@ def walk(screen, home, log):
     screen.search(screen.find("UISearchBar"), "hangzhou",
                   lambda: [t for t in screen.texts(inside="UITableView") if t] == ["杭州"],
                   "the city search never listed 杭州 alone")
-    screen.tap(screen.find("UITableViewCell", inside="UITableView"))
+    screen.tap_view("UITableViewCell", inside="UITableView")
     wait_until("the city search never closed", lambda: not screen.views("UISearchBar"))
     screen.wait_for_text("杭州", "UILabel")
     screen.screenshot("hangzhou-settings")
