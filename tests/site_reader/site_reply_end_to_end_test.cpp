@@ -194,9 +194,11 @@ TEST_F(SiteReplyEndToEndTest, AReplyShowsOnTheRefreshAndWhenTheThreadIsOpenedAga
   HttpRequest::setDefaultCacheEnabled(true);
   logIn();
   std::string id;
-  for (int n = 0; id.empty() || sample::generatedThreadPages(id) != 1; ++n) {
-    id = sample::generatedThreadId("1", "13", n);
+  for (int n = 0; n < sample::generatedThreadCount("1", "13") && id.empty(); ++n) {
+    const std::string candidate = sample::generatedThreadId("1", "13", n);
+    if (sample::generatedThreadPages(candidate) == 1) id = candidate;
   }
+  ASSERT_FALSE(id.empty()) << "the board has a thread of one page";
   const std::string thread = "http://bbs.example.com/" + id + ".html";
   const std::string firstPage = "http://bbs.example.com/" + id + "_1.html";
   open(thread);
@@ -232,7 +234,7 @@ TEST_F(SiteReplyEndToEndTest, AnswersThatAreNoPageShowTheErrorPageAndStoreNothin
   for (std::string* bytes : {&binary, &high}) {
     for (char& c : *bytes) {
       seed = seed * 1664525u + 1013904223u;
-      c = static_cast<char>(seed >> 24 | (bytes == &high ? 0x80 : 0));
+      c = static_cast<char>((seed >> 24) | (bytes == &high ? 0x80u : 0u));
     }
   }
   // The start of the gzip stream of a page, 15 of its bytes.
