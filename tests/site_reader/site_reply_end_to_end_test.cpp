@@ -16,7 +16,6 @@
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/response_cache.h"
-#include "support/test_context.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_window.h"
 #include "sample-site/forum_routes.h"
@@ -29,6 +28,7 @@
 #include "site/parse/kiv_content_parser.h"
 #include "site_reader/thread_view_controller_iphone.h"
 #include "site_reader_test_support.h"
+#include "support/test_context.h"
 
 namespace qimu {
 namespace {
@@ -253,7 +253,8 @@ TEST_F(SiteReplyEndToEndTest, AnswersThatAreNoPageShowTheErrorPageAndStoreNothin
       sample::Response response;
       response.contentType = "text/html; charset=GBK";
       response.body = answer.body;
-      if (!answer.encoding.empty()) response.headers.emplace_back("Content-Encoding", answer.encoding);
+      if (!answer.encoding.empty())
+        response.headers.emplace_back("Content-Encoding", answer.encoding);
       return response;
     });
   }
