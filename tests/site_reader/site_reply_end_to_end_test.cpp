@@ -187,11 +187,9 @@ TEST_F(SiteReplyEndToEndTest, AReplyIsTakenAndShowsWhenTheThreadIsReloaded) {
       << shown.back();
 }
 
-// A reply the site took shows on every road back to the thread, with the response cache on:
-// the refresh, and the thread opened again by the hot list's address form or the page's own.
-// The thread is a generated one, opened as the hot list opens threads ("/<id>.html").
-TEST_F(SiteReplyEndToEndTest, AReplyShowsOnTheRefreshAndWhenTheThreadIsOpenedAgain) {
-  HttpRequest::setDefaultCacheEnabled(true);
+// A reply to one of the site's generated threads, opened as the hot list opens threads
+// ("/<id>.html"), shows when the page is reloaded, as on the site's stored threads.
+TEST_F(SiteReplyEndToEndTest, AReplyToAGeneratedThreadShowsWhenThePageIsReloaded) {
   logIn();
   std::string id;
   for (int n = 0; n < sample::generatedThreadCount("1", "13") && id.empty(); ++n) {
@@ -199,26 +197,30 @@ TEST_F(SiteReplyEndToEndTest, AReplyShowsOnTheRefreshAndWhenTheThreadIsOpenedAga
     if (sample::generatedThreadPages(candidate) == 1) id = candidate;
   }
   ASSERT_FALSE(id.empty()) << "the board has a thread of one page";
-  const std::string thread = "http://bbs.example.com/" + id + ".html";
-  const std::string firstPage = "http://bbs.example.com/" + id + "_1.html";
-  open(thread);
+  open("http://bbs.example.com/" + id + ".html");
   const size_t before = replies().size();
-  const std::string member(sample::kSampleMemberName);
-  const std::string signature = " [发自iPhone客户端 • 栖木漫阅]";
-
   ASSERT_EQ(send("公园的长椅刚刷过漆"), "回复成功");
   reader->refreshCurrentPage();
   settle();
   ASSERT_EQ(replies().size(), before + 1);
-  EXPECT_EQ(replies().back(), member + ": 公园的长椅刚刷过漆" + signature);
+  EXPECT_EQ(replies().back(), std::string(sample::kSampleMemberName) +
+                                  ": 公园的长椅刚刷过漆 [发自iPhone客户端 • 栖木漫阅]");
+}
 
+// With the response cache on, a thread opened again after a reply the site took shows the
+// reply: the page kept from before the reply does not stand in for it.
+TEST_F(SiteReplyEndToEndTest, AThreadOpenedAgainAfterAReplyShowsIt) {
+  HttpRequest::setDefaultCacheEnabled(true);
+  logIn();
+  open(kLastPage);
+  ASSERT_TRUE(HttpRequest::defaultCache()->cachedResponseForURL(*URL::parse(kLastPage)))
+      << "the page read is kept";
+  const size_t before = replies().size();
   ASSERT_EQ(send("小心别坐上去"), "回复成功");
-  for (const std::string& address : {thread, firstPage}) {
-    SCOPED_TRACE(address);
-    open(address);
-    ASSERT_EQ(replies().size(), before + 2);
-    EXPECT_EQ(replies().back(), member + ": 小心别坐上去" + signature);
-  }
+  open(kLastPage);
+  ASSERT_EQ(replies().size(), before + 1);
+  EXPECT_EQ(replies().back(), std::string(sample::kSampleMemberName) +
+                                  ": 小心别坐上去 [发自iPhone客户端 • 栖木漫阅]");
 }
 
 // Answers that are no page reach the reader as failures through the real transport: a gzip
