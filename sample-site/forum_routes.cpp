@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "sample-site/generated_forum.h"
-#include "sample-site/search_engine.h"
 #include "sample-site/hosts.h"
 #include "sample-site/long_thread.h"
 #include "sample-site/member_pages.h"
 #include "sample-site/picture_routes.h"
+#include "sample-site/search_engine.h"
 
 namespace qimu::sample {
 

@@ -33,7 +33,9 @@ int closedPort() {
 }
 
 // The bytes gzip-compressed.
-std::string gzipped(const std::string& plain) { return test::zlibCompressed(plain, 15 + 16); }
+std::string gzipped(const std::string& plain) {
+  return test::zlibCompressed(plain, 15 + 16);
+}
 
 class LoopbackTest : public ::testing::Test {
  protected:

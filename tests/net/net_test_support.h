@@ -10,9 +10,9 @@
 
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/run_loop.h"
-#include "support/fake_transport.h"
 #include "platform/net/http_cookie_storage.h"
 #include "platform/net/http_request.h"
+#include "support/fake_transport.h"
 
 namespace qimu::test {
 

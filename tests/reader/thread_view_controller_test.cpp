@@ -12,22 +12,22 @@
 #include <vector>
 
 #include "engine/app/settings.h"
+#include "engine/net/kw_mutable_url_request.h"
 #include "engine/parse/bbs_content_parser.h"
 #include "engine/store/favories.h"
 #include "engine/store/history.h"
-#include "engine/net/kw_mutable_url_request.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/ns_mutable_url_request.h"
 #include "platform/net/response_cache.h"
-#include "support/fake_transport.h"
-#include "support/test_context.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_device.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_segmented_control.h"
 #include "platform/ui/ui_window.h"
+#include "support/fake_transport.h"
+#include "support/test_context.h"
 
 namespace qimu {
 namespace {

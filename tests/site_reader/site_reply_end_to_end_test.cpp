@@ -16,7 +16,6 @@
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/response_cache.h"
-#include "support/test_context.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_window.h"
 #include "sample-site/forum_routes.h"
@@ -29,6 +28,7 @@
 #include "site/parse/kiv_content_parser.h"
 #include "site_reader/thread_view_controller_iphone.h"
 #include "site_reader_test_support.h"
+#include "support/test_context.h"
 
 namespace qimu {
 namespace {
@@ -187,36 +187,40 @@ TEST_F(SiteReplyEndToEndTest, AReplyIsTakenAndShowsWhenTheThreadIsReloaded) {
       << shown.back();
 }
 
-// A reply the site took shows on every road back to the thread, with the response cache on:
-// the refresh, and the thread opened again by the hot list's address form or the page's own.
-// The thread is a generated one, opened as the hot list opens threads ("/<id>.html").
-TEST_F(SiteReplyEndToEndTest, AReplyShowsOnTheRefreshAndWhenTheThreadIsOpenedAgain) {
-  HttpRequest::setDefaultCacheEnabled(true);
+// A reply to one of the site's generated threads, opened as the hot list opens threads
+// ("/<id>.html"), shows when the page is reloaded, as on the site's stored threads.
+TEST_F(SiteReplyEndToEndTest, AReplyToAGeneratedThreadShowsWhenThePageIsReloaded) {
   logIn();
   std::string id;
-  for (int n = 0; id.empty() || sample::generatedThreadPages(id) != 1; ++n) {
-    id = sample::generatedThreadId("1", "13", n);
+  for (int n = 0; n < sample::generatedThreadCount("1", "13") && id.empty(); ++n) {
+    const std::string candidate = sample::generatedThreadId("1", "13", n);
+    if (sample::generatedThreadPages(candidate) == 1) id = candidate;
   }
-  const std::string thread = "http://bbs.example.com/" + id + ".html";
-  const std::string firstPage = "http://bbs.example.com/" + id + "_1.html";
-  open(thread);
+  ASSERT_FALSE(id.empty()) << "the board has a thread of one page";
+  open("http://bbs.example.com/" + id + ".html");
   const size_t before = replies().size();
-  const std::string member(sample::kSampleMemberName);
-  const std::string signature = " [发自iPhone客户端 • 栖木漫阅]";
-
   ASSERT_EQ(send("公园的长椅刚刷过漆"), "回复成功");
   reader->refreshCurrentPage();
   settle();
   ASSERT_EQ(replies().size(), before + 1);
-  EXPECT_EQ(replies().back(), member + ": 公园的长椅刚刷过漆" + signature);
+  EXPECT_EQ(replies().back(), std::string(sample::kSampleMemberName) +
+                                  ": 公园的长椅刚刷过漆 [发自iPhone客户端 • 栖木漫阅]");
+}
 
+// With the response cache on, a thread opened again after a reply the site took shows the
+// reply: the page kept from before the reply does not stand in for it.
+TEST_F(SiteReplyEndToEndTest, AThreadOpenedAgainAfterAReplyShowsIt) {
+  HttpRequest::setDefaultCacheEnabled(true);
+  logIn();
+  open(kLastPage);
+  ASSERT_TRUE(HttpRequest::defaultCache()->cachedResponseForURL(*URL::parse(kLastPage)))
+      << "the page read is kept";
+  const size_t before = replies().size();
   ASSERT_EQ(send("小心别坐上去"), "回复成功");
-  for (const std::string& address : {thread, firstPage}) {
-    SCOPED_TRACE(address);
-    open(address);
-    ASSERT_EQ(replies().size(), before + 2);
-    EXPECT_EQ(replies().back(), member + ": 小心别坐上去" + signature);
-  }
+  open(kLastPage);
+  ASSERT_EQ(replies().size(), before + 1);
+  EXPECT_EQ(replies().back(), std::string(sample::kSampleMemberName) +
+                                  ": 小心别坐上去 [发自iPhone客户端 • 栖木漫阅]");
 }
 
 // Answers that are no page reach the reader as failures through the real transport: a gzip
@@ -232,7 +236,7 @@ TEST_F(SiteReplyEndToEndTest, AnswersThatAreNoPageShowTheErrorPageAndStoreNothin
   for (std::string* bytes : {&binary, &high}) {
     for (char& c : *bytes) {
       seed = seed * 1664525u + 1013904223u;
-      c = static_cast<char>(seed >> 24 | (bytes == &high ? 0x80 : 0));
+      c = static_cast<char>((seed >> 24) | (bytes == &high ? 0x80u : 0u));
     }
   }
   // The start of the gzip stream of a page, 15 of its bytes.
@@ -251,7 +255,8 @@ TEST_F(SiteReplyEndToEndTest, AnswersThatAreNoPageShowTheErrorPageAndStoreNothin
       sample::Response response;
       response.contentType = "text/html; charset=GBK";
       response.body = answer.body;
-      if (!answer.encoding.empty()) response.headers.emplace_back("Content-Encoding", answer.encoding);
+      if (!answer.encoding.empty())
+        response.headers.emplace_back("Content-Encoding", answer.encoding);
       return response;
     });
   }

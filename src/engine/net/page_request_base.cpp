@@ -116,8 +116,8 @@ std::optional<std::string> whyNotAPage(const HeaderList& headers, const Data& bo
   if (!reading) return std::nullopt;
   const size_t strays = reading->undecodable + reading->nonText;
   if (strays > kPageStrayAllowance + reading->characters / kPageStrayPerMille) {
-    return "the answer is not text in its charset (" + CFStringGetNameOfEncoding(encoding) +
-           ": " + std::to_string(strays) + " of " + std::to_string(reading->characters) +
+    return "the answer is not text in its charset (" + CFStringGetNameOfEncoding(encoding) + ": " +
+           std::to_string(strays) + " of " + std::to_string(reading->characters) +
            " characters cannot be read): it is no page";
   }
   return std::nullopt;

@@ -1,5 +1,4 @@
 #include "platform/foundation/string_encoding.h"
-#include "platform/foundation/text_reading.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
@@ -11,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/foundation/ascii_text.h"
+#include "platform/foundation/text_reading.h"
 #include "platform/foundation/ustring.h"
 
 namespace qimu {
@@ -471,8 +471,7 @@ std::optional<TextReading> readAsText(std::span<const uint8_t> bytes, CFStringEn
   UErrorCode status = U_ZERO_ERROR;
   UConverter* converter = ucnv_open(info->icu, &status);
   if (U_FAILURE(status) || converter == nullptr) return std::nullopt;
-  ucnv_setToUCallBack(converter, countUndecodable, &reading.undecodable, nullptr, nullptr,
-                      &status);
+  ucnv_setToUCallBack(converter, countUndecodable, &reading.undecodable, nullptr, nullptr, &status);
   ucnv_setFallback(converter, false);
   const char* source = reinterpret_cast<const char*>(bytes.data());
   const char* const sourceLimit = source + bytes.size();

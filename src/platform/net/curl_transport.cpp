@@ -270,9 +270,9 @@ struct CurlTransport::Impl {
       long status = 0;
       curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
       t->response.status = static_cast<int>(status);
-      Result<Data> decoded = decodeContent(contentEncodingOf(t->response.headers),
-                                           std::move(t->response.body),
-                                           t->request.maximumBodyBytes);
+      Result<Data> decoded =
+          decodeContent(contentEncodingOf(t->response.headers), std::move(t->response.body),
+                        t->request.maximumBodyBytes);
       if (decoded) {
         t->response.body = std::move(*decoded);
       } else {
