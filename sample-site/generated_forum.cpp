@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sample-site/hosts.h"
+#include "sample-site/html_escape.h"
 
 namespace qimu::sample {
 namespace {
@@ -61,20 +62,6 @@ unsigned mix(unsigned long long value) {
   value *= 0x9E3779B97F4A7C15ULL;
   value ^= value >> 29;
   return static_cast<unsigned>(value % 1000003ULL);
-}
-
-std::string escapeHTML(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 // UTF-8 to GBK (the site's pages); characters GBK lacks become '?'.
@@ -179,10 +166,10 @@ int pagesOf(const Thread& thread) {
 
 std::string listRow(const Thread& t) {
   return "  <li class=\"clearfix\">\n    <div class=\"title\"><a href=\"/" + t.id +
-         ".html\" target=\"_blank\">" + escapeHTML(t.title) +
+         ".html\" target=\"_blank\">" + escapedForHTML(t.title) +
          "</a></div>\n    <div class=\"info clearfix\">\n      <div class=\"info-l fl\">\n"
          "        <div class=\"uname fl\"><a href=\"" + memberLink(t.starter) + "\" target=\"_blank\">" +
-         escapeHTML(memberName(t.starter)) + "</a></div>\n        <div class=\"time fl\">发表于 " +
+         escapedForHTML(memberName(t.starter)) + "</a></div>\n        <div class=\"time fl\">发表于 " +
          t.date + ":00</div>\n      </div>\n      <div class=\"info-r fr\">\n"
          "        <div class=\"view fl\"><i class=\"icon\"></i><span class=\"c999\">" +
          std::to_string(t.views) + "</span></div>\n        <div class=\"com fl\"><i class=\"icon\"></i>"
@@ -233,15 +220,15 @@ std::string threadPage(const Thread& t, int page) {
   }
   std::string starter;
   if (page == 1) {
-    std::string text = "<p>" + escapeHTML(t.title) + "，大家怎么看？</p><p>" +
-                       escapeHTML(kReplies[t.hash % kReplies.size()]) + "</p>";
+    std::string text = "<p>" + escapedForHTML(t.title) + "，大家怎么看？</p><p>" +
+                       escapedForHTML(kReplies[t.hash % kReplies.size()]) + "</p>";
     if (t.picture) {
       text += "<p><img src=\"http://img.example.com/pic/sample/" + std::to_string(t.hash % 5 + 1) +
               ".png\"></p>";
     }
     starter = "    <div class=\"r-tabArea clearfix\">\n      <div class=\"tabArea-name fl\">\n"
               "        <div class=\"c666\"><p><a href=\"" + memberLink(t.starter) +
-              "\" target=\"_blank\">" + escapeHTML(memberName(t.starter)) +
+              "\" target=\"_blank\">" + escapedForHTML(memberName(t.starter)) +
               "</a></p></div>\n      </div>\n    </div>\n    <div class=\"article-cont\">" + text +
               "</div>\n    <div class=\"article-bottom clearfix\">\n      <div class=\"fl\">来自：示例论坛"
               "</div>\n      <div class=\"fr\">发表时间：<span>" + t.date + "</span></div>\n    </div>\n";
@@ -250,7 +237,7 @@ std::string threadPage(const Thread& t, int page) {
   const int first = (page - 1) * kRepliesPerPage;
   for (int n = first; n < std::min(t.replies, first + kRepliesPerPage); ++n) {
     const int member = replierOf(t, n);
-    const std::string name = escapeHTML(memberName(member));
+    const std::string name = escapedForHTML(memberName(member));
     replies += "        <li class=\"clearfix mt20 pb20\" id=\"reply-" + t.id.substr(4) + std::to_string(n + 1) +
                "\">\n          <div class=\"inner clearfix\">\n            <div class=\"fl\">\n"
                "              <a href=\"" + memberLink(member) + "\" username=\"" + name +
@@ -258,14 +245,14 @@ std::string threadPage(const Thread& t, int page) {
                "</a></p>\n            </div>\n            <div class=\"fr time c999\">" + t.date +
                "</div>\n            <span class=\"floor\">" + std::to_string(n + 2) +
                "楼</span>\n            <div class=\"inner-txt\"><p>" +
-               escapeHTML(kReplies[(t.hash + static_cast<unsigned>(n)) % kReplies.size()]) +
+               escapedForHTML(kReplies[(t.hash + static_cast<unsigned>(n)) % kReplies.size()]) +
                "</p></div>\n          </div>\n        </li>\n";
   }
   const std::string suffix = page == 1 ? "" : " - 第" + std::to_string(page) + "页";
   return "<!DOCTYPE html>\n<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">\n"
-         "<title>" + escapeHTML(t.title) + suffix + " - 示例论坛</title>\n</head>\n<body>\n"
+         "<title>" + escapedForHTML(t.title) + suffix + " - 示例论坛</title>\n</head>\n<body>\n"
          "<div class=\"header\"><a href=\"/\">示例论坛</a></div>\n<div class=\"readMain w980 clearfix\">\n"
-         "  <div class=\"titArea clearfix\">\n    <h1 class=\"subTitle\">" + escapeHTML(t.title) +
+         "  <div class=\"titArea clearfix\">\n    <h1 class=\"subTitle\">" + escapedForHTML(t.title) +
          "</h1>\n  </div>\n  <div class=\"article r-bac clearfix\">\n    <div class=\"article-top clearfix\">\n"
          "      <span class=\"c999 mr10\">阅读：" + std::to_string(t.views) + "</span>\n"
          "      <span class=\"c999 mr10\">回复：" + std::to_string(t.replies) + "</span>\n"
@@ -313,11 +300,11 @@ std::string rankPage(int page) {
     rows += "      <tr>\n        <td><div class=\"mlra\"><span>" + std::to_string(n + 1) + "</span><a href=\"" +
             unionLink(u->id) + "\"><img src=\"http://img.example.com/badge/" + std::to_string(u->id) +
             ".png\"></a></div></td>\n        <td class=\"txtcenter\"><a href=\"" + unionLink(u->id) + "\">" +
-            escapeHTML(u->name) + "</a></td>\n        <td class=\"txtcenter\"><strong>" +
+            escapedForHTML(u->name) + "</a></td>\n        <td class=\"txtcenter\"><strong>" +
             std::to_string(u->level) + "级</strong></td>\n        <td class=\"txtcenter\"><strong>" +
             std::to_string(u->members) + "</strong></td>\n        <td class=\"txtcenter\"><strong>" +
             std::to_string(u->reputation) + "</strong></td>\n        <td class=\"txtcenter\"><a href=\"" +
-            memberLink(u->leader) + "\">" + escapeHTML(memberName(u->leader)) + "</a></td>\n      </tr>\n";
+            memberLink(u->leader) + "\">" + escapedForHTML(memberName(u->leader)) + "</a></td>\n      </tr>\n";
   }
   std::string pager;
   if (page < pages) {
@@ -357,8 +344,8 @@ std::string unionThreadRows(const std::vector<Thread>& threads, int page) {
        n < std::min(static_cast<int>(threads.size()), page * kUnionPageRows); ++n) {
     const Thread& t = threads[static_cast<size_t>(n)];
     rows += "    <li>\n      <div class=\"tit\"><a class=\"kiv-title f16\" href=\"http://bbs.example.com/" + t.id +
-            ".html\">" + escapeHTML(t.title) + "</a></div>\n      <div class=\"lh22 oh c999\">\n"
-            "        <a class=\"mr20\" href=\"" + memberLink(t.starter) + "\">" + escapeHTML(memberName(t.starter)) +
+            ".html\">" + escapedForHTML(t.title) + "</a></div>\n      <div class=\"lh22 oh c999\">\n"
+            "        <a class=\"mr20\" href=\"" + memberLink(t.starter) + "\">" + escapedForHTML(memberName(t.starter)) +
             "</a>\n        <span class=\"mr20\"> " + t.date + " </span>\n        <div class=\"fr\">"
             "<span title=\"浏览数量\">浏览 " + std::to_string(t.views) + "</span><span title=\"回复数量\">" +
             std::to_string(t.replies) + "</span></div>\n      </div>\n    </li>\n";
@@ -375,10 +362,10 @@ std::string unionSubjectPage(const std::vector<Thread>& threads, int page) {
 // A union's own page: its name, its leader and its newest threads.
 std::string unionPage(const UnionRecord& u) {
   return "<!DOCTYPE html>\n<html>\n<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
-         "<title>" + escapeHTML(u.name) + " - 示例论坛</title></head>\n<body>\n<div class=\"header\"><a href=\"/rank\">"
-         "联盟排行榜</a></div>\n<h1>" + escapeHTML(u.name) + "</h1>\n<p>" + std::to_string(u.level) + "级，" +
+         "<title>" + escapedForHTML(u.name) + " - 示例论坛</title></head>\n<body>\n<div class=\"header\"><a href=\"/rank\">"
+         "联盟排行榜</a></div>\n<h1>" + escapedForHTML(u.name) + "</h1>\n<p>" + std::to_string(u.level) + "级，" +
          std::to_string(u.members) + "人，盟主 <a href=\"" + memberLink(u.leader) + "\">" +
-         escapeHTML(memberName(u.leader)) + "</a></p>\n<div class=\"union-topics\">\n  <ul class=\"topic-ul\">\n" +
+         escapedForHTML(memberName(u.leader)) + "</a></p>\n<div class=\"union-topics\">\n  <ul class=\"topic-ul\">\n" +
          unionThreadRows(unionThreads(u.id, 0), 1) + "  </ul>\n</div>\n</body>\n</html>\n";
 }
 

@@ -7,6 +7,7 @@
 #include "platform/foundation/string_encoding.h"
 #include "sample-site/generated_forum.h"
 #include "sample-site/hosts.h"
+#include "sample-site/html_escape.h"
 #include "sample-site/served_threads.h"
 
 namespace qimu::sample {
@@ -14,20 +15,6 @@ namespace qimu::sample {
 namespace {
 
 enum class MemberListKind { Started, RepliedTo };
-
-std::string memberListEscapeHTML(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 Response memberListGbkPage(const std::string& utf8) {
   Response response;
@@ -59,11 +46,11 @@ Response memberListPage(const std::vector<const ServedThread*>& threads, MemberL
     const ServedThread& t = *threads[n];
     if (kind == MemberListKind::Started) {
       rows += "    <li>\n      <div class=\"column1\"><a class=\"postTitle\" href=\"" + threadAddress(t) + "\">" +
-              memberListEscapeHTML(t.title) + "</a></div>\n      <div class=\"column3\">" +
-              memberListEscapeHTML(t.date) + "</div>\n    </li>\n";
+              escapedForHTML(t.title) + "</a></div>\n      <div class=\"column3\">" +
+              escapedForHTML(t.date) + "</div>\n    </li>\n";
     } else {
       rows += "    <li><a class=\"hi-rTitle\" href=\"" + threadAddress(t) + "\">回复：" +
-              memberListEscapeHTML(t.title) + "</a><span class=\"mr15\">" + memberListEscapeHTML(t.date) +
+              escapedForHTML(t.title) + "</a><span class=\"mr15\">" + escapedForHTML(t.date) +
               "</span></li>\n";
     }
   }

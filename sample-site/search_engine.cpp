@@ -6,27 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "sample-site/served_threads.h"
 #include "sample-site/hosts.h"
+#include "sample-site/html_escape.h"
+#include "sample-site/served_threads.h"
 
 namespace qimu::sample {
 namespace {
 
 constexpr int kSearchEngineDefaultRows = 50;
-
-std::string searchEngineEscapeHTML(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 // A query item's value escaped for a link (everything but unreserved characters).
 std::string searchEngineEscapeQuery(const std::string& text) {
@@ -70,11 +57,11 @@ std::string searchEngineHighlight(const std::string& title, const std::string& w
   size_t from = 0;
   for (size_t at = title.find(words); !words.empty() && at != std::string::npos;
        at = title.find(words, from)) {
-    out += searchEngineEscapeHTML(title.substr(from, at - from)) + "<em>" +
-           searchEngineEscapeHTML(words) + "</em>";
+    out += escapedForHTML(title.substr(from, at - from)) + "<em>" +
+           escapedForHTML(words) + "</em>";
     from = at + words.size();
   }
-  return out + searchEngineEscapeHTML(title.substr(from));
+  return out + escapedForHTML(title.substr(from));
 }
 
 Response searchEnginePage(const std::string& title, const std::string& body) {
@@ -82,7 +69,7 @@ Response searchEnginePage(const std::string& title, const std::string& body) {
   response.contentType = "text/html; charset=UTF-8";
   response.body = "<!DOCTYPE html>\n<html>\n<head><meta http-equiv=\"Content-Type\" "
                   "content=\"text/html; charset=utf-8\"><title>" +
-                  searchEngineEscapeHTML(title) + "</title></head>\n<body>\n" + body +
+                  escapedForHTML(title) + "</title></head>\n<body>\n" + body +
                   "</body>\n</html>\n";
   return response;
 }
@@ -110,7 +97,7 @@ Response searchEngineResults(SampleSite& site, const RecordedRequest& request) {
   if (hits.empty()) {
     return searchEnginePage(words + "_站内搜索结果",
                             "<div id=\"container\">\n  <div id=\"content_left\">\n    <div class=\"nors\"><p>抱歉，没有找到与“" +
-                                searchEngineEscapeHTML(words) + "”相关的网页。</p></div>\n  </div>\n</div>\n");
+                                escapedForHTML(words) + "”相关的网页。</p></div>\n  </div>\n</div>\n");
   }
   std::string cells;
   const int end = std::min(static_cast<int>(hits.size()), offset + rows);
@@ -120,8 +107,8 @@ Response searchEngineResults(SampleSite& site, const RecordedRequest& request) {
     cells += "    <table cellpadding=\"0\" cellspacing=\"0\"><tr><td class=\"c-default\">\n"
              "      <h3 class=\"t\"><a href=\"" + link + "\" target=\"_blank\">" +
              searchEngineHighlight(t.title, words) + "</a></h3>\n"
-             "      <div class=\"c-abstract\">" + searchEngineEscapeHTML(t.starterName) + " 发表于 " + t.date +
-             "</div>\n      <div class=\"f13\"><span class=\"g\">" + searchEngineEscapeHTML(link.substr(7)) +
+             "      <div class=\"c-abstract\">" + escapedForHTML(t.starterName) + " 发表于 " + t.date +
+             "</div>\n      <div class=\"f13\"><span class=\"g\">" + escapedForHTML(link.substr(7)) +
              "</span></div>\n    </td></tr></table>\n";
   }
   std::string pager = "  <p id=\"page\"><strong><span class=\"pc\">" + std::to_string(offset / rows + 1) +
@@ -132,7 +119,7 @@ Response searchEngineResults(SampleSite& site, const RecordedRequest& request) {
                         std::to_string(rows) + "&lm=" + std::to_string(days) + "&q5=" +
                         (titleOnly ? "1" : "") + "&q6=" + std::string(hosts::kBoard) +
                         "&pn=" + std::to_string(end);
-    pager += "<a href=\"/s?" + searchEngineEscapeHTML(query) + "\" class=\"n\">下一页&gt;</a>";
+    pager += "<a href=\"/s?" + escapedForHTML(query) + "\" class=\"n\">下一页&gt;</a>";
   }
   pager += "</p>\n";
   return searchEnginePage(words + "_站内搜索结果", "<div id=\"container\">\n  <div id=\"content_left\">\n" +

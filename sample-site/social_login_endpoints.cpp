@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sample-site/hosts.h"
+#include "sample-site/html_escape.h"
 
 namespace qimu::sample {
 namespace {
@@ -27,20 +28,6 @@ std::string escapedValue(std::string_view text) {
       out += '%';
       out += kHex[c >> 4];
       out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
-std::string htmlText(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
     }
   }
   return out;
@@ -75,7 +62,7 @@ Response authorizePage(const RecordedRequest& r) {
   }
   const std::string back = escapedValue(redirect);
   return htmlPage(200, "授权登录",
-                  "<h3>应用 " + htmlText(app) + " 请求使用你的帐号登录</h3>\n"
+                  "<h3>应用 " + escapedForHTML(app) + " 请求使用你的帐号登录</h3>\n"
                   "<p><a id=\"authorize\" href=\"/authorize/confirm?redirect_uri=" + back +
                   "\">授权并登录</a></p>\n"
                   "<p><a id=\"deny\" href=\"/authorize/deny?redirect_uri=" + back +

@@ -23,6 +23,17 @@ def login_fields(s):
                       lambda: (lambda f: f if len(f) >= 2 else None)(s.elements("UITextField")))
 
 
+def log_in(s):
+    """From the settings tab: the 用户中心 row's login screen, the sample member's name and
+    password, 登录; waits until the settings name the member."""
+    s.tap(s.wait_for_text("尚未登录", timeout=20))
+    fields = login_fields(s)
+    s.type_into(fields[-2], MEMBER)
+    s.type_into(fields[-1], PASSWORD)
+    s.tap_button("登录", exact=True)
+    s.wait_for_text(MEMBER + " >", timeout=30)
+
+
 def segment_button(s, title):
     """The user centre's segment button of that title (the tab bar has one of the same)."""
     def button():

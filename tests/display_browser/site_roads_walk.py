@@ -63,12 +63,7 @@ def starters_threads(s, log):
 
 def join_and_leave(s, log):
     tab(s, "设置")
-    s.tap(s.wait_for_text("尚未登录", timeout=20))
-    fields = account_walk.login_fields(s)
-    s.type_into(fields[-2], account_walk.MEMBER)
-    s.type_into(fields[-1], account_walk.PASSWORD)
-    s.tap_button("登录", exact=True)
-    s.wait_for_text(account_walk.MEMBER + " >", timeout=30)
+    account_walk.log_in(s)
     log("the member logs in")
 
     tab(s, "联盟")
