@@ -18,10 +18,11 @@ or two `qimu` programs (a change and its baseline, run in turn, each on a fresh 
            with a part (no Range, a suffix, a backwards range, several ranges, 500 overlapping
            ones; and "bytes=1-" to a host that ignores Range): qimu's peak memory.
   uploads  30 uploads of 32 MiB at once with the key, their bodies sent slowly: the most the
-           folder of received files holds, how many are refused, and what is left in it after
-           qimu is killed and started again on the same home.
-  drain    40 senders without the key going on sending after their refusal, for 3 s: qimu's
-           CPU and what they got through.
+           folder of received files holds once all are sent (but their last MiB) or refused, how
+           many are refused, what is left in it when qimu is killed then, and once it is started
+           again on the same home.
+  drain    40 senders without the key going on sending after their refusal (and connecting
+           again when cut off), for 3 s: qimu's CPU, and how often they had to connect again.
 
 Not a test: run it by hand, e.g. (the baseline a qimu built from the commit the change is on)
   /usr/bin/python3 bench/display_attack_bench.py --qimu build/release/app/qimu --baseline BASE/build/release/app/qimu
@@ -127,10 +128,12 @@ def file_head(qimu, path, keyed=False):
             f"Content-Length: {FILE_BYTES}\r\n\r\n").encode()
 
 
-def send_file(qimu, head, pause=0.0, mebibytes=FILE_BYTES >> 20, heard_on_head=False):
+def send_file(qimu, head, pause=0.0, mebibytes=FILE_BYTES >> 20, heard_on_head=False, sent=None):
     """Sends the head and that much of the file, a MiB at a time (`pause` seconds between); the
     first bytes of the answer (waited for half a second), b"" for none or a connection cut.
-    With `heard_on_head`, an answer to the head alone (within half a second) ends it at once."""
+    With `heard_on_head`, an answer to the head alone (within half a second) ends it at once.
+    With `sent` (a pair of a counter and an event), the connection is counted once all is sent,
+    and held open until the event is set."""
     chunk = b"\0" * (1024 * 1024)
     try:
         with socket.create_connection(("127.0.0.1", qimu.port), timeout=60) as s:
@@ -144,6 +147,9 @@ def send_file(qimu, head, pause=0.0, mebibytes=FILE_BYTES >> 20, heard_on_head=F
             for _ in range(mebibytes):
                 s.sendall(chunk)
                 time.sleep(pause)
+            if sent:
+                sent[0].release()
+                sent[1].wait(120)
             s.settimeout(0.5)
             return s.recv(64)
     except OSError:
@@ -426,19 +432,26 @@ def uploads(program):
     try:
         head = file_head(qimu, f"{qimu.path}api/file?view=1", keyed=True)
 
+        done, let_go = threading.Semaphore(0), threading.Event()
+
         def send():
-            # All but the last MiB: the file stays in the folder while the others come.
-            answer = send_file(qimu, head, 0.02, (FILE_BYTES >> 20) - 1, heard_on_head=True)
+            # All but the last MiB, then held: the file stays in the folder while the others come.
+            answer = send_file(qimu, head, 0.02, (FILE_BYTES >> 20) - 1, heard_on_head=True, sent=(done, let_go))
             refused.append(answer.startswith(b"HTTP/1.1 503"))
+            if answer:
+                done.release()
         senders = [threading.Thread(target=send) for _ in range(30)]
         for t in senders:
             t.start()
-        while any(t.is_alive() for t in senders):
-            peak[0] = max(peak[0], received_mb(qimu.home.name))
-            time.sleep(0.1)
-        # Killed while they are in the folder: the next run on the same home.
+        for _ in senders:
+            done.acquire(timeout=120)
+        peak[0] = received_mb(qimu.home.name)
+        # Killed with them in the folder: the next run on the same home.
         qimu.process.kill()
         qimu.process.wait()
+        let_go.set()
+        for t in senders:
+            t.join()
         left_by_kill = received_mb(qimu.home.name)
         again = Qimu(program, home=qimu.home)
         after_restart = received_mb(qimu.home.name)
@@ -453,33 +466,33 @@ def drain(program):
     """40 senders without the key going on after their refusal, for 3 s."""
     qimu = Qimu(program)
     stop = threading.Event()
-    sent = [0] * 40
+    connections = [0]
     try:
         head = (f"POST /x/api/file HTTP/1.1\r\nHost: {qimu.host()}\r\n"
                 f"Content-Length: {1 << 40}\r\n\r\n").encode()
         chunk = b"\0" * 65536
 
-        def send(i):
+        def send():
             while not stop.is_set():
                 try:
                     with socket.create_connection(("127.0.0.1", qimu.port), timeout=5) as s:
+                        connections[0] += 1
                         s.sendall(head)
                         while not stop.is_set():
                             s.sendall(chunk)
-                            sent[i] += len(chunk)
                 except OSError:
                     pass
-        senders = [threading.Thread(target=send, args=(i,)) for i in range(40)]
+        senders = [threading.Thread(target=send) for _ in range(40)]
         for t in senders:
             t.start()
         time.sleep(1)
-        cpu, through = qimu.cpu_seconds(), sum(sent)
+        cpu, opened = qimu.cpu_seconds(), connections[0]
         time.sleep(3)
-        cpu, through = (qimu.cpu_seconds() - cpu) / 3 * 100, (sum(sent) - through) / 3 / 1048576
+        cpu, opened = (qimu.cpu_seconds() - cpu) / 3 * 100, (connections[0] - opened) / 3
         stop.set()
         for t in senders:
             t.join()
-        return {"CPU %": cpu, "MiB/s sent": through}
+        return {"CPU %": cpu, "connections/s": opened}
     finally:
         stop.set()
         qimu.stop()
