@@ -12,10 +12,20 @@ or two `qimu` programs (a change and its baseline, run in turn, each on a fresh 
            handles); qimu's CPU over 3 s, and whether a new tab loads.
   media    a post with 40 videos of 15 MiB (from a site of this script's own on loopback) in
            headless Chromium: qimu's peak memory, and the time until every video of the post
-           has its first frame's details or its error.
+           has its first frame's details or its error; again with a video host that ignores
+           Range (sends the whole).
+  ranges   20 requests at once to a video of that post, asking what no browser's server answers
+           with a part (no Range, a suffix, a backwards range, several ranges, 500 overlapping
+           ones; and "bytes=1-" to a host that ignores Range): qimu's peak memory.
+  uploads  30 uploads of 32 MiB at once with the key, their bodies sent slowly: the most the
+           folder of received files holds once all are sent (but their last MiB) or refused, how
+           many are refused, what is left in it when qimu is killed then, and once it is started
+           again on the same home.
+  drain    40 senders without the key going on sending after their refusal (and connecting
+           again when cut off), for 3 s: qimu's CPU, and how often they had to connect again.
 
-Not a test: run it by hand, e.g.
-  /usr/bin/python3 bench/display_attack_bench.py --qimu build/release/app/qimu --baseline /tmp/qimu-before
+Not a test: run it by hand, e.g. (the baseline a qimu built from the commit the change is on)
+  /usr/bin/python3 bench/display_attack_bench.py --qimu build/release/app/qimu --baseline BASE/build/release/app/qimu
 (Debian's Python: the media check drives Chromium through python3-selenium.)"""
 import argparse
 import http.client
@@ -51,8 +61,8 @@ def raise_own_file_limit():
 class Qimu:
     """A qimu program on a fresh home; `files` is (soft, hard) limits of open files."""
 
-    def __init__(self, program, args=(), files=None):
-        self.home = tempfile.TemporaryDirectory(prefix="qimu-attack-")
+    def __init__(self, program, args=(), files=None, home=None):
+        self.home = home or tempfile.TemporaryDirectory(prefix="qimu-attack-")
         env = dict(os.environ, QIMU_HOME=self.home.name, QIMU_ANALYTICS="off")
 
         def limit():
@@ -87,14 +97,15 @@ class Qimu:
     def host(self):
         return f"127.0.0.1:{self.port}"
 
-    def stop(self):
+    def stop(self, keep_home=False):
         self.process.terminate()
         try:
             self.process.wait(timeout=30)
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
-        self.home.cleanup()
+        if not keep_home:
+            self.home.cleanup()
 
 
 def load_page(qimu, timeout=10):
@@ -110,25 +121,48 @@ def load_page(qimu, timeout=10):
     return (time.perf_counter() - started) * 1000
 
 
+def file_head(qimu, path, keyed=False):
+    """The head of a file's upload of FILE_BYTES to `path` (with the key's header when `keyed`)."""
+    key = f"X-Qimu-Token: {qimu.token}\r\n" if keyed else ""
+    return (f"POST {path} HTTP/1.1\r\nHost: {qimu.host()}\r\n{key}Content-Type: image/png\r\n"
+            f"Content-Length: {FILE_BYTES}\r\n\r\n").encode()
+
+
+def send_file(qimu, head, pause=0.0, mebibytes=FILE_BYTES >> 20, heard_on_head=False, sent=None):
+    """Sends the head and that much of the file, a MiB at a time (`pause` seconds between); the
+    first bytes of the answer (waited for half a second), b"" for none or a connection cut.
+    With `heard_on_head`, an answer to the head alone (within half a second) ends it at once.
+    With `sent` (a pair of a counter and an event), the connection is counted once all is sent,
+    and held open until the event is set."""
+    chunk = b"\0" * (1024 * 1024)
+    try:
+        with socket.create_connection(("127.0.0.1", qimu.port), timeout=60) as s:
+            s.sendall(head)
+            if heard_on_head:
+                s.settimeout(0.5)
+                try:
+                    return s.recv(64)
+                except socket.timeout:
+                    s.settimeout(60)
+            for _ in range(mebibytes):
+                s.sendall(chunk)
+                time.sleep(pause)
+            if sent:
+                sent[0].release()
+                sent[1].wait(120)
+            s.settimeout(0.5)
+            return s.recv(64)
+    except OSError:
+        return b""
+
+
 def bodies(program):
     qimu = Qimu(program)
     try:
         load_page(qimu)
         before = qimu.status("VmHWM")
-        head = (f"POST /x/api/file HTTP/1.1\r\nHost: {qimu.host()}\r\nContent-Type: image/png\r\n"
-                f"Content-Length: {FILE_BYTES}\r\n\r\n").encode()
-        chunk = b"\0" * (1024 * 1024)
-
-        def send():
-            try:
-                with socket.create_connection(("127.0.0.1", qimu.port), timeout=60) as s:
-                    s.sendall(head)
-                    for _ in range(FILE_BYTES // len(chunk)):
-                        s.sendall(chunk)
-                    s.recv(4096)
-            except OSError:
-                pass
-        senders = [threading.Thread(target=send) for _ in range(20)]
+        head = file_head(qimu, "/x/api/file")
+        senders = [threading.Thread(target=send_file, args=(qimu, head)) for _ in range(20)]
         started = time.perf_counter()
         for t in senders:
             t.start()
@@ -215,9 +249,10 @@ def handles(program, files, keyed=False):
 
 class VideoSite(http.server.BaseHTTPRequestHandler):
     """The sample site's pages, its first thread's first post holding 40 videos of 15 MiB, which
-    it serves with byte ranges."""
+    it serves with byte ranges, but for the videos numbered `ignore_range_from` and above (whole)."""
     video = b"\0\0\0\x18ftypmp42" + bytes(range(256)) * ((VIDEO_BYTES - 12) // 256)
     protocol_version = "HTTP/1.1"
+    ignore_range_from = VIDEOS
 
     def log_message(self, *args):
         pass
@@ -245,7 +280,11 @@ class VideoSite(http.server.BaseHTTPRequestHandler):
 
     def send_video(self):
         asked = re.fullmatch(r"bytes=(\d+)-(\d*)", self.headers.get("Range", ""))
-        if not asked:
+        suffix = re.fullmatch(r"bytes=-(\d+)", self.headers.get("Range", ""))
+        ignoring = int(re.search(r"\d+", self.path.split("?")[0]).group()) >= self.ignore_range_from
+        if suffix and not ignoring:
+            asked = re.fullmatch(r"(\d+)-()", str(max(0, len(self.video) - int(suffix.group(1)))) + "-")
+        if not asked or ignoring:
             return self.send(200, self.video, "video/mp4")
         first = int(asked.group(1))
         last = min(int(asked.group(2)) if asked.group(2) else len(self.video) - 1, len(self.video) - 1)
@@ -285,10 +324,16 @@ def chromium_on(address, home):
     return driver
 
 
-def media(program):
-    from selenium.webdriver.common.by import By
-    site = http.server.ThreadingHTTPServer(("127.0.0.1", 0), VideoSite)
+def video_site(ignore_range_from=VIDEOS):
+    handler = type("VideoSiteOf", (VideoSite,), {"ignore_range_from": ignore_range_from})
+    site = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=site.serve_forever, daemon=True).start()
+    return site
+
+
+def media(program, ignore_range=False):
+    from selenium.webdriver.common.by import By
+    site = video_site(0 if ignore_range else VIDEOS)
     qimu = Qimu(program, ["--site", f"127.0.0.1:{site.server_address[1]}",
                           "--thread", "http://bbs.example.com/10010001.html"])
     driver = None
@@ -322,6 +367,137 @@ def media(program):
         site.shutdown()
 
 
+def frame_of_post(qimu, seconds=60):
+    """The path of the web view's frame once it shows the post with the videos."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        with urllib.request.urlopen(qimu.address, timeout=10) as answer:
+            page = answer.read().decode()
+        for frame in re.findall(r'src="(/frame/\d+/[0-9a-f]+)"', page):
+            connection = http.client.HTTPConnection("127.0.0.1", qimu.port, timeout=10)
+            connection.request("GET", frame, headers={"Host": qimu.host()})
+            if b"clip/v0.mp4" in connection.getresponse().read():
+                return frame
+        time.sleep(0.2)
+    raise SystemExit("the post's frame did not show")
+
+
+def ranges(program):
+    """20 requests at once for what no browser's server answers with a part: 16 to videos served
+    with ranges, 4 ("bytes=1-") to videos whose host ignores Range."""
+    site = video_site(VIDEOS - 4)
+    qimu = Qimu(program, ["--site", f"127.0.0.1:{site.server_address[1]}",
+                          "--thread", "http://bbs.example.com/10010001.html"])
+    try:
+        frame = frame_of_post(qimu)
+        before = qimu.status("VmHWM")
+        overlapping = "bytes=0-" + ",0-" * 500
+        asks = [None, "bytes=-500", "bytes=5-2", "bytes=0-1,5-9", overlapping]
+        sizes = []
+
+        def ask(i):
+            headers = {"Host": qimu.host()}
+            video, asked = (i, asks[i % len(asks)]) if i < 16 else (VIDEOS - 20 + i, "bytes=1-")
+            if asked:
+                headers["Range"] = asked
+            connection = http.client.HTTPConnection("127.0.0.1", qimu.port, timeout=120)
+            connection.request("GET", f"{frame}/media?u=http%3A%2F%2Fvideo.example.com%2Fclip%2Fv{video}.mp4",
+                               headers=headers)
+            sizes.append(len(connection.getresponse().read()))
+        threads = [threading.Thread(target=ask, args=(i,)) for i in range(20)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        return {"peak MB before": before, "peak MB after": qimu.status("VmHWM"),
+                "largest answer MB": max(sizes) / 1048576}
+    finally:
+        qimu.stop()
+        site.shutdown()
+
+
+def received_mb(home):
+    folder = os.path.join(home, "tmp", "display-files")
+    try:
+        return sum(os.path.getsize(os.path.join(folder, f)) for f in os.listdir(folder)) / 1048576
+    except OSError:
+        return 0.0
+
+
+def uploads(program):
+    """30 keyed uploads of 32 MiB at once, sent slowly; then qimu killed and started again."""
+    qimu = Qimu(program)
+    peak = [0.0]
+    refused = []
+    try:
+        head = file_head(qimu, f"{qimu.path}api/file?view=1", keyed=True)
+
+        done, let_go = threading.Semaphore(0), threading.Event()
+
+        def send():
+            # All but the last MiB, then held: the file stays in the folder while the others come.
+            answer = send_file(qimu, head, 0.02, (FILE_BYTES >> 20) - 1, heard_on_head=True, sent=(done, let_go))
+            refused.append(answer.startswith(b"HTTP/1.1 503"))
+            if answer:
+                done.release()
+        senders = [threading.Thread(target=send) for _ in range(30)]
+        for t in senders:
+            t.start()
+        for _ in senders:
+            done.acquire(timeout=120)
+        peak[0] = received_mb(qimu.home.name)
+        # Killed with them in the folder: the next run on the same home.
+        qimu.process.kill()
+        qimu.process.wait()
+        let_go.set()
+        for t in senders:
+            t.join()
+        left_by_kill = received_mb(qimu.home.name)
+        again = Qimu(program, home=qimu.home)
+        after_restart = received_mb(qimu.home.name)
+        again.stop(keep_home=True)
+        return {"folder peak MB": peak[0], "refused": f"{sum(refused)}/30",
+                "MB left by the kill": left_by_kill, "MB after the restart": after_restart}
+    finally:
+        qimu.stop()
+
+
+def drain(program):
+    """40 senders without the key going on after their refusal, for 3 s."""
+    qimu = Qimu(program)
+    stop = threading.Event()
+    connections = [0]
+    try:
+        head = (f"POST /x/api/file HTTP/1.1\r\nHost: {qimu.host()}\r\n"
+                f"Content-Length: {1 << 40}\r\n\r\n").encode()
+        chunk = b"\0" * 65536
+
+        def send():
+            while not stop.is_set():
+                try:
+                    with socket.create_connection(("127.0.0.1", qimu.port), timeout=5) as s:
+                        connections[0] += 1
+                        s.sendall(head)
+                        while not stop.is_set():
+                            s.sendall(chunk)
+                except OSError:
+                    pass
+        senders = [threading.Thread(target=send) for _ in range(40)]
+        for t in senders:
+            t.start()
+        time.sleep(1)
+        cpu, opened = qimu.cpu_seconds(), connections[0]
+        time.sleep(3)
+        cpu, opened = (qimu.cpu_seconds() - cpu) / 3 * 100, (connections[0] - opened) / 3
+        stop.set()
+        for t in senders:
+            t.join()
+        return {"CPU %": cpu, "connections/s": opened}
+    finally:
+        stop.set()
+        qimu.stop()
+
+
 def show(value):
     if value is None:
         return "none"
@@ -332,7 +508,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--qimu", required=True)
     parser.add_argument("--baseline", help="a qimu to compare with (run in turn with --qimu)")
-    parser.add_argument("--only", choices=["bodies", "crowd", "handles", "media"], action="append")
+    parser.add_argument("--only", choices=["bodies", "crowd", "handles", "media", "ranges", "uploads", "drain"],
+                        action="append")
     args = parser.parse_args()
     raise_own_file_limit()
     hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
@@ -343,6 +520,10 @@ def main():
         "handles (soft and hard limit 1024)": lambda program: handles(program, (1024, 1024)),
         "handles (hard limit 1024, keyed feeds)": lambda program: handles(program, (1024, 1024), keyed=True),
         "media": media,
+        "media (a host ignoring Range)": lambda program: media(program, ignore_range=True),
+        "ranges": ranges,
+        "uploads": uploads,
+        "drain": drain,
     }
     programs = [("qimu", args.qimu)] + ([("baseline", args.baseline)] if args.baseline else [])
     for name, check in checks.items():

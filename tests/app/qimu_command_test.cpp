@@ -236,6 +236,11 @@ TEST_F(QimuCommandTest, OpenWithoutABrowserSaysSoInOneLine) {
     EXPECT_EQ(child.err.rfind("qimu: --open: ", 0), 0u) << child.err;
     EXPECT_NE(child.err.find("open the address yourself"), std::string::npos) << child.err;
   }
+  // The page that would have led a browser on is gone.
+  std::error_code none;
+  for (const auto& entry : std::filesystem::directory_iterator(home / "tmp", none)) {
+    EXPECT_NE(entry.path().filename().string().rfind("qimu-open-", 0), 0u) << entry.path();
+  }
 }
 
 // Each process's arguments and environment, as `ps` shows them to every local user.
@@ -254,10 +259,11 @@ std::vector<std::string> everyProcessText() {
   return texts;
 }
 
-// --open hands the browser a one-time address: while the browser is being opened, no
-// process's arguments or environment hold the display's token; the address leads to the page
-// once.
-TEST_F(QimuCommandTest, OpenHandsTheBrowserAnAddressThatHoldsNoToken) {
+// --open starts the browser on a page only the person can read, which leads it on to a
+// one-time address: while the browser is being opened, no process's arguments or environment
+// hold the display's token or that address; the address leads to the page once, and the page
+// is gone once it was used.
+TEST_F(QimuCommandTest, OpenHandsTheBrowserNothingThatOthersCanSeeOrUse) {
   const std::filesystem::path browser = home / "browser";
   std::filesystem::create_directories(browser);
   const std::filesystem::path asked = browser / "asked", release = browser / "release";
@@ -289,35 +295,54 @@ TEST_F(QimuCommandTest, OpenHandsTheBrowserAnAddressThatHoldsNoToken) {
   ::close(said);
   ASSERT_NE(handed.find('\n'), std::string::npos) << "xdg-open was started";
   handed.pop_back();
-  EXPECT_EQ(handed.rfind(address.substr(0, address.size() - 65) + "open/", 0), 0u) << handed;
-  // While the browser is being opened: the one-time address is there to see, the token nowhere.
-  bool seen = false;
+  // A page of the person's own, in a folder of the person's own.
+  const std::filesystem::path page(handed);
+  struct stat pageInfo {}, folderInfo {};
+  ASSERT_EQ(::stat(page.c_str(), &pageInfo), 0) << handed;
+  ASSERT_EQ(::stat(page.parent_path().c_str(), &folderInfo), 0);
+  EXPECT_TRUE(S_ISREG(pageInfo.st_mode));
+  EXPECT_EQ(pageInfo.st_mode & 0777, 0600u);
+  EXPECT_EQ(folderInfo.st_mode & 0777, 0700u);
+  std::string html;
+  {
+    std::ifstream file(page);
+    std::stringstream text;
+    text << file.rdbuf();
+    html = text.str();
+  }
+  const std::string origin = address.substr(0, address.size() - 65);
+  const size_t at = html.find(origin + "open/");
+  ASSERT_NE(at, std::string::npos) << html;
+  const std::string key = html.substr(at + origin.size() + 5, 64);
+  EXPECT_EQ(html.find(token), std::string::npos) << html;
+  // While the browser is being opened: neither the token nor the one-time key is there to see.
   for (const std::string& text : everyProcessText()) {
     EXPECT_EQ(text.find(token), std::string::npos) << text;
-    seen = seen || text.find(handed) != std::string::npos;
+    EXPECT_EQ(text.find(key), std::string::npos) << text;
   }
-  EXPECT_TRUE(seen) << "the process list shows what xdg-open was given";
   {
     std::ofstream letGo(release);
     letGo << "\n";
   }
 
-  // The browser's visit leads to the page; the address is good once.
-  const auto colon = address.find(':', 7);
-  httplib::Client visitor("127.0.0.1", std::stoi(address.substr(colon + 1)));
+  // The browser's visit leads to the page; the address is good once, and its page is gone.
+  httplib::Client visitor("127.0.0.1", std::stoi(origin.substr(origin.rfind(':') + 1)));
   visitor.set_read_timeout(20, 0);
-  const std::string path = handed.substr(handed.find("/open/"));
+  const std::string path = "/open/" + key;
   auto first = visitor.Get(path);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->status, 303);
   EXPECT_EQ(first->get_header_value("Location"), "/" + token + "/");
+  EXPECT_FALSE(std::filesystem::exists(page));
   auto again = visitor.Get(path);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->status, 403);
+  EXPECT_NE(again->body.find("Open the address qimu printed."), std::string::npos) << again->body;
 
   child.signal(SIGTERM);
   EXPECT_EQ(child.wait(), 0) << child.err;
   EXPECT_EQ(child.err.find("--open"), std::string::npos) << child.err;
+  EXPECT_FALSE(std::filesystem::exists(page.parent_path()));
 }
 
 TEST_F(QimuCommandTest, AnUnreachableSiteIsReportedOnceBeforeAnythingElse) {

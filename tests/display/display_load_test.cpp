@@ -19,6 +19,7 @@
 #include "display/raw_connection.h"
 #include "platform/display/display_feed.h"
 #include "platform/display/display_http_server.h"
+#include "platform/display/display_routes.h"
 #include "platform/display/display_server.h"
 #include "platform/display/web_frame_pictures.h"
 #include "platform/foundation/app_home.h"
@@ -96,6 +97,8 @@ TEST_F(DisplayLoadTest, ARequestIsDecidedOnItsHeadBeforeAByteOfItsBodyIsRead) {
       {"a file larger than a file may be", "POST " + file + " HTTP/1.1\r\n" + host + token + "Content-Length: 33554433\r\n\r\n", 413},
       {"an event of a file's size", "POST " + client->session("api/event") + " HTTP/1.1\r\n" + host + token + declared, 413},
       {"a body to the page", "GET " + client->session("") + " HTTP/1.1\r\n" + host + "Content-Length: 5\r\n\r\n", 413},
+      {"a second Host after ours", "GET " + client->session("") + " HTTP/1.1\r\n" + host + "Host: attacker.example\r\n\r\n", 400},
+      {"a second Host before ours", "GET " + client->session("") + " HTTP/1.1\r\nHost: attacker.example\r\n" + host + "\r\n", 400},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -133,6 +136,75 @@ TEST_F(DisplayLoadTest, ARequestIsDecidedOnItsHeadBeforeAByteOfItsBodyIsRead) {
   ASSERT_EQ(::stat(taker->chosen[0].c_str(), &info), 0);
   EXPECT_EQ(static_cast<size_t>(info.st_size), body.size());
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// A sender refused on its head that goes on sending is cut off after a little of it is read:
+// it costs no more than that, however long it goes on.
+TEST_F(DisplayLoadTest, ARefusedSenderThatGoesOnIsCutOff) {
+  constexpr size_t declared = 256 * 1024 * 1024;
+  RawConnection sender(server.port());
+  ASSERT_TRUE(sender.send("POST /x/api/file HTTP/1.1\r\n" + hostLine() + "Content-Length: " + std::to_string(declared) +
+                          "\r\n\r\n"));
+  ASSERT_EQ(RawConnection::statusOf(sender.answer(10)), 403);
+  const std::string chunk(1024 * 1024, 'q');
+  size_t sent = 0;
+  while (sent < declared && sender.send(chunk)) sent += chunk.size();
+  // (What the sockets' buffers take on the way is all that passes.)
+  EXPECT_LT(sent, 32u * 1024 * 1024);
+}
+
+// Files being received hold little together: one more is refused, with a reason the page
+// shows, until they are in; what a stopped run was receiving is gone at the next start.
+TEST_F(DisplayLoadTest, FilesBeingReceivedHoldLittleTogetherAndNoneOutlivesTheRun) {
+  const auto receiving = [] {
+    size_t count = 0;
+    if (DIR* dir = ::opendir((AppHome::temporaryPath() + "/display-files").c_str())) {
+      while (dirent* entry = ::readdir(dir)) count += entry->d_name[0] != '.';
+      ::closedir(dir);
+    }
+    return count;
+  };
+  const auto upload = [&](size_t size) {
+    return "POST " + client->session("api/file?view=1") + " HTTP/1.1\r\n" + hostLine() + tokenLine() +
+           "Content-Type: image/png\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n";
+  };
+  // Files of the largest size, their bodies still to come, up to what they may hold together.
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  while ((slow.size() + 1) * DisplayRoutes::kMaxFileBytes <= DisplayRoutes::kMaxPendingFileBytes) {
+    slow.push_back(std::make_unique<RawConnection>(server.port()));
+    ASSERT_TRUE(slow.back()->send(upload(DisplayRoutes::kMaxFileBytes)));
+    ASSERT_TRUE(runUntil([&] { return receiving() == slow.size(); }));
+  }
+  RawConnection refused(server.port());
+  ASSERT_TRUE(refused.send(upload(1)));
+  const auto answer = refused.answer(10);
+  EXPECT_EQ(RawConnection::statusOf(answer), 503);
+  EXPECT_NE(answer.value_or("").find("{\"error\":\"Too many files are being received at once."), std::string::npos);
+  EXPECT_EQ(receiving(), slow.size());
+
+  // One goes away: its place is free again.
+  slow.front().reset();
+  ASSERT_TRUE(runUntil([&] { return receiving() == slow.size() - 1; }));
+  int status = 503;
+  for (int attempt = 0; attempt < 20 && status == 503; ++attempt) {
+    RawConnection small(server.port());
+    ASSERT_TRUE(small.send(upload(4) + "qimu"));
+    auto answered = std::async(std::launch::async, [&] { return small.answer(20); });
+    ASSERT_TRUE(runUntil([&] { return answered.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20));
+    status = RawConnection::statusOf(answered.get());
+  }
+  EXPECT_NE(status, 503);
+  EXPECT_NE(status, 0);
+
+  // What a run that was stopped hard left behind is removed when the display starts again.
+  slow.clear();
+  ASSERT_TRUE(runUntil([&] { return receiving() == 0; }));
+  const std::string leftover = AppHome::temporaryPath() + "/display-files/left-by-a-killed-run.png";
+  ::close(::open(leftover.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+  ASSERT_EQ(receiving(), 1u);
+  server.stop();
+  ASSERT_TRUE(server.start());
+  EXPECT_EQ(receiving(), 0u);
 }
 
 // 2,050 idle connections and 50 stuck in their request's head, none with the key: the
@@ -195,42 +267,50 @@ TEST(DisplayFileLimitTest, TheSoftLimitOfOpenFilesIsRaisedToTheHardOne) {
   EXPECT_EQ(raised, static_cast<size_t>(before.rlim_max));
 }
 
-// A video comes in parts of at most kWebFrameMediaPartBytes, as the browser asks for them
-// (it asks for the whole from where it reads, "bytes=0-"), and its fetch stops when the
-// browser goes away.
+// A video comes in parts of at most kWebFrameMediaPartBytes, whatever the browser asks (it
+// asks for the whole from where it reads, "bytes=0-") and whatever the site sends, and its
+// fetch stops when the browser goes away.
 TEST_F(DisplayLoadTest, AVideoComesInPartsAndItsFetchStopsWithTheBrowser) {
   auto fake = std::make_shared<FakeTransport>();
   HttpTransport::setCurrent(fake);
   std::string video = std::string("\x00\x00\x00\x18" "ftypmp42", 12);
   video.resize(15 * 1024 * 1024);
   for (size_t i = 12; i < video.size(); ++i) video[i] = static_cast<char>(i % 251);
+  constexpr uint64_t part = kWebFrameMediaPartBytes;
   const std::string big = "http://video.example.net/v/big.mp4";
+  // Sites that take no ranges, with a small video and a large one; one that sends more than asked.
   const std::string plain = "http://video.example.net/v/plain.mp4";
+  const std::string plainBig = "http://video.example.net/v/plain-big.mp4";
+  const std::string greedy = "http://video.example.net/v/greedy.mp4";
   const std::string stuck = "http://video.example.net/v/stuck.mp4";
   fake->setHandler([&](const TransportRequest& request) -> std::optional<FakeResponse> {
     FakeResponse answer;
     answer.headers = {{"Content-Type", "video/mp4"}};
     const std::string url = request.url.absoluteString();
     if (url == stuck) return FakeResponse::hang();
-    const std::string whole = url == big ? video : video.substr(0, 4096);
+    const std::string whole = url == plain ? video.substr(0, 4096) : video;
     auto range = parseWebFrameMediaRange(headerValue(request.headers, "Range").value_or(""));
-    if (url == plain || !range) {
-      answer.body.assign(whole.begin(), whole.end());  // a server that takes no ranges
-    } else if (range->first >= whole.size()) {
+    if (url == plain || url == plainBig || !range) {
+      answer.body.assign(whole.begin(), whole.end());
+      return answer;
+    }
+    uint64_t first = range->suffix ? whole.size() - std::min<uint64_t>(*range->suffix, whole.size()) : range->first;
+    uint64_t last = std::min<uint64_t>(range->last.value_or(whole.size() - 1), whole.size() - 1);
+    if (url == greedy) last = std::min<uint64_t>(first + 4 * part - 1, whole.size() - 1);
+    if (first >= whole.size()) {
       answer.status = 416;
       answer.headers.push_back({"Content-Range", "bytes */" + std::to_string(whole.size())});
-    } else {
-      const uint64_t last = std::min<uint64_t>(range->last.value_or(whole.size() - 1), whole.size() - 1);
-      answer.status = 206;
-      answer.headers.push_back({"Content-Range", "bytes " + std::to_string(range->first) + "-" + std::to_string(last) +
-                                                     "/" + std::to_string(whole.size())});
-      answer.body.assign(whole.begin() + static_cast<long>(range->first), whole.begin() + static_cast<long>(last + 1));
+      return answer;
     }
+    answer.status = 206;
+    answer.headers.push_back({"Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+                                                   std::to_string(whole.size())});
+    answer.body.assign(whole.begin() + static_cast<long>(first), whole.begin() + static_cast<long>(last + 1));
     return answer;
   });
-  screen.web->loadHTMLString("<html><body><video src=\"" + big + "\"></video><video src=\"" + plain +
-                                 "\"></video><video src=\"" + stuck + "\"></video></body></html>",
-                             URL::parse("http://bbs.example.com/10010001.html"));
+  std::string videos;
+  for (const std::string& url : {big, plain, plainBig, greedy, stuck}) videos += "<video src=\"" + url + "\"></video>";
+  screen.web->loadHTMLString("<html><body>" + videos + "</body></html>", URL::parse("http://bbs.example.com/10010001.html"));
   RunLoop::main().runUntil([&] { return !screen.web->isLoading(); }, 5);
   server.refresh();
   const std::string view = nodeOf("UIWebView");
@@ -239,39 +319,69 @@ TEST_F(DisplayLoadTest, AVideoComesInPartsAndItsFetchStopsWithTheBrowser) {
   const std::string key = page.substr(keyAt, page.find('"', keyAt) - keyAt);
   const auto media = [&](const std::string& url) { return "/frame/" + view + "/" + key + "/media?u=" + url; };
 
-  constexpr uint64_t part = kWebFrameMediaPartBytes;
   const std::string total = std::to_string(video.size());
+  const std::string firstPart = "bytes 0-" + std::to_string(part - 1) + "/" + total;
+  std::string overlapping = "bytes=0-";
+  for (int i = 0; i < 500; ++i) overlapping += ",0-";
   struct Case {
-    std::string url, range;
+    std::string url;
+    std::optional<std::string> range;
     int status;
     std::string contentRange;
     std::string body;
   } cases[] = {
-      {big, "bytes=0-", 206, "bytes 0-" + std::to_string(part - 1) + "/" + total, video.substr(0, part)},
+      {big, "bytes=0-", 206, firstPart, video.substr(0, part)},
       {big, "bytes=" + std::to_string(part) + "-", 206,
        "bytes " + std::to_string(part) + "-" + std::to_string(2 * part - 1) + "/" + total, video.substr(part, part)},
       {big, "bytes=15000000-", 206, "bytes 15000000-" + std::to_string(video.size() - 1) + "/" + total,
        video.substr(15000000)},
       {big, "bytes=100-199", 206, "bytes 100-199/" + total, video.substr(100, 100)},
       {big, "bytes=" + total + "-", 416, "bytes */" + total, ""},
-      // A server that takes no ranges: the whole for "from the start", the part otherwise.
+      // No range, a suffix, several ranges: a part at most, the first range only.
+      {big, std::nullopt, 206, firstPart, video.substr(0, part)},
+      {big, "bytes=-500", 206, "bytes " + std::to_string(video.size() - 500) + "-" + std::to_string(video.size() - 1) + "/" + total,
+       video.substr(video.size() - 500)},
+      {big, "bytes=-" + total, 206,
+       "bytes " + std::to_string(video.size() - part) + "-" + std::to_string(video.size() - 1) + "/" + total,
+       video.substr(video.size() - part)},
+      {big, "bytes=10-19, 100-199", 206, "bytes 10-19/" + total, video.substr(10, 10)},
+      {big, overlapping, 206, firstPart, video.substr(0, part)},
+      // Ranges no part answers: backwards, an empty suffix, malformed, or starting where a part
+      // would end past what a site's server counts (asked of the site, it would wrap around).
+      {big, "bytes=5-2", 416, "", ""},
+      {big, "bytes=-0", 416, "", ""},
+      {big, "bytes=x-", 416, "", ""},
+      {big, "bytes=18446744073709551000-", 416, "", ""},
+      {big, "bytes=9223372036854775807-", 416, "", ""},
+      // A site that takes no ranges: the whole for "from the start", the part otherwise; a
+      // whole larger than a part is not taken at all, nor a part larger than asked.
       {plain, "bytes=0-", 200, "", video.substr(0, 4096)},
       {plain, "bytes=10-19", 206, "bytes 10-19/4096", video.substr(10, 10)},
+      {plain, "bytes=-96", 206, "bytes 4000-4095/4096", video.substr(4000, 96)},
+      {plainBig, "bytes=1-", 404, "", ""},
+      {greedy, "bytes=0-", 404, "", ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.url + " " + c.range);
-    const Answer answer = client->get(media(c.url), {{"Range", c.range}});
+    SCOPED_TRACE(c.url + " " + c.range.value_or("(no range)"));
+    httplib::Headers headers;
+    if (c.range) headers.emplace("Range", *c.range);
+    const Answer answer = client->get(media(c.url), headers);
     EXPECT_EQ(answer.status, c.status);
     EXPECT_EQ(answer.header("Content-Range"), c.contentRange);
     EXPECT_TRUE(answer.body == c.body) << answer.body.size() << " bytes";
     EXPECT_LE(answer.body.size(), part);
   }
-  // The site is asked for no more than a part either.
+  // The site is asked for no more than a part either, and what it sends beyond one is not held.
   for (const TransportRequest& sent : fake->requests()) {
-    if (sent.url.absoluteString() != big) continue;
+    SCOPED_TRACE(sent.url.absoluteString());
+    EXPECT_EQ(sent.maximumBodyBytes, part);
     auto asked = parseWebFrameMediaRange(headerValue(sent.headers, "Range").value_or(""));
-    ASSERT_TRUE(asked && asked->last);
-    EXPECT_LT(*asked->last - asked->first, part);
+    ASSERT_TRUE(asked && (asked->last || asked->suffix));
+    if (asked->suffix) {
+      EXPECT_LE(*asked->suffix, part);
+    } else {
+      EXPECT_LT(*asked->last - asked->first, part);
+    }
   }
 
   // The browser goes away while the video is fetched: the fetch stops.

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 
 #include "display/display_http_client.h"
@@ -24,6 +25,7 @@
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/net/curl_transport.h"
 #include "support/fake_transport.h"
 #include "platform/ui/image_codec.h"
 #include "platform/ui/file_choosing.h"
@@ -229,6 +231,25 @@ TEST_F(DisplayServerTest, AWrongHostTokenOrMethodIsRefusedAndChangesNothing) {
   EXPECT_EQ(server.version(), version);
 }
 
+// A one-time address leads to the page once (and says so to whoever handed it out); used,
+// expired or never made, it tells the person which address to open instead.
+TEST_F(DisplayServerTest, AOneTimeAddressLeadsToThePageOnceThenSaysWhatToOpen) {
+  std::atomic<int> used = 0;
+  const std::string once = server.oneTimeAddress([&] { ++used; });
+  const std::string path = once.substr(once.find("/open/"));
+  const Answer first = client->get(path);
+  EXPECT_EQ(first.status, 303);
+  EXPECT_EQ(first.header("Location"), client->session(""));
+  EXPECT_EQ(used, 1);
+  for (const std::string& spent : {path, "/open/" + std::string(64, '0')}) {
+    SCOPED_TRACE(spent);
+    const Answer again = client->get(spent);
+    EXPECT_EQ(again.status, 403);
+    EXPECT_EQ(again.body, "This address was good once, for a minute. Open the address qimu printed.\n");
+  }
+  EXPECT_EQ(used, 1);
+}
+
 TEST_F(DisplayServerTest, MalformedEventsAreRefused) {
   for (const char* body : {"", "[1]", "{\"type\":\"tap\"}", "{\"type\":\"tap\",\"x\":1e999,\"y\":1}",
                            "{\"type\":\"tap\",\"x\":\"1\",\"y\":1}", "{\"type\":\"fly\"}",
@@ -424,8 +445,24 @@ TEST_F(DisplayServerTest, AFramesPicturesComeThroughTheApplicationsNetwork) {
   fake->respond("GET", "http://video.example.net/v/1.jpg", picture);
   fake->respond("GET", "http://sound.example.org/a.ogg",
                 FakeResponse::text("<html>no sound</html>", 200, "text/html"));
+  // Pictures of a post on this machine or the networks it is on are not fetched; on a public
+  // address or a host the site is reached by (however that is mapped), they are.
+  setConnectToEntries({"10.9.9.9:80:127.0.0.1:1"});
+  const char* const notFetched[] = {"http://127.0.0.1:1/a.gif", "http://10.0.0.7/a.gif", "http://192.168.1.1./a.gif",
+                                    "http://[::1]/a.gif", "http://[::ffff:172.16.0.1]/a.gif", "http://[fe80::1]/a.gif",
+                                    "http://2130706433/a.gif", "http://0x7f.1/a.gif", "http://localhost:8080/a.gif",
+                                    "http://a.localhost/a.gif", "http://169.254.169.254/a.gif"};
+  const char* const fetched[] = {"http://93.184.216.34/a.gif", "http://10.9.9.9/a.gif", "http://[2001:db8::1]/a.gif"};
+  std::string elsewhere;
+  for (const char* url : notFetched) {
+    elsewhere += std::string("<img src=\"") + url + "\"><video src=\"" + url + "\"></video>";
+  }
+  for (const char* url : fetched) {
+    elsewhere += std::string("<img src=\"") + url + "\">";
+    fake->respond("GET", url, picture);
+  }
   screen.web->loadHTMLString(
-      "<html><body><img src=\"/face/1.gif\"><img src=\"face/2.gif\"><img data-qimu-src=\"/face/3.gif\">"
+      "<html><body>" + elsewhere + "<img src=\"/face/1.gif\"><img src=\"face/2.gif\"><img data-qimu-src=\"/face/3.gif\">"
       "<video controls poster=\"http://video.example.net/v/1.jpg\"><source src=\"http://video.example.net/v/1.mp4\"></video>"
       "<audio src=\"http://sound.example.org/a.ogg\"></audio></body></html>",
       URL::parse("http://bbs.example.com/10010001.html"));
@@ -472,6 +509,35 @@ TEST_F(DisplayServerTest, AFramesPicturesComeThroughTheApplicationsNetwork) {
     EXPECT_EQ(ask(c.written, c.rightKey ? key : std::string(32, '0')).status, c.status);
   }
   EXPECT_FALSE(fake->lastRequestTo("http://127.0.0.1:1/secret"));
+  const auto escaped = [](std::string_view url) {
+    std::string out;
+    for (const char c : url) {
+      if (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-') {
+        out += c;
+      } else {
+        char escape[4];
+        std::snprintf(escape, sizeof escape, "%%%02X", static_cast<unsigned char>(c));
+        out += escape;
+      }
+    }
+    return out;
+  };
+  // (The web view's own loading of the page is another matter: only what the frame asks for counts.)
+  const size_t asked = fake->requests().size();
+  for (const char* url : notFetched) {
+    SCOPED_TRACE(url);
+    EXPECT_EQ(ask(escaped(url), key).status, 404);
+    EXPECT_EQ(ask(escaped(url), key, "media").status, 404);
+  }
+  for (const char* url : fetched) {
+    SCOPED_TRACE(url);
+    EXPECT_EQ(ask(escaped(url), key).status, 200);
+  }
+  const std::vector<TransportRequest> made = fake->requests();
+  for (size_t i = asked; i < made.size(); ++i) {
+    const std::string url = made[i].url.absoluteString();
+    EXPECT_EQ(std::find(std::begin(notFetched), std::end(notFetched), url), std::end(notFetched)) << url;
+  }
 
   // The video, its poster and the sound come the same way, each by its own route.
   const Answer shownVideo = ask("http%3A%2F%2Fvideo.example.net%2Fv%2F1.mp4", key, "media");

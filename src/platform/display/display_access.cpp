@@ -81,21 +81,21 @@ std::optional<std::string_view> DisplayAccess::oneTimeKeyOf(std::string_view pat
   return path.substr(kOneTimePrefix.size());
 }
 
-std::string DisplayOneTimeKeys::issue(Clock::time_point now) {
+std::string DisplayOneTimeKeys::issue(Clock::time_point now, std::function<void()> whenUsed) {
   std::string key = freshToken();
   const auto lifetime = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kLifetimeSeconds));
   std::lock_guard lock(mutex_);
-  std::erase_if(keys_, [now](const auto& entry) { return entry.second <= now; });
-  keys_.emplace_back(key, now + lifetime);
+  std::erase_if(keys_, [now](const Issued& entry) { return entry.expires <= now; });
+  keys_.push_back({key, now + lifetime, std::move(whenUsed)});
   return key;
 }
 
-std::vector<std::pair<std::string, DisplayOneTimeKeys::Clock::time_point>>::const_iterator DisplayOneTimeKeys::find(
-    std::string_view key, Clock::time_point now) const {
+std::vector<DisplayOneTimeKeys::Issued>::const_iterator DisplayOneTimeKeys::find(std::string_view key,
+                                                                                 Clock::time_point now) const {
   auto found = keys_.end();
   // Every key is compared (in constant time), so the time taken tells nothing.
   for (auto it = keys_.begin(); it != keys_.end(); ++it) {
-    if (sameSecret(key, it->first) && it->second > now) found = it;
+    if (sameSecret(key, it->key) && it->expires > now) found = it;
   }
   return found;
 }
@@ -106,10 +106,15 @@ bool DisplayOneTimeKeys::isGood(std::string_view key, Clock::time_point now) con
 }
 
 bool DisplayOneTimeKeys::redeem(std::string_view key, Clock::time_point now) {
-  std::lock_guard lock(mutex_);
-  auto found = find(key, now);
-  if (found == keys_.end()) return false;
-  keys_.erase(found);
+  std::function<void()> whenUsed;
+  {
+    std::lock_guard lock(mutex_);
+    auto found = find(key, now);
+    if (found == keys_.end()) return false;
+    whenUsed = std::move(keys_[static_cast<size_t>(found - keys_.begin())].whenUsed);
+    keys_.erase(found);
+  }
+  if (whenUsed) whenUsed();
   return true;
 }
 

@@ -16,10 +16,12 @@
 //   says yes) and, when the browser names their origin, come from the server's own.
 // Answers carry no Referer onward (Referrer-Policy), so the address leaks nowhere.
 //
-// The address handed to a browser by another program (xdg-open) is seen by every local user
-// in the process list, for as long as the browser runs: it is a one-time address instead,
-// "http://127.0.0.1:PORT/open/KEY", good once and for a minute, that leads to the page.
+// A browser started by another program (xdg-open) is led to the page by a one-time address,
+// "http://127.0.0.1:PORT/open/KEY", good once and for a minute; it is never a program's
+// argument (every local user sees those in the process list) but written in a page only the
+// person can read, which the browser is started on (display_runner.cpp).
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -75,18 +77,23 @@ class DisplayOneTimeKeys {
   using Clock = std::chrono::steady_clock;
   static constexpr double kLifetimeSeconds = 60;
 
-  // A fresh key (32 random bytes, hex).
-  std::string issue(Clock::time_point now = Clock::now());
+  // A fresh key (32 random bytes, hex); `whenUsed` (may be empty) runs once it is redeemed, on
+  // the thread that redeems it.
+  std::string issue(Clock::time_point now = Clock::now(), std::function<void()> whenUsed = {});
   // Whether `key` is good (issued, not used, not expired); redeem() also uses it up.
   bool isGood(std::string_view key, Clock::time_point now = Clock::now()) const;
   bool redeem(std::string_view key, Clock::time_point now = Clock::now());
 
  private:
-  // The good keys with the time they expire; the lock is held for each call.
-  std::vector<std::pair<std::string, Clock::time_point>>::const_iterator find(std::string_view key,
-                                                                              Clock::time_point now) const;
+  struct Issued {
+    std::string key;
+    Clock::time_point expires;
+    std::function<void()> whenUsed;
+  };
+  // The good key's entry; the lock is held for each call.
+  std::vector<Issued>::const_iterator find(std::string_view key, Clock::time_point now) const;
   mutable std::mutex mutex_;
-  std::vector<std::pair<std::string, Clock::time_point>> keys_;
+  std::vector<Issued> keys_;
 };
 
 }  // namespace qimu

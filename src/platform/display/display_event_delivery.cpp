@@ -7,6 +7,7 @@
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/digest.h"
 #include "platform/foundation/file_manager.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/path_component.h"
 #include "platform/foundation/secure_random.h"
 #include "platform/ui/file_choosing.h"
@@ -124,8 +125,24 @@ std::string extensionFor(std::string_view mimeType) {
 
 }  // namespace
 
+namespace {
+
+std::string displayFilesFolder() {
+  return appendPathComponent(AppHome::temporaryPath(), "display-files");
+}
+
+}  // namespace
+
+void clearDisplayFiles() {
+  const std::string folder = displayFilesFolder();
+  if (!FileManager::defaultManager().fileExistsAtPath(folder)) return;
+  if (auto removed = FileManager::defaultManager().removeItemAtPath(folder); !removed) {
+    qlog("display: the files an earlier run left are not removed: " + removed.error().localizedDescription());
+  }
+}
+
 std::string newDisplayFilePath(std::string_view mimeType, std::string* error) {
-  const std::string folder = appendPathComponent(AppHome::temporaryPath(), "display-files");
+  const std::string folder = displayFilesFolder();
   if (auto made = FileManager::defaultManager().createDirectoryAtPath(folder); !made) {
     if (error) *error = made.error().localizedDescription();
     return {};

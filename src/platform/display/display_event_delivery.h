@@ -56,5 +56,8 @@ DisplayFileOutcome deliverDisplayFile(uint64_t view, DisplayBodyFile& file, cons
 // A new path in that folder for a file of `mimeType` (its extension; a random name); "" (with
 // *error) when the folder cannot be made.
 std::string newDisplayFilePath(std::string_view mimeType, std::string* error = nullptr);
+// Removes that folder with whatever an earlier run left in it (files being received when it
+// was stopped). On starting the display, before any file comes.
+void clearDisplayFiles();
 
 }  // namespace qimu

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,7 +36,8 @@ class DisplayCancellation {
 // copy of this, unless keep() was called (it went where it belongs).
 class DisplayBodyFile {
  public:
-  explicit DisplayBodyFile(std::string path) : path_(std::move(path)) {}
+  explicit DisplayBodyFile(std::string path, std::shared_ptr<void> hold = {})
+      : path_(std::move(path)), hold_(std::move(hold)) {}
   ~DisplayBodyFile();
   DisplayBodyFile(const DisplayBodyFile&) = delete;
   DisplayBodyFile& operator=(const DisplayBodyFile&) = delete;
@@ -44,6 +46,7 @@ class DisplayBodyFile {
 
  private:
   std::string path_;
+  std::shared_ptr<void> hold_;
   bool kept_ = false;
 };
 
@@ -66,19 +69,6 @@ struct DisplayRequest {
   std::string header(std::string_view name) const;
   bool hasParam(std::string_view name) const { return query.count(std::string(name)) != 0; }
   std::string param(std::string_view name) const;
-};
-
-// What the routes decide on a request's head, before a byte of its body is read.
-struct DisplayAdmission {
-  // 0: the request is taken; else the status it is refused with (its body is not read, and
-  // the connection ends).
-  int refusal = 0;
-  // The largest body it may carry.
-  size_t bodyLimit = 0;
-  // When set, the body is written to a new file of this path as it comes, not held.
-  std::string bodyFile;
-
-  static DisplayAdmission refused(int status) { return DisplayAdmission{status, 0, {}}; }
 };
 
 // A response that stays open and carries text as it comes (the change feed's server-sent
@@ -121,6 +111,39 @@ struct DisplayResponse {
   static DisplayResponse text(int status, std::string body);
   static DisplayResponse html(std::string body);
   static DisplayResponse withStatus(int status);
+};
+
+// What the routes decide on a request's head, before a byte of its body is read.
+struct DisplayAdmission {
+  // 0: the request is taken; else the status it is refused with (its body is not read, and
+  // the connection ends).
+  int refusal = 0;
+  // The largest body it may carry.
+  size_t bodyLimit = 0;
+  // When set, the body is written to a new file of this path as it comes, not held.
+  std::string bodyFile;
+  // Held by that file for as long as it lives (a place in the budget of pending files).
+  std::shared_ptr<void> bodyFileHold;
+  // What a refusal is answered with, when not the server's own short text.
+  std::optional<DisplayResponse> refusalAnswer;
+
+  // Taken, with a body of at most `bodyLimit` (written to `bodyFile` when given).
+  static DisplayAdmission taken(size_t bodyLimit, std::string bodyFile = {}) {
+    DisplayAdmission admission;
+    admission.bodyLimit = bodyLimit;
+    admission.bodyFile = std::move(bodyFile);
+    return admission;
+  }
+  static DisplayAdmission refused(int status) {
+    DisplayAdmission refusal;
+    refusal.refusal = status;
+    return refusal;
+  }
+  static DisplayAdmission refused(DisplayResponse answer) {
+    DisplayAdmission refusal = refused(answer.status);
+    refusal.refusalAnswer = std::move(answer);
+    return refusal;
+  }
 };
 
 // Answers a request once; later calls are ignored. Copies share the one answer. When the last

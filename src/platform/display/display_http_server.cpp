@@ -218,12 +218,17 @@ class DisplayConnection : public std::enable_shared_from_this<DisplayConnection>
       return refuse(400);
     }
     for (const auto& field : head) {
+      // A second Host would let a request name us first and somebody else after.
+      if (field.name() == http::field::host && request.hasHeader("host")) return refuse(400);
       request.headers.emplace(asciiLowercase(std::string_view(field.name_string().data(), field.name_string().size())),
                               std::string(field.value()));
     }
     keepAlive_ = head.keep_alive();
-    const DisplayAdmission admission = server_.admit(request);
-    if (admission.refusal) return refuse(admission.refusal);
+    DisplayAdmission admission = server_.admit(request);
+    if (admission.refusal) {
+      if (admission.refusalAnswer) return write(std::move(*admission.refusalAnswer), false, true);
+      return refuse(admission.refusal);
+    }
     if (!promote()) return refuse(503);
     if (head_->content_length() && *head_->content_length() > admission.bodyLimit) return refuse(413);
     pending_ = std::move(request);
@@ -232,7 +237,7 @@ class DisplayConnection : public std::enable_shared_from_this<DisplayConnection>
       return onRequest();
     }
     stream_.expires_after(serverDuration(server_.limits.bodySeconds));
-    if (!admission.bodyFile.empty()) return readBodyToFile(admission.bodyFile, admission.bodyLimit);
+    if (!admission.bodyFile.empty()) return readBodyToFile(admission);
     text_.emplace(std::move(*head_));
     head_.reset();
     text_->body_limit(admission.bodyLimit);
@@ -247,10 +252,11 @@ class DisplayConnection : public std::enable_shared_from_this<DisplayConnection>
 
   // The body goes to a new file as it comes (only the parser's buffer is held); the file is
   // removed again unless the request is answered with it taken.
-  void readBodyToFile(const std::string& path, size_t limit) {
+  void readBodyToFile(const DisplayAdmission& admission) {
+    const std::string& path = admission.bodyFile;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return refuse(500);
-    pending_.bodyFile = std::make_shared<DisplayBodyFile>(path);
+    pending_.bodyFile = std::make_shared<DisplayBodyFile>(path, admission.bodyFileHold);
     beast::file file;
     file.native_handle(fd);
     file_.emplace(std::move(*head_));
@@ -258,7 +264,7 @@ class DisplayConnection : public std::enable_shared_from_this<DisplayConnection>
     beast::error_code failed;
     file_->get().body().reset(std::move(file), failed);
     if (failed) return refuse(500);
-    file_->body_limit(limit);
+    file_->body_limit(admission.bodyLimit);
     http::async_read(stream_, buffer_, *file_, [self = shared_from_this()](beast::error_code error, size_t) {
       if (error == http::error::body_limit) return self->refuse(413);
       if (error) return self->close();
@@ -326,8 +332,8 @@ class DisplayConnection : public std::enable_shared_from_this<DisplayConnection>
                       });
   }
 
-  // Reads and drops what the client still sends, until it stops or `headSeconds` passed
-  // since the refusal.
+  // Reads and drops what the client still sends, until it stops, `headSeconds` passed since
+  // the refusal, or `drainBytes` were dropped: a sender that goes on is not worth more.
   void drain() {
     if (!draining_) {
       draining_ = true;
@@ -335,8 +341,9 @@ class DisplayConnection : public std::enable_shared_from_this<DisplayConnection>
       stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
       stream_.expires_after(serverDuration(server_.limits.headSeconds));
     }
-    stream_.async_read_some(asio::buffer(ignored_), [self = shared_from_this()](beast::error_code error, size_t) {
-      if (error) return self->close();
+    stream_.async_read_some(asio::buffer(ignored_), [self = shared_from_this()](beast::error_code error, size_t got) {
+      self->drained_ += got;
+      if (error || self->drained_ >= self->server_.limits.drainBytes) return self->close();
       self->drain();
     });
   }
@@ -440,6 +447,7 @@ class DisplayConnection : public std::enable_shared_from_this<DisplayConnection>
   uint64_t answered_ = 0;
   bool closed_ = false;
   bool draining_ = false;
+  size_t drained_ = 0;
   // A stream's.
   std::shared_ptr<DisplayStream> streaming_;
   std::deque<std::string> outgoing_;

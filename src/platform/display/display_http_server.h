@@ -6,7 +6,8 @@
 //
 // Each request is decided on its head (Admit: Host, credential, method, route, the length of
 // its body against the route's own limit) before a byte of its body is read; a refused one is
-// answered and the connection ends. Only an admitted request's body is read, in memory up to
+// answered and the connection ends (what the client still sends is dropped, `drainBytes` of it
+// at most, so that it hears the answer). A head with two Host fields is refused (400). Only an admitted request's body is read, in memory up to
 // its route's limit, or into a file as it comes (an upload).
 //
 // Connections have two budgets. One that has not shown an admitted request yet (no
@@ -45,6 +46,8 @@ class DisplayHttpServer {
     double bodySeconds = 120;
     double answerSeconds = 30;
     size_t streamBacklog = 16 * 1024 * 1024;
+    // What is read and dropped of a refused request's body at most before the connection ends.
+    size_t drainBytes = 64 * 1024;
   };
   // Decides on a request's head (its body still empty).
   using Admit = std::function<DisplayAdmission(const DisplayRequest& head)>;

@@ -3,7 +3,9 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
+#include <mutex>
 
 #include "platform/display/display_event.h"
 #include "platform/display/display_event_delivery.h"
@@ -43,6 +45,12 @@ std::optional<uint64_t> decimal(std::string_view text) {
   return value;
 }
 
+// What an answer that is no page of ours carries, whoever gives it.
+void guardHeaders(DisplayResponse& response) {
+  response.setHeader("X-Content-Type-Options", "nosniff");
+  response.setHeader("Referrer-Policy", "no-referrer");
+}
+
 // The next segment of a path ("a/b" -> "a", leaving "b").
 std::string_view takeSegment(std::string_view& path) {
   const size_t slash = path.find('/');
@@ -53,7 +61,39 @@ std::string_view takeSegment(std::string_view& path) {
 
 }  // namespace
 
-DisplayRoutes::DisplayRoutes(std::shared_ptr<DisplaySession> session) : session_(std::move(session)) {}
+namespace {
+
+// A place in the budget of pending files; the budget lives on with the last of them.
+class PendingFileHold {
+ public:
+  PendingFileHold(std::shared_ptr<DisplayPendingFiles> files, uint64_t bytes) : files_(std::move(files)), bytes_(bytes) {}
+  ~PendingFileHold() { files_->giveBack(bytes_); }
+  PendingFileHold(const PendingFileHold&) = delete;
+  PendingFileHold& operator=(const PendingFileHold&) = delete;
+
+ private:
+  std::shared_ptr<DisplayPendingFiles> files_;
+  uint64_t bytes_;
+};
+
+}  // namespace
+
+std::shared_ptr<void> DisplayPendingFiles::hold(uint64_t bytes) {
+  {
+    std::lock_guard lock(mutex_);
+    if (bytes > capBytes_ - heldBytes_) return nullptr;
+    heldBytes_ += bytes;
+  }
+  return std::make_shared<PendingFileHold>(shared_from_this(), bytes);
+}
+
+void DisplayPendingFiles::giveBack(uint64_t bytes) {
+  std::lock_guard lock(mutex_);
+  heldBytes_ -= bytes;
+}
+
+DisplayRoutes::DisplayRoutes(std::shared_ptr<DisplaySession> session)
+    : session_(std::move(session)), pendingFiles_(std::make_shared<DisplayPendingFiles>(kMaxPendingFileBytes)) {}
 
 DisplayAdmission DisplayRoutes::admit(const DisplayRequest& head) const {
   const DisplayAccess& access = session_->access;
@@ -66,34 +106,60 @@ DisplayAdmission DisplayRoutes::admit(const DisplayRequest& head) const {
     if (!view || !session_->assets.webFrameOfKey(*view, takeSegment(path))) return DisplayAdmission::refused(403);
     return {};
   }
-  if (auto key = DisplayAccess::oneTimeKeyOf(head.path); key && session_->oneTimeKeys.isGood(*key)) return {};
+  if (auto key = DisplayAccess::oneTimeKeyOf(head.path)) {
+    if (session_->oneTimeKeys.isGood(*key)) return {};
+    // Refused on its head (the connection gains no place), with the way to the page.
+    DisplayResponse used = oneTimeAddressUsed();
+    guardHeaders(used);
+    return DisplayAdmission::refused(std::move(used));
+  }
   return DisplayAdmission::refused(403);
+}
+
+DisplayResponse DisplayRoutes::oneTimeAddressUsed() {
+  DisplayResponse response =
+      DisplayResponse::text(403, "This address was good once, for a minute. Open the address qimu printed.\n");
+  noStore(response);
+  return response;
 }
 
 DisplayAdmission DisplayRoutes::admitSession(std::string_view route, const DisplayRequest& head) const {
   if (head.method == "GET") return {};
   if (head.method != "POST" || !isOwnPost(head)) return DisplayAdmission::refused(403);
-  if (route == "api/event") return {0, kMaxEventBytes, {}};
+  if (route == "api/event") return DisplayAdmission::taken(kMaxEventBytes);
   if (route != "api/file") return DisplayAdmission::refused(404);
-  // A file goes to its own file in the home as it comes.
+  // A file goes to its own file in the home as it comes, within what the files being
+  // received may take together (one without a length may take the most a file may).
+  const uint64_t size = decimal(head.header("Content-Length")).value_or(kMaxFileBytes);
+  if (size > kMaxFileBytes) return DisplayAdmission::refused(413);
+  std::shared_ptr<void> hold = pendingFiles_->hold(size);
+  if (!hold) {
+    DisplayResponse busy = DisplayResponse::json(
+        503, "{\"error\":\"Too many files are being received at once. Send this one again when they are in.\"}");
+    busy.setHeader("Retry-After", "5");
+    guardHeaders(busy);
+    return DisplayAdmission::refused(std::move(busy));
+  }
   std::string why;
   std::string path = newDisplayFilePath(head.header("Content-Type"), &why);
   if (path.empty()) {
     qlog("display: no place for a file: " + why);
     return DisplayAdmission::refused(500);
   }
-  return {0, kMaxFileBytes, std::move(path)};
+  DisplayAdmission taken = DisplayAdmission::taken(static_cast<size_t>(size), std::move(path));
+  taken.bodyFileHold = std::move(hold);
+  return taken;
 }
 
 void DisplayRoutes::handle(const DisplayRequest& request, DisplayReply reply) const {
   // (The server admitted it; a request handed here by another way is decided the same.)
-  if (const int refusal = admit(request).refusal) {
-    reply(refusal == 403 ? forbidden() : DisplayResponse::withStatus(refusal));
+  if (DisplayAdmission admission = admit(request); admission.refusal) {
+    if (admission.refusalAnswer) return reply(std::move(*admission.refusalAnswer));
+    reply(admission.refusal == 403 ? forbidden() : DisplayResponse::withStatus(admission.refusal));
     return;
   }
   DisplayReply guarded([reply](DisplayResponse response) {
-    response.setHeader("X-Content-Type-Options", "nosniff");
-    response.setHeader("Referrer-Policy", "no-referrer");
+    guardHeaders(response);
     reply(std::move(response));
   });
   if (auto route = session_->access.sessionPath(request.path)) {
@@ -136,7 +202,7 @@ void DisplayRoutes::routeFrame(std::string_view path, const DisplayRequest& requ
 // to the session's address (in its own address bar, where a reload finds the page again).
 void DisplayRoutes::openOnce(std::string_view key, const DisplayReply& reply) const {
   if (!session_->oneTimeKeys.redeem(key)) {
-    reply(DisplayResponse::text(403, "This address was good once, for a minute. Open the address qimu printed.\n"));
+    reply(oneTimeAddressUsed());
     return;
   }
   DisplayResponse response = DisplayResponse::withStatus(303);
@@ -230,7 +296,13 @@ void DisplayRoutes::serveFrameMedia(uint64_t view, std::string_view key,
                                     const DisplayRequest& request, const DisplayReply& reply) const {
   auto resource = frameResource(view, key, request.param("u"), true, reply);
   if (!resource) return;
-  session_->onMain([url = resource->first, page = resource->second, range = parseWebFrameMediaRange(request.header("Range")),
+  // A range no part can answer is refused as a browser's server refuses it.
+  const std::optional<WebFrameMediaRange> range = parseWebFrameMediaRange(request.header("Range"));
+  if (!range) {
+    reply(DisplayResponse::withStatus(416));
+    return;
+  }
+  session_->onMain([url = resource->first, page = resource->second, range = *range,
                     cancellation = request.cancellation, reply](DisplaySession& session) {
     if (cancellation->isCancelled()) return;
     auto fetch = fetchWebFrameMedia(url, page, range, [reply](std::optional<WebFrameMediaPart> got) {

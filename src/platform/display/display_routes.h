@@ -5,7 +5,8 @@
 //   GET  /TOKEN/api/feed?since=V     the change feed after version V (server-sent events)
 //   GET  /TOKEN/img/<digest>         a picture the page shows
 //   POST /TOKEN/api/event            what the person did (a DisplayEvent, small)
-//   POST /TOKEN/api/file?view=N      a file the person chose over view N (up to 32 MB)
+//   POST /TOKEN/api/file?view=N      a file the person chose over view N (up to 32 MB; the
+//                                    files being received hold 64 MB at most together)
 // and each web view's frame under its own random key, which stands for the token there (the
 // frame shows a post's content: it never sees the token):
 //   GET  /frame/<n>/<key>            the document of web view n's frame
@@ -13,7 +14,8 @@
 //   GET  /frame/<n>/<key>/media?u=   a video or sound of that document (in parts, as the
 //                                    browser asks for them with Range)
 // and the one-time address handed to a browser by another program, which leads to the page:
-//   GET  /open/<key>                 once, within a minute of being made (display_access.h)
+//   GET  /open/<key>                 once, within a minute of being made (display_access.h);
+//                                    used or expired, it says to open the address printed
 // A request is decided on its head (admit: Host, credential, method, route, its body's size)
 // before its body is read; a file is written to the home's temporary folder as it comes.
 // Handlers run on the server's thread and never wait: what touches the application runs on
@@ -21,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,11 +35,30 @@ namespace qimu {
 
 class DisplaySession;
 
+// What the files being received (an upload's file, from its head until its request is done)
+// may hold together. Any thread.
+class DisplayPendingFiles : public std::enable_shared_from_this<DisplayPendingFiles> {
+ public:
+  explicit DisplayPendingFiles(uint64_t capBytes) : capBytes_(capBytes) {}
+  // A hold of `bytes`, given back when its last copy goes; null when they would pass the cap.
+  std::shared_ptr<void> hold(uint64_t bytes);
+  // A hold's end.
+  void giveBack(uint64_t bytes);
+
+ private:
+  std::mutex mutex_;
+  const uint64_t capBytes_;
+  uint64_t heldBytes_ = 0;
+};
+
 class DisplayRoutes {
  public:
   // The largest body of an event, and of a file.
   static constexpr size_t kMaxEventBytes = 1024 * 1024;
   static constexpr size_t kMaxFileBytes = 32 * 1024 * 1024;
+  // What the files being received may take together: a file beyond it is refused (503) until
+  // they are in.
+  static constexpr uint64_t kMaxPendingFileBytes = 2 * kMaxFileBytes;
   // Names why an event that was taken went nowhere (a web view's frame that speaks for a
   // document it no longer shows).
   static constexpr const char* kDroppedHeader = "X-Qimu-Dropped";
@@ -58,6 +80,8 @@ class DisplayRoutes {
   // The admission of a request under the session's token ("" the page, "api/event" ...).
   DisplayAdmission admitSession(std::string_view route, const DisplayRequest& head) const;
   void openOnce(std::string_view key, const DisplayReply& reply) const;
+  // The answer to a one-time address used or expired: the way to the page.
+  static DisplayResponse oneTimeAddressUsed();
   // Whether a state change carries the token in its header and comes from our own origin.
   bool isOwnPost(const DisplayRequest& request) const;
 
@@ -79,6 +103,7 @@ class DisplayRoutes {
   void receiveFile(const DisplayRequest& request, const DisplayReply& reply) const;
 
   std::shared_ptr<DisplaySession> session_;
+  std::shared_ptr<DisplayPendingFiles> pendingFiles_;
 };
 
 }  // namespace qimu

@@ -1,7 +1,8 @@
 #pragma once
 // The display as a program runs it: raise the limit of open files (each connection takes
-// one), start it, print the address to open (and hand the browser a one-time address to it
-// with xdg-open when asked: display_access.h), run the main loop until the process is asked to
+// one), start it, print the address to open (and, when asked, start the browser with
+// xdg-open on a page only the person can read that leads it on to a one-time address:
+// display_access.h), run the main loop until the process is asked to
 // stop (SIGINT, SIGTERM, or SIGHUP when its terminal closes), then stop it. The application is set up before and lives on after.
 //
 // With a store, the address is kept: the port and token of the last run are taken again

@@ -1,5 +1,6 @@
 #include "platform/display/display_server.h"
 
+#include "platform/display/display_event_delivery.h"
 #include "platform/display/display_http_server.h"
 #include "platform/display/display_routes.h"
 #include "platform/display/display_session.h"
@@ -29,6 +30,8 @@ bool DisplayServer::start(std::string* error) {
   };
   if (core_) return fail("the display already runs");
   if (options_.port < 0 || options_.port > 65535) return fail("no such port");
+  // Files an earlier run was receiving when it stopped are nobody's now.
+  clearDisplayFiles();
   auto core = std::make_unique<Core>();
   Core* c = core.get();
   core->http = std::make_unique<DisplayHttpServer>(
@@ -68,8 +71,10 @@ std::string DisplayServer::address() const {
   return core_ ? core_->session->access.address() : std::string();
 }
 
-std::string DisplayServer::oneTimeAddress() {
-  return core_ ? core_->session->access.oneTimeAddress(core_->session->oneTimeKeys.issue()) : std::string();
+std::string DisplayServer::oneTimeAddress(std::function<void()> whenUsed) {
+  if (!core_) return {};
+  const std::string key = core_->session->oneTimeKeys.issue(DisplayOneTimeKeys::Clock::now(), std::move(whenUsed));
+  return core_->session->access.oneTimeAddress(key);
 }
 
 std::string DisplayServer::token() const {

@@ -15,6 +15,7 @@
 // start(), stop(), refresh() and the destructor run on the main thread; the main run loop
 // must run (RunLoop::run, runUntil) for the display to follow the screen and deliver events.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,9 +50,10 @@ class DisplayServer {
   // The address to open ("http://127.0.0.1:PORT/TOKEN/"); "" when not running.
   std::string address() const;
   // A new one-time address that leads to the page ("http://127.0.0.1:PORT/open/KEY", good
-  // once and for a minute; display_access.h): what is handed to another program, which
-  // shows its arguments to every local user. "" when not running.
-  std::string oneTimeAddress();
+  // once and for a minute; display_access.h): what is handed to a browser another program
+  // starts. `whenUsed` (may be empty) runs once the address was used, on the server's thread.
+  // "" when not running.
+  std::string oneTimeAddress(std::function<void()> whenUsed = {});
   // The session's token; "" when not running.
   std::string token() const;
 

@@ -1,11 +1,15 @@
 #include "platform/display/web_frame_pictures.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string_view>
 
 #include "platform/foundation/ascii_text.h"
+#include "platform/net/curl_transport.h"
 #include "platform/net/http_request.h"
 #include "platform/web/web_document.h"
 
@@ -22,6 +26,51 @@ bool startsWith(const Data& bytes, std::string_view magic, size_t at = 0) {
   for (size_t i = 0; i < magic.size(); ++i) {
     if (bytes[at + i] != static_cast<uint8_t>(magic[i])) return false;
   }
+  return true;
+}
+
+// Whether an IPv4 address (in host order) is of this machine, of a private or shared network,
+// link-local, or of no one (0/8, multicast, reserved): anything but a public address.
+bool isNonPublicIPv4(uint32_t address) {
+  const auto within = [address](uint32_t network, int bits) { return (address >> (32 - bits)) == (network >> (32 - bits)); };
+  return within(0x00000000, 8) || within(0x0A000000, 8) || within(0x64400000, 10) || within(0x7F000000, 8) ||
+         within(0xA9FE0000, 16) || within(0xAC100000, 12) || within(0xC0000000, 24) || within(0xC0A80000, 16) ||
+         within(0xC6120000, 15) || address >= 0xE0000000;
+}
+
+bool isNonPublicIPv6(const in6_addr& address) {
+  const uint8_t* b = address.s6_addr;
+  const auto zeros = [b](int from, int to) { return std::all_of(b + from, b + to, [](uint8_t x) { return x == 0; }); };
+  const auto embeddedIPv4 = [b] {
+    return isNonPublicIPv4(static_cast<uint32_t>(b[12]) << 24 | static_cast<uint32_t>(b[13]) << 16 |
+                           static_cast<uint32_t>(b[14]) << 8 | b[15]);
+  };
+  // ::, ::1 and the IPv4-compatible ::a.b.c.d; ::ffff:a.b.c.d; 64:ff9b::a.b.c.d (NAT64).
+  if (zeros(0, 12)) return true;
+  if (zeros(0, 10) && b[10] == 0xff && b[11] == 0xff) return embeddedIPv4();
+  if (b[0] == 0x00 && b[1] == 0x64 && b[2] == 0xff && b[3] == 0x9b && zeros(4, 12)) return embeddedIPv4();
+  // Unique local fc00::/7, link-local fe80::/10, site-local fec0::/10, multicast ff00::/8.
+  return (b[0] & 0xfe) == 0xfc || (b[0] == 0xfe && (b[1] & 0x80) == 0x80) || b[0] == 0xff;
+}
+
+// Whether a post's address may be fetched through the application's network: a host of the
+// site's (the connect-to map sends it where the site is, however that is reached) or any
+// host but this machine and the networks it is on, named by an address (127.0.0.1, 10.1.2.3,
+// [::1], 2130706433 ...) or as localhost.
+bool isFetchableForAPost(const URL& url) {
+  std::string host = url.host();
+  if (connectToRedirects(host, url.effectivePort())) return true;
+  // An escaped host is read differently by different readers.
+  if (host.empty() || host.find('%') != std::string::npos) return false;
+  if (host.back() == '.') host.pop_back();
+  if (host == "localhost" || host.ends_with(".localhost")) return false;
+  if (host.front() == '[' && host.back() == ']') {
+    in6_addr v6{};
+    return ::inet_pton(AF_INET6, host.substr(1, host.size() - 2).c_str(), &v6) == 1 && !isNonPublicIPv6(v6);
+  }
+  // Every form of an IPv4 address a connection takes (dotted, shortened, one number, hex, octal).
+  in_addr v4{};
+  if (::inet_aton(host.c_str(), &v4) != 0) return !isNonPublicIPv4(ntohl(v4.s_addr));
   return true;
 }
 
@@ -90,7 +139,7 @@ void fetchWebFrameResource(const std::string& url, const std::string& referer,
                            std::string (*typeOf)(const std::string&, const Data&), double seconds,
                            std::function<void(std::optional<WebFramePicture>)> done) {
   auto address = URL::parse(url);
-  if (!address || !address->isHTTP()) {
+  if (!address || !address->isHTTP() || !isFetchableForAPost(*address)) {
     done(std::nullopt);
     return;
   }
@@ -120,42 +169,7 @@ void fetchWebFramePicture(const std::string& url, const std::string& referer,
   fetchWebFrameResource(url, referer, &webFramePictureType, kPictureFetchSeconds, std::move(done));
 }
 
-std::optional<WebFrameMediaRange> parseWebFrameMediaRange(std::string_view header) {
-  const auto number = [](std::string_view text) -> std::optional<uint64_t> {
-    uint64_t value = 0;
-    const char* end = text.data() + text.size();
-    auto [at, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || at != end) return std::nullopt;
-    return value;
-  };
-  std::string_view spec = trimAscii(header, " \t");
-  if (!spec.starts_with("bytes=")) return std::nullopt;
-  spec = trimAscii(spec.substr(6), " \t");
-  const size_t dash = spec.find('-');
-  if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) return std::nullopt;
-  auto first = number(trimAscii(spec.substr(0, dash), " \t"));
-  const std::string_view lastText = trimAscii(spec.substr(dash + 1), " \t");
-  if (!first) return std::nullopt;
-  WebFrameMediaRange range{*first, std::nullopt};
-  if (!lastText.empty()) {
-    range.last = number(lastText);
-    if (!range.last || *range.last < range.first) return std::nullopt;
-  }
-  return range;
-}
-
 namespace {
-
-// "bytes FIRST-LAST/TOTAL" (TOTAL may be "*"): FIRST and LAST; nothing for another form.
-std::optional<std::pair<uint64_t, uint64_t>> contentRangeSpan(std::string_view header) {
-  header = trimAscii(header, " \t");
-  if (!header.starts_with("bytes ")) return std::nullopt;
-  std::string_view span = header.substr(6);
-  span = span.substr(0, span.find('/'));
-  auto range = parseWebFrameMediaRange("bytes=" + std::string(span));
-  if (!range || !range->last) return std::nullopt;
-  return std::make_pair(range->first, *range->last);
-}
 
 // What the browser hears of a fetched part: a part at the start is told by its type or first
 // bytes as a whole is; a later one has no first bytes to tell, and goes as the type it was
@@ -169,10 +183,10 @@ std::string mediaPartType(const std::string& contentType, const Data& bytes, uin
 }  // namespace
 
 std::shared_ptr<HttpRequest> fetchWebFrameMedia(const std::string& url, const std::string& referer,
-                                                std::optional<WebFrameMediaRange> range,
+                                                const WebFrameMediaRange& range,
                                                 std::function<void(std::optional<WebFrameMediaPart>)> done) {
   auto address = URL::parse(url);
-  if (!address || !address->isHTTP()) {
+  if (!address || !address->isHTTP() || !isFetchableForAPost(*address)) {
     done(std::nullopt);
     return nullptr;
   }
@@ -181,16 +195,15 @@ std::shared_ptr<HttpRequest> fetchWebFrameMedia(const std::string& url, const st
   // Byte ranges are of the bytes as they are stored.
   request->setAllowCompressedResponse(false);
   request->setTimeOutSeconds(kMediaFetchSeconds);
-  if (range) {
-    const uint64_t last = std::min(range->last.value_or(UINT64_MAX), range->first + kWebFrameMediaPartBytes - 1);
-    request->addRequestHeader("Range", "bytes=" + std::to_string(range->first) + "-" + std::to_string(last));
-  }
+  const WebFrameMediaRange asked = webFrameMediaPart(range);
+  request->addRequestHeader("Range", webFrameMediaRangeHeader(asked));
+  request->setMaximumBodyBytes(kWebFrameMediaPartBytes);
   // The request holds itself until it ends.
-  auto finished = [done, range](HttpRequest& r) {
+  auto finished = [done, asked](HttpRequest& r) {
     const int status = r.responseStatusCode();
     if (r.error() || !(status == 200 || status == 206 || status == 416)) return done(std::nullopt);
-    const std::string contentType = r.responseHeader("Content-Type").value_or("");
     const Data& bytes = r.responseData();
+    if (bytes.size() > kWebFrameMediaPartBytes) return done(std::nullopt);
     WebFrameMediaPart part;
     if (status == 416) {
       part.status = 416;
@@ -200,32 +213,40 @@ std::shared_ptr<HttpRequest> fetchWebFrameMedia(const std::string& url, const st
     uint64_t first = 0;
     if (status == 206) {
       // Only the part asked for.
-      auto span = contentRangeSpan(r.responseHeader("Content-Range").value_or(""));
-      if (!range || !span || span->first != range->first || span->second - span->first + 1 != bytes.size()) {
-        return done(std::nullopt);
-      }
-      const std::string header = *r.responseHeader("Content-Range");
+      const std::string header = r.responseHeader("Content-Range").value_or("");
+      auto span = webFrameContentRangeSpan(header);
+      if (!span || span->second - span->first + 1 != bytes.size()) return done(std::nullopt);
+      const bool fits = asked.suffix ? bytes.size() <= *asked.suffix
+                                     : span->first == asked.first && span->second <= *asked.last;
+      if (!fits) return done(std::nullopt);
       part.status = 206;
       part.contentRange = header;
       first = span->first;
       part.bytes = bytes;
-    } else if (range && (range->first > 0 || range->last)) {
-      // The whole came (its server takes no ranges): the part asked for of it.
-      if (range->first >= bytes.size()) {
-        part.status = 416;
-        part.contentRange = "bytes */" + std::to_string(bytes.size());
-        return done(std::move(part));
-      }
-      const uint64_t last = std::min<uint64_t>(range->last.value_or(UINT64_MAX), bytes.size() - 1);
-      part.status = 206;
-      part.contentRange = "bytes " + std::to_string(range->first) + "-" + std::to_string(last) + "/" +
-                          std::to_string(bytes.size());
-      first = range->first;
-      part.bytes.assign(bytes.begin() + static_cast<ptrdiff_t>(first), bytes.begin() + static_cast<ptrdiff_t>(last + 1));
     } else {
-      part.bytes = bytes;
+      // The whole came (its server takes no ranges; it is no larger than a part): the part
+      // asked for of it, or the whole when that is what was asked.
+      const uint64_t total = bytes.size();
+      uint64_t last = total == 0 ? 0 : total - 1;
+      if (asked.suffix) {
+        first = total - std::min<uint64_t>(*asked.suffix, total);
+      } else if (asked.first >= total) {
+        part.status = 416;
+        part.contentRange = "bytes */" + std::to_string(total);
+        return done(std::move(part));
+      } else {
+        first = asked.first;
+        last = std::min(last, *asked.last);
+      }
+      if (first == 0 && last + 1 == total) {
+        part.bytes = bytes;
+      } else {
+        part.status = 206;
+        part.contentRange = "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(total);
+        part.bytes.assign(bytes.begin() + static_cast<ptrdiff_t>(first), bytes.begin() + static_cast<ptrdiff_t>(last + 1));
+      }
     }
-    part.mimeType = mediaPartType(contentType, part.bytes, first);
+    part.mimeType = mediaPartType(r.responseHeader("Content-Type").value_or(""), part.bytes, first);
     if (part.mimeType.empty() || part.bytes.empty()) return done(std::nullopt);
     done(std::move(part));
   };

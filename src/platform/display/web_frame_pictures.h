@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/display/web_frame_media_range.h"
 #include "platform/foundation/data.h"
 
 namespace qimu {
@@ -39,15 +40,6 @@ struct WebFramePicture {
 void fetchWebFramePicture(const std::string& url, const std::string& referer,
                           std::function<void(std::optional<WebFramePicture>)> done);
 
-// The part of a video or sound a browser asks for ("Range: bytes=FIRST-" or "bytes=FIRST-LAST").
-struct WebFrameMediaRange {
-  uint64_t first = 0;
-  std::optional<uint64_t> last;
-};
-// The range a Range header asks for; nothing for no header, or one of another form (several
-// ranges, a suffix), which is answered with the whole.
-std::optional<WebFrameMediaRange> parseWebFrameMediaRange(std::string_view header);
-
 // What a fetch of a video or sound answers: the whole (200), a part (206, with its
 // Content-Range "bytes FIRST-LAST/TOTAL") or nothing there (416, "bytes */TOTAL").
 struct WebFrameMediaPart {
@@ -56,16 +48,14 @@ struct WebFrameMediaPart {
   Data bytes;
   std::string contentRange;
 };
-// The most of a video or sound one answer holds: a browser asking for more (as it does,
-// "bytes=0-") gets this much and asks again for what follows.
-inline constexpr uint64_t kWebFrameMediaPartBytes = 1024 * 1024;
-
-// Fetches a video or sound the same way (of `range`, when given, at most
-// kWebFrameMediaPartBytes); `done` hears it, or nothing when the fetch failed or its answer is
-// neither. The fetch is the returned request (null when none started): clearDelegatesAndCancel()
-// on it stops it, and then `done` is not called.
+// Fetches a video or sound the same way, of `range` one part at most (webFrameMediaPart):
+// the site is asked for that part, and an answer that holds more than a part (a site that
+// takes no ranges sends the whole) ends the fetch as soon as it passes that size, nothing of
+// it kept. `done` hears the part, or nothing when the fetch failed or its answer is neither.
+// The fetch is the returned request (null when none started): clearDelegatesAndCancel() on
+// it stops it, and then `done` is not called.
 std::shared_ptr<HttpRequest> fetchWebFrameMedia(const std::string& url, const std::string& referer,
-                                                std::optional<WebFrameMediaRange> range,
+                                                const WebFrameMediaRange& range,
                                                 std::function<void(std::optional<WebFrameMediaPart>)> done);
 
 // The picture type of the bytes, told by the answer's Content-Type ("image/...") or, without
