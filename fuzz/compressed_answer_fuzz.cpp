@@ -4,6 +4,7 @@
 // stays within the limit.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -67,6 +68,9 @@ void openListener() {
 
 // Answers one connection with `head` and `body`, having read the request's head.
 void answerOne(const std::string& head, const std::string& body) {
+  // (A transport that never connects leaves the server to give up.)
+  pollfd waiting{listener, POLLIN, 0};
+  if (::poll(&waiting, 1, 10000) != 1) return;
   const int connection = ::accept(listener, nullptr, nullptr);
   if (connection < 0) return;
   std::string request;
