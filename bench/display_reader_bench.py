@@ -120,7 +120,14 @@ if (!window.__qb) {
     __qb.lifted = performance.timeOrigin + performance.now();
     if (__qb.tapping) { __qb.tap = __qb.lifted; __qb.change = 0; }
   };
-  addEventListener('message', function (e) { if (e.data && e.data.kind === 'up') lifted(); }, true);
+  addEventListener('message', function (e) {
+    if (!e.data) return;
+    if (e.data.kind === 'up') lifted();
+    // What the frame made of the last drag across it: a swipe (of so many seconds) or a
+    // selection.
+    if (e.data.kind === 'swipe') __qb.drag = 'the frame told a swipe of ' + e.data.seconds + ' s';
+    if (e.data.kind === 'selection' && e.data.text) __qb.drag = 'the frame told a selection, no swipe';
+  }, true);
   addEventListener('pointerup', lifted, true);
   new MutationObserver(function () {
     if (__qb.tapping && __qb.tap && !__qb.change && bars() !== __qb.before) {
@@ -313,6 +320,19 @@ class Reader:
                            lambda: self.frame_point(css, text), timeout=20)
         self.click_frame_at(point)
 
+    def swipe_right(self):
+        """A right swipe across the reader's page where no link or picture lies, as the walks'
+        swipe but drawn in two quick steps: a drag the loaded machine draws out past the
+        frame's longest swipe (0.8 s) selects text instead."""
+        from selenium.webdriver.common.action_chains import ActionChains
+        size = self.frame("return [innerWidth, innerHeight];") or [0, 0]
+        spot = wait_until("no place on the reader's page to swipe across", lambda: self.walk.clear_spot(
+            [120], range(60, int(size[1]) - 110, 15), 150), timeout=10)
+        frame, x, y = self.walk._frame_offset(*spot)
+        chain = ActionChains(self.driver, duration=20)
+        chain.move_to_element_with_offset(frame, x, y).click_and_hold()
+        chain.move_by_offset(75, 0).move_by_offset(75, 0).release().perform()
+
     def paints(self, in_frame):
         script = "return window.__qbPaints || [];"
         return (self.frame(script) if in_frame else self.page(script)) or []
@@ -501,15 +521,20 @@ class Bench:
 
     def back_to_first(self):
         """Right swipes across the reader's page back to its first page: a swipe that turns no
-        page back fails the run (the walk acts once)."""
+        page back fails the run, with what the frame made of it (the walk acts once)."""
         while True:
             now = wait_until("the reader shows no page", self.r.pages, timeout=30)
             if now[0] == 1:
                 return
             self.r.shows_its_document()
-            self.r.walk.swipe(150)
-            wait_until(f"a right swipe on page {now[0]} turned no page back (the reader shows "
-                       f"{self.r.pages()})", lambda: (self.r.pages() or (0,))[0] == now[0] - 1, timeout=10)
+            self.watch()
+            self.r.page("__qb.drag = 'the frame told nothing of the drag';")
+            self.r.swipe_right()
+            try:
+                wait_until("", lambda: (self.r.pages() or (0,))[0] == now[0] - 1, timeout=10)
+            except AssertionError:
+                raise AssertionError(f"a right swipe on page {now[0]} turned no page back: "
+                                     f"{self.r.page('return __qb.drag;')}; the reader shows {self.r.pages()}")
 
 
 def cold_start(qimu, driver, log):

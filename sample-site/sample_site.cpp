@@ -242,6 +242,11 @@ bool SampleSite::start(int port) {
   // An idle keep-alive connection holds a server thread until it times out, and stop() waits
   // for every thread: keep that wait short.
   server->set_keep_alive_timeout(1);
+  // One request a connection: httplib waits for a connection's next request by polling it for
+  // 10 ms and sleeping 1 ms, over and over, a thread woken about 90 times a second for every
+  // idle connection until its keep-alive time-out (a quarter of the application's CPU while it
+  // turns pages); a fresh loopback connection costs far less.
+  server->set_keep_alive_max_count(1);
   // httplib writes an answer's headers and body separately: without TCP_NODELAY the body
   // waits for the client's delayed acknowledgement of the headers (about 40 ms a page).
   // Accepted connections inherit the option from the listening socket.

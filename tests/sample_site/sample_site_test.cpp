@@ -43,6 +43,21 @@ TEST(SampleSiteLifeTest, StartsOnAFreePortAndStopsRefusingConnections) {
   EXPECT_TRUE(get(port, hosts::kBoard, "/ajax/ping"));
 }
 
+// A connection kept open after its answer would hold a server thread polling it until the
+// keep-alive time-out: the answer closes it.
+TEST(SampleSiteLifeTest, EveryAnswerClosesItsConnection) {
+  SampleSite site;
+  ASSERT_TRUE(site.start());
+  auto client = clientFor(site.port());
+  client.set_keep_alive(true);
+  for (int i = 0; i < 2; ++i) {
+    auto res = client.Get("/ajax/ping", hostHeader(hosts::kBoard));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Connection"), "close");
+  }
+}
+
 TEST(SampleSiteLifeTest, APortInUseIsRefused) {
   SampleSite first;
   ASSERT_TRUE(first.start());

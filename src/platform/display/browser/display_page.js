@@ -89,15 +89,6 @@
     if (focused && document.activeElement !== input) input.focus();
     if (!focused && document.activeElement === input) input.blur();
   };
-  // A web view's frame that is to show another document of the view stays the same element
-  // and the new document comes into it. A new frame element would cost the browser a fresh
-  // process for the sandboxed frame, a large part of a page turn. A frame that told us it
-  // shows a document of its view (its 'ready') is sent the next ones to put in its place,
-  // with no navigation; any other frame (one that is loading, say) goes to the new document,
-  // in place of the one it shows in the frame's history (the back button stays the
-  // application's), and so does one that does not say it shows what it was sent. The address
-  // shown is kept in data-src: the frame loads its src again whenever it is moved (see
-  // framesAtTheirPlace).
   // An empty frame is kept in the page, hidden and more confined than a web view's (no script
   // runs in it), so that the browser's process for the display's sandboxed frames is there
   // before a web view comes: a browser that gives sandboxed frames a process of their own
@@ -113,6 +104,15 @@
     document.body.appendChild(kept);
   };
   keepFrameProcess();
+  // A web view's frame that is to show another document of the view stays the same element
+  // and the new document comes into it. A new frame element would cost the browser a fresh
+  // process for the sandboxed frame, a large part of a page turn. A frame that told us it
+  // shows a document of its view (its 'ready') is sent the next ones to put in its place,
+  // with no navigation; one still loading is sent them once it says so (see sendWhenReady);
+  // one that does not say it shows what it was sent goes to the new document, in place of the
+  // one it shows in the frame's history (the back button stays the application's). The address
+  // shown is kept in data-src: the frame loads its src again whenever it is moved (see
+  // framesAtTheirPlace).
   var frameOf = function (c) {
     return c && c.childNodes.length === 1 && c.firstChild.tagName === 'IFRAME' ? c.firstChild : null;
   };
