@@ -281,6 +281,42 @@ TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing) {
             (std::vector<std::string>{name, name + ".lastgood"}));
 }
 
+TEST_F(UserDefaultsTest, HeldWritesWriteTheStoreOnceWhenTheLastHoldEnds) {
+  defaults().setObject(Value("before"), "kept");  // the file the held writes replace
+  const uint64_t written = defaults().writeCount();
+  {
+    UserDefaults::HeldWrites outer(defaults());
+    {
+      UserDefaults::HeldWrites inner(defaults());
+      defaults().setInteger(1, "a");
+      EXPECT_TRUE(defaults().synchronize());
+      defaults().setObject(Value("two"), "b");
+      defaults().removeObjectForKey("kept");
+      EXPECT_TRUE(defaults().synchronize());
+    }
+    // Read while held: the values, not yet the file.
+    EXPECT_EQ(defaults().integerForKey("a"), 1);
+    EXPECT_EQ(defaults().writeCount(), written);
+    EXPECT_EQ(*fileContents(), Value(Dictionary{{"kept", Value("before")}}));
+  }
+  EXPECT_EQ(defaults().writeCount(), written + 1);
+  EXPECT_EQ(*fileContents(), Value(Dictionary{{"a", Value(1)}, {"b", Value("two")}}));
+  // The file replaced is still the last good copy, and a change after the hold writes at once.
+  EXPECT_EQ(*propertyListFromFile(storePath() + ".lastgood"),
+            Value(Dictionary{{"kept", Value("before")}}));
+  defaults().setBool(true, "after");
+  EXPECT_EQ(defaults().writeCount(), written + 2);
+  restart();
+  EXPECT_EQ(defaults().integerForKey("a"), 1);
+  EXPECT_TRUE(defaults().boolForKey("after"));
+}
+
+TEST_F(UserDefaultsTest, AHoldWithNothingChangedWritesNothing) {
+  { UserDefaults::HeldWrites hold(defaults()); }
+  EXPECT_EQ(defaults().writeCount(), 0u);
+  EXPECT_FALSE(files_.fileExistsAtPath(storePath()));
+}
+
 }  // namespace
 }  // namespace qimu
 

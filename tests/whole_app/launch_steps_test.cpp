@@ -15,7 +15,9 @@
 #include "kit/kw_navigation_controller.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/property_list.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/net/reachability.h"
 #include "platform/services/share_sdk.h"
 #include "platform/ui/ui_application.h"
@@ -141,6 +143,19 @@ TEST_F(LaunchStepsTest, EveryStepOfTheLaunchRunsWithTheApplicationsOwnServices) 
     }();
   }
   EXPECT_GT(site.requests().size(), requestsBefore);
+}
+
+// A launch in a fresh home sets many values, most with a synchronize of their own: the store
+// is written once, when the launch has them all, and what it wrote is what a new process finds.
+TEST_F(LaunchStepsTest, AFreshLaunchWritesTheUserDefaultsOnce) {
+  UserDefaults& defaults = UserDefaults::standard();
+  const uint64_t before = defaults.writeCount();
+  ASSERT_TRUE(ApplicationLauncher::launch());
+  launched = true;
+  EXPECT_EQ(defaults.writeCount(), before + 1);
+  auto written = propertyListFromFile(defaults.filePath());
+  ASSERT_TRUE(written && written->isDictionary());
+  EXPECT_EQ(written->dictionary()->get("APP_STARTUP").longLongValue(), 1);
 }
 
 

@@ -91,7 +91,7 @@ void UserDefaults::loadLocked() {
 
 bool UserDefaults::writeLocked() {
   if (writeBlocked_) return false;
-  if (!dirty_) return true;
+  if (!dirty_ || holds_ > 0) return true;
   FileManager& files = FileManager::defaultManager();
   const std::string folder = std::filesystem::path(path_).parent_path().string();
   if (fileIsGood_) keepLastGoodCopyLocked();
@@ -104,7 +104,23 @@ bool UserDefaults::writeLocked() {
   }
   dirty_ = false;
   fileIsGood_ = true;
+  ++writes_;
   return true;
+}
+
+UserDefaults::HeldWrites::HeldWrites(UserDefaults& store) : store_(store) {
+  std::lock_guard lock(store_.mutex_);
+  ++store_.holds_;
+}
+
+UserDefaults::HeldWrites::~HeldWrites() {
+  std::lock_guard lock(store_.mutex_);
+  if (--store_.holds_ == 0 && store_.loaded_) store_.writeLocked();
+}
+
+uint64_t UserDefaults::writeCount() const {
+  std::lock_guard lock(mutex_);
+  return writes_;
 }
 
 std::string UserDefaults::lastGoodPath() const { return path_ + ".lastgood"; }

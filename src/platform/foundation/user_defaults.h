@@ -7,6 +7,10 @@
 // write failed, and answers whether the file holds the store. Values registered with
 // registerDefaults() live in memory only and answer a key that has no stored value.
 //
+// While a HeldWrites lives (the application's start-up sets a good many values, each with a
+// synchronize(), and one write of the whole store is enough), changes and synchronize() only
+// mark the store as ahead of its file; the last HeldWrites to end writes it once.
+//
 // Before a write replaces a file this store read or wrote whole, that file is copied to
 // "NAME.lastgood". A file that does not read as a property list with a dictionary at its root
 // is moved aside as "NAME.corrupt"; the store then starts from the last good copy when there
@@ -65,8 +69,25 @@ class UserDefaults {
   // Adds to the registration domain (later registrations of a key replace earlier ones).
   void registerDefaults(const Dictionary& defaults);
 
-  // Writes the store when the file is behind it; true when the file holds the store.
+  // Writes the store when the file is behind it; true when the file holds the store. While
+  // writes are held, true when the write at their end may go ahead (the file is not blocked).
   bool synchronize();
+
+  // Holds this store's writes for its lifetime (see above); holds nest, and the store must
+  // outlive them.
+  class HeldWrites {
+   public:
+    explicit HeldWrites(UserDefaults& store);
+    ~HeldWrites();
+    HeldWrites(const HeldWrites&) = delete;
+    HeldWrites& operator=(const HeldWrites&) = delete;
+
+   private:
+    UserDefaults& store_;
+  };
+
+  // How many times this store has written its file (for tests and the start-up's account).
+  uint64_t writeCount() const;
 
   // The file this store reads and writes.
   std::string filePath() const;
@@ -90,6 +111,9 @@ class UserDefaults {
   bool writeBlocked_ = false;
   // True when the file on disk was read or written whole by this store.
   bool fileIsGood_ = false;
+  // Open HeldWrites; while there are any, writeLocked() writes nothing.
+  int holds_ = 0;
+  uint64_t writes_ = 0;
 
   struct StandardTag {};
   struct Standard;
