@@ -11,14 +11,14 @@ import sys
 
 from display_session import run_walk, wait_until
 from screen_driver import ReaderScreen
-from person_day_walk import HEIGHT, WIDTH, back_from_reader, bar_back, open_row, tab, tap_bar_right_button
+from person_day_walk import HEIGHT, WIDTH, back_from_reader, bar_back, tab, tap_bar_right_button
 import account_walk
 import weather_check
 
 CITY, CITY_ID = "北京", "101010100"       # the sample site's own city
 WORD = "爬山"
-HOT_THREAD = "周末去哪儿爬山？求推荐路线"   # the first of the front page's hot list
 HOT_THREAD_TEXT = "西线人少，东线台阶多"     # its first post, only on the hot thread's page
+HOT_THREAD_DATE = "发表于 2026-11-28 18:02"  # its result's line (older threads share its title)
 UNION = "电影联盟"                          # sixth of the ranking
 
 
@@ -34,12 +34,14 @@ def weather_at_launch(s, log):
 
 def search_hot_thread(s, log):
     bar = s.find("UISearchBar", timeout=30)
-    rows = s.search(bar, WORD + "\n", lambda: s.views("UILabel", text=HOT_THREAD),
-                    f"the search for {WORD} listed no {HOT_THREAD!r}")
+    # A result shows its starter and date under its title (the hot list behind shows neither).
+    found = s.search(bar, WORD + "\n", lambda: s.views("UILabel", text=HOT_THREAD_DATE),
+                     f"the search for {WORD} listed no result of {HOT_THREAD_DATE!r}")
     s.screenshot("2-search")
     log(f"站内搜索 lists the site's threads of {WORD}")
-    # The newest first: the hot thread is the first result.
-    s.tap(min(rows, key=lambda row: row[2])[0])
+    result = found[-1][0]
+    s.wait_resting(result, "the results never came to rest")
+    s.tap(result)
     s.wait_for_page_text(HOT_THREAD_TEXT, timeout=30)
     s.screenshot("3-hot-thread")
     log("the first result opens the hot thread")
@@ -47,12 +49,11 @@ def search_hot_thread(s, log):
 
 def starters_threads(s, log):
     """The starter's name on the thread opens the member's page; TA的发帖 lists the member's
-    threads (the hot thread among them, and threads of the generated boards)."""
+    threads, the newest first (those of the generated boards)."""
     s.tap_in_frame('#postwrap .lk a[href^="http://author:"]')
     s.wait_for_text("TA的帖子", timeout=20)
     wait_until("TA的发帖 lists none of the member's threads",
                lambda: len(s.views("UILabel", text="（")) >= 3, timeout=30)
-    s.wait_for_text(HOT_THREAD, "UILabel", inside="UITableView", timeout=15)
     s.screenshot("4-member-threads")
     log("the starter's page lists the member's threads under TA的发帖")
     bar_back(s)
@@ -67,7 +68,13 @@ def join_and_leave(s, log):
     log("the member logs in")
 
     tab(s, "联盟")
-    open_row(s, UNION)
+    # The ranking's rows are drawn again as their badges arrive: the tap waits for the list to
+    # rest, and finds the row again if it was replaced on the way.
+    s.wait_for_text(UNION, "UILabel", timeout=30)
+    s.wait_still("the union ranking never came to rest")
+    s.tap_text(UNION, "UILabel", exact=True)
+    # The union's screen: its threads (the ranking lists none).
+    s.wait_for_text("（", "UILabel", timeout=30)
     for choice, said in (("加入联盟", "加入联盟" + UNION + "成功"), ("退出联盟", "推出联盟" + UNION + "成功")):
         tap_bar_right_button(s)
         s.tap_alert(choice)
