@@ -182,19 +182,26 @@ TEST_F(DisplayLoadTest, FilesBeingReceivedHoldLittleTogetherAndNoneOutlivesTheRu
   EXPECT_NE(answer.value_or("").find("{\"error\":\"Too many files are being received at once."), std::string::npos);
   EXPECT_EQ(receiving(), slow.size());
 
+  // One is sent whole: it is taken as any other (its place was given when its head came).
+  const auto answerOf = [&](RawConnection& connection) {
+    auto answered = std::async(std::launch::async, [&] { return connection.answer(20); });
+    EXPECT_TRUE(runUntil([&] { return answered.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20));
+    return RawConnection::statusOf(answered.get());
+  };
+  ASSERT_TRUE(slow.back()->send(std::string(DisplayRoutes::kMaxFileBytes, 'q')));
+  EXPECT_EQ(answerOf(*slow.back()), 404) << "no view 1 takes a file";
+  slow.pop_back();
+
   // One goes away: its place is free again.
   slow.front().reset();
-  ASSERT_TRUE(runUntil([&] { return receiving() == slow.size() - 1; }));
+  ASSERT_TRUE(runUntil([&] { return receiving() == 0; }));
   int status = 503;
   for (int attempt = 0; attempt < 20 && status == 503; ++attempt) {
     RawConnection small(server.port());
     ASSERT_TRUE(small.send(upload(4) + "qimu"));
-    auto answered = std::async(std::launch::async, [&] { return small.answer(20); });
-    ASSERT_TRUE(runUntil([&] { return answered.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20));
-    status = RawConnection::statusOf(answered.get());
+    status = answerOf(small);
   }
-  EXPECT_NE(status, 503);
-  EXPECT_NE(status, 0);
+  EXPECT_EQ(status, 404);
 
   // What a run that was stopped hard left behind is removed when the display starts again.
   slow.clear();

@@ -96,9 +96,13 @@ DisplayRoutes::DisplayRoutes(std::shared_ptr<DisplaySession> session)
     : session_(std::move(session)), pendingFiles_(std::make_shared<DisplayPendingFiles>(kMaxPendingFileBytes)) {}
 
 DisplayAdmission DisplayRoutes::admit(const DisplayRequest& head) const {
+  return decide(head, true);
+}
+
+DisplayAdmission DisplayRoutes::decide(const DisplayRequest& head, bool placeForFile) const {
   const DisplayAccess& access = session_->access;
   if (!access.isAllowedHost(head.header("Host"))) return DisplayAdmission::refused(403);
-  if (auto route = access.sessionPath(head.path)) return admitSession(*route, head);
+  if (auto route = access.sessionPath(head.path)) return admitSession(*route, head, placeForFile);
   if (head.method != "GET") return DisplayAdmission::refused(403);
   if (head.path.starts_with("/frame/")) {
     std::string_view path = std::string_view(head.path).substr(7);
@@ -123,7 +127,8 @@ DisplayResponse DisplayRoutes::oneTimeAddressUsed() {
   return response;
 }
 
-DisplayAdmission DisplayRoutes::admitSession(std::string_view route, const DisplayRequest& head) const {
+DisplayAdmission DisplayRoutes::admitSession(std::string_view route, const DisplayRequest& head,
+                                             bool placeForFile) const {
   if (head.method == "GET") return {};
   if (head.method != "POST" || !isOwnPost(head)) return DisplayAdmission::refused(403);
   if (route == "api/event") return DisplayAdmission::taken(kMaxEventBytes);
@@ -132,6 +137,8 @@ DisplayAdmission DisplayRoutes::admitSession(std::string_view route, const Displ
   // received may take together (one without a length may take the most a file may).
   const uint64_t size = decimal(head.header("Content-Length")).value_or(kMaxFileBytes);
   if (size > kMaxFileBytes) return DisplayAdmission::refused(413);
+  // (A file received already has its place.)
+  if (!placeForFile) return DisplayAdmission::taken(static_cast<size_t>(size));
   std::shared_ptr<void> hold = pendingFiles_->hold(size);
   if (!hold) {
     DisplayResponse busy = DisplayResponse::json(
@@ -153,7 +160,7 @@ DisplayAdmission DisplayRoutes::admitSession(std::string_view route, const Displ
 
 void DisplayRoutes::handle(const DisplayRequest& request, DisplayReply reply) const {
   // (The server admitted it; a request handed here by another way is decided the same.)
-  if (DisplayAdmission admission = admit(request); admission.refusal) {
+  if (DisplayAdmission admission = decide(request, false); admission.refusal) {
     if (admission.refusalAnswer) return reply(std::move(*admission.refusalAnswer));
     reply(admission.refusal == 403 ? forbidden() : DisplayResponse::withStatus(admission.refusal));
     return;

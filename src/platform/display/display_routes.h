@@ -77,8 +77,11 @@ class DisplayRoutes {
                     const DisplayReply& reply) const;
   void routeFrame(std::string_view path, const DisplayRequest& request,
                   const DisplayReply& reply) const;
+  // admit(), taking a place for a file's body (and a path for it) only with `placeForFile`:
+  // a request being answered is decided again without.
+  DisplayAdmission decide(const DisplayRequest& head, bool placeForFile) const;
   // The admission of a request under the session's token ("" the page, "api/event" ...).
-  DisplayAdmission admitSession(std::string_view route, const DisplayRequest& head) const;
+  DisplayAdmission admitSession(std::string_view route, const DisplayRequest& head, bool placeForFile) const;
   void openOnce(std::string_view key, const DisplayReply& reply) const;
   // The answer to a one-time address used or expired: the way to the page.
   static DisplayResponse oneTimeAddressUsed();
