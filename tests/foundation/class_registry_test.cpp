@@ -107,7 +107,6 @@ TEST(ClassRegistryTest, RegistrationRules) {
   EXPECT_FALSE(registry.registerClass("$dict", "", factory));
   EXPECT_FALSE(registry.registerClass("C", "", nullptr));
   EXPECT_FALSE(registry.isRegistered("C"));
-  EXPECT_FALSE(registry.registerClass("B", "Other", factory));  // already registered
   EXPECT_EQ(registry.superclassOf("B"), "A");
 
   // A superclass chain that would loop back is refused, so every walk up the chain ends.
@@ -121,6 +120,22 @@ TEST(ClassRegistryTest, RegistrationRules) {
       registry.isSubclass("Z", "X"));  // the unregistered end of the chain still names an ancestor
   EXPECT_TRUE(registry.isSubclass("Unknown", "Unknown"));
   EXPECT_FALSE(registry.isSubclass("Unknown", "A"));
+}
+
+// Two places registering one name are a fault of the program, whichever registers first.
+TEST(ClassRegistryDeathTest, ANameRegisteredTwiceStopsTheProgramNamingIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto factory = [] { return ObjectPtr(std::make_shared<RegBase>()); };
+  EXPECT_DEATH(
+      {
+        ClassRegistry registry;
+        registry.registerClass("B", "", factory);
+        registry.registerClass("B", "Other", factory);
+      },
+      "the class \"B\" is registered twice");
+  // So does a class a set-up registered in every context.
+  EXPECT_DEATH(ClassRegistry::shared().registerClass<RegBase>("RegTestBase", ""),
+               "the class \"RegTestBase\" is registered twice");
 }
 
 TEST(ClassRegistryTest, FactoriesMayUseTheRegistryAndThreadsMayShareIt) {

@@ -10,12 +10,14 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 
 #include "common/charsets/kw_charset_convert.h"
 #include "engine/parse/html_raw_xml.h"
 #include "engine/parse/html_tree.h"
 #include "platform/foundation/ascii_text.h"
+#include "platform/foundation/libxml_arena.h"
 #include "platform/foundation/quiet_libxml.h"
 #include "platform/foundation/utf8_html_reading.h"
 #include "platform/foundation/ustring.h"
@@ -49,6 +51,9 @@ Result<std::shared_ptr<HTMLTree>> parse(const HTMLParser::Bytes& data, const std
                              : data->size();
   if (length == 0 || length > static_cast<size_t>(INT32_MAX)) return std::shared_ptr<HTMLTree>();
   const char* encoding = charset.empty() ? HTMLParser::defaultEnc() : charset.c_str();
+  // The document's blocks come from an arena of its own, given back with the document.
+  auto arena = std::make_unique<LibxmlArena>();
+  LibxmlArena::Scope inArena(*arena);
   QuietLibxml quiet;
   htmlDocPtr doc = namesUTF8(encoding) && isValidUTF8(std::string_view(bytes, length))
                        // Read as it is, a part at a time: no copy of the page beside the
@@ -64,6 +69,7 @@ Result<std::shared_ptr<HTMLTree>> parse(const HTMLParser::Bytes& data, const std
   if (!doc) return std::shared_ptr<HTMLTree>();
   auto tree = std::make_shared<HTMLTree>();
   tree->docs.push_back(rawOf(doc));
+  tree->arenas.push_back(std::move(arena));
   return tree;
 }
 

@@ -37,8 +37,10 @@ void HTMLTree::merge(const std::shared_ptr<HTMLTree>& a, const std::shared_ptr<H
   if (ra->docs.size() + ra->roots.size() > rb->docs.size() + rb->roots.size()) std::swap(ra, rb);
   rb->docs.insert(rb->docs.end(), ra->docs.begin(), ra->docs.end());
   rb->roots.insert(rb->roots.end(), ra->roots.begin(), ra->roots.end());
+  for (auto& arena : ra->arenas) rb->arenas.push_back(std::move(arena));
   ra->docs.clear();
   ra->roots.clear();
+  ra->arenas.clear();
   ra->forward = rb;
 }
 

@@ -6,10 +6,15 @@
 // is inserted into another, the two merge: the first hands everything it owns to the second
 // and forwards to it, so both sets of handles keep the merged whole alive. Nothing is freed
 // before the last handle is gone, so no handle can dangle.
+//
+// A parsed document's blocks lie in the arena its parse used (platform/foundation/
+// libxml_arena.h); the tree keeps that arena with the document, hands it over with it, and
+// destroys it after freeing every node and document it owns.
 #include <memory>
 #include <vector>
 
 #include "engine/parse/html_raw.h"
+#include "platform/foundation/libxml_arena.h"
 
 namespace qimu {
 
@@ -31,6 +36,8 @@ struct HTMLTree {
   std::shared_ptr<HTMLTree> forward;
   std::vector<HTMLRawDocument*> docs;
   std::vector<HTMLRawNode*> roots;
+  // Declared last: destroyed after the destructor freed the documents and nodes above.
+  std::vector<std::unique_ptr<LibxmlArena>> arenas;
 };
 
 }  // namespace qimu

@@ -1,6 +1,9 @@
 #include "platform/foundation/class_registry.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 
 #include "platform/foundation/app_context.h"
 
@@ -22,7 +25,12 @@ bool ClassRegistry::registerClass(std::string_view name, std::string_view superc
                                   Factory factory) {
   if (name.empty() || name.front() == '$' || !factory) return false;
   std::unique_lock lock(mutex_);
-  if (classes_.find(name) != classes_.end()) return false;
+  if (classes_.find(name) != classes_.end()) {
+    const std::string named(name);
+    std::fprintf(stderr, "ClassRegistry: the class \"%s\" is registered twice; a class is "
+                 "registered in one place\n", named.c_str());
+    std::abort();
+  }
   // Refuse a registration that would close a loop in the superclass chain, so that every
   // walk up the chain ends. Each step moves to a distinct registered class, so the walk is
   // bounded by the number of classes.

@@ -17,8 +17,12 @@
 // the linker keeps that object file, and a static library keeps one only when other code names
 // a symbol in it, so a class created by name alone (a parser, a site class found by its
 // "_iPhone" suffix, a class decoded from an archive) would go missing; the set-up is kept by
-// `qimu_context_library()` in the library's CMakeLists.txt. A set-up may call another
-// library's registration function it depends on: registering a name again changes nothing.
+// `qimu_context_library()` in the library's CMakeLists.txt. Every context runs the set-ups of
+// all the libraries linked, lower layers first, so a set-up never calls another library's
+// registration function: a class its own classes derive from is registered by the time anything
+// is created. A name registered a second time is a fault of the program (two places register
+// it, and which factory wins would depend on their order): the registry stops the program,
+// naming the class.
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,9 +49,9 @@ class ClassRegistry {
 
   // Registers `name` with its superclass name ("" for a root class). Answers false, and
   // changes nothing, when the name is empty or begins with '$' (reserved for the keyed
-  // archive's own tags), when the factory is empty, when the name is already registered,
-  // or when the superclass chain would lead back to the name. The superclass need not be
-  // registered yet.
+  // archive's own tags), when the factory is empty, or when the superclass chain would lead
+  // back to the name. The superclass need not be registered yet. A name already registered
+  // aborts the program with a message naming it.
   bool registerClass(std::string_view name, std::string_view superclass, Factory factory);
   template <class T>
   bool registerClass(std::string_view name, std::string_view superclass) {

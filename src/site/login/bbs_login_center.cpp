@@ -45,7 +45,6 @@ class LoginCenterBridge : public SettingsLoginBridge {
 
 void registerSiteLoginClasses() {
   ClassRegistry& registry = ClassRegistry::shared();
-  registry.registerClass<BBSUser>("BBSUser", "");
   registry.registerClass<kivBBSUser>("kivBBSUser", "BBSUser");
 }
 

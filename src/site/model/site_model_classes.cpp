@@ -1,6 +1,5 @@
 #include "site/model/site_model_classes.h"
 
-#include "engine/model/model_classes.h"
 #include "platform/foundation/class_registry.h"
 #include "site/model/kiv_bbs_author.h"
 #include "site/model/kiv_bbs_item.h"
@@ -11,7 +10,6 @@
 namespace qimu {
 
 void registerSiteModelClasses() {
-  registerModelClasses();
   ClassRegistry& registry = ClassRegistry::shared();
   registry.registerClass<kivBBSItem>("kivBBSItem", "BBSItem");
   registry.registerClass<kivBBSPicItem>("kivBBSPicItem", "BBSPicItem");

@@ -8,7 +8,6 @@
 #include "common/text/nsstring_filter.h"
 #include "engine/parse/bbs_content_rewriter.h"
 #include "engine/parse/content_walk_rewriter.h"
-#include "engine/parse/parser_classes.h"
 #include "platform/foundation/ascii_text.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/net/url.h"
@@ -105,7 +104,6 @@ int32_t pageNumberOf(const std::optional<HTMLNode>& link) {
 }  // namespace
 
 void registerKivContentParserClass() {
-  registerParserClasses();
   ClassRegistry::shared().registerClass<kivContentParser>("kivContentParser", "BBSContentParser");
 }
 

@@ -1,9 +1,6 @@
 #include "site/parse/site_list_parser_classes.h"
 
-#include "engine/parse/baidu_search_topic_parser.h"
-#include "engine/parse/parser_classes.h"
 #include "platform/foundation/class_registry.h"
-#include "site/model/site_model_classes.h"
 #include "site/parse/kiv_bbs_custom_parser.h"
 #include "site/parse/kiv_bbs_search_parser.h"
 #include "site/parse/kiv_hot_topic_parser.h"
@@ -15,10 +12,7 @@
 namespace qimu {
 
 void registerSiteListParserClasses() {
-  registerParserClasses();
-  registerSiteModelClasses();
   ClassRegistry& registry = ClassRegistry::shared();
-  registry.registerClass<BaiduSearchTopicParser>("BaiduSearchTopicParser", "BBSSearchParser");
   registry.registerClass<kivBBSSearchParser>("kivBBSSearchParser", "BaiduSearchTopicParser");
   registry.registerClass<kivIndexParser>("kivIndexParser", "BBSIndexParser");
   registry.registerClass<kivTopicParser>("kivTopicParser", "BBSTopicParser");

@@ -34,7 +34,6 @@ class BBSUserLoginTest : public ::testing::Test {
   // The test's classes and the status-bar messages in the current context.
   void start() {
     ClassRegistry::shared().registerClass<ManagedUser>("ManagedUser", "BBSUser");
-    ClassRegistry::shared().registerClass<BBSUser>("BBSUser", "");
     NotificationCenter::defaultCenter().addObserver(
         kStatusBarMessageNotification, nullptr,
         [this](const Notification& n) { messages.push_back(n.object.stringValue()); });

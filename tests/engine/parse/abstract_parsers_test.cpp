@@ -99,8 +99,6 @@ TEST(AbstractParsersTest, BaseGettersAnswerNothingOnAnyPage) {
 }
 
 TEST(AbstractParsersTest, ParserClassesAreCreatedByName) {
-  registerParserClasses();
-  registerParserClasses();  // harmless twice
   auto& registry = ClassRegistry::shared();
   for (const char* name :
        {"BBSHtmlParser", "BBSContentParser", "BBSIndexParser", "BBSPostThreadParser",

@@ -376,8 +376,6 @@ TEST_F(ThreadPageTest, MalformedPageIsReadAsFarAsItGoes) {
 }
 
 TEST_F(ThreadPageTest, RegisteredForTheParserClassHook) {
-  registerKivContentParserClass();
-  registerKivContentParserClass();
   ClassRegistry& registry = ClassRegistry::shared();
   EXPECT_TRUE(registry.isSubclass("kivContentParser", "BBSContentParser"));
   EXPECT_TRUE(registry.createAs<kivContentParser>("kivContentParser"));
