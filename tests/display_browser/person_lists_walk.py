@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
 """A person's lists with `qimu`, in headless Chromium at 390x844: a hot thread of the first
-screen (热帖) opens in the reader and shows its text; in the reading history a swipe over its row
-offers the delete button, 删除, shown whole; the member logs in and chooses the board
+screen (热帖) opens in the reader and shows its text; the member logs in and chooses the board
 list's channel 我的联盟, which lists the member's unions; then qimu is stopped and started again
 on the same home, and the board list opens on 我的联盟 with the unions shown. One browser
 session (the page reconnects by itself); a screenshot per step in the given folder. Exits 77
@@ -13,7 +12,7 @@ import time
 from display_session import run_phone_walk_with_restart, wait_until
 from screen_driver import Screen
 import account_walk
-from person_day_walk import HEIGHT, WIDTH, back_from_reader, bookmarks, open_row, tab
+from person_day_walk import HEIGHT, WIDTH, back_from_reader, open_row, tab
 
 HOT_THREAD = "晚上跑步戴什么耳机好"      # a hot thread of the sample site's front page
 HOT_THREAD_TEXT = "跑步时耳机总掉"       # its first post
@@ -46,17 +45,6 @@ def before_restart(s, started):
     s.screenshot("1-hot-thread")
     log(started, "a hot thread of the first screen opens in the reader and shows its text")
     back_from_reader(s)
-
-    # The thread is in the reading history: a swipe to the left over its row offers the
-    # platform's delete button, in the application's language and whole.
-    bookmarks(s, False)
-    row = s.find("UILabel", text=HOT_THREAD, timeout=15)
-    s.wait_resting(row, "the reading history never came to rest")
-    s.ActionChains(s.driver, duration=40).move_to_element(row).click_and_hold().move_by_offset(
-        -60, 0).move_by_offset(-60, 0).release().perform()
-    s.expect_whole(s.find_button("删除", exact=True), "the history row's delete button")
-    s.screenshot("1-history-delete-button")
-    log(started, "a swipe over the thread's row in the reading history offers 删除, shown whole")
 
     tab(s, "设置")
     s.tap_text("尚未登录", timeout=20)

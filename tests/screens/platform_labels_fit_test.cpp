@@ -22,6 +22,7 @@
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_label.h"
 #include "platform/ui/ui_search_bar.h"
+#include "platform/ui/ui_table_view.h"
 #include "platform/ui/ui_table_view_cell.h"
 #include "reader/thread_tool_bar.h"
 #include "screens/account/add_user_view_controller.h"
@@ -104,12 +105,24 @@ TEST_F(PlatformLabelsFitTest, PlatformButtonsHoldTheirTitlesInEitherLanguage) {
       for (const auto& key : keyboard->keys()) expectTitleWhole(*key.button, "keyboard");
     }
 
-    // A table row's delete button.
-    auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "row");
-    cell->setFrame(CGRectMake(0, 0, 320, 44));
-    cell->showDeleteConfirmation(platformText(PlatformText::Delete), [] {});
+    // A table row's delete button, after a swipe.
+    struct OneRow : UITableViewDataSource {
+      long tableViewNumberOfRowsInSection(UITableView&, long) override { return 1; }
+      UITableViewCellPtr tableViewCellForRowAtIndexPath(UITableView&, const NSIndexPath&) override {
+        return std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "row");
+      }
+      bool respondsToCommitEditingStyle() const override { return true; }
+      void tableViewCommitEditingStyle(UITableView&, UITableViewCellEditingStyle,
+                                       const NSIndexPath&) override {}
+    };
+    auto rows = std::make_shared<OneRow>();
+    auto table = std::make_shared<UITableView>(CGRectMake(0, 0, 320, 200));
+    table->setDataSource(rows);
+    table->layoutIfNeeded();
+    ASSERT_TRUE(table->swipeToDeleteRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
+    auto cell = table->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0));
+    ASSERT_TRUE(cell && cell->deleteConfirmationButton());
     cell->layoutIfNeeded();
-    ASSERT_TRUE(cell->deleteConfirmationButton());
     EXPECT_EQ(cell->deleteConfirmationButton()->currentTitle(),
               platformText(PlatformText::Delete, language));
     expectTitleWhole(*cell->deleteConfirmationButton(), "delete button");
