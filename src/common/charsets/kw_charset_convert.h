@@ -62,7 +62,8 @@ class KWCharsetConvert {
                                                    std::string_view userEncodingName);
 
   // The Core Foundation encoding of an IANA charset name (or a usual alias of one). A name of
-  // no known encoding is logged ("无效编码") and gives kCFStringEncodingInvalidId.
+  // no known encoding is logged ("无效编码", not in fuzz builds) and gives
+  // kCFStringEncodingInvalidId.
   static CFStringEncoding KWCFEncodingValueFromName(std::string_view name);
   // The string-class encoding of the same name; kCFStringEncodingInvalidId when unknown.
   static NSStringEncoding KWNSEncodingValueFromName(std::string_view name);
