@@ -53,7 +53,8 @@ class KWCharsetConvert {
   // ---- Generic conversion ----
 
   // All bytes read in the Core Foundation encoding; with `externalRep` a byte-order mark is
-  // honoured. Absent bytes count as empty. On failure logs "create CFStringRef fail" and
+  // honoured. Absent bytes count as empty. On failure logs "create CFStringRef fail" (not in
+  // fuzz builds) and
   // answers nullopt.
   static std::optional<std::string> ConvertData(const Bytes& data, CFStringEncoding encode,
                                                 bool externalRep);
