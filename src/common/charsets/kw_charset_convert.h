@@ -54,8 +54,7 @@ class KWCharsetConvert {
 
   // All bytes read in the Core Foundation encoding; with `externalRep` a byte-order mark is
   // honoured. Absent bytes count as empty. On failure logs "create CFStringRef fail" (not in
-  // fuzz builds) and
-  // answers nullopt.
+  // fuzz builds) and answers nullopt.
   static std::optional<std::string> ConvertData(const Bytes& data, CFStringEncoding encode,
                                                 bool externalRep);
   // The bytes read in the encoding of a charset name; nullopt when the name has no encoding.
