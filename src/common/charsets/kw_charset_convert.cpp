@@ -147,7 +147,7 @@ std::optional<std::string> KWCharsetConvert::KWUTF8FromData(const Bytes& data,
 
 CFStringEncoding KWCharsetConvert::KWCFEncodingValueFromName(std::string_view name) {
   const CFStringEncoding encoding = CFStringConvertIANACharSetNameToEncoding(name);
-  if (encoding == kCFStringEncodingInvalidId) qlog("无效编码");
+  if (encoding == kCFStringEncodingInvalidId && kLogInputWarnings) qlog("无效编码");
   return encoding;
 }
 

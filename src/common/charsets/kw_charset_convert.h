@@ -53,8 +53,8 @@ class KWCharsetConvert {
   // ---- Generic conversion ----
 
   // All bytes read in the Core Foundation encoding; with `externalRep` a byte-order mark is
-  // honoured. Absent bytes count as empty. On failure logs "create CFStringRef fail" and
-  // answers nullopt.
+  // honoured. Absent bytes count as empty. On failure logs "create CFStringRef fail" (not in
+  // fuzz builds) and answers nullopt.
   static std::optional<std::string> ConvertData(const Bytes& data, CFStringEncoding encode,
                                                 bool externalRep);
   // The bytes read in the encoding of a charset name; nullopt when the name has no encoding.
@@ -62,7 +62,8 @@ class KWCharsetConvert {
                                                    std::string_view userEncodingName);
 
   // The Core Foundation encoding of an IANA charset name (or a usual alias of one). A name of
-  // no known encoding is logged ("无效编码") and gives kCFStringEncodingInvalidId.
+  // no known encoding is logged ("无效编码", not in fuzz builds) and gives
+  // kCFStringEncodingInvalidId.
   static CFStringEncoding KWCFEncodingValueFromName(std::string_view name);
   // The string-class encoding of the same name; kCFStringEncodingInvalidId when unknown.
   static NSStringEncoding KWNSEncodingValueFromName(std::string_view name);
