@@ -446,13 +446,12 @@ TEST_F(DisplayServerTest, AFramesPicturesComeThroughTheApplicationsNetwork) {
   fake->respond("GET", "http://sound.example.org/a.ogg",
                 FakeResponse::text("<html>no sound</html>", 200, "text/html"));
   // Pictures of a post on this machine or the networks it is on are not fetched; on a public
-  // address or a host the site is reached by (however that is mapped), they are.
+  // address or a host the site is reached by (however that is mapped), they are (the whole
+  // table of addresses: tests/net/post_resource_hosts_test.cpp).
   setConnectToEntries({"10.9.9.9:80:127.0.0.1:1"});
-  const char* const notFetched[] = {"http://127.0.0.1:1/a.gif", "http://10.0.0.7/a.gif", "http://192.168.1.1./a.gif",
-                                    "http://[::1]/a.gif", "http://[::ffff:172.16.0.1]/a.gif", "http://[fe80::1]/a.gif",
-                                    "http://2130706433/a.gif", "http://0x7f.1/a.gif", "http://localhost:8080/a.gif",
-                                    "http://a.localhost/a.gif", "http://169.254.169.254/a.gif"};
-  const char* const fetched[] = {"http://93.184.216.34/a.gif", "http://10.9.9.9/a.gif", "http://[2001:db8::1]/a.gif"};
+  const char* const notFetched[] = {"http://127.0.0.1:1/a.gif", "http://10.0.0.7/a.gif", "http://[::1]/a.gif",
+                                    "http://2130706433/a.gif", "http://localhost:8080/a.gif"};
+  const char* const fetched[] = {"http://93.184.216.34/a.gif", "http://10.9.9.9/a.gif"};
   std::string elsewhere;
   for (const char* url : notFetched) {
     elsewhere += std::string("<img src=\"") + url + "\"><video src=\"" + url + "\"></video>";

@@ -277,6 +277,31 @@ TEST_F(UIWebViewTest, SubresourcesAreAskedFilteredAndFramesGiveTheirOwnPairs) {
   EXPECT_EQ(recorder->events.back(), "finish");
 }
 
+// A post's markup must not make the application's network fetch from this machine: its
+// pictures there are not fetched, not even through a redirect from the site, while the site's
+// own are (the site itself on loopback, reached by its host's name).
+TEST_F(UIWebViewTest, APostsPicturesOnThisMachineAreNotFetched) {
+  const std::string port = std::to_string(site.port());
+  setConnectToEntries({std::string(sample::hosts::kBoard) + ":80:127.0.0.1:" + port});
+  const std::string loopback = "http://127.0.0.1:" + port;
+  web->loadHTMLString("<html><body><img src='" + loopback + "/x.png'><img src='/p/b.jpg'>"
+                      "<img src='/redirect?to=" + loopback + "/y.png'>"
+                      "<img src='data:image/gif;base64,R0lGODlhAQABAAAAACw='></body></html>",
+                      URL::parse("http://bbs.example.com/10010001_1.html"));
+  settle();
+  EXPECT_TRUE(requestsTo("/x.png").empty());
+  EXPECT_TRUE(requestsTo("/y.png").empty());
+  EXPECT_EQ(requestsTo("/redirect").size(), 1u);
+  EXPECT_EQ(requestsTo("/p/b.jpg").size(), 1u);
+  EXPECT_EQ(recorder->events.back(), "finish");
+
+  // A page a person opened on this machine keeps its own pictures.
+  site.clearRequests();
+  web->loadHTMLString("<html><body><img src='/p/b.jpg'></body></html>", URL::parse(loopback + "/page.html"));
+  settle();
+  EXPECT_EQ(requestsTo("/p/b.jpg").size(), 1u);
+}
+
 TEST_F(UIWebViewTest, ErrorsCarryTheirCodesAndACancelledLoadIsMinus999) {
   web->loadRequest(get(sample::hosts::kBoard, "/slow?ms=3000"));
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return recorder->count("start") == 1; }, 5));

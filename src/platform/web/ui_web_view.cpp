@@ -12,6 +12,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/net/http_cookie_storage.h"
 #include "platform/net/http_request.h"
+#include "platform/net/post_resource_hosts.h"
 #include "platform/ui/ui_pasteboard.h"
 #include "platform/web/web_content_extent.h"
 #include "platform/web/web_script.h"
@@ -105,6 +106,17 @@ std::string filePath(const URL& url) {
     }
   }
   return out;
+}
+
+// Whether a part of `page` (a picture, script, sheet or frame) may be fetched from `url`. The
+// page's markup may be a post's, which must not make the application's network fetch from
+// this machine or the networks it is on; a page that came from such a place itself (one a
+// person opened there) keeps its own parts. The bundle's files and data addresses need no
+// network.
+bool isWebViewPartFetchable(const URL& url, const URL& page) {
+  if (!url.isHTTP() || isFetchableForAPost(url)) return true;
+  return page.isHTTP() && url.scheme() == page.scheme() && url.host() == page.host() &&
+         url.effectivePort() == page.effectivePort();
 }
 
 }  // namespace
@@ -351,6 +363,13 @@ void UIWebView::fetch(uint64_t generation, NSMutableURLRequest request, int hops
           "", url);
     return;
   }
+  // A part's redirect is a fetch of the page's too.
+  if (!isMain && !isWebViewPartFetchable(url, request.mainDocumentURL())) {
+    later(loadError(kNSURLErrorDomain, kNSURLErrorCannotConnectToHost,
+                    "Could not connect to the server.", url),
+          Data(), "", url);
+    return;
+  }
   auto http = HttpRequest::requestWithURL(url);
   http->setRequestMethod(request.HTTPMethod());
   if (!request.HTTPBody().empty()) http->setPostBody(request.HTTPBody());
@@ -470,6 +489,7 @@ void UIWebView::startSubresources(uint64_t generation) {
   for (const WebSubresource& sub : document_->subresources()) {
     // A data address carries its content: nothing to fetch.
     if (sub.url.scheme() == "data") continue;
+    if (!isWebViewPartFetchable(sub.url, page)) continue;
     NSMutableURLRequest subRequest(sub.url);
     subRequest.setMainDocumentURL(page);
     if (page.isHTTP()) subRequest.setValue(page.withoutFragment().absoluteString(), "Referer");
