@@ -473,7 +473,6 @@ ThreadPageComposer ThreadViewController::composer() {
 }
 
 void ThreadViewController::generateHTML() {
-  cancelDueLoadingHtml();
   if (!mBBSItem_) return;
   htmlType_ = kThreadHtmlThread;
   filterCounts_ = 0;
@@ -505,25 +504,6 @@ void ThreadViewController::generateLoadingHtml(int64_t page) {
   updateSection(kThreadPageFooterSection, "");
 }
 
-constexpr double kLoadingPageDelay = 0.15;
-
-void ThreadViewController::generateLoadingHtmlSoon(int64_t page) {
-  dueLoadingPage_ = page;
-  performStep(kLoadingPageDelay, "generateDueLoadingHtml",
-              &ThreadViewController::generateDueLoadingHtml);
-}
-
-void ThreadViewController::generateDueLoadingHtml() {
-  const int64_t page = dueLoadingPage_;
-  cancelDueLoadingHtml();
-  if (page > 0) generateLoadingHtml(page);
-}
-
-void ThreadViewController::cancelDueLoadingHtml() {
-  dueLoadingPage_ = 0;
-  cancelStep("generateDueLoadingHtml");
-}
-
 void ThreadViewController::loadHelpPage() {
   htmlType_ = kThreadHtmlHelpTemplate;
   Result<std::string> page = ThreadPageComposer::bundlePage("Help");
@@ -534,8 +514,6 @@ void ThreadViewController::loadHelpPage() {
 }
 
 void ThreadViewController::loadErrorPage() {
-  // The failed page's header stays over the error.
-  generateDueLoadingHtml();
   htmlType_ = kThreadHtmlError;
   performStep(0, "hideActive", &ThreadViewController::hideActive);
   Result<std::string> page = ThreadPageComposer::bundlePage("Error");

@@ -215,13 +215,6 @@ class ThreadViewController : public KWProgressKeyViewController,
   void generateHTML();
   // The header of page n while it loads; posts and footer emptied.
   void generateLoadingHtml(int64_t page);
-  // The loading header of a page turn, written only when the page is not shown within
-  // kLoadingPageDelay: a page that comes sooner replaces the one shown without a loading
-  // document in between (the browser showing the page is sent one document, not two).
-  void generateLoadingHtmlSoon(int64_t page);
-  void generateDueLoadingHtml();
-  // Drops the loading header still due (the page or the error page is written in its place).
-  void cancelDueLoadingHtml();
   void loadHelpPage();
   void loadErrorPage();
 
@@ -542,8 +535,6 @@ class ThreadViewController : public KWProgressKeyViewController,
   std::shared_ptr<UILabel> indicatorLabel_;
   std::shared_ptr<BBSLink> nextLinks_;
   int32_t loadingPage_ = 1;
-  // The page whose loading header is due (0: none).
-  int64_t dueLoadingPage_ = 0;
   OptString posterName_;
   UIViewPtr coverView_;
   std::optional<std::string> currentURL_;

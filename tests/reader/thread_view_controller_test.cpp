@@ -464,68 +464,6 @@ TEST_F(ThreadViewControllerTest, ForcingTheLastPageShowsItsLoadingHeaderWhileItC
   EXPECT_EQ(reader->coverView()->superview(), nullptr);
 }
 
-// A page turn whose page comes quickly gives the web view one new document, the page; one
-// that takes longer shows its loading header (and no posts) first. The browser showing the
-// web view is sent each document the page holds between two pieces of the reader's work.
-TEST_F(ThreadViewControllerTest, APageThatComesQuicklyIsTheOneDocumentOfItsTurn) {
-  struct Case {
-    const char* turn;
-    double answerAfter;
-    std::vector<std::string> documents;
-  } cases[] = {
-      {"next", 0.05, {"第2页 with 4 posts"}},
-      {"next", 1, {"第2页 with 0 posts", "第2页 with 4 posts"}},
-      {"go to", 0.05, {"第2页 with 4 posts"}},
-      {"go to", 1, {"第2页 with 0 posts", "第2页 with 4 posts"}},
-  };
-  open(threadItem());
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.turn) + ", answered after " + std::to_string(c.answerAfter) + " s");
-    if (reader->nextLinks()->currentPage != 1) {
-      ASSERT_TRUE(reader->goToPage(1));
-      settle(1);
-    }
-    FakeResponse answer = FakeResponse::text("page-2-timed");
-    answer.delay = c.answerAfter;
-    scriptedPages()["page-2-timed"] = ScriptedPage{.current = 2};
-    fake()->respond("GET", pageURL(2), answer);
-    const auto shown = [&] {
-      const std::string page = value("//span[@class='tp']");
-      const size_t at = page.find("第");
-      return page.substr(at, page.find(" |") - at) + " with " +
-             std::to_string(values("//div[@class='postcontent']").size()) + " posts";
-    };
-    std::vector<std::string> documents;
-    uint64_t version = reader->webView()->contentVersion();
-    if (std::string(c.turn) == "next") {
-      reader->nextPage(nullptr);
-    } else {
-      ASSERT_TRUE(reader->goToPage(2));
-    }
-    for (double t = 0; t < 1.5; t += 0.01) {
-      RunLoop::main().runPending();
-      if (reader->webView()->contentVersion() != version) {
-        version = reader->webView()->contentVersion();
-        documents.push_back(shown());
-      }
-      context->clock()->advance(0.01);
-    }
-    EXPECT_EQ(documents, c.documents);
-  }
-  // A turn that fails as quickly shows the error page under the page's loading header, and
-  // keeps it.
-  ASSERT_TRUE(reader->goToPage(1));
-  settle(1);
-  fake()->respond("GET", pageURL(2),
-                  FakeResponse::failure(Error::withDescription("NSURLErrorDomain", -1004, "refused"),
-                                        0.05));
-  reader->nextPage(nullptr);
-  settle(1);
-  EXPECT_EQ(reader->htmlType(), kThreadHtmlError);
-  EXPECT_EQ(value("//span[@class='tp']"), "\u00a0\u00a0第2页 | 共3页 ");
-  EXPECT_GE(reader->webView()->document()->countForXPath("//div[@id='postwrap']/*"), 1u);
-}
-
 TEST_F(ThreadViewControllerTest, APhoneTurnsOnlyToPortraitEitherWayUpATabletToEveryOrientation) {
   struct Case {
     UserInterfaceIdiom idiom;
