@@ -9,9 +9,11 @@ address, without a console error. A frame that does not take the next document i
 its script fails to read it) is sent to it instead. The page takes a frame's word that it shows
 a document only with a key of its own; a frame still loading a document when the next one comes,
 and slow to say so (as one that waits for a process of its own), is waited for and sent the
-next one, not loaded again. The browser's back button then still leaves the reader."""
+next one, not loaded again. A quick swipe that the frame's script is too busy to follow as it
+happens still turns the page. The browser's back button then still leaves the reader."""
 import argparse
 import sys
+import time
 
 from display_session import run_walk, wait_until
 from screen_driver import ReaderScreen
@@ -99,6 +101,41 @@ def starting_frame_is_waited_for(w, log):
     log("a frame slow to say it shows the document it loads is sent the next one, not loaded again")
 
 
+def busy_frame_swipe(w, log):
+    """A quick left swipe from page 2, which the browser takes in 0.15 s while the frame's
+    script is held 1.2 s by its first movement: the frame follows the stroke only after it
+    ended, and still takes it as the quick swipe it was (it turns to page 3)."""
+    w.frame_script(
+        "window.qimuBusied = false;"
+        "addEventListener('pointermove', function () {"
+        "  if (window.qimuBusied) return;"
+        "  window.qimuBusied = true;"
+        "  for (var end = performance.now() + 1200; performance.now() < end;) {}"
+        "}, true);")
+    size = w.frame_script("return [innerWidth, innerHeight];")
+    spot = wait_until("no place on the page to swipe across without a link or a picture",
+                      lambda: w.clear_spot([size[0] - 40], range(60, int(size[1]) - 110, 15), -150))
+    # The frame's window point in the page's coordinates (the screen may be drawn scaled).
+    x, y = w.script(
+        f"var f = document.querySelector({FRAME!r}), r = f.getBoundingClientRect();"
+        "var s = r.width / f.clientWidth;"
+        "return [r.left + f.clientLeft * s + arguments[0] * s,"
+        "        r.top + f.clientTop * s + arguments[1] * s];", spot[0], spot[1])
+    # The browser takes the stroke's input at these times (the frame handles it when it can).
+    start = time.time()
+    mouse = lambda kind, at_x, after, **more: w.driver.execute_cdp_cmd("Input.dispatchMouseEvent", dict(
+        type=kind, x=at_x, y=y, button="left", timestamp=start + after, **more))
+    mouse("mousePressed", x, 0, buttons=1, clickCount=1)
+    for step in range(1, 6):
+        mouse("mouseMoved", x - 30 * step, 0.02 * step, buttons=1)
+    mouse("mouseReleased", x - 150, 0.15, buttons=0, clickCount=1)
+    if not w.frame_script("return window.qimuBusied;"):
+        raise AssertionError("the frame's script was never kept busy by the swipe")
+    w.page_shows("a quick swipe the busy frame followed late", "第3页 | 共3页",
+                 lambda seen: len(seen) > 50, timeout=15)
+    log("a quick swipe followed late by a busy frame still turns the page")
+
+
 def walk(w, log):
     w.page_shows("opening", "第1页 | 共3页", timeout=30)
     ready_with_a_wrong_key(w, log)
@@ -137,6 +174,7 @@ def walk(w, log):
         raise AssertionError(f"the browser logged errors: {errors}")
     log("the turns logged no console error")
     starting_frame_is_waited_for(w, log)
+    busy_frame_swipe(w, log)
     # The browser's back button is the application's: it leaves the reader.
     depth = w.script("return +document.getElementById('screen').dataset.depth;")
     if depth:

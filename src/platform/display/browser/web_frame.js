@@ -125,12 +125,14 @@
     }
     post(m);
   };
-  // A press held this long is no click (its link is not followed).
+  // A press held this long is no click (its link is not followed). A press and a stroke are
+  // timed by when the browser took their input (the events' own time), not by when this script
+  // got to them: a frame kept busy does not make a quick one look slow.
   var kClickMs = 600;
   addEventListener('pointerdown', function (e) {
     if (!e.isPrimary || e.button !== 0) return;
     if (down && !down.moved) post({ kind: 'cancel', finger: down.finger });
-    down = { finger: e.pointerId, x: e.clientX, y: e.clientY, t: Date.now(), moved: false };
+    down = { finger: e.pointerId, x: e.clientX, y: e.clientY, t: e.timeStamp, moved: false };
     var u = under(e.target);
     post({ kind: 'down', finger: e.pointerId, x: e.clientX, y: e.clientY, href: u.href, img: u.img });
   }, true);
@@ -145,7 +147,7 @@
   addEventListener('pointerup', function (e) {
     if (!down || e.pointerId !== down.finger) return;
     var d = down; down = null;
-    var ms = Date.now() - d.t;
+    var ms = e.timeStamp - d.t;
     if (d.moved) {
       // A quick sideways stroke is a swipe; a slower or an up-and-down one selects.
       var dx = e.clientX - d.x, dy = e.clientY - d.y;
