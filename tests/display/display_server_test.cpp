@@ -921,8 +921,14 @@ TEST_F(DisplayServerTest, EachRouteTakesABodyOfItsOwnSizeAndEventsNestShallowly)
   EXPECT_NE(deep.body.find("nested too deep"), std::string::npos);
   EXPECT_EQ(client->event(R"({"type":"tap","x":1,"y":1,"z":[[[[1]]]]})").status, 400);
   // An event is small; a file may be large; a GET carries nothing.
-  std::string big = R"({"type":"text","text":")" + std::string(2 * 1024 * 1024, 'a') + R"("})";
-  EXPECT_EQ(client->event(big).status, 413);
+  // (Refused on its head: a sender that writes on is cut off after a little, so the answer is
+  // read before the body is sent.)
+  RawConnection big(server.port());
+  ASSERT_TRUE(big.send("POST " + client->session("api/event") + " HTTP/1.1\r\nHost: " + client->host() +
+                       "\r\nX-Qimu-Token: " + client->token() +
+                       "\r\nContent-Type: application/json\r\nContent-Length: " +
+                       std::to_string(2 * 1024 * 1024) + "\r\n\r\n"));
+  EXPECT_EQ(RawConnection::statusOf(big.answer(10)), 413);
   const Answer withBody = client->run([&](httplib::Client& http) {
     return http.Get(client->session(""), {{"Content-Length", "5"}});
   });

@@ -140,6 +140,9 @@ inline DisplayTestScreen makeDisplayTestScreen(int rowCount = 4) {
 
   s.status = std::make_shared<UILabel>(CGRect{{160, 80}, {195, 44}});
   s.status->setText("ready");
+  // A line the screen saw (a link's whole address among them) shows whole, over two lines.
+  s.status->setNumberOfLines(0);
+  s.status->setLineBreakMode(NSLineBreakMode::ByCharWrapping);
   s.window->addSubview(s.status);
   s.recorder->status = s.status;
   std::weak_ptr<ScreenRecorder> recorder = s.recorder;
