@@ -6,6 +6,7 @@
 
 #include "engine/model/bbs_link.h"
 #include "engine/model/bbs_post.h"
+#include "kit/pull_refresh_table_view_controller.h"
 #include "platform/foundation/ustring.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_button.h"
@@ -35,6 +36,26 @@ std::string joined(const std::vector<std::string>& texts) {
   std::string line;
   for (const auto& text : texts) line += (line.empty() ? "" : " | ") + cut(text);
   return line;
+}
+
+// The bookmarks screen reads its list from the device, never from the site: once shown with
+// its list read, an empty list writes nothing at all.
+bool showsEmptyBookmarks(const UIViewControllerPtr& tab) {
+  UIViewControllerPtr screen = tab;
+  if (auto stack = std::dynamic_pointer_cast<UINavigationController>(tab)) {
+    screen = stack->topViewController();
+  }
+  auto bookmarks = std::dynamic_pointer_cast<PullRefreshTableViewController>(screen);
+  if (!bookmarks || bookmarks->className().rfind("FavorViewController", 0) != 0 ||
+      bookmarks->appearanceState() != UIViewController::AppearanceState::Appeared) {
+    return false;
+  }
+  auto table = bookmarks->tableView();
+  if (!table) return false;
+  for (long section = 0; section < table->numberOfSections(); ++section) {
+    if (table->numberOfRowsInSection(section) > 0) return false;
+  }
+  return true;
 }
 
 bool insideClass(const UIView& view, const std::string& name) {
@@ -151,12 +172,14 @@ bool ScreenRoad::walkTabs(std::ostream& out) {
                                timeout_)) {
       return fail(out, step, "the tap did not select the tab");
     }
-    // A screen that asks the site shows its rows when the answer came.
+    // A screen that asks the site shows its rows when the answer came; the bookmarks show
+    // theirs, or nothing for an empty list, once shown.
     std::string shown;
     ScreenFinder::waitFor(
         [&] {
           shown = summary();
-          return shown != "(nothing written)" && shown.find("正在") == std::string::npos;
+          if (shown != "(nothing written)") return shown.find("正在") == std::string::npos;
+          return showsEmptyBookmarks(bar->selectedViewController());
         },
         timeout_ / 6);
     auto screen = bar->selectedViewController();

@@ -25,6 +25,7 @@
 #include "site/model/kiv_bbs_item.h"
 #include "site_reader/thread_view_controller_iphone.h"
 #include "lists_site_test_support.h"
+#include "support/wait_on_main_loop.h"
 
 namespace qimu::lists_test {
 namespace {
@@ -284,8 +285,10 @@ TEST_F(UserCentreTest, TheReadersAuthorLinkOpensTheMembersPage) {
   ASSERT_TRUE(reader);
   show(reader);
   reader->showAuthor("http://author:1001/");
-  RunLoop::main().runUntil([] { return false; }, 0.6);
-  centre = std::dynamic_pointer_cast<UserAccountViewController>(navigation->topViewController());
+  waitOnMainLoop([&] {
+    centre = std::dynamic_pointer_cast<UserAccountViewController>(navigation->topViewController());
+    return centre != nullptr;
+  });
   ASSERT_TRUE(centre);
   ASSERT_TRUE(std::dynamic_pointer_cast<kivBBSAuthor>(centre->author()));
   EXPECT_EQ(centre->author()->author_id, "1001");

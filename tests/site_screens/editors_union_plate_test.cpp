@@ -15,6 +15,7 @@
 #include "site_screens/editors/bbs_select_controller.h"
 #include "site_screens/editors/post_new_thread_view_controller.h"
 #include "support/test_context.h"
+#include "support/wait_on_main_loop.h"
 
 namespace qimu {
 namespace {
@@ -30,25 +31,43 @@ class UnionPlateTest : public ::testing::Test {
     window->setRootViewController(navigation);
     window->makeKeyAndVisible();
     navigation->pushViewController(composer, false);
-    settle();
+    ASSERT_TRUE(waitOnMainLoop([&] { return hasAppeared(composer); }));
   }
   void TearDown() override {
     window->setRootViewController(nullptr);
+    EXPECT_TRUE(waitOnMainLoop(
+        [&] { return composer->appearanceState() == UIViewController::AppearanceState::Disappeared; }));
     composer.reset();
     navigation.reset();
     window.reset();
-    settle();
+    RunLoop::main().runPending();
     context.reset();
   }
-  void settle() { RunLoop::main().runUntil([] { return false; }, 0.5); }
-
-  // A finger on the row of the selector on top.
-  std::shared_ptr<BBSSelectController> tapRowOfTopSelector(long row) {
-    auto selector = std::dynamic_pointer_cast<BBSSelectController>(navigation->topViewController());
+  static bool hasAppeared(const UIViewControllerPtr& controller) {
+    return controller && controller->appearanceState() == UIViewController::AppearanceState::Appeared;
+  }
+  // The selector pushed on top with its rows (its push slides in on the manual clock, which
+  // stands still); null when none comes.
+  std::shared_ptr<BBSSelectController> shownSelector(const UIViewController* besides = nullptr) {
+    std::shared_ptr<BBSSelectController> selector;
+    const bool pushed = waitOnMainLoop([&] {
+      selector = std::dynamic_pointer_cast<BBSSelectController>(navigation->topViewController());
+      return selector && selector.get() != besides && selector->tableView();
+    });
+    return pushed ? selector : nullptr;
+  }
+  // A finger on a row of the selector on top, once it is shown (one other than `besides`).
+  std::shared_ptr<BBSSelectController> tapRowOfTopSelector(long row,
+                                                           const UIViewController* besides = nullptr) {
+    auto selector = shownSelector(besides);
     if (!selector || !selector->tableView()) return nullptr;
     selector->tableView()->selectRowByUser(NSIndexPath::indexPathForRow(row, 0));
-    settle();
     return selector;
+  }
+  // Back at the composer, shown again with what the selectors chose.
+  void backToComposer() {
+    navigation->popToViewController(composer.get(), false);
+    ASSERT_TRUE(waitOnMainLoop([&] { return hasAppeared(composer); }));
   }
 
   std::unique_ptr<TestContext> context;
@@ -65,28 +84,25 @@ TEST_F(UnionPlateTest, ThePlateChosenAfterTheUnionRowIsTheOneTheComposerSends) {
   composer->setSelectTopic(union301);
 
   composer->selectTopic(nullptr);
-  settle();
   auto unionList = tapRowOfTopSelector(0);
   ASSERT_TRUE(unionList);
   EXPECT_EQ(unionList->mNavTitle(), "选择联盟");
   EXPECT_EQ(composer->selectTopic(), union301);
   // The union row opened the plate list; its tenth row is "原创区", plate 148.
-  auto plates = tapRowOfTopSelector(9);
+  auto plates = tapRowOfTopSelector(9, unionList.get());
   ASSERT_TRUE(plates);
   ASSERT_NE(plates, unionList);
-  navigation->popToViewController(composer.get(), false);
-  settle();
+  backToComposer();
 
   ASSERT_TRUE(composer->unionInfo());
   EXPECT_EQ(*composer->unionInfo(), (Dictionary{{"原创区", Value(std::string("148"))}}));
 
   // Another plate on a second visit replaces it.
   composer->selectTopic(nullptr);
-  settle();
-  ASSERT_TRUE(tapRowOfTopSelector(0));
-  ASSERT_TRUE(tapRowOfTopSelector(2));
-  navigation->popToViewController(composer.get(), false);
-  settle();
+  auto secondUnionList = tapRowOfTopSelector(0);
+  ASSERT_TRUE(secondUnionList);
+  ASSERT_TRUE(tapRowOfTopSelector(2, secondUnionList.get()));
+  backToComposer();
   EXPECT_EQ(*composer->unionInfo(), (Dictionary{{"原创文学", Value(std::string("3"))}}));
 }
 

@@ -10,6 +10,7 @@
 #include "site_screens/lists/category_view_controller_iphone.h"
 #include "site_screens/lists/list_view_controller_iphone.h"
 #include "site_screens/lists/union_category_view_controller_iphone.h"
+#include "support/wait_on_main_loop.h"
 
 namespace qimu::lists_test {
 namespace {
@@ -49,9 +50,12 @@ TEST_F(BoardIndexTest, FoldingAGroupRemovesItsRowsAndUnfoldingBringsThemBackInOr
   EXPECT_EQ(header->title(), "大杂烩");
   screen->headerTap(*header);
   EXPECT_EQ(table.numberOfRowsInSection(0), 7);
-  RunLoop::main().runUntil([] { return false; }, 0.4);
-  table.layoutIfNeeded();
-  auto second = std::dynamic_pointer_cast<TopicCell>(table.cellForRowAtIndexPath(NSIndexPath::indexPathForRow(1, 0)));
+  std::shared_ptr<TopicCell> second;
+  waitOnMainLoop([&] {
+    table.layoutIfNeeded();
+    second = std::dynamic_pointer_cast<TopicCell>(table.cellForRowAtIndexPath(NSIndexPath::indexPathForRow(1, 0)));
+    return second != nullptr;
+  });
   ASSERT_TRUE(second);
   EXPECT_EQ(second->titleLabel()->text(), "五花八门");
   screen->headerTap(*header);
@@ -63,7 +67,11 @@ TEST_F(BoardIndexTest, ARowsMarkMakesAFavouriteAndTheFavouritesChannelDropsItAtO
   UITableView& table = *screen->tableView();
   auto header = std::dynamic_pointer_cast<CustomHeader>(table.headerViewForSection(0));
   screen->headerTap(*header);
-  RunLoop::main().runUntil([] { return false; }, 0.4);
+  // The mark is tapped on the row shown.
+  ASSERT_TRUE(waitOnMainLoop([&] {
+    table.layoutIfNeeded();
+    return table.cellForRowAtIndexPath(NSIndexPath::indexPathForRow(2, 0)) != nullptr;
+  }));
   screen->tableViewAccessoryButtonTappedForRowWithIndexPath(table, NSIndexPath::indexPathForRow(2, 0));
   ASSERT_EQ(Settings::defaultSetting()->favorTopics().size(), 1u);
   EXPECT_EQ(Settings::defaultSetting()->favorTopics()[0]->name, "社会杂谈");

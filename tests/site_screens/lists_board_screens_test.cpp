@@ -12,6 +12,7 @@
 #include "site/parse/kiv_index_parser.h"
 #include "site_reader/thread_view_controller_iphone.h"
 #include "site_screens/lists/category_view_controller_iphone.h"
+#include "support/wait_on_main_loop.h"
 
 namespace qimu::lists_test {
 namespace {
@@ -135,16 +136,21 @@ TEST_F(BoardScreenTest, ATappedThreadOpensInTheReaderAndBackShowsTheSameRow) {
   const double offset = table.contentOffset().y;
   const CGRect right = cell->b2()->convertRectToView(cell->b2()->bounds(), window.get());
   TouchInjector::tap(window.get(), CGPointMake(CGRectGetMidX(right), CGRectGetMidY(right)));
-  RunLoop::main().runUntil([] { return false; }, 0.6);
-  auto reader = std::dynamic_pointer_cast<ThreadViewController_iPhone>(navigation->topViewController());
+  std::shared_ptr<ThreadViewController_iPhone> reader;
+  waitOnMainLoop([&] {
+    reader = std::dynamic_pointer_cast<ThreadViewController_iPhone>(navigation->topViewController());
+    return reader != nullptr;
+  });
   ASSERT_TRUE(reader);
   EXPECT_EQ(reader->mBBSItem(), cell->rightItem());
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return reader->loadStatus() >= kThreadLoadDone; }, 20));
   EXPECT_EQ(reader->loadStatus(), kThreadLoadDone);
 
   navigation->popViewControllerAnimated(false);
-  RunLoop::main().runUntil([] { return false; }, 0.3);
-  EXPECT_EQ(navigation->topViewController(), screen);
+  EXPECT_TRUE(waitOnMainLoop([&] {
+    return navigation->topViewController() == screen &&
+           screen->appearanceState() == UIViewController::AppearanceState::Appeared;
+  }));
   EXPECT_EQ(table.contentOffset().y, offset);
 }
 

@@ -11,6 +11,7 @@
 #include "site_reader/thread_view_controller_iphone.h"
 #include "screens/lists/item_cell.h"
 #include "site_screens/lists/favor_view_controller_iphone.h"
+#include "support/wait_on_main_loop.h"
 
 namespace qimu::lists_test {
 namespace {
@@ -66,7 +67,9 @@ TEST_F(FavouritesTest, ClearingAsksFirstAndTheSecondAnswerKeepsTheList) {
 
   user->tap(1);
   tapRow(table, 2);
-  RunLoop::main().runUntil([] { return false; }, 0.2);
+  // The warning came and its answer was taken.
+  ASSERT_TRUE(waitOnMainLoop(
+      [] { return !UIAlertView::shownAlerts().empty() && UIAlertView::visibleAlerts().empty(); }));
   EXPECT_EQ(History::defaultHistory()->list().size(), 2u);
   const auto shown = UIAlertView::shownAlerts();
   ASSERT_FALSE(shown.empty());
@@ -77,8 +80,7 @@ TEST_F(FavouritesTest, ClearingAsksFirstAndTheSecondAnswerKeepsTheList) {
 
   user->tap(0);
   tapRow(table, 2);
-  RunLoop::main().runUntil([] { return false; }, 0.2);
-  EXPECT_TRUE(History::defaultHistory()->list().empty());
+  EXPECT_TRUE(waitOnMainLoop([] { return History::defaultHistory()->list().empty(); }));
   EXPECT_EQ(rows(*screen), 0);
 }
 
@@ -95,7 +97,7 @@ TEST_F(FavouritesTest, SwipedFavouritesGoOneByOneAndTheLastEmptiesTheStoreAcross
   const std::string middle = *Favories::defaultFavories()->list()[1]->urlString;
   ASSERT_TRUE(table.swipeToDeleteRowAtIndexPath(NSIndexPath::indexPathForRow(1, 0)));
   screen->tableViewCommitEditingStyle(table, UITableViewCellEditingStyle::Delete, NSIndexPath::indexPathForRow(1, 0));
-  RunLoop::main().runUntil([] { return false; }, 0.4);
+  waitOnMainLoop([] { return Favories::defaultFavories()->list().size() < 3; });
   ASSERT_EQ(Favories::defaultFavories()->list().size(), 2u);
   for (const BBSItemPtr& left : Favories::defaultFavories()->list()) EXPECT_NE(left->urlString, middle);
   EXPECT_EQ(rows(*screen), 3);
@@ -122,15 +124,21 @@ TEST_F(FavouritesTest, AnEntryOpensInTheReaderAndTheReadThreadComesFirstInTheHis
   UITableView& table = *screen->tableView();
   ASSERT_EQ(History::defaultHistory()->list()[1]->urlString, "http://bbs.example.com/10110002.html");
   tapRow(table, 1);
-  RunLoop::main().runUntil([] { return false; }, 0.5);
-  auto reader = std::dynamic_pointer_cast<ThreadViewController_iPhone>(navigation->topViewController());
+  std::shared_ptr<ThreadViewController_iPhone> reader;
+  waitOnMainLoop([&] {
+    reader = std::dynamic_pointer_cast<ThreadViewController_iPhone>(navigation->topViewController());
+    return reader != nullptr;
+  });
   ASSERT_TRUE(reader);
   EXPECT_EQ(reader->mBBSItem()->urlString, "http://bbs.example.com/10110002.html");
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return reader->loadStatus() >= kThreadLoadDone; }, 20));
-  RunLoop::main().runUntil([] { return false; }, 0.2);
-  EXPECT_EQ(History::defaultHistory()->list()[0]->urlString, "http://bbs.example.com/10110002.html");
+  const auto firstInHistory = [] { return History::defaultHistory()->list()[0]->urlString; };
+  waitOnMainLoop([&] { return firstInHistory() == "http://bbs.example.com/10110002.html"; });
+  EXPECT_EQ(firstInHistory(), "http://bbs.example.com/10110002.html");
   navigation->popViewControllerAnimated(false);
-  RunLoop::main().runUntil([] { return false; }, 0.2);
+  ASSERT_TRUE(waitOnMainLoop([&] {
+    return screen->appearanceState() == UIViewController::AppearanceState::Appeared;
+  }));
   table.layoutIfNeeded();
   auto top = std::dynamic_pointer_cast<ItemCell>(table.cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
   ASSERT_TRUE(top);
