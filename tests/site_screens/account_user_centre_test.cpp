@@ -61,16 +61,17 @@ class UserCentreTest : public SiteListTest {
     below = std::make_shared<BaseModalViewController>();
     show(below);
     navigation->pushViewController(centre, false);
-    ASSERT_TRUE(waitOnMainLoop([&] {
-      return centre->appearanceState() == UIViewController::AppearanceState::Appeared && threads();
-    })) << "the user centre did not show its thread list";
+    ASSERT_TRUE(waitOnMainLoop(
+        [&] { return centre->appearanceState() == UIViewController::AppearanceState::Appeared; }))
+        << "the user centre did not appear";
     waitForThreads();
   }
   std::shared_ptr<UserThreadTopicViewController> threads() const {
     return std::dynamic_pointer_cast<UserThreadTopicViewController>(centre->threadViewController());
   }
   void waitForThreads() {
-    ASSERT_TRUE(threads());
+    ASSERT_TRUE(waitOnMainLoop([&] { return threads() != nullptr; }))
+        << "the user centre has no thread list";
     waitForList(*threads());
   }
   // A tap in the middle of the view, as a person taps it; waits until `shown` holds (what the
