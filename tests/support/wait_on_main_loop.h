@@ -2,7 +2,12 @@
 // waitOnMainLoop(condition): runs the main run loop on the real clock until the condition
 // holds, for at most `deadline` seconds; true when it held. A test waits so for the state its
 // next line needs (a screen shown, an answer come) instead of running the loop a fixed time.
+//
+// waitForQueuedMainWork(): runs the main run loop until every task queued on it before the
+// call has run (an event the display took in, a request's end posted by its transport). A
+// test that checks that something did not happen waits so for the moment it would have.
 #include <functional>
+#include <memory>
 
 #include "platform/foundation/run_loop.h"
 
@@ -14,6 +19,14 @@ inline constexpr double kMainLoopWaitDeadline = 20;
 inline bool waitOnMainLoop(const std::function<bool()>& condition,
                            double deadline = kMainLoopWaitDeadline) {
   return RunLoop::main().runUntil(condition, deadline);
+}
+
+inline bool waitForQueuedMainWork(double deadline = kMainLoopWaitDeadline) {
+  // Tasks run in the order they were queued: this one runs after all that came before it.
+  // Shared, as the task may still run after a wait that gave up.
+  auto reached = std::make_shared<bool>(false);
+  RunLoop::main().dispatch([reached] { *reached = true; });
+  return waitOnMainLoop([reached] { return *reached; }, deadline);
 }
 
 }  // namespace qimu
