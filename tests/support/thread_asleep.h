@@ -23,29 +23,34 @@ namespace qimu {
 // The calling thread's id as the system knows it (the one /proc lists).
 inline pid_t currentThreadId() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
 
-// Whether the thread `id` of this process is asleep in the system: blocked on a lock, a
-// condition, a semaphore or a timed wait ("S" in its /proc state).
-inline bool threadIsAsleep(pid_t id) {
+// The state letter of the thread `id` of this process in /proc ('R' running, 'S' asleep:
+// blocked on a lock, a condition, a semaphore or a timed wait; 'Z' or 'X' ending); '\0' when
+// there is no such thread (it ended).
+inline char threadState(pid_t id) {
   std::ifstream file("/proc/self/task/" + std::to_string(id) + "/stat");
   std::stringstream text;
   text << file.rdbuf();
   const std::string stat = text.str();
   // "id (name) state ...": the name may hold spaces and parentheses.
   const size_t close = stat.rfind(')');
-  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+  return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '\0';
 }
 
 // Polls until the thread whose id `id` holds (0 until the thread has written it) is asleep,
-// for at most `seconds`; true when it came to sleep.
+// for at most `seconds`; true when it came to sleep, false at once when it ended instead.
 inline bool waitUntilThreadAsleep(const std::atomic<pid_t>& id, double seconds = 20) {
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                             std::chrono::duration<double>(seconds));
-  while (id == 0 || !threadIsAsleep(id)) {
+  for (;;) {
+    if (id != 0) {
+      const char state = threadState(id);
+      if (state == 'S') return true;
+      if (state == '\0' || state == 'Z' || state == 'X') return false;
+    }
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return true;
 }
 
 }  // namespace qimu
