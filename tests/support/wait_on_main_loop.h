@@ -8,6 +8,10 @@
 // in the order made), so every call made before it for that time or sooner has run too: a
 // test that checks that something did not happen after the application's delay waits so for
 // the moment that delay ends.
+//
+// waitForQueuedMainWork(): runs the main run loop until every task queued on it before the
+// call has run (an event the display took in, a request's end posted by its transport). A
+// test that checks that something did not happen waits so for the moment it would have.
 #include <functional>
 #include <memory>
 
@@ -27,6 +31,14 @@ inline bool waitOnMainLoopPast(double seconds, double deadline = kMainLoopWaitDe
   auto ran = std::make_shared<bool>(false);
   RunLoop::main().performAfter(seconds, nullptr, [ran] { *ran = true; });
   return waitOnMainLoop([ran] { return *ran; }, seconds + deadline);
+}
+
+inline bool waitForQueuedMainWork(double deadline = kMainLoopWaitDeadline) {
+  // Tasks run in the order they were queued: this one runs after all that came before it.
+  // Shared, as the task may still run after a wait that gave up.
+  auto reached = std::make_shared<bool>(false);
+  RunLoop::main().dispatch([reached] { *reached = true; });
+  return waitOnMainLoop([reached] { return *reached; }, deadline);
 }
 
 }  // namespace qimu
