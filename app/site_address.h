@@ -14,7 +14,11 @@ namespace qimu {
 struct SiteEndpoint {
   std::string host;
   int port = 0;
-  std::string text() const { return host + ":" + std::to_string(port); }
+  // As the option writes it: an IPv6 host in brackets.
+  std::string text() const {
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+  }
 };
 
 struct SiteAddress {

@@ -346,14 +346,17 @@ TEST_F(QimuCommandTest, OpenHandsTheBrowserNothingThatOthersCanSeeOrUse) {
 }
 
 TEST_F(QimuCommandTest, AnUnreachableSiteIsReportedOnceBeforeAnythingElse) {
-  const std::string site = "127.0.0.1:" + std::to_string(closedPort());
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--site", site}, {"demo", "--site", site}}) {
-    const Outcome run = runQimu(args, {homeVariable()});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "") << "nothing is printed as if the site had answered";
-    EXPECT_EQ(lineCount(run.err), 1u) << run.err;
-    EXPECT_NE(run.err.find("cannot be reached at " + site), std::string::npos) << run.err;
+  const std::string port = std::to_string(closedPort());
+  // The address is named as it was given, an IPv6 one in its brackets.
+  for (const std::string& site : {"127.0.0.1:" + port, "[::1]:" + port}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--site", site}, {"demo", "--site", site}}) {
+      const Outcome run = runQimu(args, {homeVariable()});
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, "") << "nothing is printed as if the site had answered";
+      EXPECT_EQ(lineCount(run.err), 1u) << run.err;
+      EXPECT_NE(run.err.find("cannot be reached at " + site), std::string::npos) << run.err;
+    }
   }
 }
 
