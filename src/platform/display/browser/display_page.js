@@ -127,13 +127,23 @@
   };
   // The frame that has not told us it shows the document sent by then is sent to it.
   var kShownByMs = 3000;
+  // A document that is no longer the view's when it comes is dropped, but in a frame that
+  // shows none of its view's documents yet (the spare frame a view has just taken): there the
+  // first to come shows (a screen's first document shows at once, however soon the next one
+  // follows), unless a later one went before it.
   var sendToFrame = function (frame, to) {
+    var sent = frame.qimuSends = (frame.qimuSends || 0) + 1;
     fetch(to, { credentials: 'omit', cache: 'no-store' }).then(function (r) {
       if (!r.ok) throw new Error('the frame\'s document was not given: ' + r.status);
       return r.text();
     }).then(function (html) {
-      if (frame.dataset.src !== to || !frame.contentWindow) return;
+      if (!frame.contentWindow) return;
+      var current = frame.dataset.src === to;
+      var showsNoneOfItsView = !!frame.qimuShows && keysOf(frame).indexOf(frame.qimuShows) < 0;
+      if (!current && !(showsNoneOfItsView && sent > (frame.qimuPosted || 0))) return;
+      frame.qimuPosted = sent;
       frame.contentWindow.postMessage({ qimu: 1, kind: 'show', html: html, src: to }, '*');
+      if (!current) return;
       setTimeout(function () {
         if (frame.dataset.src === to && frame.qimuShows !== frame.dataset.key) loadInFrame(frame, to);
       }, kShownByMs);
