@@ -251,7 +251,12 @@
       frame.setAttribute('aria-hidden', 'true');
       frame.tabIndex = -1;
       frame.src = '/frame/spare/' + d.key;
-      document.body.appendChild(frame);
+      // Drawn under the screen, out of sight (the browser holds back a frame it does not
+      // draw), as large and as scaled as a web view that fills the screen: such a view takes it
+      // with nothing to lay out again at another size.
+      frame.style.width = screen.offsetWidth + 'px';
+      frame.style.height = screen.offsetHeight + 'px';
+      screen.parentNode.insertBefore(frame, screen);
     }).catch(function () {
       // Made again once the display is reached again.
       if (spare === made) spare = null;
@@ -264,6 +269,15 @@
     var d = e.data;
     if (d && d.qimu === 1 && d.kind === 'ready' && d.key === spare.key) spare.frame.qimuShows = d.key;
     return true;
+  };
+  // The next spare is made once the frame that took the last one has loaded a document of its
+  // view (its 'images'), or a few seconds after it took it: until then the browser's process
+  // for the frames has the view's documents to show.
+  var kNextSpareLatestMs = 3000;
+  var spareAfter = function (frame) {
+    clearTimeout(frame.qimuMakesSpare);
+    frame.qimuMakesSpare = 0;
+    makeSpareFrame();
   };
   // The view's content `c` (in the page) takes the spare frame as the frame `html` writes,
   // when the spare is ready and as sandboxed as that one.
@@ -278,7 +292,7 @@
     frame.qimuKeys = [frame.dataset.key];
     frame.qimuLoadedAt = performance.now();
     sendToFrame(frame, frame.dataset.src);
-    makeSpareFrame();
+    frame.qimuMakesSpare = setTimeout(function () { spareAfter(frame); }, kNextSpareLatestMs);
     return true;
   };
   // Before an element moves (which loads its frames again from their src): each of its frames
@@ -637,6 +651,7 @@
     // still to be followed by the current): the next ones can be sent into it.
     if (d.kind === 'ready' && typeof d.key === 'string') { readyInFrame(frame, d.key); return; }
     if (d.key !== frame.dataset.key) return;
+    if (d.kind === 'images' && frame.qimuMakesSpare) spareAfter(frame);
     if (!fields.hasOwnProperty(d.kind)) return;
     var ev = { type: 'web', view: +frame.closest('.v').dataset.id, kind: d.kind, key: d.key };
     fields[d.kind].forEach(function (f) { if (f in d) ev[f] = d[f]; });
