@@ -225,15 +225,14 @@
   };
   // A web view's first frame would load the view's document only once the view comes, and
   // the browser starts the frame's document and our script in it on the way: a thread's open
-  // waits for all that. So the page keeps a spare frame ready outside the screen, sandboxed as
-  // a web view's and showing an empty document of ours (given under a key the display made for
+  // waits for all that. So the page keeps a spare frame ready under the screen, sandboxed as a
+  // web view's and showing an empty document of ours (given under a key the display made for
   // it, with a web view's policy). The next web view's frame is that one: moved into the view
   // in a move that keeps its document (any other move of a frame loads it again), it is sent
   // the view's document as a page turn sends the next one; then a new spare is made. A browser
   // that cannot move a frame so gives each web view a new frame, as does a page whose spare
-  // has not said yet that it shows its document.
-  // The spare frame (once the display gave its key), which says it shows its document as a
-  // web view's frame does (its qimuShows).
+  // has not said yet that it shows its document. The spare (its frame once the display gave
+  // its key) says so as a web view's frame does (its qimuShows).
   var spare = null;
   var makeSpareFrame = function () {
     if (spare || !Element.prototype.moveBefore) return;
