@@ -20,7 +20,9 @@ the display's page and the web views' frames alike). One run measures, in rounds
   until the list rests;
 - cold start: the program started afresh (a new home), to the first paint of the home tab's
   hot threads in a page opened on its address as soon as it prints it;
-qimu's CPU per turn (and per 100 KB of the site's page turned); then, once: the CPU qimu takes while the browser shows the reader doing nothing, and qimu's
+qimu's CPU per turn (and per 100 KB of the site's page turned) and the documents the reader's
+frame says it shows for a turn (its 'ready'; one when the page comes before its loading page);
+then, once: the CPU qimu takes while the browser shows the reader doing nothing, and qimu's
 resident memory before and after 100 page turns.
 
 Each figure is printed as it is made, then as a median with its spread (least and most) and,
@@ -99,10 +101,11 @@ PAINT_WATCH = r"""
 """
 
 # Kept on the display's page: when the pointer was last lifted over it (or a frame's message
-# of a lifted pointer came), and, while a tap is measured, when the bars first changed.
+# of a lifted pointer came), while a tap is measured, when the bars first changed, and how many
+# documents the reader's frame said it shows (its 'ready').
 WATCH_SCRIPT = """
 if (!window.__qb) {
-  window.__qb = { tap: 0, lifted: 0, change: 0, before: null, tapping: false };
+  window.__qb = { tap: 0, lifted: 0, change: 0, before: null, tapping: false, readies: 0 };
   var bars = function () {
     var web = document.querySelector('#screen .v[data-class="KWWebView"]');
     var screen = document.getElementById('screen');
@@ -122,6 +125,8 @@ if (!window.__qb) {
   };
   addEventListener('message', function (e) {
     if (!e.data) return;
+    var reader = document.querySelector('.v[data-class="KWWebView"] iframe');
+    if (e.data.kind === 'ready' && reader && e.source === reader.contentWindow) __qb.readies++;
     if (e.data.kind === 'up') lifted();
     // What the frame made of the last drag across it: a swipe (of so many seconds) or a
     // selection.
@@ -365,7 +370,8 @@ class Bench:
         self.program = program
         self.log = log
         self.figures = {name: [] for name in ("open", "open title", "open kept", "turn", "tap", "turn bytes", "flick bytes",
-                                              "cold start", "turn CPU", "turn CPU per 100 KB")}
+                                              "cold start", "turn CPU", "turn CPU per 100 KB",
+                                              "turn documents")}
 
     def watch(self):
         self.r.page(WATCH_SCRIPT)
@@ -430,6 +436,7 @@ class Bench:
         cpu_before = cpu_seconds(self.program.process.pid)
         self.r.shows_its_document()
         self.watch()
+        self.r.page("__qb.readies = 0;")
         self.r.walk.tap_link("http://next")
         up_seen = time.time()
         wait_until(f"the reader never showed page {page + 1}",
@@ -449,9 +456,11 @@ class Bench:
         self.figures["turn bytes"].append(total)
         self.figures["turn CPU"].append(cpu_ms)
         self.figures["turn CPU per 100 KB"].append(cpu_ms * KB_100 / SITE_PAGE_BYTES)
+        documents = self.r.page("return __qb.readies;")
+        self.figures["turn documents"].append(documents)
         self.log(f"turn to page {page + 1}: its posts painted {ms:.0f} ms after the click "
                  f"(seen from here {1000 * (time.time() - up_seen):.0f} ms later), {total} bytes, "
-                 f"qimu's CPU {cpu_ms:.0f} ms")
+                 f"qimu's CPU {cpu_ms:.0f} ms, {documents} document(s) in the reader's frame")
 
     def tap(self):
         self.watch()
@@ -651,6 +660,9 @@ def main():
               f"{median([r['tap'] / r['turn'] for r in rounds]):.2f}x a turn")
         print(f"  cold start to {HOME_TEXT} painted: {spread(f['cold start'], ' ms')}, "
               f"{median(f['cold start']) / turn:.2f}x a turn (medians)")
+        ones = sum(1 for d in f["turn documents"] if d == 1)
+        print(f"  documents the reader's frame shows per turn: {spread(f['turn documents'])}; one in "
+              f"{ones} of {len(f['turn documents'])} turns")
         print(f"  bytes per turn: {spread(f['turn bytes'])}; per list flick: {spread(f['flick bytes'])}, "
               f"{median([r['flick'] for r in rounds]):.2f}x a turn's")
         print(f"  qimu's CPU per turn: {spread(f['turn CPU'], ' ms')}, per 100 KB of the site's page turned: "

@@ -1,6 +1,7 @@
 #include "reader/thread_view_controller.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/app/uiviewcontroller_tracker.h"
 #include "common/app/utility.h"
@@ -473,6 +474,7 @@ ThreadPageComposer ThreadViewController::composer() {
 }
 
 void ThreadViewController::generateHTML() {
+  const bool turned = cancelDueLoadingHtml();
   if (!mBBSItem_) return;
   htmlType_ = kThreadHtmlThread;
   filterCounts_ = 0;
@@ -483,6 +485,9 @@ void ThreadViewController::generateHTML() {
                       static_cast<uint64_t>(std::max<int64_t>(total, 0)), viewType_ > 0, true);
   updatePostSection(posterName_, poster_, postList_, viewType_ > 0, current);
   updateFooterSection(current, total);
+  // A turned page shown in place of the one before opens at its top, where the loading
+  // header would have put it.
+  if (turned) scrollPageToTop();
   hideActive();
   if (enableShowAuthor() && !Settings::defaultSetting()->showTip1()) {
     performStep(5, "showTip1", &ThreadViewController::showTip1);
@@ -504,6 +509,28 @@ void ThreadViewController::generateLoadingHtml(int64_t page) {
   updateSection(kThreadPageFooterSection, "");
 }
 
+void ThreadViewController::generateLoadingHtmlSoon(int64_t page) {
+  dueLoadingPage_ = page;
+  performStep(kLoadingPageDelay, "generateDueLoadingHtml",
+              &ThreadViewController::generateDueLoadingHtml);
+}
+
+void ThreadViewController::generateDueLoadingHtml() {
+  const int64_t page = dueLoadingPage_;
+  if (!cancelDueLoadingHtml()) return;
+  generateLoadingHtml(page);
+  scrollPageToTop();
+}
+
+bool ThreadViewController::cancelDueLoadingHtml() {
+  cancelStep("generateDueLoadingHtml");
+  return std::exchange(dueLoadingPage_, 0) > 0;
+}
+
+void ThreadViewController::scrollPageToTop() {
+  if (webView_) webView_->scrollView().setContentOffset(CGPointZero);
+}
+
 void ThreadViewController::loadHelpPage() {
   htmlType_ = kThreadHtmlHelpTemplate;
   Result<std::string> page = ThreadPageComposer::bundlePage("Help");
@@ -514,6 +541,8 @@ void ThreadViewController::loadHelpPage() {
 }
 
 void ThreadViewController::loadErrorPage() {
+  // A turn's failed page keeps its header over the error.
+  generateDueLoadingHtml();
   htmlType_ = kThreadHtmlError;
   performStep(0, "hideActive", &ThreadViewController::hideActive);
   Result<std::string> page = ThreadPageComposer::bundlePage("Error");

@@ -94,6 +94,9 @@ class ThreadViewController : public KWProgressKeyViewController,
  public:
   // The reader's interface file.
   static constexpr char kInterfaceFile[] = "ThreadViewController";
+  // How long a page turn shows the page it leaves before the loading header of the page it
+  // goes to (seconds).
+  static constexpr double kLoadingPageDelay = 0.15;
   // The objects of the class's interface file, freshly made (its library's set-up registers it).
   static std::vector<ObjectPtr> interfaceFileObjects();
   // The tags of the interface file's views.
@@ -215,6 +218,18 @@ class ThreadViewController : public KWProgressKeyViewController,
   void generateHTML();
   // The header of page n while it loads; posts and footer emptied.
   void generateLoadingHtml(int64_t page);
+  // A page turn's loading header, written only when the page is not shown within
+  // kLoadingPageDelay: a page that comes sooner takes the place of the one shown with no
+  // loading document between them (the browser showing the web view is sent one document for
+  // the turn, not two). Either way the turned page opens at its top.
+  void generateLoadingHtmlSoon(int64_t page);
+  // Writes the loading header still due (nothing when none is) and puts the page at its top.
+  void generateDueLoadingHtml();
+  // Drops the loading header still due; answers whether one was (the page now written in its
+  // place is a turn's).
+  bool cancelDueLoadingHtml();
+  // The web view's page back at its top, as a new page opens.
+  void scrollPageToTop();
   void loadHelpPage();
   void loadErrorPage();
 
@@ -539,6 +554,8 @@ class ThreadViewController : public KWProgressKeyViewController,
   std::shared_ptr<UILabel> indicatorLabel_;
   std::shared_ptr<BBSLink> nextLinks_;
   int32_t loadingPage_ = 1;
+  // The page whose loading header is due (0: none).
+  int64_t dueLoadingPage_ = 0;
   OptString posterName_;
   UIViewPtr coverView_;
   std::optional<std::string> currentURL_;

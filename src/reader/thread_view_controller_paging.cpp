@@ -18,7 +18,7 @@ namespace qimu {
 // ---- Paging ----
 
 void ThreadViewController::loadPageLink(const std::string& url) {
-  generateLoadingHtml(loadingPage_);
+  generateLoadingHtmlSoon(loadingPage_);
   performStep(0, "showActive", &ThreadViewController::showActive);
   parsePage(url);
 }
@@ -35,7 +35,7 @@ bool ThreadViewController::goToPage(int64_t page) {
   loadingPage_ = static_cast<int32_t>(page);
   performStep(0, "showActive", &ThreadViewController::showActive);
   releaseRequest();
-  generateLoadingHtml(page);
+  generateLoadingHtmlSoon(page);
   parsePage(link);
   return true;
 }

@@ -28,6 +28,7 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/net/curl_transport.h"
 #include "support/fake_transport.h"
+#include "support/wait_on_main_loop.h"
 #include "platform/ui/image_codec.h"
 #include "platform/ui/file_choosing.h"
 #include "platform/ui/touch_delivery.h"
@@ -47,7 +48,8 @@ class DisplayServerTest : public ::testing::Test {
   void SetUp() override {
     screen = makeDisplayTestScreen();
     // The web view's page arrives on a later turn of the loop.
-    RunLoop::main().runUntil([&] { return !screen.web->isLoading(); }, 5);
+    ASSERT_TRUE(waitOnMainLoop([&] { return !screen.web->isLoading(); }))
+        << "the web view's page did not load";
     ASSERT_TRUE(server.start());
     client = std::make_unique<DisplayClient>(server);
   }
@@ -74,6 +76,12 @@ class DisplayServerTest : public ::testing::Test {
 
   bool runUntil(const std::function<bool()>& predicate) {
     return RunLoop::main().runUntil(predicate, 5);
+  }
+  // Waits until the events the server took in so far were handled on the main thread and
+  // what they set going (a tap, a wheel's scroll) has run out: past the moment an event that
+  // got through would have shown.
+  static bool eventsHandled() {
+    return waitForQueuedMainWork() && waitOnMainLoop([] { return !TouchInjector::isBusy(); });
   }
 
   // Files the page hands over are kept under the home.
@@ -210,7 +218,7 @@ TEST_F(DisplayServerTest, APostedTapReachesTheButtonsAction) {
   EXPECT_TRUE(runUntil([&] { return screen.recorder->taps == 1; }));
   // A tap beside the button does not reach it.
   client->event(R"({"type":"tap","x":300,"y":40})");
-  RunLoop::main().runUntil([] { return false; }, 0.1);
+  ASSERT_TRUE(eventsHandled()) << "the tap beside the button was not handled";
   EXPECT_EQ(screen.recorder->taps, 1);
 }
 
@@ -276,7 +284,7 @@ TEST_F(DisplayServerTest, AWrongHostTokenOrMethodIsRefusedAndChangesNothing) {
     return http.Delete(event, {{"X-Qimu-Token", client->token()}});
   }).status, 403);
   EXPECT_EQ(client->get(event).status, 404);
-  RunLoop::main().runUntil([] { return false; }, 0.1);
+  ASSERT_TRUE(eventsHandled()) << "the main thread did not come to the refused events' turn";
   EXPECT_EQ(screen.recorder->taps, 0);
   EXPECT_EQ(server.version(), version);
 }
@@ -318,8 +326,9 @@ TEST_F(DisplayServerTest, TheFeedSendsOnlyWhatChanged) {
   ASSERT_TRUE(runUntil([&] { return server.feed()->followerCount() == 1; }));
   screen.rows[2]->setText("第 3 楼 (已读)");
   server.refresh();
-  RunLoop::main().runUntil(
-      [&] { return waiting.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 5);
+  ASSERT_TRUE(waitOnMainLoop(
+      [&] { return waiting.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
+      << "the feed did not answer";
   const Answer answer = waiting.get();
   ASSERT_EQ(answer.status, 200);
   EXPECT_EQ(answer.header("Content-Type"), "text/event-stream");
@@ -389,7 +398,7 @@ TEST_F(DisplayServerTest, WhatAWebViewsFrameReportsReachesTheWebView) {
     EXPECT_EQ(dropped.status, 202);
     EXPECT_EQ(dropped.header("X-Qimu-Dropped"), "not the frame's document now");
   }
-  RunLoop::main().runUntil([] { return false; }, 0.1);
+  ASSERT_TRUE(eventsHandled()) << "the main thread did not come to the dropped messages' turn";
   EXPECT_TRUE(screen.recorder->log.empty());
 
   // The press reaches the web view as a finger that stays down until the lifting comes.
@@ -515,7 +524,8 @@ TEST_F(DisplayServerTest, AFramesPicturesComeThroughTheApplicationsNetwork) {
       "<video controls poster=\"http://video.example.net/v/1.jpg\"><source src=\"http://video.example.net/v/1.mp4\"></video>"
       "<audio src=\"http://sound.example.org/a.ogg\"></audio></body></html>",
       URL::parse("http://bbs.example.com/10010001.html"));
-  RunLoop::main().runUntil([&] { return !screen.web->isLoading(); }, 5);
+  ASSERT_TRUE(waitOnMainLoop([&] { return !screen.web->isLoading(); }))
+      << "the web view's page did not load";
   server.refresh();
   const std::string page = client->get(client->session("")).body;
   const size_t at = page.find("\" data-class=\"UIWebView\"");
@@ -781,7 +791,7 @@ TEST_F(DisplayServerTest, TheWheelScrollsTheScrollViewUnderIt) {
   EXPECT_TRUE(runUntil([&] { return scroller->contentOffset().y == 800; }));
   // Over something that does not scroll, the wheel moves nothing.
   client->event(R"({"type":"scroll","x":80,"y":102,"dx":0,"dy":-300})");
-  RunLoop::main().runUntil([] { return false; }, 0.1);
+  ASSERT_TRUE(eventsHandled()) << "the wheel over the button was not handled";
   EXPECT_EQ(scroller->contentOffset().y, 800);
   EXPECT_EQ(client->event(R"({"type":"scroll","x":100,"y":300,"dx":0})").status, 400);
 }

@@ -571,6 +571,91 @@ class ReaderScreen(Screen):
         wait_until(f"{what}: the page did not open at its top (the frame is at {self.page_top()})",
                    lambda: self.frame_settled() and self.page_top() == 0, timeout=3)
 
+    # What the reader's frame shows from a turn on: on the display's page, the documents the
+    # frame says it shows (its 'ready'), and how long the reader's loading cover ("下载第N页...")
+    # showed after the person's act (the pointer lifted or the swipe the frame told of last):
+    # the reader shows it from the act to the turned page's writing; in the frame's window,
+    # which stays as the view's documents come into it in place, each document as it comes:
+    # the page its header names and its count of posts.
+    _WATCH_READIES = """
+window.qimuTurnReadies = [];
+window.qimuTurnAct = false;
+window.qimuTurnCover = [null, null];
+if (!window.qimuReadyWatch) {
+  window.qimuReadyWatch = true;
+  addEventListener('message', function (e) {
+    var f = document.querySelector(%r), d = e.data;
+    if (!f || e.source !== f.contentWindow || !d || d.qimu !== 1) return;
+    if (d.kind === 'up' || d.kind === 'swipe') { qimuTurnAct = true; qimuTurnCover = [null, null]; }
+    if (d.kind === 'ready') qimuTurnReadies.push(d.key);
+  });
+  new MutationObserver(function () {
+    if (!qimuTurnAct || qimuTurnCover[1] !== null) return;
+    var labels = document.querySelectorAll('#screen .v[data-class="UILabel"]'), shown = false;
+    for (var i = 0; i < labels.length && !shown; i++) shown = /^下载第\\d+页/.test(labels[i].textContent);
+    if (shown && qimuTurnCover[0] === null) qimuTurnCover[0] = performance.now();
+    if (!shown && qimuTurnCover[0] !== null) qimuTurnCover[1] = performance.now();
+  }).observe(document.getElementById('screen'), { childList: true, subtree: true, characterData: true });
+}
+"""
+    _WATCH_SHOWN = """
+window.qimuTurnShown = [];
+if (!window.qimuShownWatch) {
+  window.qimuShownWatch = true;
+  // After the frame's own script has put the document it was sent in place.
+  addEventListener('message', function (e) {
+    if (!e.data || e.data.qimu !== 1 || e.data.kind !== 'show') return;
+    var h = document.getElementById('titlewrap'), page = /第\\d+页/.exec(h ? h.textContent : '');
+    qimuTurnShown.push([page ? page[0] : '', document.querySelectorAll('#postwrap .postcontent').length]);
+  });
+}
+"""
+    # The reader writes a turn's loading page only when the page has not come this long after
+    # it showed its loading cover (its kLoadingPageDelay). The page sees the cover come and go
+    # each as late as the display's feed brings it, by up to about FEED_JITTER_MS more for one
+    # than for the other on a loaded machine.
+    LOADING_PAGE_DELAY_MS = 150
+    FEED_JITTER_MS = 50
+
+    def watch_turn(self):
+        """Starts a record of the documents the reader's frame shows (see turn_documents), once
+        it says it shows the view's newest."""
+        wait_until("the reader's frame never said it shows the newest document", self.frame_settled)
+        self.script(self._WATCH_READIES % self._WEB_FRAME)
+        if self.frame_script(self._WATCH_SHOWN + "return true;") is not True:
+            raise AssertionError("the reader's frame could not be watched")
+
+    def turn_documents(self, what):
+        """The documents the reader's frame showed since watch_turn, in order, once it says it
+        shows the view's newest, each as [the page its header names, its count of posts]; and
+        how long the page showed the reader's loading cover meanwhile (ms, None when it saw it
+        neither come nor go)."""
+        wait_until(f"{what}: the frame never said it shows the newest document", self.frame_settled)
+        readies, cover = self.script("return [window.qimuTurnReadies, window.qimuTurnCover];")
+        shown = self.frame_script("return window.qimuTurnShown || null;")
+        if shown is None:
+            raise AssertionError(f"{what}: the frame was sent to its document by navigation "
+                                 f"(it said it shows {len(readies)} documents)")
+        if len(shown) != len(readies):
+            raise AssertionError(f"{what}: the frame said it shows {len(readies)} documents, and "
+                                 f"was given {len(shown)}: {shown}")
+        return shown, (None if None in cover else round(cover[1] - cover[0]))
+
+    def one_document(self, what, page, posts):
+        """The turn just waited for showed the frame one document, page `page` with that many
+        posts: a page that comes within the loading page's delay takes the place of the one
+        before with nothing between them. A loading page shown first is the reader's only when
+        its loading cover showed about that delay or longer (the page was late). Answers what
+        turn_documents does."""
+        shown, cover = self.turn_documents(what)
+        late = cover is not None and cover >= self.LOADING_PAGE_DELAY_MS - self.FEED_JITTER_MS
+        if shown == [[f"第{page}页", posts]] or (late and shown == [[f"第{page}页", 0], [f"第{page}页", posts]]):
+            return shown, cover
+        raise AssertionError(f"{what}: the frame showed {len(shown)} document(s) for the turn, not only "
+                             f"page {page} with {posts} posts (nor its loading page first, after the "
+                             f"loading cover's {self.LOADING_PAGE_DELAY_MS} ms): {shown}, the cover "
+                             f"shown {cover} ms")
+
     def tap_link(self, href):
         self.tap_in_frame(f'a[href="{href}"]')
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """A person reads a thread through the display: `qimu --thread URL` against the bundled sample
 site, shown in headless Chromium, driven with the pointer as a person drives it. A tap toggles
-the bars, and taps at the bottom and the top of the screen page down and back up; the footer's next-page link shows page 2; swipes turn the pages and, on the first
+the bars, and taps at the bottom and the top of the screen page down and back up; the
+footer's next-page link shows page 2 and swipes turn the pages, each turn the frame's one
+document (the sample site's page comes before the loading page would), at its top; on the first
 page, the message strip says so; the last-page link and the header's only-author button work;
 a double tap on a picture opens the picture browser and its back button closes it; a long
 press on a picture offers no sheet on this system (the reader's picture sheet belongs to
@@ -20,6 +22,11 @@ FIRST_PAGE = "亲，这是第一页了,从最左开始滑可以快速返回哦�
 LAST_PAGE = "亲，这是最后一页了。"
 PICTURE = "http://img.example.com/pic/2015/0321/a1.jpg"
 SMILEY = "http://bbs.example.com/face/12.gif"
+
+
+def one_document(w, log, what, page, posts):
+    shown, cover = w.one_document(what, page, posts)
+    log(f"{what}: {len(shown)} document(s) in the frame for the turn, the loading cover shown {cover} ms")
 
 
 def walk(w, log):
@@ -63,18 +70,23 @@ def walk(w, log):
     wait_until("a tap at the top did not go to the top", lambda: w.page_top() == 0)
     log("taps at the bottom and at the top page down and back to the top")
 
-    # The footer's next-page link.
+    # The footer's next-page link (at the foot of the page): the next page, which the sample
+    # site gives at once, is the one document of the turn, at its top.
+    w.watch_turn()
     w.tap_link("http://next")
     w.page_shows("next page", "第2页 | 共3页", ["山间小路", "晨跑者", "山间小路"])
     w.at_top("next page")
+    one_document(w, log, "next page", 2, 3)
     w.screenshot("4-second-page")
     log("the footer's next-page link shows page 2")
 
     # Swipes: right goes back a page; on the first page the message strip says it is the
     # first; left goes forward again.
+    w.watch_turn()
     w.swipe(150)
     w.page_shows("right swipe", "第1页 | 共3页", ["山间小路", "小溪流", "老王头", "爱摄影的猫"])
     w.at_top("page turned by a swipe")
+    one_document(w, log, "right swipe", 1, 4)
     w.swipe(150)
     w.strip_says(FIRST_PAGE, shot="5-first-page-message")
     if "第1页 | 共3页" not in w.header():
@@ -84,9 +96,11 @@ def walk(w, log):
     log("swipes turn the pages, and the first page says so in the message strip")
 
     # The footer's last-page link; a left swipe there says it is the last.
+    w.watch_turn()
     w.tap_link("http://last")
     w.page_shows("last page", "第3页 | 共3页", ["山间小路", "视频达人", "老司机", "山里人"])
     w.at_top("last page")
+    one_document(w, log, "last page", 3, 4)
     w.swipe(-150)
     w.strip_says(LAST_PAGE)
     log("the footer's last-page link shows page 3, which says it is the last")

@@ -13,6 +13,7 @@
 
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/log.h"
+#include "support/thread_asleep.h"
 
 namespace qimu {
 namespace {
@@ -33,14 +34,17 @@ TEST(ThreadingTest, SynchronizedIsRecursiveAndExcludesAnotherThread) {
     });
   });
   holding.wait();
+  std::atomic<pid_t> otherThread{0};
   std::thread other([&] {
+    otherThread = currentThreadId();
     synchronized(&guarded, [&] {
       otherEntered = true;
       ++guarded;
     });
   });
-  std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(otherEntered);  // still held by the first thread
+  // The other thread comes to block on the lock: it is still held by the first thread.
+  EXPECT_TRUE(waitUntilThreadAsleep(otherThread)) << "the other thread never blocked";
+  EXPECT_FALSE(otherEntered);
   release.signal();
   owner.join();
   other.join();
@@ -130,8 +134,10 @@ TEST(ThreadingTest, SemaphoreCountsAndTimesOut) {
   EXPECT_FALSE(sem.waitFor(0.05));
   EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
 
+  // Signalled while the wait is on.
+  std::atomic<pid_t> waiter{currentThreadId()};
   std::thread t([&] {
-    std::this_thread::sleep_for(20ms);
+    waitUntilThreadAsleep(waiter);
     sem.signal();
   });
   EXPECT_TRUE(sem.waitFor(5));

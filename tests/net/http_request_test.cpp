@@ -295,7 +295,9 @@ TEST_F(HttpRequestTest, ClearDelegatesAndCancelStopsEveryLaterCallback) {
       std::lock_guard hold(callerLock);
       r->clearDelegatesAndCancel();
     }
-    RunLoop::main().runUntil([] { return false; }, 0.05);
+    // The fake transport answers at once and a request's reports are queued on the main loop:
+    // once what is queued has run, every report the request had to make was made.
+    RunLoop::main().runPending();
     EXPECT_TRUE(d->events.empty()) << address;
     EXPECT_EQ(blocks, 0) << address;
   }

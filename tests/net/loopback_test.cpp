@@ -13,6 +13,7 @@
 #include "net_test_support.h"
 #include "platform/net/curl_transport.h"
 #include "platform/net/http_request.h"
+#include "support/wait_on_main_loop.h"
 
 namespace qimu {
 namespace {
@@ -88,6 +89,7 @@ class LoopbackTest : public ::testing::Test {
       res.set_content(text, "text/plain");
     });
     server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+      slowArrived = true;
       for (int i = 0; i < 500 && !releaseSlow; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       res.set_content("late", "text/plain");
@@ -127,7 +129,11 @@ class LoopbackTest : public ::testing::Test {
     port = server.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port, 0);
     thread = std::thread([this] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!server.is_running() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(server.is_running()) << "the server did not start listening";
   }
   void TearDown() override {
     releaseSlow = true;
@@ -154,6 +160,7 @@ class LoopbackTest : public ::testing::Test {
   std::thread thread;
   int port = 0;
   std::atomic<bool> releaseSlow{false};
+  std::atomic<bool> slowArrived{false};
   int refusedPort = closedPort();
   std::mutex mutex;
   std::string lastBody, lastContentType, lastAcceptEncoding;
@@ -317,9 +324,12 @@ TEST_F(LoopbackTest, SynchronousRequestsAndCancellingARunningTransfer) {
   auto d = std::make_shared<RecordingDelegate>();
   slow->setDelegate(d);
   slow->startAsynchronous();
-  RunLoop::main().runUntil([] { return false; }, 0.1);
+  ASSERT_TRUE(waitOnMainLoop([&] { return !d->events.empty() && slowArrived; }))
+      << "the slow request did not reach the server";
   slow->clearDelegatesAndCancel();
-  RunLoop::main().runUntil([] { return false; }, 0.2);
+  // The cancel posts the request's end to the main loop: once the loop is past it, any report
+  // the request still had to make would have been made.
+  ASSERT_TRUE(waitForQueuedMainWork()) << "the main loop did not come to the cancelled end";
   EXPECT_EQ(d->events, (std::vector<std::string>{"started"}));
 }
 

@@ -30,6 +30,7 @@
 #include "site/model/kiv_bbs_item.h"
 #include "support/headless_chromium.h"
 #include "support/keep_error.h"
+#include "support/wait_on_main_loop.h"
 
 namespace qimu {
 namespace {
@@ -109,12 +110,13 @@ class ThreadReaderBrowserTest : public sample::SampleSiteTest {
     });
   }
 
-  // Waits until the reader's page request has ended and its steps ran.
+  // Waits until the page the reader asked for last has come and is written into its web view.
+  // Every turn asks for the page at once (the load is marked requested), so a load ended
+  // before the turn is never taken for its own.
   void settle() {
-    RunLoop::main().runUntil([&] { return false; }, 0.3);
-    ASSERT_TRUE(RunLoop::main().runUntil(
-        [&] { return !reader->isDownloading() && reader->loadStatus() >= kThreadLoadDone; }, 20));
-    RunLoop::main().runUntil([&] { return false; }, 0.3);
+    ASSERT_TRUE(waitOnMainLoop(
+        [&] { return !reader->isDownloading() && reader->loadStatus() >= kThreadLoadDone; }))
+        << "the page did not come";
   }
 
   // The posts the site's parser reads from the page the reader shows now, in order.
@@ -273,7 +275,10 @@ TEST_F(ThreadReaderBrowserTest, AThreadIsReadToItsLastPageAndBackInBothViewsAndT
   }
 
   Settings::defaultSetting()->setNight(true);
-  RunLoop::main().runUntil([&] { return false; }, 0.3);
+  ASSERT_TRUE(waitOnMainLoop([&] {
+    return reader->webView()->document()->valuesForXPath("//body/@class") ==
+           std::vector<std::string>{"night"};
+  })) << "the page did not turn to the night theme";
   auto night = snapshot("night");
   expectPostsInOrder(night, "night");
   if (night) {

@@ -24,6 +24,7 @@
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_device.h"
 #include "platform/ui/ui_navigation_controller.h"
+#include "platform/ui/ui_scroll_view.h"
 #include "platform/ui/ui_segmented_control.h"
 #include "platform/ui/ui_window.h"
 #include "support/fake_transport.h"
@@ -58,6 +59,8 @@ struct ScriptedPage {
   int replies = 3;
   int current = 1;
   int total = 3;
+  // The page's own link to the next page, when it has one.
+  OptString next = std::nullopt;
 };
 
 // The pages the parser knows, by response body.
@@ -102,6 +105,7 @@ class ScriptedParser : public BBSContentParser {
     auto link = std::make_shared<AnyPageLink>();
     link->currentPage = page_.current;
     link->totalPage = page_.total;
+    link->nextPageLink = page_.next;
     return link;
   }
   OptString getPostsTitleAndPostsReplyInfo(uint64_t* access, uint64_t* reply) override {
@@ -523,6 +527,82 @@ TEST_F(ThreadViewControllerTest, ForcingTheLastPageShowsItsLoadingHeaderWhileItC
   EXPECT_EQ(requested().back(), pageURL(3));
   EXPECT_EQ(values("//div[@class='postcontent']/p")[1], "第3页回复1");
   EXPECT_EQ(reader->coverView()->superview(), nullptr);
+}
+
+// A page turn whose page comes within the loading page's delay gives the web view one new
+// document, the page; one that takes longer shows its loading header (and no posts) first.
+// Either way the page opens at its top, though the person had scrolled the page before it
+// far down. The browser showing the web view is sent the document as it stands between two
+// pieces of the reader's work, with the page scroller's offset.
+TEST_F(ThreadViewControllerTest, APageThatComesWithinTheDelayIsTheOneDocumentOfItsTurn) {
+  const double quick = ThreadViewController::kLoadingPageDelay / 3;
+  struct Case {
+    const char* turn;
+    double answerAfter;
+    std::vector<std::string> documents;
+  } cases[] = {
+      {"next by the page's link", quick, {"第2页 with 4 posts at 0"}},
+      {"next by the page's link", 1, {"第2页 with 0 posts at 0", "第2页 with 4 posts at 0"}},
+      {"go to", quick, {"第2页 with 4 posts at 0"}},
+      {"go to", 1, {"第2页 with 0 posts at 0", "第2页 with 4 posts at 0"}},
+  };
+  scriptedPages().clear();
+  serve(1, ScriptedPage{.next = pageURL(2)});
+  open(threadItem());
+  UIScrollView& scroller = reader->webView()->scrollView();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.turn) + ", answered after " + std::to_string(c.answerAfter) + " s");
+    if (reader->nextLinks()->currentPage != 1) {
+      ASSERT_TRUE(reader->goToPage(1));
+      settle(1);
+    }
+    // Far down the page, as the browser showing it reports it.
+    scroller.setContentSize(CGSize{320, 6000});
+    scroller.setContentOffset(CGPoint{0, 4000});
+    FakeResponse answer = FakeResponse::text("page-2-timed");
+    answer.delay = c.answerAfter;
+    scriptedPages()["page-2-timed"] = ScriptedPage{.current = 2};
+    fake()->respond("GET", pageURL(2), answer);
+    const auto shown = [&] {
+      const std::string page = value("//span[@class='tp']");
+      const size_t at = page.find("第");
+      return page.substr(at, page.find(" |") - at) + " with " +
+             std::to_string(values("//div[@class='postcontent']").size()) + " posts at " +
+             std::to_string(static_cast<int>(scroller.contentOffset().y));
+    };
+    std::vector<std::string> documents;
+    uint64_t version = reader->webView()->contentVersion();
+    if (std::string(c.turn) == "go to") {
+      ASSERT_TRUE(reader->goToPage(2));
+    } else {
+      ASSERT_TRUE(reader->nextLinks()->nextPageLink);
+      reader->nextPage(nullptr);
+    }
+    for (double t = 0; t < 1.5; t += 0.01) {
+      RunLoop::main().runPending();
+      if (reader->webView()->contentVersion() != version) {
+        version = reader->webView()->contentVersion();
+        documents.push_back(shown());
+      }
+      context->clock()->advance(0.01);
+    }
+    EXPECT_EQ(documents, c.documents);
+    EXPECT_EQ(requested().back(), pageURL(2));
+  }
+  // A turn that fails as quickly shows the error page under the page's loading header, and
+  // keeps it, at its top.
+  ASSERT_TRUE(reader->goToPage(1));
+  settle(1);
+  scroller.setContentOffset(CGPoint{0, 4000});
+  fake()->respond("GET", pageURL(2),
+                  FakeResponse::failure(Error::withDescription("NSURLErrorDomain", -1004, "refused"),
+                                        quick));
+  reader->nextPage(nullptr);
+  settle(1);
+  EXPECT_EQ(reader->htmlType(), kThreadHtmlError);
+  EXPECT_EQ(value("//span[@class='tp']"), "\u00a0\u00a0第2页 | 共3页 ");
+  EXPECT_GE(reader->webView()->document()->countForXPath("//div[@id='postwrap']/*"), 1u);
+  EXPECT_EQ(scroller.contentOffset().y, 0);
 }
 
 TEST_F(ThreadViewControllerTest, APhoneTurnsOnlyToPortraitEitherWayUpATabletToEveryOrientation) {

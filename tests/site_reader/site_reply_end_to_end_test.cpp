@@ -29,6 +29,7 @@
 #include "site_reader/thread_view_controller_iphone.h"
 #include "site_reader_test_support.h"
 #include "support/test_context.h"
+#include "support/wait_on_main_loop.h"
 
 namespace qimu {
 namespace {
@@ -104,11 +105,12 @@ class SiteReplyEndToEndTest : public sample::SampleSiteTest {
     navigation->pushViewController(reader, false);
     settle(expected);
   }
+  // Waits until the page the reader asked for last has come (or failed) and is shown. Opening
+  // and reloading mark the load requested at once, so a load ended before is never taken for it.
   void settle(int32_t expected = kThreadLoadDone) {
-    RunLoop::main().runUntil([] { return false; }, 0.3);
-    ASSERT_TRUE(RunLoop::main().runUntil(
-        [&] { return !reader->isDownloading() && reader->loadStatus() >= kThreadLoadDone; }, 20));
-    RunLoop::main().runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(waitOnMainLoop(
+        [&] { return !reader->isDownloading() && reader->loadStatus() >= kThreadLoadDone; }))
+        << "the page's load did not end";
     ASSERT_EQ(reader->loadStatus(), expected);
   }
 
@@ -390,7 +392,11 @@ TEST_F(SiteReplyEndToEndTest, FavouritesAreFollowedAndUnfollowedOnTheSite) {
   // An item without its site id is unfollowed only when the page names one ("sid").
   EXPECT_FALSE(reader->removeFavoryThread(followed));
   EXPECT_FALSE(reader->removeFavoryThread(plain));
-  RunLoop::main().runUntil([] { return false; }, 0.3);
+  // A request of the member's is started at once and is the member's until answered: once
+  // none is left, whatever these two sent has reached the site.
+  kivBBSUserPtr user = BBSLoginCenter::loginCenter()->currentSiteUser();
+  ASSERT_TRUE(waitOnMainLoop([&] { return user->subTaskRequestList().count() == 0; }))
+      << "the member's requests were not answered";
   EXPECT_EQ(requestsTo("/ajax/subject/del-favorite").size(), 1u);
   EXPECT_EQ(requestsTo("/ajax/subject/add-favorite").size(), 2u);
 }

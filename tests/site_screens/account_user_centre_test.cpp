@@ -61,24 +61,38 @@ class UserCentreTest : public SiteListTest {
     below = std::make_shared<BaseModalViewController>();
     show(below);
     navigation->pushViewController(centre, false);
-    RunLoop::main().runUntil([] { return false; }, 0.1);
+    ASSERT_TRUE(waitOnMainLoop(
+        [&] { return centre->appearanceState() == UIViewController::AppearanceState::Appeared; }))
+        << "the user centre did not appear";
     waitForThreads();
   }
   std::shared_ptr<UserThreadTopicViewController> threads() const {
     return std::dynamic_pointer_cast<UserThreadTopicViewController>(centre->threadViewController());
   }
   void waitForThreads() {
-    ASSERT_TRUE(threads());
+    ASSERT_TRUE(waitOnMainLoop([&] { return threads() != nullptr; }))
+        << "the user centre has no thread list";
     waitForList(*threads());
   }
-  // A tap in the middle of the view, as a person taps it.
+  // A tap in the middle of the view, as a person taps it; waits until `shown` holds (what the
+  // tap brings, described by `what`).
+  void tapView(const UIViewPtr& view, const std::function<bool()>& shown, const char* what) {
+    ASSERT_NO_FATAL_FAILURE(tapView(view));
+    ASSERT_TRUE(waitOnMainLoop(shown)) << what << " did not come";
+  }
+  // A tap that is to change nothing: waits until the tap was delivered and what it queued ran.
   void tapView(const UIViewPtr& view) {
     ASSERT_TRUE(view);
     ASSERT_TRUE(view->window()) << view->className() << " is not on screen";
     const CGRect frame = view->convertRectToView(view->bounds(), window.get());
     TouchInjector::tap(window.get(), CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame)));
     TouchInjector::runUntilIdle();
-    RunLoop::main().runUntil([] { return false; }, 0.6);
+    RunLoop::main().runPending();
+  }
+  // The screen below the user centre shown again.
+  bool belowShown() const {
+    return navigation->topViewController() == below &&
+           below->appearanceState() == UIViewController::AppearanceState::Appeared;
   }
   void tapChannel(TopicViewController& list, long index) {
     ASSERT_TRUE(list.sectionScrollView());
@@ -138,19 +152,19 @@ TEST_F(UserCentreTest, TheOwnCentreListsFourChannelsBehindTheSegmentBar) {
 
   // The message page (the site's member has no message channel: an empty list) and the tool
   // page; switching back shows the same thread list, still on its channel.
-  ASSERT_NO_FATAL_FAILURE(tapView(centre->b2()));
+  ASSERT_NO_FATAL_FAILURE(tapView(
+      centre->b2(), [&] { return inContainer(centre->msgViewController()); }, "the message page"));
   auto messagesPage = std::dynamic_pointer_cast<UserMsgViewController>(centre->msgViewController());
   ASSERT_TRUE(messagesPage);
-  EXPECT_TRUE(inContainer(messagesPage));
   EXPECT_FALSE(inContainer(list));
   EXPECT_TRUE(channelTitles(*messagesPage).empty());
   EXPECT_EQ(messagesPage->numberOfRows(), 0);
-  ASSERT_NO_FATAL_FAILURE(tapView(centre->b3()));
+  ASSERT_NO_FATAL_FAILURE(tapView(
+      centre->b3(), [&] { return inContainer(centre->toolViewController()); }, "the tool page"));
   EXPECT_EQ(centre->selectIndex(), 2);
-  EXPECT_TRUE(inContainer(centre->toolViewController()));
-  ASSERT_NO_FATAL_FAILURE(tapView(centre->b1()));
+  ASSERT_NO_FATAL_FAILURE(tapView(
+      centre->b1(), [&] { return inContainer(centre->threadViewController()); }, "the thread list"));
   EXPECT_EQ(centre->threadViewController(), list);
-  EXPECT_TRUE(inContainer(list));
   EXPECT_EQ(list->selectIndex(), 2);
   EXPECT_EQ(centre->currentViewController(), list);
 
@@ -216,7 +230,9 @@ TEST_F(UserCentreTest, TheReadingListLeadsWithTheThreadJustRead) {
 TEST_F(UserCentreTest, TheBlackListButtonAddsAndRemovesTheMember) {
   ASSERT_NO_FATAL_FAILURE(openCentre(otherMember()));
   EXPECT_EQ(centre->filterLabel()->text(), "加入黑名单");
-  ASSERT_NO_FATAL_FAILURE(tapView(centre->filterButton()));
+  ASSERT_NO_FATAL_FAILURE(tapView(
+      centre->filterButton(), [&, count = messages->size()] { return messages->size() > count; },
+      "the message strip"));
   EXPECT_TRUE(Settings::defaultSetting()->isFilterPoster(std::string("山友")));
   EXPECT_EQ(centre->filterLabel()->text(), "取消");
   EXPECT_EQ(messages->back(), "成功加入黑名单,将过滤此人相关言论！");
@@ -225,7 +241,9 @@ TEST_F(UserCentreTest, TheBlackListButtonAddsAndRemovesTheMember) {
   restart();
   ASSERT_NO_FATAL_FAILURE(openCentre(otherMember()));
   EXPECT_EQ(centre->filterLabel()->text(), "取消");
-  ASSERT_NO_FATAL_FAILURE(tapView(centre->filterButton()));
+  ASSERT_NO_FATAL_FAILURE(tapView(
+      centre->filterButton(), [&, count = messages->size()] { return messages->size() > count; },
+      "the message strip"));
   EXPECT_FALSE(Settings::defaultSetting()->isFilterPoster(std::string("山友")));
   EXPECT_EQ(centre->filterLabel()->text(), "加入黑名单");
   EXPECT_EQ(messages->back(), "已经从黑名单中删除！");
@@ -244,10 +262,11 @@ TEST_F(UserCentreTest, TheBlackListButtonAddsAndRemovesTheMember) {
 TEST_F(UserCentreTest, LogOutReturnsToTheScreenBelow) {
   ASSERT_NO_FATAL_FAILURE(logIn());
   ASSERT_NO_FATAL_FAILURE(openCentre(ownMember()));
-  ASSERT_NO_FATAL_FAILURE(tapView(centre->b3()));
+  ASSERT_NO_FATAL_FAILURE(tapView(
+      centre->b3(), [&] { return inContainer(centre->toolViewController()); }, "the tool page"));
   auto tools = std::dynamic_pointer_cast<UserToolViewController>(centre->toolViewController());
   ASSERT_TRUE(tools);
-  ASSERT_NO_FATAL_FAILURE(tapView(tools->btnLogin()));
+  ASSERT_NO_FATAL_FAILURE(tapView(tools->btnLogin(), [&] { return belowShown(); }, "the screen below"));
   EXPECT_FALSE(BBSLoginCenter::loginCenter()->isLogined());
   EXPECT_EQ(navigation->topViewController(), below);
   EXPECT_FALSE(navigation->isNavigationBarHidden());
@@ -259,10 +278,11 @@ TEST_F(UserCentreTest, LogOutReturnsToTheScreenBelow) {
 TEST_F(UserCentreTest, RemovingTheAccountForgetsTheNameAndPassword) {
   ASSERT_NO_FATAL_FAILURE(logIn());
   ASSERT_NO_FATAL_FAILURE(openCentre(ownMember()));
-  ASSERT_NO_FATAL_FAILURE(tapView(centre->b3()));
+  ASSERT_NO_FATAL_FAILURE(tapView(
+      centre->b3(), [&] { return inContainer(centre->toolViewController()); }, "the tool page"));
   auto tools = std::dynamic_pointer_cast<UserToolViewController>(centre->toolViewController());
   ASSERT_TRUE(tools);
-  ASSERT_NO_FATAL_FAILURE(tapView(tools->btnDel()));
+  ASSERT_NO_FATAL_FAILURE(tapView(tools->btnDel(), [&] { return belowShown(); }, "the screen below"));
   EXPECT_FALSE(BBSLoginCenter::loginCenter()->isLogined());
   EXPECT_EQ(navigation->topViewController(), below);
   EXPECT_EQ(Settings::defaultSetting()->username(), std::nullopt);
@@ -296,7 +316,13 @@ TEST_F(UserCentreTest, TheReadersAuthorLinkOpensTheMembersPage) {
   EXPECT_EQ(titles(*threads()), (std::vector<std::string>{"最后一页的主题"}));
 
   // The close button goes back to the reader.
-  ASSERT_NO_FATAL_FAILURE(tapView(centre->closeButton()));
+  ASSERT_NO_FATAL_FAILURE(tapView(
+      centre->closeButton(),
+      [&] {
+        return navigation->topViewController() == reader &&
+               reader->appearanceState() == UIViewController::AppearanceState::Appeared;
+      },
+      "the reader"));
   EXPECT_EQ(navigation->topViewController(), reader);
 }
 
@@ -338,7 +364,8 @@ TEST_F(UserCentreTest, AMessageRowShowsTheMessageAndATapShowsItInAnAlert) {
   EXPECT_EQ(cell->writterLabel()->text(), std::nullopt);
 
   ASSERT_NO_FATAL_FAILURE(openCentre(ownMember()));
-  ASSERT_NO_FATAL_FAILURE(tapView(centre->b2()));
+  ASSERT_NO_FATAL_FAILURE(tapView(
+      centre->b2(), [&] { return inContainer(centre->msgViewController()); }, "the message page"));
   auto messagesPage = std::dynamic_pointer_cast<UserMsgViewController>(centre->msgViewController());
   ASSERT_TRUE(messagesPage);
   EXPECT_EQ(messagesPage->itemCellClass(), "MsgItemCell");

@@ -15,6 +15,7 @@
 #include "platform/graphics/view_drawing.h"
 #include "platform/ui/image_downloader.h"
 #include "support/test_context.h"
+#include "support/wait_on_main_loop.h"
 #include "platform/ui/ui_alert_view.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_table_view.h"
@@ -58,7 +59,8 @@ class SiteListTest : public sample::SampleSiteTest {
     if (window) window->setRootViewController(nullptr);
     window.reset();
     navigation.reset();
-    RunLoop::main().runUntil([] { return false; }, 0.05);
+    // What the screens queued as they went runs while their context is still there.
+    RunLoop::main().runPending();
   }
   // A new process on the same home.
   void restart() {
@@ -73,14 +75,26 @@ class SiteListTest : public sample::SampleSiteTest {
     window = std::make_shared<UIWindow>();
     window->setRootViewController(navigation);
     window->makeKeyAndVisible();
-    RunLoop::main().runUntil([] { return false; }, 0.1);
+    ASSERT_TRUE(waitOnMainLoop([&] {
+      return navigation->topViewController()->appearanceState() ==
+             UIViewController::AppearanceState::Appeared;
+    })) << "the screen did not appear";
   }
-  // Runs the loop until the list is neither loading nor fetching, then a little more.
+  // Waits for the list's load to come and end, then for the rows it shows. A first page (the
+  // list shown, a channel chosen) is the list refreshing, which may start a moment after the
+  // call; it has ended when the list refreshes no more. The next page (the load-more row
+  // tapped) has ended when its answer was handled, which replaces the list's paging links.
   void waitForList(TopicViewController& list) {
-    RunLoop::main().runUntil([] { return false; }, 0.1);
-    ASSERT_TRUE(RunLoop::main().runUntil(
-        [&] { return !list.isLoading() && !list.isDownloading() && !list.loadingMore(); }, 20));
-    RunLoop::main().runUntil([] { return false; }, 0.1);
+    const std::shared_ptr<BBSLink> linksBefore = list.linkInfo();
+    bool refreshed = false;
+    ASSERT_TRUE(waitOnMainLoop([&] {
+      const bool refreshing = list.userReflushEvent() || list.isLoading();
+      refreshed = refreshed || refreshing;
+      if (refreshing || list.loadingMore()) return false;
+      return refreshed || list.linkInfo() != linksBefore;
+    })) << "the list's load did not come or did not end";
+    // The table's reload comes on the next turn.
+    RunLoop::main().runPending();
   }
   void logIn() {
     const std::string name(sample::kSampleMemberName), password(sample::kSampleMemberPassword);
@@ -92,8 +106,10 @@ class SiteListTest : public sample::SampleSiteTest {
     ASSERT_TRUE(user->startLoginUser(name, password, &error,
                                      [&](const BBSUserPtr&, const OptString&,
                                          const std::optional<Error>&) { finished = true; }));
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished && !user->isLogining(); }, 20));
-    RunLoop::main().runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(waitOnMainLoop([&] { return finished && !user->isLogining(); }))
+        << "the login did not end";
+    // What the login's end queued (the screens' updates) runs.
+    RunLoop::main().runPending();
     ASSERT_TRUE(BBSLoginCenter::loginCenter()->isLogined());
   }
   // The requests the site received at a path, in order.
@@ -111,7 +127,8 @@ class SiteListTest : public sample::SampleSiteTest {
     table.layoutIfNeeded();
     ASSERT_TRUE(table.cellForRowAtIndexPath(path)) << "row " << row;
     table.selectRowByUser(path);
-    RunLoop::main().runUntil([] { return false; }, 0.1);
+    // What the tap queued runs (a screen it pushes is on top at once).
+    RunLoop::main().runPending();
   }
 
   std::unique_ptr<TestContext> context;

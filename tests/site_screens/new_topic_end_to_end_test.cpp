@@ -14,6 +14,7 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/user_defaults.h"
 #include "support/test_context.h"
+#include "support/wait_on_main_loop.h"
 #include "platform/ui/ui_alert_view.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_pasteboard.h"
@@ -90,7 +91,8 @@ class NewTopicEndToEndTest : public sample::SampleSiteTest {
     composer.reset();
     navigation.reset();
     window.reset();
-    RunLoop::main().runUntil([] { return false; }, 0.5);
+    // What the screens queued as they went runs while their context is still there.
+    RunLoop::main().runPending();
     context.reset();
     SampleSiteTest::TearDown();
   }
@@ -109,7 +111,8 @@ class NewTopicEndToEndTest : public sample::SampleSiteTest {
     RunLoop::main().runPending();
   }
 
-  // The composer as the application delegate opens it.
+  // The composer as the application delegate opens it; waits until it shows with a board
+  // chosen (on first use it loads the site's board tree a moment after its view).
   void open() {
     composer = Utility::loadNib<PostNewThreadViewController>("NewThreadViewController");
     ASSERT_TRUE(composer);
@@ -119,7 +122,10 @@ class NewTopicEndToEndTest : public sample::SampleSiteTest {
     window->setRootViewController(navigation);
     window->makeKeyAndVisible();
     navigation->pushViewController(composer, false);
-    RunLoop::main().runUntil([] { return false; }, 0.8);
+    ASSERT_TRUE(waitOnMainLoop([&] {
+      return composer->appearanceState() == UIViewController::AppearanceState::Appeared &&
+             composer->selectTopic();
+    })) << "the composer did not show with a board chosen";
   }
   void write(const std::string& title, const std::string& text) {
     auto titleRow = composer->postTitleTextCellFromTableView();
@@ -129,10 +135,13 @@ class NewTopicEndToEndTest : public sample::SampleSiteTest {
     ASSERT_TRUE(textRow);
     textRow->mTextView()->setText(text);
   }
+  // Taps send and waits for the alert: the send's last step (a composer that closes has gone
+  // by then).
   void sendAndWait() {
     composer->sendAction(nullptr);
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !responder->messages.empty(); }, 30));
-    RunLoop::main().runUntil([] { return false; }, 0.6);
+    ASSERT_TRUE(waitOnMainLoop([&] { return !responder->messages.empty(); }, 30))
+        << "the send said nothing";
+    RunLoop::main().runPending();
   }
   std::vector<sample::RecordedRequest> requestsTo(const std::string& path) {
     std::vector<sample::RecordedRequest> found;
@@ -153,7 +162,7 @@ class NewTopicEndToEndTest : public sample::SampleSiteTest {
 TEST_F(NewTopicEndToEndTest, ANewTopicIsPostedAndKeptAsTheFirstFavourite) {
   logIn();
   ASSERT_FALSE(Settings::defaultSetting()->bbsArray());
-  open();
+  ASSERT_NO_FATAL_FAILURE(open());
   // The site's board tree came into the settings; its first area and first real board are
   // chosen.
   std::optional<BBSAreaList> areas = Settings::defaultSetting()->bbsArray();
@@ -210,7 +219,7 @@ TEST_F(NewTopicEndToEndTest, ANewTopicIsPostedAndKeptAsTheFirstFavourite) {
 
 TEST_F(NewTopicEndToEndTest, TheAuditsRefusalEndsTheSendBeforeTheSubject) {
   logIn();
-  open();
+  ASSERT_NO_FATAL_FAILURE(open());
   const std::string text = "卖" + std::string(sample::kSampleForbiddenWord);
   write("广告", text);
   sendAndWait();
@@ -229,7 +238,7 @@ TEST_F(NewTopicEndToEndTest, AFormPageWithoutItsTokenSendsNothingMore) {
     return page;
   });
   logIn();
-  open();
+  ASSERT_NO_FATAL_FAILURE(open());
   write("标题", "正文");
   sendAndWait();
   EXPECT_EQ(responder->messages, std::vector<std::string>{"不能发帖"});
@@ -237,7 +246,7 @@ TEST_F(NewTopicEndToEndTest, AFormPageWithoutItsTokenSendsNothingMore) {
 }
 
 TEST_F(NewTopicEndToEndTest, WithoutAnAccountTheLoginStepSaysSo) {
-  open();
+  ASSERT_NO_FATAL_FAILURE(open());
   write("标题", "正文");
   sendAndWait();
   EXPECT_EQ(responder->messages, std::vector<std::string>{"帐号密码不能为空"});

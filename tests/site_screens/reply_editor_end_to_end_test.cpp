@@ -14,6 +14,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
 #include "support/test_context.h"
+#include "support/wait_on_main_loop.h"
 #include "platform/ui/ui_alert_view.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_pasteboard.h"
@@ -53,7 +54,8 @@ class ReplyEditorEndToEndTest : public sample::SampleSiteTest {
     navigation.reset();
     window.reset();
     reader.reset();
-    RunLoop::main().runUntil([] { return false; }, 0.5);
+    // What the screens queued as they went runs while their context is still there.
+    RunLoop::main().runPending();
     context.reset();
     SampleSiteTest::TearDown();
   }
@@ -85,37 +87,44 @@ class ReplyEditorEndToEndTest : public sample::SampleSiteTest {
     navigation->pushViewController(reader, false);
     settleReader();
   }
+  // Waits for the page asked for last (the reader marks it requested at once) to be read.
   void settleReader() {
-    RunLoop::main().runUntil([] { return false; }, 0.3);
-    ASSERT_TRUE(RunLoop::main().runUntil(
-        [&] { return !reader->isDownloading() && reader->loadStatus() >= kThreadLoadDone; }, 20));
-    RunLoop::main().runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(waitOnMainLoop(
+        [&] { return !reader->isDownloading() && reader->loadStatus() >= kThreadLoadDone; }))
+        << "the thread's page did not come";
+    RunLoop::main().runPending();
   }
 
   // 回复 in the reader's tool panel: the site's editor comes up.
   void openEditor() {
     auto panel = ThreadToolBar::makeFromInterfaceFile();
     reader->handleToolEx(*panel, ThreadToolBar::kOptionReply);
-    ASSERT_TRUE(RunLoop::main().runUntil(
-        [&] {
-          return std::dynamic_pointer_cast<kivReplyTextViewController_iPhone>(
-                     reader->presentedViewController()) != nullptr;
-        },
-        5));
-    editor = std::dynamic_pointer_cast<kivReplyTextViewController_iPhone>(
-        reader->presentedViewController());
-    RunLoop::main().runUntil([] { return false; }, 0.6);
+    ASSERT_TRUE(waitOnMainLoop([&] {
+      editor = std::dynamic_pointer_cast<kivReplyTextViewController_iPhone>(
+          reader->presentedViewController());
+      return editor && editor->appearanceState() == UIViewController::AppearanceState::Appeared &&
+             editor->replayTextCellFromTableView();
+    })) << "the reply editor did not show with its text row";
+  }
+  bool editorShown() const {
+    return reader->presentedViewController() == editor &&
+           editor->appearanceState() == UIViewController::AppearanceState::Appeared;
   }
   void type(const std::string& text) {
     auto cell = editor->replayTextCellFromTableView();
     ASSERT_TRUE(cell);
     cell->mTextView()->setText(text);
   }
-  // Taps send and waits for the message strip.
+  // Taps send and waits for the message strip: the send's last step (an editor that closes
+  // has begun to go by then).
   void sendAndWait() {
     editor->sendAction(nullptr);
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !strip.empty(); }, 30));
-    RunLoop::main().runUntil([] { return false; }, 0.6);
+    ASSERT_TRUE(waitOnMainLoop([&] { return !strip.empty(); }, 30)) << "the send said nothing";
+    RunLoop::main().runPending();
+  }
+  void waitForTheEditorClosed() {
+    ASSERT_TRUE(waitOnMainLoop([&] { return !reader->presentedViewController(); }))
+        << "the editor did not close";
   }
 
   std::vector<std::string> replies() {
@@ -154,7 +163,7 @@ TEST_F(ReplyEditorEndToEndTest, AReplyWithASmileyShowsOnTheThreadsLastPage) {
   editor->SmiliesViewInputText(*std::make_shared<SmiliesView>(), "{0002}");
   sendAndWait();
   EXPECT_EQ(strip, std::vector<std::string>{"回复成功"});
-  EXPECT_FALSE(reader->presentedViewController()) << "the editor closed";
+  ASSERT_NO_FATAL_FAILURE(waitForTheEditorClosed());
 
   auto posted = requestsTo("/ajax/reply/full");
   ASSERT_EQ(posted.size(), 1u);
@@ -183,7 +192,7 @@ TEST_F(ReplyEditorEndToEndTest, ARefusedReplyKeepsTheEditorAndTheText) {
   type(text);
   sendAndWait();
   EXPECT_EQ(strip, std::vector<std::string>{"回复失败，你的回复中含有违禁词或多次回复相同内容！"});
-  EXPECT_EQ(reader->presentedViewController(), editor);
+  EXPECT_TRUE(editorShown());
   EXPECT_EQ(UIPasteboard::generalPasteboard().string(), text);
 }
 
@@ -230,10 +239,13 @@ TEST_F(ReplyEditorEndToEndTest, ACancelledCodeSendsNothingAndSaysNothing) {
   });
   type("取消验证码");
   editor->sendAction(nullptr);
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return reader->mReplyCancelled(); }, 30));
-  RunLoop::main().runUntil([] { return false; }, 0.6);
+  ASSERT_TRUE(waitOnMainLoop([&] { return reader->mReplyCancelled(); }, 30))
+      << "the reply was not cancelled";
+  // The send ends in the turn that marks the reply cancelled: what it queued runs, and then it
+  // has said all it says.
+  RunLoop::main().runPending();
   EXPECT_TRUE(strip.empty());
-  EXPECT_EQ(reader->presentedViewController(), editor);
+  EXPECT_TRUE(editorShown());
   EXPECT_EQ(UIPasteboard::generalPasteboard().string(), "取消验证码");
   EXPECT_TRUE(requestsTo("/ajax/reply/full").empty());
 }

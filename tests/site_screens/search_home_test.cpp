@@ -16,6 +16,7 @@
 #include "screens/lists/item_cell.h"
 #include "site_screens/search/root_view_controller.h"
 #include "lists_site_test_support.h"
+#include "support/wait_on_main_loop.h"
 
 namespace qimu::lists_test {
 namespace {
@@ -28,7 +29,10 @@ class SearchHomeTest : public SiteListTest {
     if (!screen) return nullptr;
     show(screen);
     waitForList(*screen);
-    RunLoop::main().runUntil([] { return false; }, 0.3);
+    // The search bar with its scope buttons goes into the table's header a moment after the
+    // view loads.
+    EXPECT_TRUE(waitOnMainLoop([&] { return screen->tableView()->tableHeaderView() == screen->mSearchBar(); }))
+        << "the search bar did not come";
     return screen;
   }
   UITableView& results(RootViewController& screen) {
@@ -39,16 +43,25 @@ class SearchHomeTest : public SiteListTest {
   }
   // Types the words and presses the keyboard's search key; waits for the page.
   void search(RootViewController& screen, const std::string& words) {
+    const size_t sent = searchRequests().size();
     screen.mSearchBar()->setText(words);
     screen.searchBarSearchButtonClicked(*screen.mSearchBar());
-    waitForSearch(screen);
+    waitForSearch(screen, sent);
   }
-  void waitForSearch(RootViewController& screen) {
-    RunLoop::main().runUntil([&] {
+  // Waits until the engine got a request after the first `sent` and the current scope has
+  // handled its answer (the scope lets its request go then), and the results shown.
+  void waitForSearch(RootViewController& screen, size_t sent) {
+    ASSERT_TRUE(waitOnMainLoop([&] {
       SPScopePtr scope = screen.currentScope();
-      return scope && !scope->isDownloading();
-    }, 20);
-    RunLoop::main().runUntil([] { return false; }, 0.1);
+      return searchRequests().size() > sent && scope && !scope->mURLRequest();
+    })) << "no search was answered";
+    RunLoop::main().runPending();
+  }
+  // Waits past the delay after which a scope chosen searches; true when no search runs then.
+  bool noSearchAfterTheDelay(RootViewController& screen) {
+    EXPECT_TRUE(waitOnMainLoopPast(SearchTopicViewController::kSearchDelay));
+    SPScopePtr scope = screen.currentScope();
+    return scope && !scope->mURLRequest();
   }
   void chooseScope(RootViewController& screen, long index) {
     screen.mSearchBar()->setSelectedScopeButtonIndex(index);
@@ -75,7 +88,6 @@ TEST_F(SearchHomeTest, TheHotListShowsAndTheTitleButtonTurnsTheCarouselOn) {
   auto button = std::dynamic_pointer_cast<NavigtionTitleButton>(home->currentNavigationItem()->titleView());
   ASSERT_TRUE(button);
   button->sendActionsForControlEvents(UIControlEventTouchUpInside);
-  RunLoop::main().runUntil([] { return false; }, 0.3);
   EXPECT_TRUE(home->carouselShown());
   EXPECT_TRUE(home->needTopPicCell());
   EXPECT_EQ(home->tableView()->numberOfRowsInSection(0), rows + 1);
@@ -106,8 +118,7 @@ TEST_F(SearchHomeTest, ASearchListsFiftyResultsThenTheNextPageAndOpensAResult) {
   // The load-more row appends the next page.
   UITableView& table = results(*home);
   table.selectRowByUser(NSIndexPath::indexPathForRow(50, 0));
-  RunLoop::main().runUntil([] { return false; }, 0.1);
-  waitForSearch(*home);
+  waitForSearch(*home, sent.size());
   const long total = home->resultDataSourceNumberOfRows();
   EXPECT_GT(total, 50);
   EXPECT_EQ(resultRows(*home), total) << "the last page has no load-more row";
@@ -131,8 +142,7 @@ TEST_F(SearchHomeTest, ScopesKeepTheirOwnTextsAndResults) {
 
   // Another scope with text in the bar searches after 0.3 s.
   chooseScope(*home, 2);
-  RunLoop::main().runUntil([] { return false; }, 0.5);
-  waitForSearch(*home);
+  waitForSearch(*home, searchRequests().size());
   EXPECT_EQ(searchRequests().back().param("lm"), std::optional<std::string>("7"));
   EXPECT_EQ(home->scopes()[2]->searchText(), std::optional<std::string>("周末"));
   EXPECT_GT(home->resultDataSourceNumberOfRows(), 0);
@@ -141,14 +151,14 @@ TEST_F(SearchHomeTest, ScopesKeepTheirOwnTextsAndResults) {
   const size_t before = searchRequests().size();
   home->mSearchBar()->setText(std::string());
   chooseScope(*home, 0);
-  RunLoop::main().runUntil([] { return false; }, 0.5);
+  EXPECT_TRUE(noSearchAfterTheDelay(*home));
   EXPECT_EQ(home->mSearchBar()->text(), "周末");
   EXPECT_EQ(home->resultDataSourceNumberOfRows(), all);
   EXPECT_EQ(searchRequests().size(), before);
 
   // The same text in a scope that shows its results: nothing after the delay either.
   chooseScope(*home, 2);
-  RunLoop::main().runUntil([] { return false; }, 0.5);
+  EXPECT_TRUE(noSearchAfterTheDelay(*home));
   EXPECT_EQ(searchRequests().size(), before);
 
   // The scopes come back after a restart.

@@ -18,6 +18,7 @@
 #include "site_reader/thread_view_controller_iphone.h"
 #include "site_screens/settings/setting_view_controller_iphone.h"
 #include "lists_site_test_support.h"
+#include "support/wait_on_main_loop.h"
 
 namespace qimu::lists_test {
 namespace {
@@ -51,11 +52,16 @@ class SettingsSiteTest : public SiteListTest {
     ADD_FAILURE() << "no row " << tag;
     return NSIndexPath::indexPathForRow(0, 0);
   }
-  void choose(SettingViewController& screen, long tag, const std::string& answer) {
+  // Answers the row's choice with `answer` and waits until the open thread's body shows it:
+  // its `attribute` changes.
+  void choose(SettingViewController& screen, long tag, const std::string& answer,
+              ThreadViewController& reader, const std::string& attribute) {
+    const std::vector<std::string> before = readerBody(reader, attribute);
     user->tapTitled(answer);
     screen.tableView()->selectRowByUser(pathOfTag(screen, tag));
-    RunLoop::main().runUntil([&] { return user->pendingSteps() == 0; }, 5);
-    RunLoop::main().runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(waitOnMainLoop([&] { return user->pendingSteps() == 0; })) << "no choice was asked";
+    ASSERT_TRUE(waitOnMainLoop([&] { return readerBody(reader, attribute) != before; }))
+        << "the thread's body kept its " << attribute << " after " << answer;
   }
   std::vector<std::string> readerBody(ThreadViewController& reader, const std::string& attribute) {
     const auto& document = reader.webView()->document();
@@ -82,16 +88,19 @@ TEST_F(SettingsSiteTest, AnOpenThreadFollowsTheThemeAndFontChosenInTheSettings) 
   reader->setMBBSItem(item);
   navigation->pushViewController(reader, false);
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return reader->loadStatus() >= kThreadLoadDone; }, 20));
-  RunLoop::main().runUntil([] { return false; }, 0.3);
+  ASSERT_TRUE(waitOnMainLoop([&] {
+    const auto& document = reader->webView()->document();
+    return document && !document->valuesForXPath("//body/@class").empty();
+  })) << "the thread's page did not show";
   EXPECT_EQ(readerBody(*reader, "class"), std::vector<std::string>{"day0"});
 
-  choose(*screen, SettingViewController::kThemeTag, "夜行小虾");
+  ASSERT_NO_FATAL_FAILURE(choose(*screen, SettingViewController::kThemeTag, "夜行小虾", *reader, "class"));
   EXPECT_EQ(readerBody(*reader, "class"), std::vector<std::string>{"night"});
-  choose(*screen, SettingViewController::kThemeTag, "红粉佳人");
+  ASSERT_NO_FATAL_FAILURE(choose(*screen, SettingViewController::kThemeTag, "红粉佳人", *reader, "class"));
   EXPECT_EQ(readerBody(*reader, "class"), std::vector<std::string>{"day3"});
 
   const std::vector<std::string> before = readerBody(*reader, "style");
-  choose(*screen, SettingViewController::kFontSizeTag, "大号");
+  ASSERT_NO_FATAL_FAILURE(choose(*screen, SettingViewController::kFontSizeTag, "大号", *reader, "style"));
   const std::vector<std::string> after = readerBody(*reader, "style");
   ASSERT_EQ(after.size(), 1u);
   EXPECT_NE(before, after);

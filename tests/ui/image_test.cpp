@@ -178,7 +178,9 @@ TEST_F(ImageDownloaderTest, CancellingTheOnlyWaiterStopsTheDownload) {
   downloader->cancel(token);
   EXPECT_EQ(downloader->activeDownloadCount(), 0u);
   EXPECT_EQ(fake->pendingCount(), 0u);
-  RunLoop::main().runUntil([] { return false; }, 0.05);
+  // The cancelled request's end is queued on the main loop: once what is queued has run, a
+  // completion still to come would have come.
+  RunLoop::main().runPending();
   EXPECT_FALSE(called);
 }
 

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include "support/thread_asleep.h"
+
 namespace qimu {
 namespace {
 
@@ -39,8 +41,10 @@ TEST(BTSemaphoreTest, TrywaitWaitsWholeSecondsForAPost) {
   BTSemaphore sem;
   ASSERT_EQ(sem.initialize(0), 0);
   sem.setMSeconds(1.0);
+  // Posted while the wait is on.
+  std::atomic<pid_t> waiter{currentThreadId()};
   std::thread poster([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    waitUntilThreadAsleep(waiter);
     sem.post();
   });
   EXPECT_EQ(sem.trywait(), 0);
@@ -56,11 +60,14 @@ TEST(BTSemaphoreTest, WaitAndPostAcrossThreads) {
   EXPECT_EQ(sem.mValue(), 0);
 
   std::atomic<bool> passed{false};
+  std::atomic<pid_t> waiterThread{0};
   std::thread waiter([&] {
+    waiterThread = currentThreadId();
     EXPECT_EQ(sem.wait(), 0);
     passed = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  // The waiter comes to block: the semaphore is at zero.
+  EXPECT_TRUE(waitUntilThreadAsleep(waiterThread)) << "the waiter never blocked";
   EXPECT_FALSE(passed.load());
   EXPECT_EQ(sem.post(), 0);
   waiter.join();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "common/storage/periphery_test_folder.h"
 #include "common/storage/sl_database.h"
 #include "platform/foundation/log.h"
+#include "support/thread_asleep.h"
 
 namespace qimu {
 namespace {
@@ -387,8 +389,10 @@ TEST(SLDatabaseTest, AWriteWaitsForAReaderHoldingTheFile) {
   sqlite3* reader = nullptr;
   ASSERT_EQ(sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT * FROM k;", nullptr, nullptr, nullptr), SQLITE_OK);
-  std::thread release([reader] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The reader lets go once the write waits for it.
+  std::atomic<pid_t> writer{currentThreadId()};
+  std::thread release([reader, &writer] {
+    waitUntilThreadAsleep(writer);
     sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
   });
   EXPECT_TRUE(db->execSQL("INSERT INTO k VALUES('second')")) << db->msg();

@@ -229,7 +229,9 @@ TEST_F(BBSSimulateTest, ANewReplayOrACancelEndsTheRunningOneWithoutItsCompletion
   simulate->cancel();
   EXPECT_FALSE(simulate->web()->isLoading());
   EXPECT_FALSE(simulate->simblock());
-  RunLoop::main().runUntil([] { return false; }, 0.2);
+  // The cancelled page's end is queued on the main loop: once what is queued has run, a
+  // completion still to come would have come.
+  RunLoop::main().runPending();
   EXPECT_EQ(third.calls, 0);
 }
 

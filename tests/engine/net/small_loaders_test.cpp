@@ -67,7 +67,9 @@ TEST_F(SmallLoadersTest, ZCDownloadFetchesAfreshAndReportsBodyOrError) {
   fake->respond("GET", kAddress, FakeResponse::text("late"));
   download->startDownload();
   download->cancel();
-  RunLoop::main().runUntil([] { return false; }, 0.2);
+  // The fake transport answered at once, and the answer waits on the main loop: once what is
+  // queued has run, a report of it would have been made.
+  RunLoop::main().runPending();
   EXPECT_EQ(recorder->calls, 2);
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
+#include <future>
 
 #include "code_panel_typist.h"
 #include "engine/app/settings.h"
@@ -17,6 +17,7 @@
 #include "platform/net/http_cookie_storage.h"
 #include "platform/net/http_transport.h"
 #include "support/test_context.h"
+#include "support/wait_on_main_loop.h"
 #include "sample-site/hosts.h"
 #include "sample-site/member_endpoints.h"
 #include "sample-site/sample_site_fixture.h"
@@ -207,9 +208,12 @@ TEST_F(MemberEndToEndTest, TheReplayBringsThePagesCookiesAndALogoutCancelsIt) {
   EXPECT_EQ(frame[0].header("User-Agent"), KWMutableURLRequest::PCUserAgent());
   EXPECT_TRUE(avatar.empty());
 
-  // A replay still loading when the member logs out gives nothing back, ever.
-  site.route("GET", std::string(sample::hosts::kMember), "/late.html", [](const auto&) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // A replay still loading when the member logs out gives nothing back, ever. The site holds
+  // its answer until the test lets it go, after the logout.
+  auto letGo = std::make_shared<std::promise<void>>();
+  std::shared_future<void> answerLetGo = letGo->get_future().share();
+  site.route("GET", std::string(sample::hosts::kMember), "/late.html", [answerLetGo](const auto&) {
+    answerLetGo.wait_for(std::chrono::seconds(20));
     sample::Response r;
     r.contentType = "text/html; charset=UTF-8";
     r.body = "<html></html>";
@@ -227,7 +231,13 @@ TEST_F(MemberEndToEndTest, TheReplayBringsThePagesCookiesAndALogoutCancelsIt) {
       20));
   center->logOut();
   EXPECT_FALSE(BBSSimulate::shareSimuate()->web()->isLoading());
-  RunLoop::main().runUntil([] { return false; }, 0.8);
+  letGo->set_value();
+  // A request made after the late answer was let go, to the same site, is answered: by then
+  // the late answer has come too, had anything still waited for it.
+  auto after = HttpRequest::requestWithURL(*URL::parse("http://my.example.com/session.html"));
+  after->startAsynchronous();
+  ASSERT_TRUE(waitOnMainLoop([&] { return after->isFinished(); })) << "the site did not answer";
+  ASSERT_TRUE(waitForQueuedMainWork());
   EXPECT_FALSE(user->cookies()->isContainCookieName(std::string("_late")));
   for (const HttpCookie& c :
        HttpCookieStorage::sharedStorage().cookiesForURL(*URL::parse("http://my.example.com/"))) {
