@@ -44,6 +44,57 @@ def reader_frame_is_the_spare(screen, spare_src):
         "return !!f && f !== window.qimuSpare && !!f.qimuShows && !f.closest('#screen');"), timeout=20)
 
 
+# What goes wrong in the hand-over of the spare frame to the reader, each set up in the page
+# once the spare is ready, with what tells that it went wrong, how it is undone, and what the
+# page is to hold once the thread shows (None: nothing more to check).
+HAND_OVER_FAULTS = (
+    ("the reader's document never comes to the frame",
+     "window.qimuHeld = 0; window.qimuFetch = window.fetch;"
+     "window.fetch = function (to) {"
+     "  if (typeof to === 'string' && to.indexOf('/frame/') === 0 && to.indexOf('/frame/spare/') < 0) {"
+     "    window.qimuHeld++; return new Promise(function () {});"
+     "  }"
+     "  return window.qimuFetch.apply(this, arguments);"
+     "};",
+     "return window.qimuHeld;",
+     "window.fetch = window.qimuFetch;",
+     None),
+    # (Last: the page gives up the spare frame for good.)
+    ("the browser cannot move the spare frame",
+     "window.qimuThrown = 0; window.qimuMoveBefore = Element.prototype.moveBefore;"
+     "Element.prototype.moveBefore = function () {"
+     "  window.qimuThrown++; throw new DOMException('no move', 'HierarchyRequestError');"
+     "};",
+     "return window.qimuThrown;",
+     "Element.prototype.moveBefore = window.qimuMoveBefore;",
+     # The batch that brought the reader was applied to its end (the spare frame it could not
+     # move is gone, and no other is made).
+     ("the spare frame that could not be moved stayed in the page",
+      "return !document.querySelector('iframe.spare');")),
+)
+
+
+def opens_despite_hand_over_faults(screen, log):
+    """An open whose hand-over of the spare frame goes wrong still shows the thread."""
+    for what, fault, went_wrong, undo, after in HAND_OVER_FAULTS:
+        wait_until("no spare frame stands ready", lambda: screen.script(
+            "var f = document.querySelector('iframe.spare');"
+            "return !!f && !!f.qimuShows && !f.closest('#screen');"), timeout=20)
+        screen.script(fault)
+        screen.tap_found(lambda: screen.find(text=SECOND_PAGE_THREAD))
+        wait_until(f"the reader never showed the thread when {what}",
+                   lambda: SECOND_PAGE_THREAD in (screen.frame_text() or ""), timeout=30)
+        if not screen.script(went_wrong):
+            raise AssertionError(f"the open did not go through the fault: {what}")
+        screen.script(undo)
+        if after and not screen.script(after[1]):
+            raise AssertionError(f"{after[0]} ({what})")
+        screen.tap_in_frame('a[href="http://back"]')
+        wait_until("the reader did not close", lambda: not screen.views("KWWebView"), timeout=15)
+        screen.wait_for_text(SECOND_PAGE_THREAD)
+        log(f"the thread opens when {what}")
+
+
 def walk(screen, log):
     # The application opens on its tabs.
     for tab in ("版块", "联盟", "书签"):
@@ -147,6 +198,7 @@ def walk(screen, log):
                lambda: abs(screen.top_of(again) - top) < 1, timeout=5)
     screen.screenshot("6-back-at-the-row")
     log("back from the reader, the list shows the same row where it was")
+    opens_despite_hand_over_faults(screen, log)
 
     # A flick: the finger drags the list down quickly and lets go; the page draws the glide
     # to rest, and the list rests where the application has it: the page the display serves

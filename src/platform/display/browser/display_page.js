@@ -125,14 +125,19 @@
       frame.contentWindow.location.replace(to);
     }
   };
-  // The frame that has not told us it shows the document sent by then is sent to it.
+  // The frame that has not told us it shows the document sent by then (counted from the send:
+  // the document may never come) is sent to it.
   var kShownByMs = 3000;
   // A document that is no longer the view's when it comes is dropped, but in a frame that
   // shows none of its view's documents yet (the spare frame a view has just taken): there the
   // first to come shows (a screen's first document shows at once, however soon the next one
   // follows), unless a later one went before it.
   var sendToFrame = function (frame, to) {
-    var sent = frame.qimuSends = (frame.qimuSends || 0) + 1;
+    var sent = frame.qimuSends = (frame.qimuSends || 0) + 1, failed = false;
+    setTimeout(function () {
+      if (failed || frame.dataset.src !== to || frame.qimuShows === frame.dataset.key) return;
+      loadInFrame(frame, to);
+    }, kShownByMs);
     fetch(to, { credentials: 'omit', cache: 'no-store' }).then(function (r) {
       if (!r.ok) throw new Error('the frame\'s document was not given: ' + r.status);
       return r.text();
@@ -143,11 +148,7 @@
       if (!current && !(showsNoneOfItsView && sent > (frame.qimuPosted || 0))) return;
       frame.qimuPosted = sent;
       frame.contentWindow.postMessage({ qimu: 1, kind: 'show', html: html, src: to }, '*');
-      if (!current) return;
-      setTimeout(function () {
-        if (frame.dataset.src === to && frame.qimuShows !== frame.dataset.key) loadInFrame(frame, to);
-      }, kShownByMs);
-    }).catch(function () { loadInFrame(frame, to); });
+    }).catch(function () { failed = true; loadInFrame(frame, to); });
   };
   // A frame still loading a document (a view's first, say) is sent the next one once it says
   // it shows the one it loads: a new navigation would throw away what is nearly there, and a
@@ -233,9 +234,9 @@
   // that cannot move a frame so gives each web view a new frame, as does a page whose spare
   // has not said yet that it shows its document. The spare (its frame once the display gave
   // its key) says so as a web view's frame does (its qimuShows).
-  var spare = null;
+  var spare = null, movesFrames = !!Element.prototype.moveBefore;
   var makeSpareFrame = function () {
-    if (spare || !Element.prototype.moveBefore) return;
+    if (spare || !movesFrames) return;
     var made = spare = { frame: null, key: '' };
     fetch('api/spare-frame', { credentials: 'omit', cache: 'no-store' }).then(function (r) {
       if (!r.ok) throw new Error('no key for a spare frame: ' + r.status);
@@ -286,7 +287,14 @@
     if (!fresh || fresh.getAttribute('sandbox') !== frame.getAttribute('sandbox')) return false;
     spare = null;
     c.textContent = '';
-    c.moveBefore(frame, null);
+    try {
+      c.moveBefore(frame, null);
+    } catch (e) {
+      // A browser that cannot move this frame so: each web view gets a new frame.
+      movesFrames = false;
+      frame.remove();
+      return false;
+    }
     takeAttributes(frame, fresh);
     frame.qimuKeys = [frame.dataset.key];
     frame.qimuLoadedAt = performance.now();
