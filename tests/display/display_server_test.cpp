@@ -17,6 +17,7 @@
 #include "display/raw_connection.h"
 #include "display/display_test_screen.h"
 #include "platform/display/display_address_store.h"
+#include "platform/display/display_assets.h"
 #include "platform/display/display_css.h"
 #include "platform/display/display_feed.h"
 #include "platform/display/display_routes.h"
@@ -150,6 +151,55 @@ TEST_F(DisplayServerTest, ThePageLiesUnderTheTokenAndHoldsTheViewsAtTheirFrames)
   const std::string policy = document.header("Content-Security-Policy");
   EXPECT_EQ(policy.rfind("sandbox allow-scripts;", 0), 0u);
   EXPECT_NE(policy.find("connect-src 'none'"), std::string::npos);
+}
+
+// The page's spare frame (kept ready for the next web view) is given its empty document only
+// under a key the display made for it, for the page that holds the token, and that document is
+// confined as a web view's: the same policy, our script with its key, the same doctype (the
+// view's documents come into it without changing the browser's mode), and nothing else to load.
+TEST_F(DisplayServerTest, ASpareFrameIsGivenUnderAKeyOfTheDisplaysAndConfinedAsAWebViewsFrame) {
+  const std::string spareOf = "/frame/spare/";
+  const std::string noKey(32, '0');
+  EXPECT_EQ(client->get(spareOf + noKey).status, 403);
+  EXPECT_EQ(client->get("/api/spare-frame").status, 403);
+  EXPECT_EQ(client->get("/" + std::string(64, 'a') + "/api/spare-frame").status, 403);
+
+  const Answer made = client->get(client->session("api/spare-frame"));
+  ASSERT_EQ(made.status, 200);
+  EXPECT_EQ(made.header("Cache-Control"), "no-store");
+  const std::string key = nlohmann::json::parse(made.body).at("key").get<std::string>();
+  ASSERT_EQ(key.size(), 32u);
+  EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos);
+
+  const Answer spare = client->get(spareOf + key);
+  ASSERT_EQ(spare.status, 200);
+  EXPECT_EQ(spare.header("Cache-Control"), "no-store");
+  EXPECT_NE(spare.body.find("data-qimu-key=\"" + key + "\""), std::string::npos);
+  EXPECT_NE(spare.body.find("parent.postMessage"), std::string::npos);
+  EXPECT_EQ(spare.body.find(client->token()), std::string::npos);
+  EXPECT_EQ(client->get(spareOf + key + "/picture?u=http%3A%2F%2Fbbs.example.com%2Fa.png").status, 404);
+
+  // As the web view's frame document is, but for the nonce.
+  server.refresh();
+  const Answer view = client->get(framePathOf(client->get(client->session("")).body));
+  ASSERT_EQ(view.status, 200);
+  const auto withoutNonce = [](std::string policy) {
+    const size_t at = policy.find("'nonce-");
+    return at == std::string::npos ? policy : policy.erase(at, policy.find('\'', at + 1) + 1 - at);
+  };
+  const std::string policy = spare.header("Content-Security-Policy");
+  ASSERT_FALSE(policy.empty());
+  EXPECT_EQ(withoutNonce(policy), withoutNonce(view.header("Content-Security-Policy")));
+  EXPECT_NE(policy, view.header("Content-Security-Policy"));
+  EXPECT_EQ(spare.body.substr(0, spare.body.find('>')), view.body.substr(0, view.body.find('>')));
+
+  // The last few keys made stay good; an older one is refused.
+  for (size_t n = 0; n < DisplayAssets::kSpareFrameKeysKept - 1; ++n) {
+    ASSERT_EQ(client->get(client->session("api/spare-frame")).status, 200);
+  }
+  EXPECT_EQ(client->get(spareOf + key).status, 200);
+  ASSERT_EQ(client->get(client->session("api/spare-frame")).status, 200);
+  EXPECT_EQ(client->get(spareOf + key).status, 403);
 }
 
 // A picture without bytes (an empty image, as a search bar's plain buttons carry) shows

@@ -2,8 +2,8 @@
 """A person opens `qimu` and browses the forum through the display: the application opens on
 its tabs; the tab "版块" shows the board list; a group unfolds and a board opens on its topics;
 the channel "最新发表" lists the board's newest threads; the load-more row at the end brings
-the second page; a thread of it opens in the reader, and the reader's back link returns to the
-list at the same row; a flick of the list glides to rest where the application has it. One qimu process (with the bundled sample site), one browser session;
+the second page; a thread of it opens in the reader (in the page's spare frame, which loads no
+document for it), and the reader's back link returns to the list at the same row; a flick of the list glides to rest where the application has it. One qimu process (with the bundled sample site), one browser session;
 screenshots of each state go to the given folder. Exits 77 (skipped) when Chromium or its
 driver is not installed."""
 import argparse
@@ -16,6 +16,83 @@ GROUP = "大杂烩"
 BOARD = "社会杂谈"          # 29 threads: a page of 20, a second of 9
 FIRST_THREAD = "（1）"      # the newest post of the board
 SECOND_PAGE_THREAD = "（21）"
+
+
+def reader_frame_is_the_spare(screen, spare_src):
+    """The reader's frame is the page's spare frame with the window it had before the open,
+    showing the reader's page in the document it loaded as the spare; it is confined as the
+    display writes a web view's frame (scripts only, an origin of its own, and a policy that
+    runs no script but ours); and a new spare frame stands ready for the next web view."""
+    seen = screen.script(
+        "var f = document.querySelector('#screen iframe');"
+        "return [f === window.qimuSpare, f.contentWindow === window.qimuSpareWindow,"
+        "        f.getAttribute('sandbox'), f.className, f.dataset.src.indexOf('/frame/') === 0];")
+    if seen != [True, True, "allow-scripts", "", True]:
+        raise AssertionError(f"the reader's frame is not the spare frame as a web view's frame "
+                             f"(same element, same window, sandbox, no class, its view's address): {seen}")
+    confined = screen.frame_script(
+        "var s = document.createElement('script');"
+        "s.textContent = 'window.qimuForeignScript = true;';"
+        "document.head.appendChild(s);"
+        "return [window.origin, window.qimuForeignScript === true, location.pathname,"
+        "        !!document.querySelector('script[data-qimu-key]')];")
+    if confined != ["null", False, spare_src, True]:
+        raise AssertionError(f"the spare frame is not confined as a web view's frame "
+                             f"(origin, a script not ours ran, its address, our script): {confined}")
+    wait_until("no new spare frame stands ready after the open", lambda: screen.script(
+        "var f = document.querySelector('iframe.spare');"
+        "return !!f && f !== window.qimuSpare && !!f.qimuShows && !f.closest('#screen');"), timeout=20)
+
+
+# What goes wrong in the hand-over of the spare frame to the reader, each set up in the page
+# once the spare is ready, with what tells that it went wrong, how it is undone, and what the
+# page is to hold once the thread shows (None: nothing more to check).
+HAND_OVER_FAULTS = (
+    ("the reader's document never comes to the frame",
+     "window.qimuHeld = 0; window.qimuFetch = window.fetch;"
+     "window.fetch = function (to) {"
+     "  if (typeof to === 'string' && to.indexOf('/frame/') === 0 && to.indexOf('/frame/spare/') < 0) {"
+     "    window.qimuHeld++; return new Promise(function () {});"
+     "  }"
+     "  return window.qimuFetch.apply(this, arguments);"
+     "};",
+     "return window.qimuHeld;",
+     "window.fetch = window.qimuFetch;",
+     None),
+    # (Last: the page gives up the spare frame for good.)
+    ("the browser cannot move the spare frame",
+     "window.qimuThrown = 0; window.qimuMoveBefore = Element.prototype.moveBefore;"
+     "Element.prototype.moveBefore = function () {"
+     "  window.qimuThrown++; throw new DOMException('no move', 'HierarchyRequestError');"
+     "};",
+     "return window.qimuThrown;",
+     "Element.prototype.moveBefore = window.qimuMoveBefore;",
+     # The batch that brought the reader was applied to its end (the spare frame it could not
+     # move is gone, and no other is made).
+     ("the spare frame that could not be moved stayed in the page",
+      "return !document.querySelector('iframe.spare');")),
+)
+
+
+def opens_despite_hand_over_faults(screen, log):
+    """An open whose hand-over of the spare frame goes wrong still shows the thread."""
+    for what, fault, went_wrong, undo, after in HAND_OVER_FAULTS:
+        wait_until("no spare frame stands ready", lambda: screen.script(
+            "var f = document.querySelector('iframe.spare');"
+            "return !!f && !!f.qimuShows && !f.closest('#screen');"), timeout=20)
+        screen.script(fault)
+        screen.tap_found(lambda: screen.find(text=SECOND_PAGE_THREAD))
+        wait_until(f"the reader never showed the thread when {what}",
+                   lambda: SECOND_PAGE_THREAD in (screen.frame_text() or ""), timeout=30)
+        if not screen.script(went_wrong):
+            raise AssertionError(f"the open did not go through the fault: {what}")
+        screen.script(undo)
+        if after and not screen.script(after[1]):
+            raise AssertionError(f"{after[0]} ({what})")
+        screen.tap_in_frame('a[href="http://back"]')
+        wait_until("the reader did not close", lambda: not screen.views("KWWebView"), timeout=15)
+        screen.wait_for_text(SECOND_PAGE_THREAD)
+        log(f"the thread opens when {what}")
 
 
 def walk(screen, log):
@@ -70,10 +147,17 @@ def walk(screen, log):
 
     # A tap on a list still moving from the wheel only stops it: wait until the row rests.
     top = screen.wait_resting(row, "the list never came to rest")
+    # The page keeps a spare frame ready for the next web view: once it says it shows its
+    # (empty) document, the reader's frame is that one, with no document of its own to load.
+    spare = wait_until("the page's spare frame never said it shows its document", lambda: screen.script(
+        "var f = document.querySelector('iframe.spare');"
+        "if (!f || !f.qimuShows) return null;"
+        "window.qimuSpare = f; window.qimuSpareWindow = f.contentWindow;"
+        "return f.getAttribute('src');"), timeout=20)
     # Each frame that comes into the page keeps the window it came with: a frame taken out of
     # the page and put back gets a new one, and loads its document again from scratch. Every
-    # document a frame loads is counted on it: the reader's page comes into the frame that
-    # holds its template (still loading or not), with no second load.
+    # document a frame loads is counted on it: the reader's page comes into the spare frame,
+    # after its template, with no load.
     screen.script("new MutationObserver(function () {"
                   "  document.querySelectorAll('#screen iframe').forEach(function (f) {"
                   "    if (!f.qimuWindow) f.qimuWindow = f.contentWindow;"
@@ -100,10 +184,12 @@ def walk(screen, log):
         raise AssertionError(f"the reader's frame was loaded again from scratch ({kept})")
     loads = screen.script("return Array.from(document.querySelectorAll('#screen iframe'))"
                           ".map(function (f) { return f.qimuLoads || 0; });")
-    if loads != [1]:
-        raise AssertionError(f"the reader's frame loaded {loads} document(s), not one")
+    if loads != [0]:
+        raise AssertionError(f"the reader's frame loaded {loads} document(s), not none")
+    reader_frame_is_the_spare(screen, spare)
     screen.screenshot("5-thread")
-    log("a thread of the second page opens in the reader, its frame kept as it came")
+    log("a thread of the second page opens in the reader, in the page's spare frame, which "
+        "loaded no document for it and is confined as a web view's")
 
     screen.tap_in_frame('a[href="http://back"]')
     wait_until("the reader did not close", lambda: not screen.views("KWWebView"), timeout=15)
@@ -112,6 +198,7 @@ def walk(screen, log):
                lambda: abs(screen.top_of(again) - top) < 1, timeout=5)
     screen.screenshot("6-back-at-the-row")
     log("back from the reader, the list shows the same row where it was")
+    opens_despite_hand_over_faults(screen, log)
 
     # A flick: the finger drags the list down quickly and lets go; the page draws the glide
     # to rest, and the list rests where the application has it: the page the display serves

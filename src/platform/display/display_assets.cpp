@@ -8,6 +8,16 @@
 
 namespace qimu {
 
+namespace {
+
+std::string freshFrameKey() {
+  Data key(16);
+  fillSecureRandom(key);
+  return hexString(key);
+}
+
+}  // namespace
+
 std::string DisplayAssets::addImage(const std::string& mimeType, const Data& bytes) {
   std::string path = "img/" + sha1Hex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   std::lock_guard lock(mutex_);
@@ -34,11 +44,9 @@ DisplayAssets::WebFrame DisplayAssets::setWebDocument(uint64_t viewId, std::stri
     auto it = frames_.find(viewId);
     if (it != frames_.end() && it->second.version == version) return it->second;
   }
-  Data key(16);
-  fillSecureRandom(key);
   WebFrame frame{std::make_shared<const std::string>(std::move(snapshot)),
                  std::move(version),
-                 hexString(key),
+                 freshFrameKey(),
                  CGPointZero,
                  std::make_shared<const WebFramePictures>(std::move(pictures)),
                  std::make_shared<const WebFrameMedia>(std::move(media)),
@@ -90,6 +98,20 @@ std::optional<DisplayAssets::WebFrame> DisplayAssets::webFrameOfKey(uint64_t vie
   const std::chrono::duration<double> age = std::chrono::steady_clock::now() - it->second.at;
   if (age.count() > kReplacedDocumentSeconds) return std::nullopt;
   return it->second.frame;
+}
+
+std::string DisplayAssets::makeSpareFrameKey() {
+  std::string key = freshFrameKey();
+  std::lock_guard lock(mutex_);
+  spareFrameKeys_.push_back(key);
+  if (spareFrameKeys_.size() > kSpareFrameKeysKept) spareFrameKeys_.pop_front();
+  return key;
+}
+
+bool DisplayAssets::isSpareFrameKey(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(spareFrameKeys_.begin(), spareFrameKeys_.end(),
+                     [key](const std::string& spare) { return sameFrameKey(key, spare); });
 }
 
 void DisplayAssets::keepOnly(const std::set<std::string>& paths, const std::set<uint64_t>& viewIds,

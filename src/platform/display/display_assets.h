@@ -4,6 +4,7 @@
 // frames under the view's number. Filled on the main thread, read on the server's threads.
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -71,6 +72,14 @@ class DisplayAssets {
   static constexpr double kReplacedDocumentSeconds = 10;
   std::optional<WebFrame> webFrameOfKey(uint64_t viewId, std::string_view key) const;
 
+  // The page keeps a spare frame ready for the next web view: a frame sandboxed as a web
+  // view's, showing an empty document of ours, which becomes the next web view's frame (its
+  // document comes into it as a page turn's does). Its document is given under a key of its
+  // own, made here for the page that asks; the last kSpareFrameKeysKept made stay good.
+  static constexpr size_t kSpareFrameKeysKept = 4;
+  std::string makeSpareFrameKey();
+  bool isSpareFrameKey(std::string_view key) const;
+
   // The screen now shows the pictures at `paths` and the web views `viewIds` (`now`: the main
   // clock's time): other pictures are let go (see above), documents of other views dropped.
   void keepOnly(const std::set<std::string>& paths, const std::set<uint64_t>& viewIds, double now);
@@ -90,6 +99,7 @@ class DisplayAssets {
     std::chrono::steady_clock::time_point at;
   };
   std::unordered_map<uint64_t, ReplacedFrame> replaced_;
+  std::deque<std::string> spareFrameKeys_;
 };
 
 }  // namespace qimu

@@ -51,6 +51,9 @@ void guardHeaders(DisplayResponse& response) {
   response.setHeader("Referrer-Policy", "no-referrer");
 }
 
+// The first segment of a spare frame's address under /frame/.
+constexpr std::string_view kSpareFrameSegment = "spare";
+
 // The next segment of a path ("a/b" -> "a", leaving "b").
 std::string_view takeSegment(std::string_view& path) {
   const size_t slash = path.find('/');
@@ -106,7 +109,11 @@ DisplayAdmission DisplayRoutes::decide(const DisplayRequest& head, bool placeFor
   if (head.method != "GET") return DisplayAdmission::refused(403);
   if (head.path.starts_with("/frame/")) {
     std::string_view path = std::string_view(head.path).substr(7);
-    const auto view = decimal(takeSegment(path));
+    const std::string_view first = takeSegment(path);
+    if (first == kSpareFrameSegment) {
+      return session_->assets.isSpareFrameKey(takeSegment(path)) ? DisplayAdmission{} : DisplayAdmission::refused(403);
+    }
+    const auto view = decimal(first);
     if (!view || !session_->assets.webFrameOfKey(*view, takeSegment(path))) return DisplayAdmission::refused(403);
     return {};
   }
@@ -185,6 +192,7 @@ void DisplayRoutes::routeSession(std::string_view route, const DisplayRequest& r
   if (request.method == "GET") {
     if (route.empty()) return servePage(reply);
     if (route == "api/feed") return serveFeed(request, reply);
+    if (route == "api/spare-frame") return serveSpareFrameKey(reply);
     if (route.starts_with("img/")) return serveImage(route, reply);
   } else if (route == "api/event") {
     return receiveEvent(request, reply);
@@ -194,11 +202,17 @@ void DisplayRoutes::routeSession(std::string_view route, const DisplayRequest& r
   reply(DisplayResponse::withStatus(404));
 }
 
-// "<n>/<key>" (the frame's document), "<n>/<key>/picture" or "<n>/<key>/media".
+// "<n>/<key>" (the frame's document), "<n>/<key>/picture", "<n>/<key>/media", or
+// "spare/<key>" (the spare frame's document).
 void DisplayRoutes::routeFrame(std::string_view path, const DisplayRequest& request,
                                const DisplayReply& reply) const {
-  const uint64_t view = decimal(takeSegment(path)).value_or(0);
+  const std::string_view first = takeSegment(path);
   const std::string_view key = takeSegment(path);
+  if (first == kSpareFrameSegment) {
+    if (path.empty()) return serveSpareFrame(key, reply);
+    return reply(DisplayResponse::withStatus(404));
+  }
+  const uint64_t view = decimal(first).value_or(0);
   if (path.empty()) return serveWebFrame(view, key, reply);
   if (path == "picture") return serveFramePicture(view, key, request, reply);
   if (path == "media") return serveFrameMedia(view, key, request, reply);
@@ -275,6 +289,26 @@ void DisplayRoutes::serveWebFrame(uint64_t view, std::string_view key, const Dis
   const std::string nonce = freshNonce();
   DisplayResponse response =
       DisplayResponse::html(webFrameDocument(*frame->snapshot, nonce, frame->key, frame->offset));
+  response.setHeader("Content-Security-Policy", webFramePolicy(nonce, session_->access.port()));
+  noStore(response);
+  reply(std::move(response));
+}
+
+// A key for the page's next spare frame, whose document is then given at /frame/spare/KEY.
+void DisplayRoutes::serveSpareFrameKey(const DisplayReply& reply) const {
+  DisplayResponse response =
+      DisplayResponse::json(200, nlohmann::json{{"key", session_->assets.makeSpareFrameKey()}}.dump());
+  noStore(response);
+  reply(std::move(response));
+}
+
+void DisplayRoutes::serveSpareFrame(std::string_view key, const DisplayReply& reply) const {
+  if (!session_->assets.isSpareFrameKey(key)) {
+    reply(DisplayResponse::withStatus(404));
+    return;
+  }
+  const std::string nonce = freshNonce();
+  DisplayResponse response = DisplayResponse::html(spareWebFrameDocument(nonce, key));
   response.setHeader("Content-Security-Policy", webFramePolicy(nonce, session_->access.port()));
   noStore(response);
   reply(std::move(response));

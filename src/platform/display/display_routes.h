@@ -3,6 +3,7 @@
 // its Host header (DisplayAccess); the session's routes lie under its token, "/TOKEN/":
 //   GET  /TOKEN/                     the page, showing the screen as it is now
 //   GET  /TOKEN/api/feed?since=V     the change feed after version V (server-sent events)
+//   GET  /TOKEN/api/spare-frame      a key for the page's next spare frame (DisplayAssets)
 //   GET  /TOKEN/img/<digest>         a picture the page shows
 //   POST /TOKEN/api/event            what the person did (a DisplayEvent, small)
 //   POST /TOKEN/api/file?view=N      a file the person chose over view N (up to 32 MB; the
@@ -13,6 +14,8 @@
 //   GET  /frame/<n>/<key>/picture?u= a picture of that document (or a video's poster)
 //   GET  /frame/<n>/<key>/media?u=   a video or sound of that document (in parts, as the
 //                                    browser asks for them with Range)
+//   GET  /frame/spare/<key>          the document of the page's spare frame, kept ready for
+//                                    the next web view (empty, with our script)
 // and the one-time address handed to a browser by another program, which leads to the page:
 //   GET  /open/<key>                 once, within a minute of being made (display_access.h);
 //                                    used or expired, it says to open the address printed
@@ -92,6 +95,8 @@ class DisplayRoutes {
   void serveFeed(const DisplayRequest& request, const DisplayReply& reply) const;
   void serveImage(std::string_view route, const DisplayReply& reply) const;
   void serveWebFrame(uint64_t view, std::string_view key, const DisplayReply& reply) const;
+  void serveSpareFrameKey(const DisplayReply& reply) const;
+  void serveSpareFrame(std::string_view key, const DisplayReply& reply) const;
   void serveFramePicture(uint64_t view, std::string_view key, const DisplayRequest& request,
                          const DisplayReply& reply) const;
   void serveFrameMedia(uint64_t view, std::string_view key, const DisplayRequest& request,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/display/display_browser_files.h"
+#include "platform/net/url.h"
 #include "platform/web/web_document.h"
 
 namespace qimu {
@@ -55,6 +56,12 @@ std::string webFrameDocument(std::string_view snapshot, std::string_view nonce, 
   out += "</script>";
   out.append(snapshot.substr(at));
   return out;
+}
+
+std::string spareWebFrameDocument(std::string_view nonce, std::string_view key) {
+  static const std::string empty =
+      WebDocument::parseString("<html><head><meta charset=\"utf-8\"></head><body></body></html>", URL())->serialize();
+  return webFrameDocument(empty, nonce, key);
 }
 
 void holdFramePictures(WebDocument& snapshot) {

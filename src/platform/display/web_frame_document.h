@@ -26,6 +26,11 @@ class WebDocument;
 // web view's page.
 std::string webFrameDocument(std::string_view snapshot, std::string_view nonce, std::string_view key,
                              CGPoint start = CGPointZero);
+// The document of the page's spare frame (kept ready for the next web view, whose documents
+// then come into it: DisplayAssets::makeSpareFrameKey): an empty page, written as a web
+// view's snapshot is (so the browser lays out the view's documents that come into it in the
+// same mode), with our script carrying `key`. Served with webFramePolicy, as a web view's.
+std::string spareWebFrameDocument(std::string_view nonce, std::string_view key);
 // Holds back the pictures of `snapshot` (a copy of a web view's page, made for its frame):
 // each <img>'s address moves from src to data-qimu-src, where the frame's script finds it
 // after the first paint. The browser asks for no picture while it lays out and paints the

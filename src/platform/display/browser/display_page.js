@@ -125,19 +125,30 @@
       frame.contentWindow.location.replace(to);
     }
   };
-  // The frame that has not told us it shows the document sent by then is sent to it.
+  // The frame that has not told us it shows the document sent by then (counted from the send:
+  // the document may never come) is sent to it.
   var kShownByMs = 3000;
+  // A document that is no longer the view's when it comes is dropped, but in a frame that
+  // shows none of its view's documents yet (the spare frame a view has just taken): there the
+  // first to come shows (a screen's first document shows at once, however soon the next one
+  // follows), unless a later one went before it.
   var sendToFrame = function (frame, to) {
+    var sent = frame.qimuSends = (frame.qimuSends || 0) + 1, failed = false;
+    setTimeout(function () {
+      if (failed || frame.dataset.src !== to || frame.qimuShows === frame.dataset.key) return;
+      loadInFrame(frame, to);
+    }, kShownByMs);
     fetch(to, { credentials: 'omit', cache: 'no-store' }).then(function (r) {
       if (!r.ok) throw new Error('the frame\'s document was not given: ' + r.status);
       return r.text();
     }).then(function (html) {
-      if (frame.dataset.src !== to || !frame.contentWindow) return;
+      if (!frame.contentWindow) return;
+      var current = frame.dataset.src === to;
+      var showsNoneOfItsView = !!frame.qimuShows && keysOf(frame).indexOf(frame.qimuShows) < 0;
+      if (!current && !(showsNoneOfItsView && sent > (frame.qimuPosted || 0))) return;
+      frame.qimuPosted = sent;
       frame.contentWindow.postMessage({ qimu: 1, kind: 'show', html: html, src: to }, '*');
-      setTimeout(function () {
-        if (frame.dataset.src === to && frame.qimuShows !== frame.dataset.key) loadInFrame(frame, to);
-      }, kShownByMs);
-    }).catch(function () { loadInFrame(frame, to); });
+    }).catch(function () { failed = true; loadInFrame(frame, to); });
   };
   // A frame still loading a document (a view's first, say) is sent the next one once it says
   // it shows the one it loads: a new navigation would throw away what is nearly there, and a
@@ -182,26 +193,113 @@
     readyOverdue(frame);
     if (to && to === frame.dataset.src && key !== frame.dataset.key) sendToFrame(frame, to);
   };
-  var showInFrame = function (c, html) {
-    var frame = frameOf(c);
-    if (!frame || !frame.contentWindow) return false;
+  // The frame a view's content (as the display writes it) holds alone, when it is one.
+  var frameIn = function (html) {
     var parsed = document.createElement('template');
     parsed.innerHTML = html;
-    var fresh = frameOf(parsed.content);
-    if (!fresh || fresh.getAttribute('sandbox') !== frame.getAttribute('sandbox')) return false;
-    var to = fresh.getAttribute('src');
-    var keys = keysOf(frame);
+    return frameOf(parsed.content);
+  };
+  // The frame is to show the view's document of the frame `fresh` (as the display wrote it):
+  // it takes its attributes (its key, its sandbox) and the address it shows.
+  var takeAttributes = function (frame, fresh) {
     Array.prototype.slice.call(frame.attributes).forEach(function (a) {
       if (a.name !== 'src' && a.name !== 'data-src' && !fresh.hasAttribute(a.name)) frame.removeAttribute(a.name);
     });
     Array.prototype.forEach.call(fresh.attributes, function (a) {
       if (a.name !== 'src') frame.setAttribute(a.name, a.value);
     });
-    frame.dataset.src = to;
+    frame.dataset.src = fresh.getAttribute('src');
+  };
+  var showInFrame = function (c, html) {
+    var frame = frameOf(c);
+    if (!frame || !frame.contentWindow) return false;
+    var fresh = frameIn(html);
+    if (!fresh || fresh.getAttribute('sandbox') !== frame.getAttribute('sandbox')) return false;
+    var to = fresh.getAttribute('src');
+    var keys = keysOf(frame);
+    takeAttributes(frame, fresh);
     if (keys[keys.length - 1] !== frame.dataset.key) keys.push(frame.dataset.key);
     if (keys.length > kKeysKept) keys.shift();
     if (frame.qimuShows) sendToFrame(frame, to);
     else sendWhenReady(frame, to);
+    return true;
+  };
+  // A web view's first frame would load the view's document only once the view comes, and
+  // the browser starts the frame's document and our script in it on the way: a thread's open
+  // waits for all that. So the page keeps a spare frame ready under the screen, sandboxed as a
+  // web view's and showing an empty document of ours (given under a key the display made for
+  // it, with a web view's policy). The next web view's frame is that one: moved into the view
+  // in a move that keeps its document (any other move of a frame loads it again), it is sent
+  // the view's document as a page turn sends the next one; then a new spare is made. A browser
+  // that cannot move a frame so gives each web view a new frame, as does a page whose spare
+  // has not said yet that it shows its document. The spare (its frame once the display gave
+  // its key) says so as a web view's frame does (its qimuShows).
+  var spare = null, movesFrames = !!Element.prototype.moveBefore;
+  var makeSpareFrame = function () {
+    if (spare || !movesFrames) return;
+    var made = spare = { frame: null, key: '' };
+    fetch('api/spare-frame', { credentials: 'omit', cache: 'no-store' }).then(function (r) {
+      if (!r.ok) throw new Error('no key for a spare frame: ' + r.status);
+      return r.json();
+    }).then(function (d) {
+      if (spare !== made) return;
+      if (typeof d.key !== 'string' || !/^[0-9a-f]+$/.test(d.key)) throw new Error('no key for a spare frame');
+      var frame = made.frame = document.createElement('iframe');
+      made.key = d.key;
+      frame.setAttribute('sandbox', 'allow-scripts');
+      frame.className = 'spare';
+      frame.setAttribute('aria-hidden', 'true');
+      frame.tabIndex = -1;
+      frame.src = '/frame/spare/' + d.key;
+      // Drawn under the screen, out of sight (the browser holds back a frame it does not
+      // draw), as large and as scaled as a web view that fills the screen: such a view takes it
+      // with nothing to lay out again at another size.
+      frame.style.width = screen.offsetWidth + 'px';
+      frame.style.height = screen.offsetHeight + 'px';
+      screen.parentNode.insertBefore(frame, screen);
+    }).catch(function () {
+      // Made again once the display is reached again.
+      if (spare === made) spare = null;
+    });
+  };
+  var spareReady = function () { return !!(spare && spare.frame && spare.frame.qimuShows); };
+  // What the spare frame says: only that it shows its document.
+  var spareSays = function (e) {
+    if (!spare || !spare.frame || e.source !== spare.frame.contentWindow) return false;
+    var d = e.data;
+    if (d && d.qimu === 1 && d.kind === 'ready' && d.key === spare.key) spare.frame.qimuShows = d.key;
+    return true;
+  };
+  // The next spare is made once the frame that took the last one has loaded a document of its
+  // view (its 'images'), or a few seconds after it took it: until then the browser's process
+  // for the frames has the view's documents to show.
+  var kNextSpareLatestMs = 3000;
+  var spareAfter = function (frame) {
+    clearTimeout(frame.qimuMakesSpare);
+    frame.qimuMakesSpare = 0;
+    makeSpareFrame();
+  };
+  // The view's content `c` (in the page) takes the spare frame as the frame `html` writes,
+  // when the spare is ready and as sandboxed as that one.
+  var takeSpareFrame = function (c, html) {
+    if (!spareReady() || !c.isConnected) return false;
+    var fresh = frameIn(html), frame = spare.frame;
+    if (!fresh || fresh.getAttribute('sandbox') !== frame.getAttribute('sandbox')) return false;
+    spare = null;
+    c.textContent = '';
+    try {
+      c.moveBefore(frame, null);
+    } catch (e) {
+      // A browser that cannot move this frame so: each web view gets a new frame.
+      movesFrames = false;
+      frame.remove();
+      return false;
+    }
+    takeAttributes(frame, fresh);
+    frame.qimuKeys = [frame.dataset.key];
+    frame.qimuLoadedAt = performance.now();
+    sendToFrame(frame, frame.dataset.src);
+    frame.qimuMakesSpare = setTimeout(function () { spareAfter(frame); }, kNextSpareLatestMs);
     return true;
   };
   // Before an element moves (which loads its frames again from their src): each of its frames
@@ -218,7 +316,7 @@
     });
   };
   var apply = function (ops) {
-    var kids = {}, gone = [], focus = [], place = [];
+    var kids = {}, gone = [], focus = [], place = [], newFrames = [];
     // Views whose style was set (which takes their place in a scrolled view away), and views
     // whose origin or glide changed (their children move).
     var restyled = [], scrolled = [];
@@ -250,7 +348,15 @@
       if ('h' in op && lastContent[op.i] === n && !(removedAt[op.i] > n)) {
         if (op.h) {
           var content = contentOf(el, true);
-          if (!showInFrame(content, op.h)) content.innerHTML = op.h;
+          if (showInFrame(content, op.h)) {
+            // (Shown in the view's own frame.)
+          } else if (spareReady() && frameIn(op.h)) {
+            // Given the spare frame once the view is in its place.
+            content.textContent = '';
+            newFrames.push([content, op.h]);
+          } else {
+            content.innerHTML = op.h;
+          }
         }
         else { var c = contentOf(el, false); if (c) c.remove(); }
       }
@@ -294,6 +400,9 @@
       var el = els[id];
       if (el) { el.remove(); delete els[id]; }
     });
+    newFrames.forEach(function (f) {
+      if (!takeSpareFrame(f[0], f[1])) f[0].innerHTML = f[1];
+    });
     // Each view placed as its parent, scrolled or not, has it (a child may have come in).
     scrolled.forEach(shiftChildren);
     Object.keys(kids).forEach(function (id) { if (els[id]) shiftChildren(els[id]); });
@@ -321,6 +430,7 @@
     gone.style.display = 'block';
   };
   var reached = function () {
+    makeSpareFrame();
     stoppedSince = 0; tries = 0;
     clearTimeout(retryTimer); retryTimer = 0;
     gone.style.display = 'none';
@@ -539,6 +649,7 @@
     scroll: ['x', 'y', 'width', 'height'], images: ['images']
   };
   addEventListener('message', function (e) {
+    if (spareSays(e)) return;
     var frames = screen.querySelectorAll('.c>iframe'), frame = null;
     for (var i = 0; i < frames.length; i++) if (frames[i].contentWindow === e.source) frame = frames[i];
     var d = e.data;
@@ -547,6 +658,7 @@
     // still to be followed by the current): the next ones can be sent into it.
     if (d.kind === 'ready' && typeof d.key === 'string') { readyInFrame(frame, d.key); return; }
     if (d.key !== frame.dataset.key) return;
+    if (d.kind === 'images' && frame.qimuMakesSpare) spareAfter(frame);
     if (!fields.hasOwnProperty(d.kind)) return;
     var ev = { type: 'web', view: +frame.closest('.v').dataset.id, kind: d.kind, key: d.key };
     fields[d.kind].forEach(function (f) { if (f in d) ev[f] = d[f]; });
