@@ -247,5 +247,22 @@ TEST_F(ScrollInjectionTest, AWheelScrollMovesTheContentAsADragThatEndsAtRest) {
   EXPECT_EQ(list->contentOffset(), (CGPoint{0, 600}));
 }
 
+// A short list whose header inset is still there rests outside its range: a wheel scroll that
+// asks for no move (back to the top it is at) must not drag it to the inset's edge, which the
+// list reads as a pull that reloads it.
+TEST_F(ScrollInjectionTest, AScrollThatAsksForNoMoveDragsNothing) {
+  auto list = addScrollView(CGRectMake(0, 0, 320, 400), {320, 200});
+  auto log = std::make_shared<ScrollLog>();
+  list->setDelegate(log);
+  list->setContentInset(UIEdgeInsets{60, 0, 0, 0});
+  list->setContentOffset({0, 0});
+  log->calls.clear();
+
+  TouchInjector::scrollBy(list.get(), {0, 0});
+  TouchInjector::runUntilIdle();
+  EXPECT_EQ(list->contentOffset(), (CGPoint{0, 0}));
+  EXPECT_TRUE(log->calls.empty()) << log->calls.front();
+}
+
 }  // namespace
 }  // namespace qimu

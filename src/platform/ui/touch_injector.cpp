@@ -278,7 +278,12 @@ void scheduleScroll(UIScrollView* scrollView, std::function<CGPoint(const UIScro
     auto view = weak.lock();
     if (!view || !view->isScrollEnabled()) return;
     const CGPoint from = view->contentOffset();
-    const CGPoint to = view->clampedContentOffset(target(*view));
+    const CGPoint wanted = target(*view);
+    // A scroll that asks for no move makes none: a view resting outside its range (a short
+    // list whose header inset is still there) is not dragged to its edge, which would read as
+    // a pull.
+    if (wanted == from) return;
+    const CGPoint to = view->clampedContentOffset(wanted);
     if (to == from) return;
     // The finger moves against the content.
     view->dragBegan({0, 0});
