@@ -93,6 +93,7 @@ class LoopbackTest : public ::testing::Test {
       for (int i = 0; i < 500 && !releaseSlow; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       res.set_content("late", "text/plain");
+      slowAnswered = true;
     });
     server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string(200000, 'x'), "application/octet-stream");
@@ -161,6 +162,7 @@ class LoopbackTest : public ::testing::Test {
   int port = 0;
   std::atomic<bool> releaseSlow{false};
   std::atomic<bool> slowArrived{false};
+  std::atomic<bool> slowAnswered{false};
   int refusedPort = closedPort();
   std::mutex mutex;
   std::string lastBody, lastContentType, lastAcceptEncoding;
@@ -331,6 +333,25 @@ TEST_F(LoopbackTest, SynchronousRequestsAndCancellingARunningTransfer) {
   // the request still had to make would have been made.
   ASSERT_TRUE(waitForQueuedMainWork()) << "the main loop did not come to the cancelled end";
   EXPECT_EQ(d->events, (std::vector<std::string>{"started"}));
+}
+
+// A context that ends while its request is on its way takes its network with it: the late
+// answer reaches neither the ended context (freed) nor the one that is current afterwards.
+TEST_F(LoopbackTest, TheAnswerToAnEndedContextsRequestReachesNoOtherContext) {
+  auto d = std::make_shared<RecordingDelegate>();
+  {
+    ScopedTestHome ending;
+    auto slow = get(base() + "/slow");
+    slow->setDelegate(d);
+    slow->startAsynchronous();
+    ASSERT_TRUE(waitOnMainLoop([&] { return slowArrived.load(); }))
+        << "the slow request did not reach the server";
+  }
+  releaseSlow = true;
+  ASSERT_TRUE(waitOnMainLoop([&] { return slowAnswered.load(); })) << "the server did not answer";
+  // Had the answer been taken, its end would be on this loop within moments.
+  ASSERT_TRUE(waitOnMainLoopPast(0.5));
+  EXPECT_FALSE(d->ended()) << "the ended context's request reported to the next context";
 }
 
 // A request that asks for no compression (as the page requests do) still reads a compressed

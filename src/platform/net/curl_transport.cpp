@@ -355,13 +355,29 @@ struct CurlTransport::Impl {
       // thread: an idle network does not wake.
       curl_multi_poll(multi, nullptr, 0, kNetworkThreadLongestSleepMilliseconds, nullptr);
     }
-    std::lock_guard lock(mutex);
-    for (auto& [id, t] : running) {
-      curl_multi_remove_handle(multi, t->easy);
-      curl_easy_cleanup(t->easy);
+    // What was still to come ends as cancelled: its request lets go of itself (a request
+    // holds itself until it has ended) and a caller waiting for it wakes.
+    std::vector<std::unique_ptr<Transfer>> dropped;
+    {
+      std::lock_guard lock(mutex);
+      for (auto& [id, t] : running) {
+        curl_multi_remove_handle(multi, t->easy);
+        curl_easy_cleanup(t->easy);
+        t->easy = nullptr;
+        dropped.push_back(std::move(t));
+      }
+      running.clear();
+      for (auto& t : incoming) dropped.push_back(std::move(t));
+      incoming.clear();
     }
-    running.clear();
-    incoming.clear();
+    for (auto& t : dropped) endAsCancelled(*t);
+  }
+
+  static void endAsCancelled(Transfer& t) {
+    TransportResponse response;
+    response.error = httpError(kHttpRequestCancelledError,
+                               "The request was cancelled: its application context ended");
+    t.observer->transportDone(std::move(response));
   }
 };
 
@@ -376,6 +392,14 @@ CurlTransport::CurlTransport() : impl_(std::make_unique<Impl>()) {
       delete impl;
     }
   });
+}
+
+void CurlTransport::stop() {
+  impl_->stopping = true;
+  curl_multi_wakeup(impl_->multi);
+  if (impl_->worker.joinable() && impl_->worker.get_id() != std::this_thread::get_id()) {
+    impl_->worker.join();
+  }
 }
 
 CurlTransport::~CurlTransport() {
@@ -404,9 +428,14 @@ uint64_t CurlTransport::start(TransportRequest request,
     std::lock_guard lock(impl_->mutex);
     id = impl_->nextId++;
     t->id = id;
-    impl_->incoming.push_back(std::move(t));
+    // A worker that has stopped takes nothing more (see stop).
+    if (!impl_->stopping) impl_->incoming.push_back(std::move(t));
   }
-  curl_multi_wakeup(impl_->multi);
+  if (t) {
+    Impl::endAsCancelled(*t);
+  } else {
+    curl_multi_wakeup(impl_->multi);
+  }
   return id;
 }
 

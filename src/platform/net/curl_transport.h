@@ -19,6 +19,10 @@ class CurlTransport : public HttpTransport {
 
   uint64_t start(TransportRequest request, std::shared_ptr<TransportObserver> observer) override;
   void cancel(uint64_t id) override;
+  // Ends the worker now (its application context ends), however many requests still hold the
+  // transport: what is still running, and whatever starts later, ends as cancelled, so that
+  // no answer reaches a context that has ended, or the next one.
+  void stop();
 
  private:
   struct Impl;

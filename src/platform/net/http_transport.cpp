@@ -10,12 +10,19 @@ namespace qimu {
 
 namespace {
 
-// The context's transport: the one a test installed, else a libcurl one made on first use
-// (its worker thread ends with the context).
+// The context's transport: the one a test installed, else a libcurl one made on first use.
+// Its worker thread ends with the context, even while requests in flight still hold it: their
+// answers would otherwise come to whichever context is current by then (or to this one, freed).
 struct ContextTransport {
+  ContextTransport() = default;
+  ContextTransport(const ContextTransport&) = delete;
+  ContextTransport& operator=(const ContextTransport&) = delete;
+  ~ContextTransport() {
+    if (curl) curl->stop();
+  }
   std::mutex mutex;
   std::shared_ptr<HttpTransport> installed;
-  std::shared_ptr<HttpTransport> curl;
+  std::shared_ptr<CurlTransport> curl;
 };
 
 }  // namespace
