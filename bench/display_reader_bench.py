@@ -4,7 +4,9 @@ headless Chromium as a person has it installed (no feature changed: a web view's
 frame gets a process of its own). Every time is read in the browser's own clock, from the person's act (the
 pointer lifted over the page, or the program started) to the first paint of the text it brings
 (the browser's element timing, kept by a script the browser runs in every document it opens,
-the display's page and the web views' frames alike). One run measures, in rounds side by side:
+the display's page and the web views' frames alike). While an open or a turn is on its way the
+bench looks at the page alone, never into the reader's frame (where the driver's scripts would
+hold up the frame's own work). One run measures, in rounds side by side:
 
 - open: a tap on the long thread's row in its board's topic list, to the first paint of the
   thread's posts in the reader (and of its title, which the reader's template shows before the
@@ -347,6 +349,28 @@ class Reader:
         times = [t for t, text in self.paints(in_frame) if t > after and what(text)]
         return min(times) if times else None
 
+    def frame_state(self):
+        """[the key of the reader frame's newest document, whether the frame says it shows it,
+        how many documents it was given], read on the page alone; None while there is no frame."""
+        return self.page(f"var f = document.querySelector({json.dumps(READER_FRAME)});"
+                         "return f ? [f.dataset.key, f.qimuShows === f.dataset.key,"
+                         "            (f.qimuKeys || []).length] : null;")
+
+    def shown_on_the_page(self, what, done, settle_seconds=2):
+        """Waits, looking at the page alone, until `done(frame_state())` holds, or for
+        `settle_seconds` once the frame shows a document. A script the driver runs in the
+        reader's frame (its only way into it) takes the frame's main thread: looked at while an
+        open or a turn is on its way, the frame would show it late for the bench's own work."""
+        since = [None]
+
+        def check():
+            state = self.frame_state()
+            if not state or not state[1]:
+                return False
+            since[0] = since[0] or time.time()
+            return done(state) or time.time() - since[0] > settle_seconds
+        wait_until(what, check, timeout=30)
+
     def shows_its_document(self):
         """Waits until the reader's frame says it shows the view's newest document and no
         message strip lies over the screen (while it shows, it takes every touch)."""
@@ -411,6 +435,8 @@ class Bench:
         self.list_rests()
         self.watch()
         s.tap(row)
+        # (Its template first, then its posts: the second document.)
+        self.r.shown_on_the_page("the thread never opened", lambda state: state[2] >= 2)
         wait_until("the thread never opened", lambda: self.r.pages() == (1, PAGES), timeout=30)
         up = self.lifted()
         shown = wait_until("the thread's posts were never painted", lambda: self.r.posts_painted(up),
@@ -437,8 +463,11 @@ class Bench:
         self.r.shows_its_document()
         self.watch()
         self.r.page("__qb.readies = 0;")
+        shown = self.r.frame_state()[0]
         self.r.walk.tap_link("http://next")
         up_seen = time.time()
+        # (The next page's posts, or its loading page when they are late.)
+        self.r.shown_on_the_page(f"the reader never showed page {page + 1}", lambda state: state[0] != shown)
         wait_until(f"the reader never showed page {page + 1}",
                    lambda: (self.r.pages() or (0,))[0] == page + 1, timeout=30)
         up = self.lifted()

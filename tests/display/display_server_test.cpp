@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <regex>
 
 #include "display/display_http_client.h"
 #include "display/raw_connection.h"
@@ -22,6 +23,7 @@
 #include "platform/display/display_feed.h"
 #include "platform/display/display_routes.h"
 #include "platform/display/display_server.h"
+#include "platform/display/web_frame_document.h"
 #include "platform/display/web_frame_pictures.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/file_manager.h"
@@ -845,6 +847,53 @@ TEST_F(DisplayServerTest, AnEditedWebPageReachesItsFrame) {
   const std::string after = frameOf();
   ASSERT_NE(after, before);
   EXPECT_NE(client->get(after).body.find("末页</a>"), std::string::npos);
+}
+
+// A web view that comes onto the screen brings its frame's document along in the feed (the
+// page shows a thread's title without asking for it); its later documents, and a first one
+// too large to go along, are asked for at the frame's address.
+TEST_F(DisplayServerTest, AWebViewsFirstDocumentComesWithTheFeed) {
+  server.refresh();
+  const auto webOp = [&](uint64_t version) {
+    const auto changes = nlohmann::json::parse(server.feed()->changesSince(version - 1));
+    for (const auto& op : changes["ops"]) {
+      if (op.contains("h") && op["h"].get<std::string>().find("<iframe") != std::string::npos) return op;
+    }
+    return nlohmann::json();
+  };
+  const auto comesBack = [&] {
+    UIView& parent = *screen.web->superview();
+    screen.web->removeFromSuperview();
+    server.refresh();
+    parent.addSubview(screen.web);
+    return webOp(server.refresh());
+  };
+
+  const nlohmann::json shown = comesBack();
+  ASSERT_TRUE(shown.contains("w")) << shown.dump();
+  const std::string document = shown["w"];
+  const std::string key = between(shown["h"].get<std::string>(), "data-key=\"", "\"");
+  const std::string address = between(shown["h"].get<std::string>(), "src=\"", "\"");
+  EXPECT_NE(document.find("data-qimu-key=\"" + key + "\""), std::string::npos);
+  // The same document as at the frame's address, but for the nonce its scripts carry.
+  const auto withoutNonces = [](std::string text) {
+    static const std::regex nonce("nonce=\"[0-9a-f]+\"");
+    return std::regex_replace(text, nonce, "nonce");
+  };
+  EXPECT_EQ(withoutNonces(document), withoutNonces(client->get(address).body));
+
+  screen.web->stringByEvaluatingJavaScriptFromString("document.getElementById('next').innerHTML='末页';");
+  const nlohmann::json next = webOp(server.refresh());
+  ASSERT_TRUE(next.contains("h")) << "the edited page has a new document";
+  EXPECT_FALSE(next.contains("w")) << "a later document is asked for";
+
+  const uint64_t shownVersion = screen.web->contentVersion();
+  screen.web->loadHTMLString("<p>" + std::string(kFirstFrameDocumentLargestBytes, 'x') + "</p>", std::nullopt);
+  ASSERT_TRUE(runUntil([&] { return screen.web->contentVersion() != shownVersion && !screen.web->isLoading(); }))
+      << "the large page did not load";
+  const nlohmann::json large = comesBack();
+  ASSERT_TRUE(large.contains("h"));
+  EXPECT_FALSE(large.contains("w")) << "a large first document is asked for";
 }
 
 TEST_F(DisplayServerTest, AFileChosenInThePageReachesTheViewThatAsksForIt) {

@@ -3,7 +3,7 @@
 its tabs; the tab "版块" shows the board list; a group unfolds and a board opens on its topics;
 the channel "最新发表" lists the board's newest threads; the load-more row at the end brings
 the second page; a thread of it opens in the reader (in the page's spare frame, which loads no
-document for it), and the reader's back link returns to the list at the same row; a flick of the list glides to rest where the application has it. One qimu process (with the bundled sample site), one browser session;
+document for it, and its first document comes with the feed), and the reader's back link returns to the list at the same row; a flick of the list glides to rest where the application has it. One qimu process (with the bundled sample site), one browser session;
 screenshots of each state go to the given folder. Exits 77 (skipped) when Chromium or its
 driver is not installed."""
 import argparse
@@ -163,6 +163,7 @@ def walk(screen, log):
                   "    if (!f.qimuWindow) f.qimuWindow = f.contentWindow;"
                   "  });"
                   "}).observe(document.getElementById('screen'), { childList: true, subtree: true });"
+                  "performance.clearResourceTimings();"
                   "document.addEventListener('load', function (e) {"
                   "  if (e.target.tagName === 'IFRAME') e.target.qimuLoads = (e.target.qimuLoads || 0) + 1;"
                   "}, true);")
@@ -186,10 +187,18 @@ def walk(screen, log):
                           ".map(function (f) { return f.qimuLoads || 0; });")
     if loads != [0]:
         raise AssertionError(f"the reader's frame loaded {loads} document(s), not none")
+    # Its first document (the thread's title over an empty page) came with the feed: the page
+    # did not ask for it.
+    asked = screen.script("var first = document.querySelector('#screen iframe').qimuKeys[0];"
+                          "return performance.getEntriesByType('resource').filter(function (r) {"
+                          "  return r.name.indexOf('/frame/') >= 0 && r.name.indexOf(first) >= 0; }).length;")
+    if asked != 0:
+        raise AssertionError(f"the page asked {asked} time(s) for the reader's first document, which "
+                             "comes with the feed")
     reader_frame_is_the_spare(screen, spare)
     screen.screenshot("5-thread")
     log("a thread of the second page opens in the reader, in the page's spare frame, which "
-        "loaded no document for it and is confined as a web view's")
+        "loaded no document for it (its first came with the feed) and is confined as a web view's")
 
     screen.tap_in_frame('a[href="http://back"]')
     wait_until("the reader did not close", lambda: not screen.views("KWWebView"), timeout=15)

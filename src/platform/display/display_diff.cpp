@@ -13,7 +13,11 @@ std::string diffDisplayTrees(const DisplayTree* before, const DisplayTree& after
     op["i"] = id;
     if (!old || old->className != node.className) op["c"] = node.className;
     if (!old || old->style != node.style) op["s"] = node.style;
-    if (!old || old->content != node.content) op["h"] = node.content;
+    if (!old || old->content != node.content) {
+      op["h"] = node.content;
+      auto document = after.firstFrameDocuments.find(id);
+      if (document != after.firstFrameDocuments.end()) op["w"] = document->second;
+    }
     if (node.value && (!old || old->value != node.value)) op["v"] = *node.value;
     if (node.value && (!old || old->focused != node.focused)) op["f"] = node.focused;
     if (node.pageOffset && (!old || old->pageOffset != node.pageOffset)) {

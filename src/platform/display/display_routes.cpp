@@ -23,12 +23,6 @@ namespace qimu {
 
 namespace {
 
-std::string freshNonce() {
-  Data bytes(16);
-  fillSecureRandom(bytes);
-  return hexString(bytes);
-}
-
 DisplayResponse forbidden() {
   return DisplayResponse::text(403, "Forbidden\n");
 }

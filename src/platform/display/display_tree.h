@@ -66,6 +66,10 @@ struct DisplayTree {
   double madeAt = 0;
   // Every node by id, the screen (id 0) included.
   std::unordered_map<uint64_t, DisplayNode> nodes;
+  // The frame's document of each web view that comes into this tree, when small enough to go
+  // with it: the page puts it into the view's new frame without asking for it (a thread's
+  // title shows the sooner).
+  std::unordered_map<uint64_t, std::string> firstFrameDocuments;
 
   const DisplayNode* node(uint64_t id) const {
     auto it = nodes.find(id);

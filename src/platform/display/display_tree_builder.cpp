@@ -209,7 +209,7 @@ uint64_t DisplayTreeBuilder::addView(DisplayTree& tree, UIView& view, CGPoint pa
   node.id = id;
   node.className = view.className();
   node.style = viewStyle(view, id, parentOrigin);
-  node.content = viewContent(view, id, node);
+  node.content = viewContent(tree, view, id, node);
   CGPoint origin = view.bounds().origin;
   // A scroll view's children stay where they are in its bounds' coordinates while it scrolls:
   // the page moves them all by the bounds' origin, and draws a glide to rest itself from its
@@ -345,7 +345,7 @@ std::string DisplayTreeBuilder::viewStyle(UIView& view, uint64_t id, CGPoint par
   return style;
 }
 
-std::string DisplayTreeBuilder::viewContent(UIView& view, uint64_t id, DisplayNode& node) {
+std::string DisplayTreeBuilder::viewContent(DisplayTree& tree, UIView& view, uint64_t id, DisplayNode& node) {
   if (auto* label = dynamic_cast<UILabel*>(&view)) {
     if (!label->text() || label->text()->empty()) return {};
     const UIFont font = label->fittedFont();
@@ -406,7 +406,7 @@ std::string DisplayTreeBuilder::viewContent(UIView& view, uint64_t id, DisplayNo
   if (auto* webView = dynamic_cast<UIWebView*>(&view)) {
     node.pageOffset = webView->scrollView().contentOffset();
     webFramesNow_.push_back(screenRect(view));
-    return webFrame(id, view);
+    return webFrame(tree, id, view);
   }
   if (auto* chooser = dynamic_cast<FileChoosing*>(&view)) {
     return "<label class=\"file\"><input type=\"file\" accept=\"" +
@@ -529,7 +529,7 @@ std::string DisplayTreeBuilder::controlPath(uint64_t id, UIView& view) {
   return path;
 }
 
-std::string DisplayTreeBuilder::webFrame(uint64_t id, UIView& view) {
+std::string DisplayTreeBuilder::webFrame(DisplayTree& tree, uint64_t id, UIView& view) {
   auto& webView = static_cast<UIWebView&>(view);
   // A snapshot is a fresh serialisation of the whole page: taken again only when the page
   // changed since the last one.
@@ -543,7 +543,12 @@ std::string DisplayTreeBuilder::webFrame(uint64_t id, UIView& view) {
     frame = assets_.setWebDocument(id, webView.snapshotHTML(holdFramePictures), webFramePictures(document), webFrameMedia(document),
                                    page.isHTTP() ? page.withoutFragment().absoluteString() : "");
   }
-  assets_.setWebOffset(id, webView.scrollView().contentOffset());
+  const CGPoint offset = webView.scrollView().contentOffset();
+  assets_.setWebOffset(id, offset);
+  if (seen == webVersions_.end()) {
+    std::string first = webFrameDocument(*frame->snapshot, freshNonce(), frame->key, offset);
+    if (first.size() <= kFirstFrameDocumentLargestBytes) tree.firstFrameDocuments.emplace(id, std::move(first));
+  }
   webVersionsNow_[id] = version;
   webViewsNow_.insert(id);
   return "<iframe sandbox=\"allow-scripts\" title=\"web view\" data-key=\"" + frame->key +

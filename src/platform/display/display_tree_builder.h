@@ -70,7 +70,7 @@ class DisplayTreeBuilder {
   // The edit menu over its target, when it shows commands.
   std::optional<uint64_t> addMenu(DisplayTree& tree, const UIMenuController& menu);
   std::string viewStyle(UIView& view, uint64_t id, CGPoint parentOrigin);
-  std::string viewContent(UIView& view, uint64_t id, DisplayNode& node);
+  std::string viewContent(DisplayTree& tree, UIView& view, uint64_t id, DisplayNode& node);
   // Whether a mouse may select the label's text: it is shown, no control's title, and lies
   // over no web view.
   bool isSelectable(const UIView& label) const;
@@ -80,8 +80,9 @@ class DisplayTreeBuilder {
   // The picture of what the platform draws of a control or bar, encoding it only when its
   // pixels changed; "" for other views.
   std::string controlPath(uint64_t id, UIView& view);
-  // The frame showing a web view's document.
-  std::string webFrame(uint64_t id, UIView& view);
+  // The frame showing a web view's document; a web view new to the tree has the document
+  // itself go with the tree as well (DisplayTree::firstFrameDocuments).
+  std::string webFrame(DisplayTree& tree, uint64_t id, UIView& view);
 
   DisplayAssets& assets_;
   ObjectIdentity identity_;

@@ -11,6 +11,7 @@
 // selects no word. The page's text is shown first: its pictures are asked for once the frame
 // has painted it (holdFramePictures). A frame that shows one document of its view takes the
 // next one in place, sent by the page around it (no navigation; see web_frame.js).
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,11 @@ class WebDocument;
 // web view's page.
 std::string webFrameDocument(std::string_view snapshot, std::string_view nonce, std::string_view key,
                              CGPoint start = CGPointZero);
+// A new nonce for a document's scripts (its policy lets only the scripts carrying it run).
+std::string freshNonce();
+// A web view's first document goes with the display's tree to the page when no larger than
+// this (a thread's template does): larger ones the page asks for.
+inline constexpr size_t kFirstFrameDocumentLargestBytes = 64 * 1024;
 // The document of the page's spare frame (kept ready for the next web view, whose documents
 // then come into it: DisplayAssets::makeSpareFrameKey): an empty page, written as a web
 // view's snapshot is (so the browser lays out the view's documents that come into it in the

@@ -131,17 +131,20 @@
   // A document that is no longer the view's when it comes is dropped, but in a frame that
   // shows none of its view's documents yet (the spare frame a view has just taken): there the
   // first to come shows (a screen's first document shows at once, however soon the next one
-  // follows), unless a later one went before it.
-  var sendToFrame = function (frame, to) {
+  // follows), unless a later one went before it. The document is fetched from its address,
+  // unless it came with the feed (`given`: a view's first document, when small).
+  var sendToFrame = function (frame, to, given) {
     var sent = frame.qimuSends = (frame.qimuSends || 0) + 1, failed = false;
     setTimeout(function () {
       if (failed || frame.dataset.src !== to || frame.qimuShows === frame.dataset.key) return;
       loadInFrame(frame, to);
     }, kShownByMs);
-    fetch(to, { credentials: 'omit', cache: 'no-store' }).then(function (r) {
-      if (!r.ok) throw new Error('the frame\'s document was not given: ' + r.status);
-      return r.text();
-    }).then(function (html) {
+    var arriving = typeof given === 'string' ? Promise.resolve(given) :
+      fetch(to, { credentials: 'omit', cache: 'no-store' }).then(function (r) {
+        if (!r.ok) throw new Error('the frame\'s document was not given: ' + r.status);
+        return r.text();
+      });
+    arriving.then(function (html) {
       if (!frame.contentWindow) return;
       var current = frame.dataset.src === to;
       var showsNoneOfItsView = !!frame.qimuShows && keysOf(frame).indexOf(frame.qimuShows) < 0;
@@ -280,8 +283,9 @@
     makeSpareFrame();
   };
   // The view's content `c` (in the page) takes the spare frame as the frame `html` writes,
-  // when the spare is ready and as sandboxed as that one.
-  var takeSpareFrame = function (c, html) {
+  // when the spare is ready and as sandboxed as that one, and is sent the frame's document
+  // (`given` when it came with the feed).
+  var takeSpareFrame = function (c, html, given) {
     if (!spareReady() || !c.isConnected) return false;
     var fresh = frameIn(html), frame = spare.frame;
     if (!fresh || fresh.getAttribute('sandbox') !== frame.getAttribute('sandbox')) return false;
@@ -298,7 +302,7 @@
     takeAttributes(frame, fresh);
     frame.qimuKeys = [frame.dataset.key];
     frame.qimuLoadedAt = performance.now();
-    sendToFrame(frame, frame.dataset.src);
+    sendToFrame(frame, frame.dataset.src, given);
     frame.qimuMakesSpare = setTimeout(function () { spareAfter(frame); }, kNextSpareLatestMs);
     return true;
   };
@@ -353,7 +357,7 @@
           } else if (spareReady() && frameIn(op.h)) {
             // Given the spare frame once the view is in its place.
             content.textContent = '';
-            newFrames.push([content, op.h]);
+            newFrames.push([content, op.h, op.w]);
           } else {
             content.innerHTML = op.h;
           }
@@ -401,7 +405,7 @@
       if (el) { el.remove(); delete els[id]; }
     });
     newFrames.forEach(function (f) {
-      if (!takeSpareFrame(f[0], f[1])) f[0].innerHTML = f[1];
+      if (!takeSpareFrame(f[0], f[1], f[2])) f[0].innerHTML = f[1];
     });
     // Each view placed as its parent, scrolled or not, has it (a child may have come in).
     scrolled.forEach(shiftChildren);
