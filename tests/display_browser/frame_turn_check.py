@@ -3,7 +3,7 @@
 sample site's long thread in headless Chromium. The footer's next-page link shows page 2 in the
 same frame element (a new element would cost the browser a fresh process for the sandboxed
 frame) and in the same document of the frame (the new one takes the old one's place, with no
-navigation), adds no entry to the browser's history (the back button stays the
+navigation, and without the old one going to its top first), adds no entry to the browser's history (the back button stays the
 application's), and every picture and answer of the turn loads, through the new document's
 address, without a console error. A frame that does not take the next document it is sent (here
 its script fails to read it) is sent to it instead. The page takes a frame's word that it shows
@@ -142,9 +142,22 @@ def walk(w, log):
     errors = console_errors(w.driver)
     frame = w.script("return document.querySelector('.v[data-class=\"KWWebView\"] iframe');")
     w.driver.execute_script("arguments[0].qimuFirst = true; window.qimuHistory = history.length;", frame)
-    w.frame_script("window.qimuFirstDocument = true;")
+    w.frame_script("window.qimuFirstDocument = true; window.qimuSeen = [];"
+                   "addEventListener('message', function (e) {"
+                   "  if (e.data && e.data.qimu === 1) window.qimuSeen.push([e.data.kind, scrollY, e.data.y]);"
+                   "}, true);")
     w.tap_link("http://next")
     w.page_shows("next page 2", "第2页 | 共3页", lambda seen: len(seen) > 50)
+    # The link lay at the page's foot: page 1 stays where it was until page 2 takes its place
+    # (at its top), rather than going to its own top first. (The frame is told again where it
+    # went itself, which moves nothing.)
+    seen = w.frame_script("return window.qimuSeen;")
+    shown = [at for at, (kind, _, _) in enumerate(seen) if kind == "show"]
+    if not shown:
+        raise AssertionError(f"the frame was sent no next page: {seen}")
+    if any(kind == "place" and abs(y - at) >= 1 for kind, at, y in seen[:shown[0]]):
+        raise AssertionError(f"page 1 went to its top before page 2 came (what the frame was sent, "
+                             f"where it was, and where it was sent): {seen}")
     pictures_come(w)  # (the last page has none)
     if not w.frame_script("return window.qimuFirstDocument === true;"):
         raise AssertionError("the frame was navigated to show the next page")

@@ -321,6 +321,8 @@
   };
   var apply = function (ops) {
     var kids = {}, gone = [], focus = [], place = [], newFrames = [];
+    // Views given new content (a web view: its next document) in this batch.
+    var newContent = new Set();
     // Views whose style was set (which takes their place in a scrolled view away), and views
     // whose origin or glide changed (their children move).
     var restyled = [], scrolled = [];
@@ -350,6 +352,7 @@
         scrolled.push(el);
       }
       if ('h' in op && lastContent[op.i] === n && !(removedAt[op.i] > n)) {
+        newContent.add(el);
         if (op.h) {
           var content = contentOf(el, true);
           if (showInFrame(content, op.h)) {
@@ -413,8 +416,11 @@
     restyled.forEach(shift);
     focus.forEach(function (f) { setFocus(f[0], f[1]); });
     // The application moved a web view's page: its frame follows (a frame still loading
-    // starts there by itself).
+    // starts there by itself). A frame sent its view's next document in this batch is left
+    // where it is: the document starts where the view's page is (its data-qimu-start), and
+    // moving the one it still shows would show that one's top first, as a page turns.
     place.forEach(function (p) {
+      if (newContent.has(p[0])) return;
       var frame = p[0].querySelector(':scope>.c>iframe');
       if (frame && frame.contentWindow) {
         frame.contentWindow.postMessage({ qimu: 1, kind: 'place', x: p[1][0], y: p[1][1] }, '*');
