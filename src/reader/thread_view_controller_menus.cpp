@@ -45,15 +45,17 @@ bool isCustomMenuAction(std::string_view action) {
          action == kMenuSearch;
 }
 
-bool contains(std::string_view text, std::string_view part) {
+bool menuTextContains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
 // A text that reads like a web address: an address of it with a host, unchanged or, when
 // that gives none, escaped in UTF-8.
 std::optional<URL> linkInText(const std::string& text) {
-  if (!contains(text, "http://") && !contains(text, "https://")) return std::nullopt;
-  if (!contains(text, "//") || !contains(text, ".")) return std::nullopt;
+  if (!menuTextContains(text, "http://") && !menuTextContains(text, "https://")) {
+    return std::nullopt;
+  }
+  if (!menuTextContains(text, "//") || !menuTextContains(text, ".")) return std::nullopt;
   std::optional<URL> url = URL::parse(text);
   if (!url) {
     if (auto escaped = KWCharsetConvert::encodeStringFromUTF8URLString(std::string_view(text))) {
@@ -493,16 +495,16 @@ void ThreadViewController::shareSheetClickedButtonAtIndex(UIActionSheet& sheet,
 }
 
 void ThreadViewController::handleShareSheetItem(UIActionSheet&, const std::string& title) {
-  if (contains(title, "书签")) {
+  if (menuTextContains(title, "书签")) {
     if (mBBSItem_) Favories::defaultFavories()->addFavor(mBBSItem_);
-  } else if (contains(title, "邮件")) {
+  } else if (menuTextContains(title, "邮件")) {
     gotoForwardEmail(mBBSItem_ ? mBBSItem_->title : std::nullopt,
                      mBBSItem_ ? mBBSItem_->urlString : std::nullopt, false);
-  } else if (contains(title, "回复")) {
+  } else if (menuTextContains(title, "回复")) {
     if (isSuppertPostThread()) private_gotoReplyViewController(std::nullopt);
-  } else if (contains(title, "设置")) {
+  } else if (menuTextContains(title, "设置")) {
     if (isHaveGotoSetting()) gotoSettingViewController(nullptr);
-  } else if (contains(title, "浏览")) {
+  } else if (menuTextContains(title, "浏览")) {
     if (isHaveGotoLocalWebBrowser()) gotoLocalWebBrowser();
   }
 }

@@ -11,7 +11,7 @@
 namespace qimu {
 namespace {
 
-constexpr double kToolbarHeight = 44;
+constexpr double kThreadToolbarHeight = 44;
 
 // The interface file: a screen-sized view holding the web view over its whole size and the
 // bottom bar along its lower edge, its buttons from left to right: exit, first, previous,
@@ -26,8 +26,8 @@ std::vector<ObjectPtr> buildThreadInterface() {
   web->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
   root->addSubview(web);
 
-  auto bar = std::make_shared<UIView>(CGRectMake(0, bounds.size.height - kToolbarHeight,
-                                                 bounds.size.width, kToolbarHeight));
+  auto bar = std::make_shared<UIView>(CGRectMake(0, bounds.size.height - kThreadToolbarHeight,
+                                                 bounds.size.width, kThreadToolbarHeight));
   bar->setTag(ThreadViewController::kToolbarTag);
   bar->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
   const long tags[] = {ThreadViewController::kExitButtonTag, ThreadViewController::kFirstButtonTag,
@@ -37,7 +37,7 @@ std::vector<ObjectPtr> buildThreadInterface() {
   const double width = bounds.size.width / 7;
   for (size_t i = 0; i < 7; ++i) {
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    button->setFrame(CGRectMake(width * static_cast<double>(i), 0, width, kToolbarHeight));
+    button->setFrame(CGRectMake(width * static_cast<double>(i), 0, width, kThreadToolbarHeight));
     button->setTag(tags[i]);
     button->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin |
                                 UIViewAutoresizingFlexibleRightMargin);

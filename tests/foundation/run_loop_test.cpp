@@ -36,7 +36,7 @@ class RunLoopTest : public ::testing::Test {
 };
 
 // Records "label@seconds-since-start" for every call that runs.
-struct Recorder {
+struct RunLoopRecorder {
   std::vector<std::string> events;
   void add(const std::string& label) {
     const double at = Clock::current().now() - kStart;
@@ -87,7 +87,7 @@ TEST_F(RunLoopTest, ManualClockRunsDelayedCallsAndTimersInOrderOfDueTime) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedManualClock clock(kStart);
-    Recorder rec;
+    RunLoopRecorder rec;
     std::vector<std::shared_ptr<Timer>> timers;
     for (const auto& item : c.items) {
       switch (item.kind) {
@@ -198,7 +198,7 @@ TEST_F(RunLoopTest, RepeatingTimerInvalidatedInsideItsCallbackStopsAndReleasesIt
 
 TEST_F(RunLoopTest, TimerFireInvalidateAndOneShotLifetime) {
   ScopedManualClock clock(kStart);
-  Recorder rec;
+  RunLoopRecorder rec;
   auto repeating = Timer::scheduled(1, true, [&](Timer&) { rec.add("r"); });
   auto once = Timer::scheduled(1, false, [&](Timer&) { rec.add("o"); });
   EXPECT_EQ(repeating->interval(), 1.0);
@@ -221,7 +221,7 @@ TEST_F(RunLoopTest, TimerFireInvalidateAndOneShotLifetime) {
 
 TEST_F(RunLoopTest, LateRepeatingTimerSkipsMissedFirings) {
   ScopedManualClock clock(kStart);
-  Recorder rec;
+  RunLoopRecorder rec;
   auto timer = Timer::scheduled(1, true, [&](Timer&) { rec.add("t"); });
   // Jump past several firings without running the loop, then let it catch up.
   clock.clock().set(kStart + 3.5);

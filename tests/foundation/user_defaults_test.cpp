@@ -12,7 +12,7 @@
 namespace qimu {
 namespace {
 
-struct Opaque : Object {
+struct OpaqueDefaultsObject : Object {
   std::string className() const override { return "Opaque"; }
 };
 
@@ -197,7 +197,7 @@ TEST_F(UserDefaultsTest, UnstorableValuesAreRefusedWithoutHarmingTheStore) {
   defaults().setObject(Value("kept"), "k");
   const Value bad[] = {
       Value::null(),
-      Value(std::make_shared<Opaque>()),
+      Value(std::make_shared<OpaqueDefaultsObject>()),
       Value(Dictionary{{"nested", Value(Array{Value::null()})}}),
       Value("bell\x07"),
   };

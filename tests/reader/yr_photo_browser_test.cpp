@@ -22,7 +22,7 @@ namespace qimu {
 namespace {
 
 const std::string kPictures = sample::defaultPagesDir() + "/img.example.com/pic/sample/";
-constexpr char kThread[] = "http://bbs.example.com/10110001_1.html";
+constexpr char kPhotoThread[] = "http://bbs.example.com/10110001_1.html";
 
 std::string picturePath(int n) { return kPictures + std::to_string(n) + ".png"; }
 
@@ -94,7 +94,7 @@ class YRPhotoSiteTest : public sample::SampleSiteTest {
 TEST_F(YRPhotoSiteTest, AWebPictureIsFetchedWithTheThreadAsRefererAndAMissingOneFails) {
   auto listener = std::make_shared<RecordingListener>();
   auto photo = YRPhoto::photoWithURL(*URL::parse("http://img.example.com/pic/sample/2.png"));
-  photo->setReferURL(std::string(kThread));
+  photo->setReferURL(std::string(kPhotoThread));
   photo->obtainImageInBackgroundAndNotify(listener);
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener->ends() == 1; }, 10));
   EXPECT_EQ(listener->finishes, 1);
@@ -103,7 +103,7 @@ TEST_F(YRPhotoSiteTest, AWebPictureIsFetchedWithTheThreadAsRefererAndAMissingOne
   EXPECT_FALSE(photo->synDownloading());
   ASSERT_EQ(site.requests().size(), 1u);
   EXPECT_EQ(site.requests()[0].host, "img.example.com");
-  EXPECT_EQ(site.requests()[0].header("Referer"), kThread);
+  EXPECT_EQ(site.requests()[0].header("Referer"), kPhotoThread);
 
   auto missing = YRPhoto::photoWithURL(*URL::parse("http://img.example.com/pic/sample/9.png"));
   missing->obtainImageInBackgroundAndNotify(listener);

@@ -17,7 +17,7 @@ bool isText(const xmlNode* node) {
   return node->type == XML_TEXT_NODE || node->type == XML_ENTITY_REF_NODE;
 }
 
-std::string_view view(const xmlChar* text) {
+std::string_view xmlText(const xmlChar* text) {
   return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
 
@@ -124,12 +124,12 @@ bool appendAttribute(std::string& out, const xmlAttr* attribute, std::string& sc
                      HTMLWriter::Addresses addresses) {
   if (attribute->ns || !attribute->name) return false;
   out += ' ';
-  out += view(attribute->name);
+  out += xmlText(attribute->name);
   const xmlNode* value = attribute->children;
   if (!value || htmlIsBooleanAttr(attribute->name)) return true;
   const bool asWritten = addresses == HTMLWriter::Addresses::asWritten;
   const bool single = !value->next && value->type == XML_TEXT_NODE && value->content;
-  const std::string_view text = single ? view(value->content) : std::string_view();
+  const std::string_view text = single ? xmlText(value->content) : std::string_view();
   // Server-side includes and script entities are kept as they are by the serialiser.
   const bool special = !single || text.find("<!--") != std::string_view::npos ||
                        text.find("&{") != std::string_view::npos;
@@ -138,7 +138,7 @@ bool appendAttribute(std::string& out, const xmlAttr* attribute, std::string& sc
   if (special) {
     // The serialiser's own reading of the value, entities and all.
     xmlChar* escaped = xmlNodeListGetString(attribute->doc, value, 0);
-    if (escaped) scratch = view(escaped);
+    if (escaped) scratch = xmlText(escaped);
     xmlFree(escaped);
   } else {
     appendEscaped(scratch, text);
@@ -169,7 +169,7 @@ bool breaksInside(const xmlNode* element, const htmlElemDesc* info, const xmlNod
 
 void appendEndTag(std::string& out, const xmlNode* element) {
   out += "</";
-  out += view(element->name);
+  out += xmlText(element->name);
   out += '>';
 }
 
@@ -192,7 +192,7 @@ bool HTMLWriter::append(std::string& out, const HTMLRawNode* node, Addresses add
         if (cur->parent != parent || cur->ns || cur->nsDef || !cur->name) return refuse();
         const htmlElemDesc* info = htmlTagLookup(cur->name);
         out += '<';
-        out += view(cur->name);
+        out += xmlText(cur->name);
         for (const xmlAttr* a = cur->properties; a; a = a->next) {
           if (!appendAttribute(out, a, scratch, addresses)) return refuse();
         }
@@ -221,36 +221,36 @@ bool HTMLWriter::append(std::string& out, const HTMLRawNode* node, Addresses add
         if (cur->name != xmlStringTextNoenc &&
             (!parent || (!namedCaseless(parent->name, "script") &&
                          !namedCaseless(parent->name, "style")))) {
-          appendEscaped(out, view(cur->content));
+          appendEscaped(out, xmlText(cur->content));
         } else {
-          out += view(cur->content);
+          out += xmlText(cur->content);
         }
         break;
       case XML_COMMENT_NODE:
         if (cur->content) {
           out += "<!--";
-          out += view(cur->content);
+          out += xmlText(cur->content);
           out += "-->";
         }
         break;
       case XML_PI_NODE:
         if (cur->name) {
           out += "<?";
-          out += view(cur->name);
+          out += xmlText(cur->name);
           if (cur->content) {
             out += ' ';
-            out += view(cur->content);
+            out += xmlText(cur->content);
           }
           out += '>';
         }
         break;
       case XML_ENTITY_REF_NODE:
         out += '&';
-        out += view(cur->name);
+        out += xmlText(cur->name);
         out += ';';
         break;
       case XML_CDATA_SECTION_NODE:  // preserved text
-        out += view(cur->content);
+        out += xmlText(cur->content);
         break;
       default:
         return refuse();

@@ -17,7 +17,7 @@ namespace qimu {
 namespace {
 
 // ICU's calendars cover about +-5.8 million years around 1970.
-constexpr double kMaxMillis = 183882168921600000.0;
+constexpr double kMaxFormattableMillis = 183882168921600000.0;
 
 icu::DateFormat::EStyle icuStyle(DateFormatterStyle style) {
   switch (style) {
@@ -200,7 +200,7 @@ void DateFormatter::setLenient(bool lenient) {
 
 std::string DateFormatter::stringFromDate(Date date) const {
   double millis = date.timeIntervalSince1970() * 1000.0;
-  if (!std::isfinite(millis) || std::fabs(millis) > kMaxMillis) return {};
+  if (!std::isfinite(millis) || std::fabs(millis) > kMaxFormattableMillis) return {};
   std::lock_guard lock(impl_->mutex);
   icu::SimpleDateFormat* format = impl_->get();
   if (!format) return {};

@@ -36,7 +36,7 @@ class CodePointWalker {
   int64_t index_ = 0;
 };
 
-void appendUTF8(std::string& out, UChar32 c) {
+void appendCodePointUTF8(std::string& out, UChar32 c) {
   char buffer[U8_MAX_LENGTH];
   int32_t length = 0;
   UBool error = false;
@@ -76,7 +76,7 @@ std::string sanitizedCopy(std::string_view part) {
   UChar32 c = 0;
   size_t start = 0;
   size_t units = 0;
-  while (walker.next(c, start, units)) appendUTF8(out, c);
+  while (walker.next(c, start, units)) appendCodePointUTF8(out, c);
   return out;
 }
 
@@ -179,7 +179,7 @@ std::string fromUTF16(std::u16string_view units) {
     UChar32 c = 0;
     U16_NEXT(s, i, length, c);
     if (U_IS_SURROGATE(c)) c = 0xFFFD;
-    appendUTF8(out, c);
+    appendCodePointUTF8(out, c);
   }
   return out;
 }

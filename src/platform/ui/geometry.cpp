@@ -207,7 +207,7 @@ CGRect CGRectApplyAffineTransform(const CGRect& r, const CGAffineTransform& t) {
 
 namespace {
 
-std::string number(double v) {
+std::string describedNumber(double v) {
   if (v == 0) v = 0;  // no "-0"
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%g", v);
@@ -217,11 +217,11 @@ std::string number(double v) {
 }  // namespace
 
 std::string NSStringFromCGPoint(const CGPoint& p) {
-  return "{" + number(p.x) + ", " + number(p.y) + "}";
+  return "{" + describedNumber(p.x) + ", " + describedNumber(p.y) + "}";
 }
 
 std::string NSStringFromCGSize(const CGSize& s) {
-  return "{" + number(s.width) + ", " + number(s.height) + "}";
+  return "{" + describedNumber(s.width) + ", " + describedNumber(s.height) + "}";
 }
 
 std::string NSStringFromCGRect(const CGRect& r) {

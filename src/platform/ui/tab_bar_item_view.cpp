@@ -9,7 +9,7 @@ constexpr double kImageTop = 4;
 constexpr double kTitleHeight = 14;
 constexpr double kTitleBottom = 2;
 
-UIColor platformTint() { return UIColor(0.0, 122.0 / 255.0, 1.0, 1.0); }
+UIColor tabBarPlatformTint() { return UIColor(0.0, 122.0 / 255.0, 1.0, 1.0); }
 UIColor unselectedGrey() { return UIColor(146.0 / 255.0, 1.0); }
 
 }  // namespace
@@ -50,7 +50,7 @@ void TabBarItemView::update(bool selected, const std::optional<UIColor>& selecte
   imageView_->setImage(image);
   const auto attributes =
       item_->titleTextAttributesForState(selected ? UIControlStateSelected : UIControlStateNormal);
-  UIColor color = selected ? selectedTint.value_or(platformTint()) : unselectedGrey();
+  UIColor color = selected ? selectedTint.value_or(tabBarPlatformTint()) : unselectedGrey();
   if (attributes && attributes->textColor) color = *attributes->textColor;
   titleLabel_->setTextColor(color);
   titleLabel_->setFont(attributes && attributes->font ? *attributes->font : UIFont::systemFontOfSize(10));

@@ -20,7 +20,7 @@ InstalledMeasurer& slot() {
   return AppContext::current().state<InstalledMeasurer>();
 }
 
-TextMeasurer current() {
+TextMeasurer currentMeasurer() {
   InstalledMeasurer& s = slot();
   std::lock_guard lock(s.mutex);
   return s.measurer;
@@ -73,13 +73,13 @@ bool hasTextMeasurer() {
 
 CGSize measureText(const std::string& text, const UIFont& font, CGSize constraint,
                    NSLineBreakMode mode) {
-  const TextMeasurer measurer = current();
+  const TextMeasurer measurer = currentMeasurer();
   if (measurer.measure) return measurer.measure(text, font, constraint, mode);
   return estimate(text, font, constraint);
 }
 
 double textLineHeight(const UIFont& font) {
-  const TextMeasurer measurer = current();
+  const TextMeasurer measurer = currentMeasurer();
   if (measurer.lineHeight) return measurer.lineHeight(font);
   return estimatedLineHeight(font);
 }

@@ -247,7 +247,7 @@ void returnKey() {
 }
 
 // The text's characters (code points; a surrogate pair stays whole).
-std::vector<std::string> characters(const std::string& utf8) {
+std::vector<std::string> typedCharacters(const std::string& utf8) {
   const std::u16string units = toUTF16(utf8);
   std::vector<std::string> out;
   for (size_t i = 0; i < units.size();) {
@@ -415,7 +415,7 @@ void TouchInjector::select(UIView* view, const std::string& text) {
 }
 
 void TouchInjector::typeText(const std::string& utf8) {
-  scheduleKeys([keys = characters(utf8)] {
+  scheduleKeys([keys = typedCharacters(utf8)] {
     for (const std::string& key : keys) {
       if (key == "\n") {
         returnKey();

@@ -25,8 +25,10 @@ constexpr double kShortestIndicator = 7;
 
 double easeOut(double t) { return 1 - std::pow(1 - t, 3); }
 double easeInOut(double t) { return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2; }
-double lerp(double a, double b, double t) { return t >= 1 ? b : a + (b - a) * t; }
-CGPoint lerp(CGPoint a, CGPoint b, double t) { return {lerp(a.x, b.x, t), lerp(a.y, b.y, t)}; }
+double scrollLerp(double a, double b, double t) { return t >= 1 ? b : a + (b - a) * t; }
+CGPoint scrollLerp(CGPoint a, CGPoint b, double t) {
+  return {scrollLerp(a.x, b.x, t), scrollLerp(a.y, b.y, t)};
+}
 
 void collectScrollViews(UIView& view, std::vector<UIScrollView*>& out) {
   if (view.isHidden() || view.alpha() <= 0.01) return;
@@ -251,7 +253,7 @@ void UIScrollView::tick() {
     case MotionKind::Animate:
     case MotionKind::ToTop: {
       CGRect b = bounds();
-      b.origin = lerp(m.from, m.to, easeInOut(t));
+      b.origin = scrollLerp(m.from, m.to, easeInOut(t));
       setBounds(b);
       break;
     }
@@ -259,13 +261,13 @@ void UIScrollView::tick() {
       // The target is kept within the limits as they are now: a delegate may move them
       // (a pull-to-refresh header changes the top inset while the content bounces back).
       CGRect b = bounds();
-      b.origin = lerp(m.from, clampedContentOffset(m.to), easeOut(t));
+      b.origin = scrollLerp(m.from, clampedContentOffset(m.to), easeOut(t));
       setBounds(b);
       break;
     }
     case MotionKind::ZoomBounce:
     case MotionKind::ZoomAnimate: {
-      const double scale = lerp(m.fromScale, m.toScale, easeOut(t));
+      const double scale = scrollLerp(m.fromScale, m.toScale, easeOut(t));
       UIViewPtr view = pinchView_.lock();
       if (!view) break;
       zoomScale_ = scale;
@@ -274,7 +276,7 @@ void UIScrollView::tick() {
       view->setCenter({size.width * scale / 2, size.height * scale / 2});
       contentSize_ = {size.width * scale, size.height * scale};
       CGRect b = bounds();
-      b.origin = clampedContentOffset(lerp(m.from, m.to, easeOut(t)));
+      b.origin = clampedContentOffset(scrollLerp(m.from, m.to, easeOut(t)));
       setBounds(b);
       if (auto d = delegate()) d->scrollViewDidZoom(*this);
       break;

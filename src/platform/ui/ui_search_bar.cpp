@@ -6,7 +6,7 @@
 namespace qimu {
 namespace {
 
-constexpr double kMargin = 8;
+constexpr double kSearchBarMargin = 8;
 constexpr double kFieldHeight = 28;
 constexpr double kPromptHeight = 30;
 
@@ -174,20 +174,21 @@ CGSize UISearchBar::sizeThatFits(CGSize size) const {
 void UISearchBar::layoutSubviews() {
   const CGRect b = bounds();
   double top = prompt_ ? kPromptHeight : 0;
-  double right = b.size.width - kMargin;
+  double right = b.size.width - kSearchBarMargin;
   if (showsCancel_) {
     CGSize size = cancel_->sizeThatFits({0, 0});
     cancel_->setFrame({{right - size.width, top + (kBarHeight - size.height) / 2}, size});
     if (cancel_->superview() != this) addSubview(cancel_);
-    right -= size.width + kMargin;
+    right -= size.width + kSearchBarMargin;
   } else if (cancel_->superview() == this) {
     cancel_->removeFromSuperview();
   }
-  field_->setFrame({{kMargin, top + (kBarHeight - kFieldHeight) / 2},
-                    {std::max(0.0, right - kMargin), kFieldHeight}});
+  field_->setFrame({{kSearchBarMargin, top + (kBarHeight - kFieldHeight) / 2},
+                    {std::max(0.0, right - kSearchBarMargin), kFieldHeight}});
   if (showsScopeBar_ && !scopeTitles_.empty()) {
-    scope_->setFrame({{kMargin, top + kBarHeight + (kScopeBarHeight - UISegmentedControl::kHeight) / 2},
-                      {std::max(0.0, b.size.width - 2 * kMargin), UISegmentedControl::kHeight}});
+    const double scopeTop = top + kBarHeight + (kScopeBarHeight - UISegmentedControl::kHeight) / 2;
+    const double scopeWidth = std::max(0.0, b.size.width - 2 * kSearchBarMargin);
+    scope_->setFrame({{kSearchBarMargin, scopeTop}, {scopeWidth, UISegmentedControl::kHeight}});
     if (scope_->superview() != this) addSubview(scope_);
   } else if (scope_->superview() == this) {
     scope_->removeFromSuperview();

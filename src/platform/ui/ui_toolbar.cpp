@@ -5,8 +5,8 @@
 namespace qimu {
 namespace {
 
-constexpr double kEdgeMargin = 12;
-constexpr double kItemSpacing = 10;
+constexpr double kToolbarEdgeMargin = 12;
+constexpr double kToolbarItemSpacing = 10;
 
 }  // namespace
 
@@ -31,7 +31,7 @@ void UIToolbar::layoutSubviews() {
   // The views first, then their widths: custom views and buttons take their own, fixed
   // spaces theirs, flexible spaces share the rest.
   std::vector<std::pair<std::shared_ptr<UIBarButtonItem>, UIViewPtr>> row;
-  double used = 2 * kEdgeMargin;
+  double used = 2 * kToolbarEdgeMargin;
   int flexible = 0;
   int placed = 0;
   for (const auto& item : items_) {
@@ -48,15 +48,15 @@ void UIToolbar::layoutSubviews() {
     }
   }
   itemViews_.keepOnly(items_);
-  if (placed > 1) used += kItemSpacing * (placed - 1);
+  if (placed > 1) used += kToolbarItemSpacing * (placed - 1);
   const double share = flexible > 0 ? std::max(0.0, (b.size.width - used) / flexible) : 0;
-  double x = kEdgeMargin;
+  double x = kToolbarEdgeMargin;
   bool first = true;
   for (const auto& [item, view] : row) {
     if (item->systemItem() == UIBarButtonSystemItem::FlexibleSpace) {
       x += share;
     } else if (view) {
-      if (!first) x += kItemSpacing;
+      if (!first) x += kToolbarItemSpacing;
       CGRect f = view->frame();
       f.origin = {x, (b.size.height - f.size.height) / 2};
       view->setFrame(f);

@@ -52,7 +52,7 @@ struct Running {
   UIViewAnimationRecord record;
 };
 
-struct State {
+struct AnimationState {
   std::vector<Description> open;
   std::vector<Running> running;
   bool enabled = true;
@@ -60,13 +60,13 @@ struct State {
 };
 
 // The application context's animations.
-State& animationState() {
-  return AppContext::current().state<State>();
+AnimationState& animationState() {
+  return AppContext::current().state<AnimationState>();
 }
 
 int g_runningTag;
 
-double now() { return Clock::current().now(); }
+double animationNow() { return Clock::current().now(); }
 
 CAMediaTimingFunction timingFor(UIViewAnimationCurve curve) {
   switch (curve) {
@@ -171,7 +171,7 @@ void finish(uint64_t serial, Description d) {
 // Turns the description's changes and transitions into layer animations and schedules its
 // end.
 void commit(Description d) {
-  const double t = now();
+  const double t = animationNow();
   d.record.startTime = t;
   const bool animating = animationState().enabled && d.animates && d.record.duration > 0;
   const double begin = d.record.delay > 0 ? t + d.record.delay : 0;

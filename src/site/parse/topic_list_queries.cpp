@@ -4,7 +4,7 @@ namespace qimu {
 namespace {
 
 // A union list row.
-constexpr char kUnionRowQuery[] = "//ul/li";
+constexpr char kUnionListRowQuery[] = "//ul/li";
 constexpr char kUnionTitleQuery[] = "//div/a[contains(@class,'kiv-title')]";
 constexpr char kUnionAuthorQuery[] =
     "//div[contains(@class,'lh22') and contains(@class,'oh')]//a[@class='mr20' and "
@@ -33,7 +33,7 @@ TopicListQueries::TopicListQueries(HTMLNode body, TopicListKind kind)
     : body_(std::move(body)), kind_(kind) {}
 
 std::vector<HTMLNode> TopicListQueries::rows() {
-  const char* query = kind_ == TopicListKind::board ? kBoardRowQuery : kUnionRowQuery;
+  const char* query = kind_ == TopicListKind::board ? kBoardRowQuery : kUnionListRowQuery;
   rows_ = body_ ? body_.nodesForXPath(query).value_or(std::vector<HTMLNode>{})
                 : std::vector<HTMLNode>{};
   return rows_;
