@@ -36,7 +36,9 @@ endfunction()
 # specific to its file); where that cannot be done, keep the file out of the batches with
 # `set_source_files_properties(file.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)` and a comment.
 # A file with source properties of its own (COMPILE_DEFINITIONS ...) is compiled alone anyway.
-set(QIMU_UNITY_BATCH_SIZE 8 CACHE STRING "Most .cpp files of one folder compiled as one unit")
+# 16 compiles the asan build in a fifth less time than 8; 32 saves no more and its largest unit
+# takes 1.4 GB of memory to compile (16: 1.1 GB).
+set(QIMU_UNITY_BATCH_SIZE 16 CACHE STRING "Most .cpp files of one folder compiled as one unit")
 
 function(qimu_unity_by_folder target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
