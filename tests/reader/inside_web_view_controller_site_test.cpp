@@ -21,7 +21,7 @@
 namespace qimu {
 namespace {
 
-HttpCookie cookie(const std::string& name, const std::string& value) {
+HttpCookie siteCookie(const std::string& name, const std::string& value) {
   return *HttpCookie::fromProperties(Dictionary{{kHTTPCookieName, Value(name)},
                                                 {kHTTPCookieValue, Value(value)},
                                                 {kHTTPCookieDomain, Value("bbs.example.com")}});
@@ -73,7 +73,7 @@ TEST_F(InsideWebViewControllerSiteTest, TheFirstRequestCarriesTheRefererTheCooki
   browser = std::make_shared<InsideWebViewController>();
   browser->setUrl(std::string("http://bbs.example.com/echo?first"));
   browser->setUrlRef(std::string("http://bbs.example.com/10010001.html"));
-  browser->setMDefaultCookies({cookie("a", "1"), cookie("b", "2")});
+  browser->setMDefaultCookies({siteCookie("a", "1"), siteCookie("b", "2")});
   browser->setMPCUserAgent(true);
   showAndWait(1);
 

@@ -150,14 +150,14 @@ class RecordingLinkDelegate : public SelectLinkDelegate {
   std::vector<long> indexes;
 };
 
-class AnyPageLink : public BBSLink {
+class ChooserPageLink : public BBSLink {
  public:
   bool canGetAnyPage() const override { return true; }
 };
 
 TEST_F(MenuViewTest, ThePageChooserPassesAZeroBasedIndexOrMinusOne) {
   auto chooser = std::make_shared<ChoosePageViewController>();
-  auto links = std::make_shared<AnyPageLink>();
+  auto links = std::make_shared<ChooserPageLink>();
   links->totalPage = 4;
   chooser->setLinks(links);
   auto delegate = std::make_shared<RecordingLinkDelegate>();

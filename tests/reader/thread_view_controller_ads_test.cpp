@@ -36,9 +36,9 @@ using reader_test::IMAdsDouble;
 using reader_test::pushInKeyWindow;
 using reader_test::threadPageURL;
 
-constexpr char kThread[] = "http://bbs.example.com/abcd/10020002.html";
+constexpr char kAdsThread[] = "http://bbs.example.com/abcd/10020002.html";
 
-std::string pageURL(int page) { return threadPageURL(kThread, page); }
+std::string adsPageURL(int page) { return threadPageURL(kAdsThread, page); }
 
 // The body names the page and its number of replies: "<page>/<replies>".
 class AdsPageParser : public BBSContentParser {
@@ -59,7 +59,7 @@ class AdsPageParser : public BBSContentParser {
     return list;
   }
   std::shared_ptr<BBSLink> getLinkInfo() override {
-    auto link = std::make_shared<AnyPageLink>(kThread);
+    auto link = std::make_shared<AnyPageLink>(kAdsThread);
     link->currentPage = page_;
     link->totalPage = 2;
     return link;
@@ -115,7 +115,7 @@ class ThreadViewControllerAdsTest : public ::testing::Test {
 
   void serve(int page, int replies) {
     context->transport()->respond(
-        "GET", pageURL(page),
+        "GET", adsPageURL(page),
         FakeResponse::text(std::to_string(page) + "/" + std::to_string(replies)));
   }
   void settle(double seconds) { settleMainLoop(*context->clock(), seconds); }
@@ -127,7 +127,7 @@ class ThreadViewControllerAdsTest : public ::testing::Test {
   }
   static BBSItemPtr threadItem() {
     auto item = BBSItem::create();
-    item->urlString = kThread;
+    item->urlString = kAdsThread;
     return item;
   }
   std::vector<std::string> values(const std::string& xpath) {

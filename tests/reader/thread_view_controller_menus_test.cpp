@@ -39,10 +39,10 @@ using reader_test::pushInKeyWindow;
 using reader_test::systemProfile;
 using reader_test::threadPageURL;
 
-constexpr char kThread[] = "http://bbs.example.com/abcd/10020001.html";
+constexpr char kMenusThread[] = "http://bbs.example.com/abcd/10020001.html";
 constexpr char kSignature[] = "\r\n[发自iPhone客户端 • 栖木漫阅]";
 
-std::string pageURL(uint64_t page) { return threadPageURL(kThread, page); }
+std::string menusPageURL(uint64_t page) { return threadPageURL(kMenusThread, page); }
 
 // Every page body "page-N" is page N of a thread of 5 pages.
 class MenusParser : public BBSContentParser {
@@ -63,7 +63,7 @@ class MenusParser : public BBSContentParser {
   }
   std::optional<PostList> getAllPost() override { return PostList{}; }
   std::shared_ptr<BBSLink> getLinkInfo() override {
-    auto link = std::make_shared<AnyPageLink>(kThread);
+    auto link = std::make_shared<AnyPageLink>(kMenusThread);
     link->currentPage = page_;
     link->totalPage = 5;
     return link;
@@ -125,7 +125,7 @@ class ThreadViewControllerMenusTest : public ::testing::Test {
     ClassRegistry::shared().registerClass("MenusParser", "BBSContentParser",
                                           [] { return ObjectPtr(std::make_shared<MenusParser>()); });
     for (int page = 1; page <= 5; ++page) {
-      context->transport()->respond("GET", pageURL(page),
+      context->transport()->respond("GET", menusPageURL(page),
                                     FakeResponse::text("page-" + std::to_string(page)));
     }
     NotificationCenter::defaultCenter().addObserver(
@@ -146,7 +146,7 @@ class ThreadViewControllerMenusTest : public ::testing::Test {
   void open() {
     reader = std::make_shared<MenusReader>();
     auto item = BBSItem::create();
-    item->urlString = kThread;
+    item->urlString = kMenusThread;
     reader->setMBBSItem(item);
     pushInKeyWindow(reader, navigation, window);
     settle(1);
@@ -293,10 +293,10 @@ TEST_F(ThreadViewControllerMenusTest, TheOptionsTableAndWhatEachDoes) {
   EXPECT_EQ(reader->handleToolEx(*panel, 4), 0);
   auto composers = MFMailComposeViewController::presentedComposers();
   ASSERT_EQ(composers.size(), 1u);
-  EXPECT_EQ(composers[0]->message().body, std::string("山中问答\r\n") + kThread + "\r\n" + kSignature);
+  EXPECT_EQ(composers[0]->message().body, std::string("山中问答\r\n") + kMenusThread + "\r\n" + kSignature);
   EXPECT_EQ(reader->handleToolEx(*panel, 5), 2);
   ASSERT_EQ(sharing->shares.size(), 1u);
-  EXPECT_EQ(sharing->shares[0].content, std::string("山中问答\n") + kThread);
+  EXPECT_EQ(sharing->shares[0].content, std::string("山中问答\n") + kMenusThread);
 
   // Reply without support: the message, the panel removed at once.
   reader->postThread = false;
@@ -310,12 +310,12 @@ TEST_F(ThreadViewControllerMenusTest, OnTheSitesOnlyAuthorPagesTheOptionReturnsT
   // The site's only-author page: view type 2; the option goes back to all posts.
   class AuthorItem : public BBSItem {
    public:
-    OptString authorPostUrl() const override { return pageURL(1) + "?only=1"; }
+    OptString authorPostUrl() const override { return menusPageURL(1) + "?only=1"; }
   };
   auto item = std::make_shared<AuthorItem>();
-  item->urlString = kThread;
+  item->urlString = kMenusThread;
   reader->setMBBSItem(item);
-  context->transport()->respond("GET", pageURL(1) + "?only=1", FakeResponse::text("page-1"));
+  context->transport()->respond("GET", menusPageURL(1) + "?only=1", FakeResponse::text("page-1"));
   auto panel = ThreadToolBar::makeFromInterfaceFile();
   reader->handleToolEx(*panel, 1);
   settle(0.5);
@@ -323,7 +323,7 @@ TEST_F(ThreadViewControllerMenusTest, OnTheSitesOnlyAuthorPagesTheOptionReturnsT
   reader->handleToolEx(*panel, 1);
   settle(0.5);
   EXPECT_EQ(reader->viewType(), kThreadViewAllPosts);
-  EXPECT_EQ(requested().back(), kThread);
+  EXPECT_EQ(requested().back(), kMenusThread);
 }
 
 // ---- Page menu ----
@@ -358,7 +358,7 @@ TEST_F(ThreadViewControllerMenusTest, ThePageMenuOpensAPageOrClosesOnAnOutsideTo
   menu = reader->choosePageMenu();
   menu->tableViewDidSelectRowAtIndexPath(*menu->tableView(), NSIndexPath::indexPathForRow(3, 0));
   settle(1);
-  EXPECT_EQ(requested().back(), pageURL(4));
+  EXPECT_EQ(requested().back(), menusPageURL(4));
   EXPECT_FALSE(reader->choosePageMenu());
   EXPECT_TRUE(touchesOn());
 
@@ -368,15 +368,15 @@ TEST_F(ThreadViewControllerMenusTest, ThePageMenuOpensAPageOrClosesOnAnOutsideTo
   menu->pageField()->setText("2");
   menu->goToPage(nullptr);
   settle(1);
-  EXPECT_EQ(requested().back(), pageURL(2));
+  EXPECT_EQ(requested().back(), menusPageURL(2));
 
   // A page link chosen from the old page list.
   reader->didLinkSelected(4);
   settle(1);
-  EXPECT_EQ(requested().back(), pageURL(5));
+  EXPECT_EQ(requested().back(), menusPageURL(5));
   reader->didLinkSelected(-1);
   settle(1);
-  EXPECT_EQ(requested().back(), pageURL(5));
+  EXPECT_EQ(requested().back(), menusPageURL(5));
 }
 
 TEST_F(ThreadViewControllerMenusTest, ThePageMenuWaitsForTheLinksAndRisesWithTheKeyboard) {
@@ -448,7 +448,7 @@ TEST_F(ThreadViewControllerMenusTest, TheShareSheetTitlesFollowTheHooksAndItsIte
   reader->shareSheetClickedButtonAtIndex(*sheet, 1);
   auto composers = MFMailComposeViewController::presentedComposers();
   ASSERT_EQ(composers.size(), 1u);
-  EXPECT_EQ(composers[0]->message().body, std::string("山中问答\r\n") + kThread + "\r\n" + kSignature);
+  EXPECT_EQ(composers[0]->message().body, std::string("山中问答\r\n") + kMenusThread + "\r\n" + kSignature);
 }
 
 // ---- Mail and message ----
@@ -528,8 +528,8 @@ TEST_F(ThreadViewControllerMenusTest, TheMicroblogSharesTheThreadOrASelectionFro
   const SharingDelegate::Share share = sharing->shares[0];
   EXPECT_EQ(share.view, reader->whiteToolbar());
   EXPECT_EQ(share.arrow, 2u);
-  EXPECT_EQ(share.content, std::string("山中问答\n") + kThread);
-  EXPECT_EQ(share.url, kThread);
+  EXPECT_EQ(share.content, std::string("山中问答\n") + kMenusThread);
+  EXPECT_EQ(share.url, kMenusThread);
   EXPECT_FALSE(share.hasImage);
   ASSERT_TRUE(reader->mThreadShareItem());
 
@@ -710,10 +710,10 @@ TEST_F(ThreadViewControllerMenuHandOffsTest, SearchedWordsArriveIntact) {
 
 TEST_F(ThreadViewControllerMenuHandOffsTest, TheToolPanelAndTheSheetOpenTheirScreens) {
   open();
-  context->transport()->respond("GET", kThread, FakeResponse::text("page-1"));
+  context->transport()->respond("GET", kMenusThread, FakeResponse::text("page-1"));
   auto panel = ThreadToolBar::makeFromInterfaceFile();
   EXPECT_EQ(reader->handleToolEx(*panel, 3), 2);
-  EXPECT_EQ(browsedAddress(), kThread) << "the thread's page on the site";
+  EXPECT_EQ(browsedAddress(), kMenusThread) << "the thread's page on the site";
   reader->localWeb = false;
   EXPECT_EQ(reader->handleToolEx(*panel, 3), 2);
   EXPECT_FALSE(reader->presentedViewController());

@@ -33,20 +33,20 @@
 namespace qimu {
 namespace {
 
-constexpr char kThread[] = "http://bbs.example.com/abcd/10010001.html";
+constexpr char kControllerThread[] = "http://bbs.example.com/abcd/10010001.html";
 
-std::string pageURL(uint64_t page) {
-  return page == 1 ? kThread
+std::string controllerPageURL(uint64_t page) {
+  return page == 1 ? kControllerThread
                    : "http://bbs.example.com/abcd/10010001_" + std::to_string(page) + ".html";
 }
 
 // Page links that can reach any page of the thread.
-class AnyPageLink : public BBSLink {
+class AnyScriptedPageLink : public BBSLink {
  public:
   bool canGetAnyPage() const override { return true; }
   OptString getPageLink(uint64_t page) const override {
     if (page > static_cast<uint64_t>(totalPage)) return std::nullopt;
-    return pageURL(page);
+    return controllerPageURL(page);
   }
 };
 
@@ -102,7 +102,7 @@ class ScriptedParser : public BBSContentParser {
     return list;
   }
   std::shared_ptr<BBSLink> getLinkInfo() override {
-    auto link = std::make_shared<AnyPageLink>();
+    auto link = std::make_shared<AnyScriptedPageLink>();
     link->currentPage = page_.current;
     link->totalPage = page_.total;
     link->nextPageLink = page_.next;
@@ -127,7 +127,7 @@ class TestReader : public ThreadViewController {
 // An item whose site has its own only-author pages.
 class AuthorPageItem : public BBSItem {
  public:
-  OptString authorPostUrl() const override { return std::string(kThread) + "?only=1"; }
+  OptString authorPostUrl() const override { return std::string(kControllerThread) + "?only=1"; }
 };
 
 class ThreadViewControllerTest : public ::testing::Test {
@@ -153,7 +153,7 @@ class ThreadViewControllerTest : public ::testing::Test {
   void serve(int page, ScriptedPage scripted, const std::string& url = "") {
     const std::string body = "page-" + std::to_string(page) + "-" + std::to_string(scriptedPages().size());
     scriptedPages()[body] = scripted;
-    fake()->respond("GET", url.empty() ? pageURL(page) : url, FakeResponse::text(body));
+    fake()->respond("GET", url.empty() ? controllerPageURL(page) : url, FakeResponse::text(body));
   }
   std::shared_ptr<FakeTransport> fake() { return context->transport(); }
 
@@ -180,7 +180,7 @@ class ThreadViewControllerTest : public ::testing::Test {
   }
   BBSItemPtr threadItem() {
     auto item = BBSItem::create();
-    item->urlString = kThread;
+    item->urlString = kControllerThread;
     return item;
   }
 
@@ -210,8 +210,8 @@ TEST_F(ThreadViewControllerTest, AThreadOpensRendersAndWritesItsReadingStateBack
   BBSItemPtr item = threadItem();
   open(item);
 
-  ASSERT_EQ(requested(), std::vector<std::string>{kThread});
-  auto sent = fake()->lastRequestTo(kThread);
+  ASSERT_EQ(requested(), std::vector<std::string>{kControllerThread});
+  auto sent = fake()->lastRequestTo(kControllerThread);
   ASSERT_TRUE(sent);
   EXPECT_EQ(headerValue(sent->headers, "Accept-Encoding"), "sdch");
   EXPECT_EQ(headerValue(sent->headers, "User-Agent"), KWMutableURLRequest::PCUserAgent());
@@ -231,30 +231,30 @@ TEST_F(ThreadViewControllerTest, AThreadOpensRendersAndWritesItsReadingStateBack
   EXPECT_EQ(item->title, "山路");
   EXPECT_EQ(item->author, "楼主");
   EXPECT_EQ(item->authorid, "1");
-  EXPECT_EQ(item->mLastAccessURL, kThread);
+  EXPECT_EQ(item->mLastAccessURL, kControllerThread);
   EXPECT_EQ(item->mLastPageIndex, 1);
   EXPECT_EQ(item->mTotalPages, 3);
   ASSERT_TRUE(History::defaultHistory()->getLastItem());
-  EXPECT_EQ(History::defaultHistory()->getLastItem()->urlString, kThread);
+  EXPECT_EQ(History::defaultHistory()->getLastItem()->urlString, kControllerThread);
 }
 
 TEST_F(ThreadViewControllerTest, AFavouriteOpensAtItsLastPageAndTheStateSurvivesARestart) {
   // The history says page 3, the favourites page 2: the favourite wins.
   BBSItemPtr inHistory = threadItem();
-  inHistory->mLastAccessURL = pageURL(3);
+  inHistory->mLastAccessURL = controllerPageURL(3);
   inHistory->mLastPageIndex = 3;
   History::defaultHistory()->addHistory(inHistory);
   BBSItemPtr favourite = threadItem();
-  favourite->mLastAccessURL = pageURL(2);
+  favourite->mLastAccessURL = controllerPageURL(2);
   favourite->mLastPageIndex = 2;
   Favories::defaultFavories()->addFavor(favourite);
 
   open(threadItem());
-  EXPECT_EQ(requested(), std::vector<std::string>{pageURL(2)});
+  EXPECT_EQ(requested(), std::vector<std::string>{controllerPageURL(2)});
   EXPECT_EQ(value("//span[@class='tp']"), "\u00a0\u00a0第2页 | 共3页 ");
   reader->nextPage(nullptr);
   settle(1);
-  EXPECT_EQ(requested().back(), pageURL(3));
+  EXPECT_EQ(requested().back(), controllerPageURL(3));
   EXPECT_EQ(Favories::defaultFavories()->list().front()->mLastPageIndex, 3);
 
   // The application saves the stores when it leaves the foreground.
@@ -269,7 +269,7 @@ TEST_F(ThreadViewControllerTest, AFavouriteOpensAtItsLastPageAndTheStateSurvives
   serve(3, ScriptedPage{.current = 3});
   BBSItemPtr again = threadItem();
   open(again);
-  EXPECT_EQ(requested().back(), pageURL(3));
+  EXPECT_EQ(requested().back(), controllerPageURL(3));
   EXPECT_EQ(again->mLastPageIndex, 3);
 }
 
@@ -301,7 +301,7 @@ TEST_F(ThreadViewControllerTest, APageWithoutPostsLeavesTheStoresAlone) {
 }
 
 TEST_F(ThreadViewControllerTest, FailuresShowTheErrorPageUnderTheLoadingHeader) {
-  fake()->respond("GET", kThread,
+  fake()->respond("GET", kControllerThread,
                   FakeResponse::failure(Error::withDescription("NSURLErrorDomain", -1004, "refused")));
   open(threadItem());
   EXPECT_EQ(reader->htmlType(), kThreadHtmlError);
@@ -312,7 +312,7 @@ TEST_F(ThreadViewControllerTest, FailuresShowTheErrorPageUnderTheLoadingHeader) 
   EXPECT_EQ(reader->coverView()->superview(), nullptr);
 
   // So is the site's error page, and a page no parser reads.
-  fake()->respond("GET", kThread, FakeResponse::text("page-error", 500));
+  fake()->respond("GET", kControllerThread, FakeResponse::text("page-error", 500));
   scriptedPages()["page-error"] = ScriptedPage{};
   reader->refreshCurrentPage();
   settle(1);
@@ -320,7 +320,7 @@ TEST_F(ThreadViewControllerTest, FailuresShowTheErrorPageUnderTheLoadingHeader) 
   EXPECT_EQ(reader->loadStatus(), kThreadLoadFailed);
   EXPECT_TRUE(History::defaultHistory()->list().empty());
 
-  fake()->respond("GET", kThread, FakeResponse::text("<html>maintenance</html>"));
+  fake()->respond("GET", kControllerThread, FakeResponse::text("<html>maintenance</html>"));
   reader->refreshCurrentPage();
   settle(1);
   EXPECT_EQ(reader->htmlType(), kThreadHtmlError);
@@ -346,7 +346,7 @@ TEST_F(ThreadViewControllerTest, AnAnswerThatIsNoPageIsAFailureAndChangesNothing
   BBSItemPtr item = threadItem();
   open(item);
   ASSERT_EQ(reader->loadStatus(), kThreadLoadDone);
-  const URL address = *URL::parse(kThread);
+  const URL address = *URL::parse(kControllerThread);
   ASSERT_TRUE(cache->cachedResponseForURL(address)) << "a page read is kept";
   const auto historyBefore = History::defaultHistory()->list().size();
   ASSERT_EQ(historyBefore, 1u);
@@ -388,14 +388,14 @@ TEST_F(ThreadViewControllerTest, AnAnswerThatIsNoPageIsAFailureAndChangesNothing
         ScriptedPage{.owner = false, .replies = 0, .total = 1};
     // The page is asked of the site again, not answered from the cache.
     cache->removeCachedDataForURL(address);
-    fake()->respond("GET", kThread, c.answer);
+    fake()->respond("GET", kControllerThread, c.answer);
     reader->refreshCurrentPage();
     settle(1);
     EXPECT_EQ(reader->htmlType(), kThreadHtmlError);
     EXPECT_EQ(reader->loadStatus(), kThreadLoadFailed);
     EXPECT_FALSE(reader->successLoad());
     EXPECT_EQ(History::defaultHistory()->list().size(), historyBefore);
-    EXPECT_EQ(item->mLastAccessURL, kThread);
+    EXPECT_EQ(item->mLastAccessURL, kControllerThread);
     EXPECT_EQ(item->mTotalPages, 3);
     EXPECT_FALSE(cache->cachedResponseForURL(address));
   }
@@ -410,7 +410,7 @@ TEST_F(ThreadViewControllerTest, EveryRefreshThePersonAsksForAsksTheSiteAgain) {
   ASSERT_TRUE(cache);
   open(threadItem());
   ASSERT_EQ(reader->loadStatus(), kThreadLoadDone);
-  ASSERT_TRUE(cache->cachedResponseForURL(*URL::parse(kThread))) << "the page read is kept";
+  ASSERT_TRUE(cache->cachedResponseForURL(*URL::parse(kControllerThread))) << "the page read is kept";
   ASSERT_EQ(reader->postList().size(), 3u);
 
   const struct {
@@ -455,11 +455,11 @@ class EngineParserReader : public TestReader {
 TEST_F(ThreadViewControllerTest, BytesThatMakeNoPageShowTheErrorPage) {
   const std::string bodies[] = {std::string(), std::string(8, '\0'),
                                 "<html><head><title>t</title></head></html>"};
-  fake()->respond("GET", kThread, FakeResponse::text(bodies[0]));
+  fake()->respond("GET", kControllerThread, FakeResponse::text(bodies[0]));
   open(threadItem(), std::make_shared<EngineParserReader>());
   for (const std::string& body : bodies) {
     SCOPED_TRACE(body.size());
-    fake()->respond("GET", kThread, FakeResponse::text(body));
+    fake()->respond("GET", kControllerThread, FakeResponse::text(body));
     reader->refreshCurrentPage();
     settle(1);
     EXPECT_EQ(reader->htmlType(), kThreadHtmlError);
@@ -476,7 +476,7 @@ TEST_F(ThreadViewControllerTest, PagingGoesWhereTheLinksReachAndNoFurther) {
   FakeResponse slow = FakeResponse::text("page-3-slow");
   slow.delay = 1;
   scriptedPages()["page-3-slow"] = ScriptedPage{.current = 3};
-  fake()->respond("GET", pageURL(3), slow);
+  fake()->respond("GET", controllerPageURL(3), slow);
   struct Case {
     int64_t page;
     bool goes;
@@ -488,7 +488,7 @@ TEST_F(ThreadViewControllerTest, PagingGoesWhereTheLinksReachAndNoFurther) {
   EXPECT_TRUE(reader->isDownloading());
   EXPECT_FALSE(reader->goToPage(2)) << "a request is running";
   settle(1.5);
-  EXPECT_EQ(requested().back(), pageURL(3));
+  EXPECT_EQ(requested().back(), controllerPageURL(3));
   EXPECT_EQ(reader->loadingPage(), 3);
 
   const size_t before = requested().size();
@@ -499,10 +499,10 @@ TEST_F(ThreadViewControllerTest, PagingGoesWhereTheLinksReachAndNoFurther) {
 
   reader->prevPage(nullptr);
   settle(1);
-  EXPECT_EQ(requested().back(), pageURL(2));
+  EXPECT_EQ(requested().back(), controllerPageURL(2));
   reader->firstPage(nullptr);
   settle(1);
-  EXPECT_EQ(requested().back(), pageURL(1));
+  EXPECT_EQ(requested().back(), controllerPageURL(1));
   EXPECT_EQ(values("//div[@class='postcontent']/p")[1], "第1页回复1");
   const size_t atFirst = requested().size();
   reader->prevPage(nullptr);
@@ -516,7 +516,7 @@ TEST_F(ThreadViewControllerTest, ForcingTheLastPageShowsItsLoadingHeaderWhileItC
   FakeResponse slow = FakeResponse::text("page-3-slow");
   slow.delay = 1;
   scriptedPages()["page-3-slow"] = ScriptedPage{.current = 3};
-  fake()->respond("GET", pageURL(3), slow);
+  fake()->respond("GET", controllerPageURL(3), slow);
   reader->forceToEndPage();
   settle(0.2);
   EXPECT_EQ(value("//span[@class='tp']"), "\u00a0\u00a0第3页 | 共3页 ");
@@ -524,7 +524,7 @@ TEST_F(ThreadViewControllerTest, ForcingTheLastPageShowsItsLoadingHeaderWhileItC
   EXPECT_EQ(reader->coverView()->superview(), reader->view().get());
   EXPECT_EQ(reader->indicatorLabel()->text(), "下载第3页...");
   settle(1.5);
-  EXPECT_EQ(requested().back(), pageURL(3));
+  EXPECT_EQ(requested().back(), controllerPageURL(3));
   EXPECT_EQ(values("//div[@class='postcontent']/p")[1], "第3页回复1");
   EXPECT_EQ(reader->coverView()->superview(), nullptr);
 }
@@ -547,7 +547,7 @@ TEST_F(ThreadViewControllerTest, APageThatComesWithinTheDelayIsTheOneDocumentOfI
       {"go to", 1, {"第2页 with 0 posts at 0", "第2页 with 4 posts at 0"}},
   };
   scriptedPages().clear();
-  serve(1, ScriptedPage{.next = pageURL(2)});
+  serve(1, ScriptedPage{.next = controllerPageURL(2)});
   open(threadItem());
   UIScrollView& scroller = reader->webView()->scrollView();
   for (const Case& c : cases) {
@@ -562,7 +562,7 @@ TEST_F(ThreadViewControllerTest, APageThatComesWithinTheDelayIsTheOneDocumentOfI
     FakeResponse answer = FakeResponse::text("page-2-timed");
     answer.delay = c.answerAfter;
     scriptedPages()["page-2-timed"] = ScriptedPage{.current = 2};
-    fake()->respond("GET", pageURL(2), answer);
+    fake()->respond("GET", controllerPageURL(2), answer);
     const auto shown = [&] {
       const std::string page = value("//span[@class='tp']");
       const size_t at = page.find("第");
@@ -587,14 +587,14 @@ TEST_F(ThreadViewControllerTest, APageThatComesWithinTheDelayIsTheOneDocumentOfI
       context->clock()->advance(0.01);
     }
     EXPECT_EQ(documents, c.documents);
-    EXPECT_EQ(requested().back(), pageURL(2));
+    EXPECT_EQ(requested().back(), controllerPageURL(2));
   }
   // A turn that fails as quickly shows the error page under the page's loading header, and
   // keeps it, at its top.
   ASSERT_TRUE(reader->goToPage(1));
   settle(1);
   scroller.setContentOffset(CGPoint{0, 4000});
-  fake()->respond("GET", pageURL(2),
+  fake()->respond("GET", controllerPageURL(2),
                   FakeResponse::failure(Error::withDescription("NSURLErrorDomain", -1004, "refused"),
                                         quick));
   reader->nextPage(nullptr);
@@ -635,7 +635,7 @@ TEST_F(ThreadViewControllerTest, TheBottomBarFollowsThePage) {
   reader->toolbarButton(ThreadViewController::kLastButtonTag)
       ->sendActionsForControlEvents(UIControlEventTouchUpInside);
   settle(1);
-  EXPECT_EQ(requested().back(), pageURL(3));
+  EXPECT_EQ(requested().back(), controllerPageURL(3));
   EXPECT_TRUE(enabled(ThreadViewController::kFirstButtonTag));
   EXPECT_FALSE(enabled(ThreadViewController::kNextButtonTag));
   EXPECT_FALSE(enabled(ThreadViewController::kLastButtonTag));
@@ -674,29 +674,29 @@ TEST_F(ThreadViewControllerTest, APageReadInTheFilteredViewIsWhereTheThreadWasLe
   reader->toolbarButton(ThreadViewController::kNextButtonTag)
       ->sendActionsForControlEvents(UIControlEventTouchUpInside);
   settle(1);
-  ASSERT_EQ(requested().back(), pageURL(2));
-  EXPECT_EQ(item->mLastAccessURL, pageURL(2));
+  ASSERT_EQ(requested().back(), controllerPageURL(2));
+  EXPECT_EQ(item->mLastAccessURL, controllerPageURL(2));
   EXPECT_EQ(item->mLastPageIndex, 2);
-  EXPECT_EQ(History::defaultHistory()->list().front()->mLastAccessURL, pageURL(2));
+  EXPECT_EQ(History::defaultHistory()->list().front()->mLastAccessURL, controllerPageURL(2));
 }
 
 TEST_F(ThreadViewControllerTest, TheSitesOnlyAuthorPagesAreNotWhereTheThreadWasLeft) {
-  const std::string authorPage = std::string(kThread) + "?only=1";
+  const std::string authorPage = std::string(kControllerThread) + "?only=1";
   serve(1, ScriptedPage{.replies = 1, .total = 1}, authorPage);
   auto item = std::make_shared<AuthorPageItem>();
-  item->urlString = kThread;
+  item->urlString = kControllerThread;
   open(item);
   reader->swithAuthor();
   settle(1);
   EXPECT_EQ(requested().back(), authorPage);
   EXPECT_EQ(reader->viewType(), kThreadViewSiteOnlyAuthor);
   EXPECT_EQ(value("//a[@id='authorbnt']"), "全文模式");
-  EXPECT_EQ(item->mLastAccessURL, kThread) << "the all-posts page stays the one to reopen";
-  EXPECT_EQ(History::defaultHistory()->getLastItem()->mLastAccessURL, kThread);
+  EXPECT_EQ(item->mLastAccessURL, kControllerThread) << "the all-posts page stays the one to reopen";
+  EXPECT_EQ(History::defaultHistory()->getLastItem()->mLastAccessURL, kControllerThread);
 
   reader->swithAuthor();
   settle(1);
-  EXPECT_EQ(requested().back(), kThread);
+  EXPECT_EQ(requested().back(), kControllerThread);
   EXPECT_EQ(reader->viewType(), kThreadViewAllPosts);
 }
 

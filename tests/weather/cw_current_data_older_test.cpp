@@ -4,16 +4,13 @@
 #include "platform/foundation/clock.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/time_zone.h"
+#include "weather/json_dictionary.h"
 #include "weather/cw_current_data.h"
 
 namespace qimu {
 namespace {
 
-Dictionary json(const std::string& text) {
-  auto value = jsonParse(text);
-  EXPECT_TRUE(value && value->dictionary()) << text;
-  return value && value->dictionary() ? *value->dictionary() : Dictionary{};
-}
+using weather_test::jsonDictionary;
 
 class OlderForecastTest : public testing::Test {
  protected:
@@ -23,9 +20,9 @@ class OlderForecastTest : public testing::Test {
 
 TEST_F(OlderForecastTest, HeaderNeedsCityIdAndCity) {
   CWCurrentData record;
-  EXPECT_FALSE(record.handleWeatherHeaderInfo(json(R"({"cityid":"101010100"})")));
+  EXPECT_FALSE(record.handleWeatherHeaderInfo(jsonDictionary(R"({"cityid":"101010100"})")));
   EXPECT_EQ(record.strCityID, std::nullopt);
-  ASSERT_TRUE(record.handleWeatherHeaderInfo(json(
+  ASSERT_TRUE(record.handleWeatherHeaderInfo(jsonDictionary(
       R"({"cityid":"101010100","city":"北京","date_y":"2014年5月6日","date":"四月初八",)"
       R"("week":"星期二","fchh":"08"})")));
   EXPECT_EQ(record.strCityID, "101010100");
@@ -38,7 +35,7 @@ TEST_F(OlderForecastTest, HeaderNeedsCityIdAndCity) {
 
 TEST_F(OlderForecastTest, DaysFromTheNumberedKeys) {
   CWCurrentData record;
-  ASSERT_TRUE(record.handleWeatherYuBao(json(R"({
+  ASSERT_TRUE(record.handleWeatherYuBao(jsonDictionary(R"({
       "temp1":"25℃~14℃", "temp2":"21℃~12℃", "temp3":"23℃~-2℃", "temp4":"x", "temp5":"26℃~15℃",
       "weather1":"多云转晴", "img_title3":"小雨", "img_title4":"中雨", "weather2":"晴",
       "wind1":"北风3-4级转4-5级", "fl1":"3-4级转4-5级", "weather3":"阴"})")));
@@ -61,16 +58,16 @@ TEST_F(OlderForecastTest, DaysFromTheNumberedKeys) {
   EXPECT_EQ(record.mCWDataArray[3]->dOffset, 5);
   EXPECT_EQ(record.mCWDataArray[3]->fHighTemp, 26);
   EXPECT_EQ(record.mCWDataArray[3]->strAMWeather, std::nullopt);
-  EXPECT_FALSE(record.handleDayTimeWeatherYuBao(json("{}")));
+  EXPECT_FALSE(record.handleDayTimeWeatherYuBao(jsonDictionary("{}")));
 }
 
 TEST_F(OlderForecastTest, AtNightTheHalvesMoveHalfADayLater) {
-  Dictionary night = json(R"({
+  Dictionary night = jsonDictionary(R"({
       "temp1":"14℃~25℃", "temp2":"12℃~21℃", "temp3":"-2℃~23℃", "temp4":"15℃~26℃",
       "temp5":"16℃~24℃", "weather1":"多云转晴", "weather2":"小雨转阴", "weather3":"雪"})");
   CWCurrentData record;
   EXPECT_EQ(record.isNightFromTemperatureData(night), 1);
-  EXPECT_EQ(record.isNightFromTemperatureData(json(R"({"temp1":"25℃~14℃"})")), -1);
+  EXPECT_EQ(record.isNightFromTemperatureData(jsonDictionary(R"({"temp1":"25℃~14℃"})")), -1);
   ASSERT_TRUE(record.handleWeatherYuBao(night));
   EXPECT_TRUE(record.bNightData);
   ASSERT_EQ(record.mCWDataArray.size(), 6u);  // five days and one more
@@ -88,7 +85,7 @@ TEST_F(OlderForecastTest, AtNightTheHalvesMoveHalfADayLater) {
 
 TEST_F(OlderForecastTest, LifeIndexPairs) {
   CWCurrentData record;
-  record.hanleLifeIndex(json(R"({"index":"较舒适","index_d":"建议着薄外套。","index_uv":"强",)"
+  record.hanleLifeIndex(jsonDictionary(R"({"index":"较舒适","index_d":"建议着薄外套。","index_uv":"强",)"
                              R"("index_ls":"适宜"})"));
   ASSERT_EQ(record.mLifeIndexs.size(), 3u);
   EXPECT_EQ(record.mLifeIndexs[0]->lKey, "index");
@@ -97,7 +94,7 @@ TEST_F(OlderForecastTest, LifeIndexPairs) {
   EXPECT_EQ(record.mLifeIndexs[1]->lKey, "index_uv");
   EXPECT_EQ(record.mLifeIndexs[1]->lNotes, std::nullopt);
   EXPECT_EQ(record.mLifeIndexs[2]->lKey, "index_ls");
-  record.hanleLifeIndex(json("{}"));
+  record.hanleLifeIndex(jsonDictionary("{}"));
   EXPECT_TRUE(record.mLifeIndexs.empty());
 }
 

@@ -5,6 +5,7 @@
 #include "platform/foundation/clock.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/time_zone.h"
+#include "weather/json_dictionary.h"
 
 namespace qimu {
 namespace {
@@ -13,11 +14,7 @@ namespace {
 constexpr double kChinaOneAM = 1399309800.0;
 constexpr double kChinaTenAM = 1399341600.0;
 
-Dictionary json(const std::string& text) {
-  auto value = jsonParse(text);
-  EXPECT_TRUE(value && value->isDictionary()) << text;
-  return value && value->dictionary() ? *value->dictionary() : Dictionary{};
-}
+using weather_test::jsonDictionary;
 
 class CWCurrentDataTest : public testing::Test {
  protected:
@@ -27,7 +24,7 @@ class CWCurrentDataTest : public testing::Test {
 
 TEST_F(CWCurrentDataTest, CurrentConditionsFromTheSiteDictionary) {
   CWCurrentData record;
-  ASSERT_TRUE(record.updateSK(json(R"({"weatherinfo":{"city":"北京","temp":"-3","WD":"北风",
+  ASSERT_TRUE(record.updateSK(jsonDictionary(R"({"weatherinfo":{"city":"北京","temp":"-3","WD":"北风",
       "WS":"3级","SD":"45%","qy":"1020","time":"08:30","wse":"&lt;3"}})")));
   ASSERT_TRUE(record.mSKData);
   const CWSKData& sk = *record.mSKData;
@@ -43,7 +40,7 @@ TEST_F(CWCurrentDataTest, CurrentConditionsFromTheSiteDictionary) {
   EXPECT_EQ(sk.strSKTempF(), "26.6");
 
   // Optional keys missing give empty texts; the time is absent.
-  ASSERT_TRUE(record.updateSK(json(R"({"city":"上海","temp":25})")));
+  ASSERT_TRUE(record.updateSK(jsonDictionary(R"({"city":"上海","temp":25})")));
   EXPECT_EQ(record.mSKData->strFID, "上海");
   EXPECT_EQ(record.mSKData->strFX, "");
   EXPECT_EQ(record.mSKData->strSM, "");
@@ -53,12 +50,12 @@ TEST_F(CWCurrentDataTest, CurrentConditionsFromTheSiteDictionary) {
 
 TEST_F(CWCurrentDataTest, CurrentConditionsThatDoNotReadLeaveTheRecordAlone) {
   CWCurrentData record;
-  ASSERT_TRUE(record.updateSK(json(R"({"city":"北京","temp":"20"})")));
+  ASSERT_TRUE(record.updateSK(jsonDictionary(R"({"city":"北京","temp":"20"})")));
   auto before = record.mSKData;
   for (const char* text : {R"({"temp":"20"})", R"({"city":"北京"})", R"({"weatherinfo":[1]})",
                            R"({"city":["x"],"temp":"20"})", R"({"city":"北京","temp":"20","WD":{}})",
                            R"({"city":null,"temp":"20"})"}) {
-    EXPECT_FALSE(record.updateSK(json(text))) << text;
+    EXPECT_FALSE(record.updateSK(jsonDictionary(text))) << text;
     EXPECT_EQ(record.mSKData, before) << text;
   }
   EXPECT_FALSE(record.updateSK(std::nullopt));
@@ -122,7 +119,7 @@ TEST_F(CWCurrentDataTest, ForecastOfDaysAndLifeIndexes) {
                      R"(,"dayLiveing":[{"ItemImage":"uv","itemTitle":"强","itemDetail":"涂防晒"},
                          {"ItemName":"no kind"}]}})";
   CWCurrentData record;
-  ASSERT_TRUE(record.updateYubao(json(text)));
+  ASSERT_TRUE(record.updateYubao(jsonDictionary(text)));
   EXPECT_EQ(record.strCityID, "101010100");
   EXPECT_EQ(record.strYangLiDate, "2014年5月6日");
   EXPECT_EQ(record.strWeek, "星期二");
@@ -166,7 +163,7 @@ TEST_F(CWCurrentDataTest, NightForecastShiftsTheFirstDay) {
                               R"({"低温":"15"})") +
                      "}";
   CWCurrentData record;
-  ASSERT_TRUE(record.updateYubao(json(text)));
+  ASSERT_TRUE(record.updateYubao(jsonDictionary(text)));
   EXPECT_FALSE(record.bNightData);
   ASSERT_EQ(record.mCWDataArray.size(), 2u);
   const CWData& first = *record.mCWDataArray[0];
@@ -185,7 +182,7 @@ TEST_F(CWCurrentDataTest, NightForecastShiftsTheFirstDay) {
                              R"({"低温":"12"})") +
                     "}";
   CWCurrentData single;
-  ASSERT_TRUE(single.updateYubao(json(one)));
+  ASSERT_TRUE(single.updateYubao(jsonDictionary(one)));
   ASSERT_EQ(single.mCWDataArray.size(), 1u);
   EXPECT_FLOAT_EQ(single.mCWDataArray[0]->fHighTemp, kCWMissingHigh);
   EXPECT_EQ(single.mCWDataArray[0]->strAMWeather, std::nullopt);
@@ -200,7 +197,7 @@ TEST_F(CWCurrentDataTest, ForecastWithoutTheFirstTable) {
   }
   text += "}";
   CWCurrentData record;
-  ASSERT_TRUE(record.updateYubao(json(text)));
+  ASSERT_TRUE(record.updateYubao(jsonDictionary(text)));
   ASSERT_EQ(record.mCWDataArray.size(), 5u);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(record.mCWDataArray[i]->dOffset, i + 2);
   // Table 1 became the night-only day; nothing was copied into a first day.
@@ -211,14 +208,14 @@ TEST_F(CWCurrentDataTest, ForecastWithoutTheFirstTable) {
 TEST_F(CWCurrentDataTest, ForecastFailures) {
   CWCurrentData record;
   EXPECT_FALSE(record.updateYubao(std::nullopt));
-  EXPECT_FALSE(record.updateYubao(json(R"({"today":"今天是2014年5月6日 星期二"})")));
+  EXPECT_FALSE(record.updateYubao(jsonDictionary(R"({"today":"今天是2014年5月6日 星期二"})")));
   EXPECT_EQ(record.strYangLiDate, std::nullopt);
   EXPECT_EQ(record.strLocalDate, std::nullopt);
 
   // With a city id but no usable day the header stays, and the update fails.
   record.bNightData = true;
   EXPECT_FALSE(record.updateYubao(
-      json(R"({"cityid":"7","today":"2014-05-06 星期二 四月初八","week":"星期三","Table_0":{}})")));
+      jsonDictionary(R"({"cityid":"7","today":"2014-05-06 星期二 四月初八","week":"星期三","Table_0":{}})")));
   EXPECT_EQ(record.strCityID, "7");
   EXPECT_EQ(record.strYangLiDate, "2014-05-06");
   EXPECT_EQ(record.strNongLiDate, "四月初八");
@@ -230,15 +227,15 @@ TEST_F(CWCurrentDataTest, ForecastFailures) {
 
   // "week" stands in when "today" names no weekday.
   CWCurrentData other;
-  other.updateYubao(json(R"({"cityid":"7","today":"2014年5月6日","week":"星期二"})"));
+  other.updateYubao(jsonDictionary(R"({"cityid":"7","today":"2014年5月6日","week":"星期二"})"));
   EXPECT_EQ(other.strWeek, "星期二");
   EXPECT_EQ(other.strYangLiDate, "2014年5月6日");
 }
 
 TEST_F(CWCurrentDataTest, ArchiveRoundTrip) {
   CWCurrentData record;
-  ASSERT_TRUE(record.updateSK(json(R"({"city":"北京","temp":"20","time":"08:30"})")));
-  ASSERT_TRUE(record.updateYubao(json(
+  ASSERT_TRUE(record.updateSK(jsonDictionary(R"({"city":"北京","temp":"20","time":"08:30"})")));
+  ASSERT_TRUE(record.updateYubao(jsonDictionary(
       R"({"cityid":"1","today":"今天是2014年5月6日 星期二","Table_0":["周二","白天","晴",{"高温":"25"},"北风","3级","夜间","多云",{"低温":"14"},"南风","微风"],"dayLiveing":[{"ItemImage":"uv","itemTitle":"强"}]})")));
   auto data = record.objectArchiverData();
   ASSERT_TRUE(data);

@@ -43,19 +43,19 @@ struct TopicListWalk::Found {
 
 namespace {
 
-using Found = TopicListWalk::Found;
+using ListFound = TopicListWalk::Found;
 
-enum class Tag { other, div, span, a, ul, li };
+enum class ListTag { other, div, span, a, ul, li };
 
-Tag tagOf(const xmlNode* e) {
+ListTag listTagOf(const xmlNode* e) {
   const char* n = reinterpret_cast<const char*>(e->name);
-  if (e->ns || !n) return Tag::other;
-  if (std::strcmp(n, "div") == 0) return Tag::div;
-  if (std::strcmp(n, "span") == 0) return Tag::span;
-  if (std::strcmp(n, "a") == 0) return Tag::a;
-  if (std::strcmp(n, "ul") == 0) return Tag::ul;
-  if (std::strcmp(n, "li") == 0) return Tag::li;
-  return Tag::other;
+  if (e->ns || !n) return ListTag::other;
+  if (std::strcmp(n, "div") == 0) return ListTag::div;
+  if (std::strcmp(n, "span") == 0) return ListTag::span;
+  if (std::strcmp(n, "a") == 0) return ListTag::a;
+  if (std::strcmp(n, "ul") == 0) return ListTag::ul;
+  if (std::strcmp(n, "li") == 0) return ListTag::li;
+  return ListTag::other;
 }
 
 using walk::attributeNamed;
@@ -64,9 +64,9 @@ using walk::valueOf;
 
 // What a node's ancestors (the node included) hold, for the queries' descendant steps: the
 // place of the innermost ancestor of each kind, 0 for none (no element has place 0).
-struct Frame {
+struct ListFrame {
   const xmlNode* node = nullptr;
-  Tag tag = Tag::other;
+  ListTag tag = ListTag::other;
   bool underList = false;  // a "ul" at or above the node
   size_t infoR = 0;        // div *info-r*
   size_t lhOh = 0;         // div *lh22* *oh*
@@ -74,13 +74,13 @@ struct Frame {
   int row = -1;            // the innermost row at or above the node
 };
 
-class Walker {
+class ListWalker {
  public:
-  Walker(Found& found, TopicListKind kind) : found_(found), kind_(kind) {}
+  ListWalker(ListFound& found, TopicListKind kind) : found_(found), kind_(kind) {}
 
   void walk(const xmlNode* top) {
     stack_.reserve(64);
-    stack_.push_back(Frame{top, Tag::other});
+    stack_.push_back(ListFrame{top, ListTag::other});
     const xmlNode* n = top->children;
     while (n) {
       if (n->type == XML_ELEMENT_NODE) {
@@ -108,42 +108,42 @@ class Walker {
 
   void enter(const xmlNode* e) {
     ++order_;
-    const Frame& p = stack_.back();
-    Frame f = p;
+    const ListFrame& p = stack_.back();
+    ListFrame f = p;
     f.node = e;
-    f.tag = tagOf(e);
+    f.tag = listTagOf(e);
     std::string_view cls = valueOf(attributeNamed(e, "class"), scratch_);
     const bool board = kind_ == TopicListKind::board;
 
     switch (f.tag) {
-      case Tag::ul:
+      case ListTag::ul:
         f.underList = true;
         break;
-      case Tag::li:
+      case ListTag::li:
         // A board row: "//ul//li"; a union row: "//ul/li".
-        if (board ? p.underList : p.tag == Tag::ul) {
+        if (board ? p.underList : p.tag == ListTag::ul) {
           f.row = static_cast<int>(found_.rows.size());
-          found_.rows.push_back(Found::Row{e, order_, 0});
+          found_.rows.push_back(ListFound::Row{e, order_, 0});
         }
         break;
-      case Tag::a:
+      case ListTag::a:
         if (board) {
           note(kLink, e, kAnywhere);
-          if (p.tag == Tag::div &&
+          if (p.tag == ListTag::div &&
               has(valueOf(attributeNamed(p.node, "class"), other_), "uname")) {
             note(kAuthor, e, kAnywhere);
           }
         } else {
-          if (p.tag == Tag::div && has(cls, "kiv-title")) note(kLink, e, kAnywhere);
+          if (p.tag == ListTag::div && has(cls, "kiv-title")) note(kLink, e, kAnywhere);
           if (p.lhOh && cls == "mr20" &&
               has(valueOf(attributeNamed(e, "href"), other_), "space")) {
             note(kAuthor, e, p.lhOh);
           }
         }
         break;
-      case Tag::span:
+      case ListTag::span:
         if (board) {
-          if (p.tag == Tag::div && cls == "c999") {
+          if (p.tag == ListTag::div && cls == "c999") {
             // The parent is the count block; the info-r block must be above it.
             const std::string_view block = valueOf(attributeNamed(p.node, "class"), other_);
             const size_t infoR = stack_.size() >= 2 ? stack_[stack_.size() - 2].infoR : 0;
@@ -159,7 +159,7 @@ class Walker {
           }
         }
         break;
-      case Tag::div:
+      case ListTag::div:
         if (board) {
           if (has(cls, "time")) note(kDate, e, kAnywhere);
           if (has(cls, "info-r")) f.infoR = order_;
@@ -169,14 +169,14 @@ class Walker {
           if (has(cls, "lh22") && has(cls, "oh")) f.lhOh = order_;
         }
         break;
-      case Tag::other:
+      case ListTag::other:
         break;
     }
     stack_.push_back(f);
   }
 
   void leave() {
-    const Frame& f = stack_.back();
+    const ListFrame& f = stack_.back();
     if (f.row >= 0 && found_.rows[static_cast<size_t>(f.row)].node == f.node) {
       found_.rows[static_cast<size_t>(f.row)].end = order_ + 1;
     }
@@ -187,9 +187,9 @@ class Walker {
     while (stack_.size() > 1) leave();
   }
 
-  Found& found_;
+  ListFound& found_;
   const TopicListKind kind_;
-  std::vector<Frame> stack_;
+  std::vector<ListFrame> stack_;
   std::string scratch_;  // the element's own class, when not in place
   std::string other_;    // any other attribute read
   size_t order_ = 0;
@@ -198,10 +198,10 @@ class Walker {
 }  // namespace
 
 TopicListWalk::TopicListWalk(HTMLNode body, TopicListKind kind)
-    : body_(std::move(body)), found_(std::make_unique<Found>()) {
+    : body_(std::move(body)), found_(std::make_unique<ListFound>()) {
   const xmlNode* top = xmlOf(body_.htmlNode());
   if (!top) return;
-  Walker(*found_, kind).walk(top);
+  ListWalker(*found_, kind).walk(top);
 }
 
 TopicListWalk::~TopicListWalk() = default;
@@ -209,14 +209,14 @@ TopicListWalk::~TopicListWalk() = default;
 std::vector<HTMLNode> TopicListWalk::rows() {
   std::vector<HTMLNode> out;
   out.reserve(found_->rows.size());
-  for (const Found::Row& r : found_->rows) out.emplace_back(*handleIn(body_, r.node));
+  for (const ListFound::Row& r : found_->rows) out.emplace_back(*handleIn(body_, r.node));
   return out;
 }
 
 namespace {
 
 // The first candidate inside the row whose needed ancestor lies below the row.
-const xmlNode* firstIn(const std::vector<Candidate>& candidates, const Found::Row& row) {
+const xmlNode* firstIn(const std::vector<Candidate>& candidates, const ListFound::Row& row) {
   auto it = std::lower_bound(candidates.begin(), candidates.end(), row.order + 1,
                              [](const Candidate& c, size_t order) { return c.order < order; });
   for (; it != candidates.end() && it->order < row.end; ++it) {
