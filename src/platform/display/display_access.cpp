@@ -1,8 +1,6 @@
 #include "platform/display/display_access.h"
 
 #include "platform/foundation/ascii_text.h"
-#include "platform/foundation/data.h"
-#include "platform/foundation/digest.h"
 #include "platform/foundation/secure_random.h"
 
 namespace qimu {
@@ -12,9 +10,7 @@ namespace {
 constexpr size_t kTokenBytes = 32;
 
 std::string freshToken() {
-  Data bytes(kTokenBytes);
-  fillSecureRandom(bytes);
-  return hexString(bytes);
+  return secureRandomHex(kTokenBytes);
 }
 
 // Compares in a time that tells nothing of where they differ.

@@ -10,11 +10,7 @@ namespace qimu {
 
 namespace {
 
-std::string freshFrameKey() {
-  Data key(16);
-  fillSecureRandom(key);
-  return hexString(key);
-}
+constexpr size_t kFrameKeyBytes = 16;
 
 }  // namespace
 
@@ -46,7 +42,7 @@ DisplayAssets::WebFrame DisplayAssets::setWebDocument(uint64_t viewId, std::stri
   }
   WebFrame frame{std::make_shared<const std::string>(std::move(snapshot)),
                  std::move(version),
-                 freshFrameKey(),
+                 secureRandomHex(kFrameKeyBytes),
                  CGPointZero,
                  std::make_shared<const WebFramePictures>(std::move(pictures)),
                  std::make_shared<const WebFrameMedia>(std::move(media)),
@@ -101,7 +97,7 @@ std::optional<DisplayAssets::WebFrame> DisplayAssets::webFrameOfKey(uint64_t vie
 }
 
 std::string DisplayAssets::makeSpareFrameKey() {
-  std::string key = freshFrameKey();
+  std::string key = secureRandomHex(kFrameKeyBytes);
   std::lock_guard lock(mutex_);
   spareFrameKeys_.push_back(key);
   if (spareFrameKeys_.size() > kSpareFrameKeysKept) spareFrameKeys_.pop_front();

@@ -5,7 +5,6 @@
 #include "platform/display/display_app_back.h"
 #include "platform/display/display_tree_builder.h"
 #include "platform/foundation/app_home.h"
-#include "platform/foundation/digest.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/path_component.h"
@@ -147,9 +146,7 @@ std::string newDisplayFilePath(std::string_view mimeType, std::string* error) {
     if (error) *error = made.error().localizedDescription();
     return {};
   }
-  Data name(16);
-  fillSecureRandom(name);
-  return appendPathComponent(folder, hexString(name) + extensionFor(mimeType));
+  return appendPathComponent(folder, secureRandomHex(16) + extensionFor(mimeType));
 }
 
 DisplayFileOutcome deliverDisplayFile(uint64_t view, DisplayBodyFile& file, const DisplayTreeBuilder& nodes) {

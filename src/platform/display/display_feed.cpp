@@ -7,8 +7,6 @@
 
 #include "platform/display/display_diff.h"
 #include "platform/display/display_http.h"
-#include "platform/foundation/data.h"
-#include "platform/foundation/digest.h"
 #include "platform/foundation/secure_random.h"
 
 namespace qimu {
@@ -16,9 +14,7 @@ namespace qimu {
 namespace {
 
 std::string freshEpoch() {
-  Data bytes(4);
-  fillSecureRandom(bytes);
-  return hexString(bytes);
+  return secureRandomHex(4);
 }
 
 // "EPOCH-V" -> V when EPOCH is `epoch`.

@@ -7,8 +7,6 @@
 #include <string>
 
 #include "platform/display/display_browser_files.h"
-#include "platform/foundation/data.h"
-#include "platform/foundation/digest.h"
 #include "platform/foundation/secure_random.h"
 #include "platform/net/url.h"
 #include "platform/web/web_document.h"
@@ -39,9 +37,7 @@ size_t afterDoctype(std::string_view html) {
 }  // namespace
 
 std::string freshNonce() {
-  Data bytes(16);
-  fillSecureRandom(bytes);
-  return hexString(bytes);
+  return secureRandomHex(16);
 }
 
 std::string webFrameDocument(std::string_view snapshot, std::string_view nonce, std::string_view key,

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/foundation/digest.h"
 #include "platform/foundation/log.h"
 
 namespace qimu {
@@ -45,6 +46,12 @@ uint32_t secureRandom32() {
   uint8_t b[4];
   fillSecureRandom(std::span<uint8_t>(b));
   return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+std::string secureRandomHex(size_t byteCount) {
+  Data bytes(byteCount);
+  fillSecureRandom(bytes);
+  return hexString(bytes);
 }
 
 }  // namespace qimu
