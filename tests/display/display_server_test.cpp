@@ -555,6 +555,10 @@ TEST_F(DisplayServerTest, AFramesPicturesComeThroughTheApplicationsNetwork) {
   auto sent = fake->lastRequestTo("http://bbs.example.com/face/1.gif");
   ASSERT_TRUE(sent);
   EXPECT_EQ(headerValue(sent->headers, "Referer"), "http://bbs.example.com/10010001.html");
+  // A picture is bounded far below a page, and a coded one that unpacks to many times its
+  // size is none (tests/net/loopback_test.cpp: the transport keeps to both).
+  EXPECT_EQ(sent->maximumBodyBytes, kWebFramePictureBytes);
+  EXPECT_EQ(sent->maximumExpansion, kMaximumPictureExpansion);
 
   struct Case {
     const char* written;

@@ -148,8 +148,10 @@ class LoopbackTest : public ::testing::Test {
   std::shared_ptr<HttpRequest> get(const std::string& address) {
     return HttpRequest::requestWithURL(*URL::parse(address));
   }
+  // Runs the request to its end; the deadline only keeps a fault from hanging the run (a
+  // sanitized build on a busy machine moves a few megabytes over loopback in many seconds).
   std::shared_ptr<RecordingDelegate> run(const std::shared_ptr<HttpRequest>& r,
-                                         double seconds = 10) {
+                                         double seconds = 4 * kMainLoopWaitDeadline) {
     auto d = std::make_shared<RecordingDelegate>();
     r->setDelegate(d);
     r->startAsynchronous();
@@ -373,6 +375,20 @@ TEST_F(LoopbackTest, CompressedAnswersNotAskedForAreDecodedWithinTheLimit) {
     bomb->setMaximumBodyBytes(1 << 20);
     EXPECT_EQ(run(bomb)->failedCode, kHttpResponseTooLargeError);
     EXPECT_TRUE(bomb->responseData().empty());
+    // Within the body limit, a bound on expansion (a picture's) still refuses it; a small
+    // answer under the floor is read.
+    auto pictureBomb = get(base() + "/packed/bomb");
+    pictureBomb->setAllowCompressedResponse(asks);
+    pictureBomb->setMaximumExpansion(kMaximumPictureExpansion);
+    EXPECT_EQ(run(pictureBomb)->failedCode, kHttpResponseTooLargeError);
+    ASSERT_TRUE(pictureBomb->error());
+    EXPECT_NE(pictureBomb->error()->localizedDescription().find("decodes to more than 20 times its size"),
+              std::string::npos);
+    EXPECT_TRUE(pictureBomb->responseData().empty());
+    auto smallPage = get(base() + "/packed/page");
+    smallPage->setMaximumExpansion(kMaximumPictureExpansion);
+    run(smallPage);
+    EXPECT_EQ(smallPage->responseString(), "<html><body>packed</body></html>");
 
     for (const char* failing : {"odd", "cut"}) {
       SCOPED_TRACE(failing);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "net_test_support.h"
+#include "platform/foundation/clock.h"
 
 namespace qimu {
 namespace {
@@ -54,7 +55,10 @@ TEST_F(RequestQueueTest, WaitsUntilGoAndKeepsToTheConcurrencyLimit) {
   EXPECT_EQ(log.back(), "queue done");
 }
 
+// The clock is the test's: the failure is heard before the other answer is due, however slow
+// the machine (on the real clock a busy loop could find both due at once).
 TEST_F(RequestQueueTest, OneFailureCancelsTheOthersOnlyWhenAskedTo) {
+  ScopedManualClock clock;
   for (bool cancelOnFailure : {true, false}) {
     log.clear();
     fake->respond("GET", "http://img.example.com/bad",
@@ -68,6 +72,11 @@ TEST_F(RequestQueueTest, OneFailureCancelsTheOthersOnlyWhenAskedTo) {
     add("/bad");
     add("/good");
     queue->go();
+    RunLoop::main().runPending();
+    clock.advance(0.01);
+    RunLoop::main().runPending();
+    clock.advance(0.04);
+    RunLoop::main().runPending();
     queue->waitUntilAllOperationsAreFinished();
     std::vector<std::string> expected = {"start /bad", "start /good", "fail /bad 1",
                                          cancelOnFailure ? "fail /good 4" : "finish /good",

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/data.h"
+
 namespace qimu {
 
 // The browser that asked went away before its answer: the work the answer waits for can stop.
@@ -102,6 +104,9 @@ struct DisplayResponse {
   int status = 200;
   std::string contentType;
   std::string body;
+  // When set, the body is these bytes (and `body` is ignored): bytes shared with what made
+  // them, such as a fetched picture, sent without a copy of their own.
+  SharedData sharedBody;
   std::vector<std::pair<std::string, std::string>> headers;
   // When set, the body is this stream's (and `body` is ignored).
   std::shared_ptr<DisplayStream> stream;

@@ -311,17 +311,32 @@ class DisplayConnection : public std::enable_shared_from_this<DisplayConnection>
   // `refused`, what the client still sends is read and dropped for a while first, so that it
   // hears the answer instead of a reset).
   void write(DisplayResponse response, bool keepAlive, bool refused = false) {
+    if (response.sharedBody) {
+      // Bytes shared with whoever made them (a fetched picture): written from where they are.
+      auto message = std::make_shared<http::response<http::span_body<const char>>>();
+      const SharedData bytes = std::move(response.sharedBody);
+      message->body() = {reinterpret_cast<const char*>(bytes->data()), bytes->size()};
+      return send(std::move(message), std::move(response), keepAlive, refused, bytes);
+    }
     auto message = std::make_shared<http::response<http::string_body>>();
+    message->body() = std::move(response.body);
+    send(std::move(message), std::move(response), keepAlive, refused, nullptr);
+  }
+
+  // `held` is kept until the message is written (the bytes a span body points at).
+  template <class Message>
+  void send(std::shared_ptr<Message> message, DisplayResponse response, bool keepAlive, bool refused,
+            SharedData held) {
     message->version(11);
     message->result(static_cast<unsigned>(response.status));
     for (auto& [name, value] : response.headers) message->set(name, value);
     if (!response.contentType.empty()) message->set(http::field::content_type, response.contentType);
-    message->body() = std::move(response.body);
     message->keep_alive(keepAlive);
     message->prepare_payload();
     stream_.expires_after(serverDuration(server_.limits.answerSeconds));
     http::async_write(stream_, *message,
-                      [self = shared_from_this(), message, keepAlive, refused](beast::error_code error, size_t) {
+                      [self = shared_from_this(), message, held = std::move(held), keepAlive,
+                       refused](beast::error_code error, size_t) {
                         if (!error && refused) return self->drain();
                         if (error || !keepAlive) return self->close();
                         if (self->watching_) {

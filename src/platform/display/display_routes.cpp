@@ -318,7 +318,7 @@ void DisplayRoutes::serveFramePicture(uint64_t view, std::string_view key,
       if (!got) return reply(DisplayResponse::withStatus(404));
       DisplayResponse response;
       response.contentType = got->mimeType;
-      response.body.assign(got->bytes.begin(), got->bytes.end());
+      response.sharedBody = std::move(got->bytes);
       response.setHeader("Cache-Control", "private, max-age=3600");
       reply(std::move(response));
     });
@@ -344,7 +344,7 @@ void DisplayRoutes::serveFrameMedia(uint64_t view, std::string_view key,
       if (!got) return reply(DisplayResponse::withStatus(404));
       DisplayResponse response = DisplayResponse::withStatus(got->status);
       response.contentType = got->mimeType;
-      response.body.assign(got->bytes.begin(), got->bytes.end());
+      response.sharedBody = std::move(got->bytes);
       response.setHeader("Accept-Ranges", "bytes");
       if (!got->contentRange.empty()) response.setHeader("Content-Range", got->contentRange);
       response.setHeader("Cache-Control", "private, max-age=3600");

@@ -85,44 +85,6 @@ std::string webFrameMediaType(const std::string& contentType, const Data& bytes)
 
 namespace {
 
-// Fetches `url` through the application's network; `done` hears the answer when it is of the
-// kind `typeOf` names ("" for none).
-void fetchWebFrameResource(const std::string& url, const std::string& referer,
-                           std::string (*typeOf)(const std::string&, const Data&), double seconds,
-                           std::function<void(std::optional<WebFramePicture>)> done) {
-  auto address = URL::parse(url);
-  if (!address || !address->isHTTP() || !isFetchableForAPost(*address)) {
-    done(std::nullopt);
-    return;
-  }
-  std::shared_ptr<HttpRequest> request = HttpRequest::requestWithURL(*address);
-  if (!referer.empty()) request->addRequestHeader("Referer", referer);
-  request->setTimeOutSeconds(seconds);
-  // The request holds itself until it ends.
-  auto finished = [done, typeOf](HttpRequest& r) {
-    std::optional<WebFramePicture> picture;
-    const int status = r.responseStatusCode();
-    if (!r.error() && status >= 200 && status < 300) {
-      const Data& bytes = r.responseData();
-      std::string type = typeOf(r.responseHeader("Content-Type").value_or(""), bytes);
-      if (!type.empty() && !bytes.empty()) picture = WebFramePicture{std::move(type), bytes};
-    }
-    done(std::move(picture));
-  };
-  request->setCompletionBlock(finished);
-  request->setFailedBlock(finished);
-  request->startAsynchronous();
-}
-
-}  // namespace
-
-void fetchWebFramePicture(const std::string& url, const std::string& referer,
-                          std::function<void(std::optional<WebFramePicture>)> done) {
-  fetchWebFrameResource(url, referer, &webFramePictureType, kPictureFetchSeconds, std::move(done));
-}
-
-namespace {
-
 // What the browser hears of a fetched part: a part at the start is told by its type or first
 // bytes as a whole is; a later one has no first bytes to tell, and goes as the type it was
 // sent with when that is a video or sound, else as bytes no browser shows as a page.
@@ -133,6 +95,90 @@ std::string mediaPartType(const std::string& contentType, const Data& bytes, uin
 }
 
 }  // namespace
+
+void fetchWebFramePicture(const std::string& url, const std::string& referer,
+                          std::function<void(std::optional<WebFramePicture>)> done) {
+  auto address = URL::parse(url);
+  if (!address || !address->isHTTP() || !isFetchableForAPost(*address)) {
+    done(std::nullopt);
+    return;
+  }
+  std::shared_ptr<HttpRequest> request = HttpRequest::requestWithURL(*address);
+  if (!referer.empty()) request->addRequestHeader("Referer", referer);
+  request->setTimeOutSeconds(kPictureFetchSeconds);
+  request->setMaximumBodyBytes(kWebFramePictureBytes);
+  request->setMaximumExpansion(kMaximumPictureExpansion);
+  // The request holds itself until it ends.
+  auto finished = [done](HttpRequest& r) {
+    std::optional<WebFramePicture> picture;
+    const int status = r.responseStatusCode();
+    if (!r.error() && status >= 200 && status < 300) {
+      // The request's own bytes, shared on to the browser: no copy of them is made.
+      SharedData bytes = r.responseBody();
+      std::string type = webFramePictureType(r.responseHeader("Content-Type").value_or(""), *bytes);
+      if (!type.empty() && !bytes->empty()) picture = WebFramePicture{std::move(type), std::move(bytes)};
+    }
+    done(std::move(picture));
+  };
+  request->setCompletionBlock(finished);
+  request->setFailedBlock(finished);
+  request->startAsynchronous();
+}
+
+std::optional<WebFrameMediaPart> webFrameMediaAnswer(const WebFrameMediaRange& asked, int status,
+                                                     const std::string& contentType,
+                                                     const std::string& contentRange, const SharedData& body) {
+  if (!(status == 200 || status == 206 || status == 416)) return std::nullopt;
+  const Data& bytes = *body;
+  if (bytes.size() > kWebFrameMediaPartBytes) return std::nullopt;
+  WebFrameMediaPart part;
+  if (status == 416) {
+    part.status = 416;
+    part.contentRange = contentRange.empty() ? "bytes */*" : contentRange;
+    return part;
+  }
+  uint64_t first = 0;
+  if (status == 206) {
+    // Only the part asked for.
+    auto span = webFrameContentRangeSpan(contentRange);
+    if (!span || span->second - span->first + 1 != bytes.size()) return std::nullopt;
+    const bool fits = asked.suffix ? bytes.size() <= *asked.suffix
+                                   : span->first == asked.first && span->second <= *asked.last;
+    if (!fits) return std::nullopt;
+    part.status = 206;
+    part.contentRange = contentRange;
+    first = span->first;
+    part.bytes = body;
+  } else {
+    // The whole came (its server takes no ranges; it is no larger than a part): the part
+    // asked for of it, or the whole when that is what was asked. Nothing is in an empty whole,
+    // and no range asks for nothing: no part of it can be answered.
+    const uint64_t total = bytes.size();
+    if (total == 0 || (!asked.suffix && asked.first >= total)) {
+      part.status = 416;
+      part.contentRange = "bytes */" + std::to_string(total);
+      return part;
+    }
+    uint64_t last = total - 1;
+    if (asked.suffix) {
+      first = total - std::min<uint64_t>(*asked.suffix, total);
+    } else {
+      first = asked.first;
+      if (asked.last) last = std::min(last, *asked.last);
+    }
+    if (first == 0 && last + 1 == total) {
+      part.bytes = body;
+    } else {
+      part.status = 206;
+      part.contentRange = "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(total);
+      part.bytes = std::make_shared<const Data>(bytes.begin() + static_cast<ptrdiff_t>(first),
+                                                bytes.begin() + static_cast<ptrdiff_t>(last + 1));
+    }
+  }
+  part.mimeType = mediaPartType(contentType, *part.bytes, first);
+  if (part.mimeType.empty() || part.bytes->empty()) return std::nullopt;
+  return part;
+}
 
 std::shared_ptr<HttpRequest> fetchWebFrameMedia(const std::string& url, const std::string& referer,
                                                 const WebFrameMediaRange& range,
@@ -152,55 +198,9 @@ std::shared_ptr<HttpRequest> fetchWebFrameMedia(const std::string& url, const st
   request->setMaximumBodyBytes(kWebFrameMediaPartBytes);
   // The request holds itself until it ends.
   auto finished = [done, asked](HttpRequest& r) {
-    const int status = r.responseStatusCode();
-    if (r.error() || !(status == 200 || status == 206 || status == 416)) return done(std::nullopt);
-    const Data& bytes = r.responseData();
-    if (bytes.size() > kWebFrameMediaPartBytes) return done(std::nullopt);
-    WebFrameMediaPart part;
-    if (status == 416) {
-      part.status = 416;
-      part.contentRange = r.responseHeader("Content-Range").value_or("bytes */*");
-      return done(std::move(part));
-    }
-    uint64_t first = 0;
-    if (status == 206) {
-      // Only the part asked for.
-      const std::string header = r.responseHeader("Content-Range").value_or("");
-      auto span = webFrameContentRangeSpan(header);
-      if (!span || span->second - span->first + 1 != bytes.size()) return done(std::nullopt);
-      const bool fits = asked.suffix ? bytes.size() <= *asked.suffix
-                                     : span->first == asked.first && span->second <= *asked.last;
-      if (!fits) return done(std::nullopt);
-      part.status = 206;
-      part.contentRange = header;
-      first = span->first;
-      part.bytes = bytes;
-    } else {
-      // The whole came (its server takes no ranges; it is no larger than a part): the part
-      // asked for of it, or the whole when that is what was asked.
-      const uint64_t total = bytes.size();
-      uint64_t last = total == 0 ? 0 : total - 1;
-      if (asked.suffix) {
-        first = total - std::min<uint64_t>(*asked.suffix, total);
-      } else if (asked.first >= total) {
-        part.status = 416;
-        part.contentRange = "bytes */" + std::to_string(total);
-        return done(std::move(part));
-      } else {
-        first = asked.first;
-        last = std::min(last, *asked.last);
-      }
-      if (first == 0 && last + 1 == total) {
-        part.bytes = bytes;
-      } else {
-        part.status = 206;
-        part.contentRange = "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(total);
-        part.bytes.assign(bytes.begin() + static_cast<ptrdiff_t>(first), bytes.begin() + static_cast<ptrdiff_t>(last + 1));
-      }
-    }
-    part.mimeType = mediaPartType(r.responseHeader("Content-Type").value_or(""), part.bytes, first);
-    if (part.mimeType.empty() || part.bytes.empty()) return done(std::nullopt);
-    done(std::move(part));
+    if (r.error()) return done(std::nullopt);
+    done(webFrameMediaAnswer(asked, r.responseStatusCode(), r.responseHeader("Content-Type").value_or(""),
+                             r.responseHeader("Content-Range").value_or(""), r.responseBody()));
   };
   request->setCompletionBlock(finished);
   request->setFailedBlock(finished);

@@ -6,6 +6,7 @@
 // application's network, as the web view's own browser engine would (with the page as the
 // referrer and the shared cookies). Only those of the document the frame shows are fetched;
 // an answer of another kind is none.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,14 +30,20 @@ WebFramePictures webFramePictures(const WebDocument& document);
 using WebFrameMedia = std::map<std::string, std::string>;
 WebFrameMedia webFrameMedia(const WebDocument& document);
 
+// The largest picture the display fetches for a frame, decoded: far less than a page may be,
+// and more than any photograph a member posts needs.
+inline constexpr uint64_t kWebFramePictureBytes = 6ull << 20;
+
 struct WebFramePicture {
   std::string mimeType;
-  Data bytes;
+  // The fetch's own bytes, shared.
+  SharedData bytes;
 };
 
 // Fetches `url` with `referer` (may be empty) through the application's network, on the main
 // thread; `done` hears the picture, or nothing when the fetch failed or its answer is no
-// picture. `done` runs on the main thread.
+// picture: larger than kWebFramePictureBytes, or coded to decode to more than
+// kMaximumPictureExpansion times its size, is none. `done` runs on the main thread.
 void fetchWebFramePicture(const std::string& url, const std::string& referer,
                           std::function<void(std::optional<WebFramePicture>)> done);
 
@@ -45,9 +52,17 @@ void fetchWebFramePicture(const std::string& url, const std::string& referer,
 struct WebFrameMediaPart {
   int status = 200;
   std::string mimeType;
-  Data bytes;
+  SharedData bytes = std::make_shared<const Data>();
   std::string contentRange;
 };
+// The part the browser hears of the site's answer (`status`, its Content-Type and
+// Content-Range, and `body`) to a fetch of `asked` (a part, webFrameMediaPart): a 206 of just
+// that part, a 416, or a 200 whole that holds no more than a part, cut to what was asked (416
+// when nothing of it was: an empty whole, or a start beyond its end). Nothing for any other
+// answer, a part that is not the one asked for, or bytes that are no video or sound.
+std::optional<WebFrameMediaPart> webFrameMediaAnswer(const WebFrameMediaRange& asked, int status,
+                                                     const std::string& contentType,
+                                                     const std::string& contentRange, const SharedData& body);
 // Fetches a video or sound the same way, of `range` one part at most (webFrameMediaPart):
 // the site is asked for that part, and an answer that holds more than a part (a site that
 // takes no ranges sends the whole) ends the fetch as soon as it passes that size, nothing of

@@ -53,6 +53,22 @@ struct Transfer {
   }
 };
 
+// How large a body may decode: the request's limit, or less when it bounds the expansion of
+// a coded body (a body with no coding, or only identity, decodes to itself).
+struct DecodedLimit {
+  uint64_t bytes = 0;
+  bool byExpansion = false;
+};
+DecodedLimit decodedLimit(const TransportRequest& request, std::string_view coding, uint64_t codedBytes) {
+  DecodedLimit limit{request.maximumBodyBytes, false};
+  const std::string codings = asciiLowercase(coding);
+  const bool coded = codings.find_first_not_of("identity, \t") != std::string::npos;
+  if (request.maximumExpansion == 0 || !coded) return limit;
+  const uint64_t bound = std::max(kExpansionFloorBytes, codedBytes * request.maximumExpansion);
+  if (limit.bytes == 0 || bound < limit.bytes) limit = {bound, true};
+  return limit;
+}
+
 size_t writeBody(char* ptr, size_t size, size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t count = size * n;
@@ -270,9 +286,15 @@ struct CurlTransport::Impl {
       long status = 0;
       curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
       t->response.status = static_cast<int>(status);
-      Result<Data> decoded =
-          decodeContent(contentEncodingOf(t->response.headers), std::move(t->response.body),
-                        t->request.maximumBodyBytes);
+      const std::string coding = contentEncodingOf(t->response.headers);
+      const DecodedLimit bound = decodedLimit(t->request, coding, t->response.body.size());
+      Result<Data> decoded = decodeContent(coding, std::move(t->response.body), bound.bytes);
+      if (!decoded && bound.byExpansion && decoded.error().code == kHttpResponseTooLargeError) {
+        decoded = httpError(kHttpResponseTooLargeError,
+                            "The response decodes to more than " +
+                                std::to_string(t->request.maximumExpansion) +
+                                " times its size");
+      }
       if (decoded) {
         t->response.body = std::move(*decoded);
       } else {

@@ -341,6 +341,7 @@ void HttpRequest::launchHop() {
   tr.url = url;
   tr.timeoutSeconds = timeout_;
   tr.maximumBodyBytes = maximumBody_;
+  tr.maximumExpansion = maximumExpansion_;
   tr.deadlineSeconds = 0;
   if (deadlineAt) {
     // Each hop gets what is left of the request's deadline.

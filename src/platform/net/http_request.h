@@ -154,6 +154,11 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   // a larger one fails with kHttpResponseTooLargeError.
   uint64_t maximumBodyBytes() const { return maximumBody_; }
   void setMaximumBodyBytes(uint64_t bytes) { maximumBody_ = bytes; }
+  // A coded body decoding to more than this many times its size fails the request as too
+  // large (0, the default: only the body limit bounds it); pictures take
+  // kMaximumPictureExpansion.
+  uint64_t maximumExpansion() const { return maximumExpansion_; }
+  void setMaximumExpansion(uint64_t times) { maximumExpansion_ = times; }
   // On by default: ask for gzip/deflate and decode. Off: no Accept-Encoding is added.
   bool allowCompressedResponse() const { return allowCompressed_; }
   void setAllowCompressedResponse(bool allow) { allowCompressed_ = allow; }
@@ -291,6 +296,7 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   double deadline_ = kDefaultRequestDeadlineSeconds;
   bool deadlineSet_ = false;
   uint64_t maximumBody_ = kDefaultMaximumBodyBytes;
+  uint64_t maximumExpansion_ = 0;
   bool allowCompressed_ = true;
   ResponseCheck responseCheck_;
   bool shouldRedirect_ = true;

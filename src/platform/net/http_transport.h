@@ -37,6 +37,12 @@ enum HttpErrorCode : long {
 inline constexpr double kDefaultRequestDeadlineSeconds = 180;
 inline constexpr uint64_t kDefaultMaximumBodyBytes = 16ull << 20;
 inline constexpr uint64_t kDefaultMaximumImageBodyBytes = 64ull << 20;
+// A picture is compressed already: an answer's content coding makes it hardly any smaller, so
+// a picture whose coded body decodes to more than this many times its size is no picture (a
+// few kilobytes of gzip that unpack to megabytes of nothing).
+inline constexpr uint64_t kMaximumPictureExpansion = 20;
+// Whatever the bound on expansion, a coded body may always decode to this much.
+inline constexpr uint64_t kExpansionFloorBytes = 64ull << 10;
 Error httpError(HttpErrorCode code, std::string description);
 
 // Value of the first header of that name (case-insensitive) in a list; nothing when absent.
@@ -54,6 +60,9 @@ struct TransportRequest {
   double deadlineSeconds = kDefaultRequestDeadlineSeconds;
   // A larger body (after decompression) fails the exchange (0: no limit).
   uint64_t maximumBodyBytes = kDefaultMaximumBodyBytes;
+  // A body in a content coding that decodes to more than this many times its coded size (and
+  // more than kExpansionFloorBytes) fails the exchange as too large (0: no such bound).
+  uint64_t maximumExpansion = 0;
   // Ask for compressed answers; off: no Accept-Encoding is added. Either way a body in a
   // content encoding the transport knows (gzip, deflate ...) is decoded, within the body
   // limit, and one in an encoding it does not know fails the exchange.
