@@ -86,22 +86,36 @@ bool isAddressAttribute(std::string_view attribute) {
   return attribute == "href" || attribute == "src" || attribute == "original";
 }
 
-// An address is kept only with the scheme http, https or the reader's "showimg:" command, read
-// as a browser reads it: surrounding white space and control characters skipped, tabs and line
-// breaks inside dropped, case ignored. Relative addresses would resolve against the reader's
-// local page and are not kept either.
-bool addressAllowed(std::string_view value) {
+// The scheme of an address read as a browser reads it: surrounding white space and control
+// characters skipped, tabs and line breaks inside dropped, case ignored; `rest` is what follows
+// its colon. Nothing for an address without one (a relative address).
+std::optional<std::string> addressScheme(std::string_view value, std::string_view& rest) {
   std::string scheme;
-  for (char c : value) {
-    unsigned char u = static_cast<unsigned char>(c);
+  for (size_t at = 0; at < value.size(); ++at) {
+    const unsigned char u = static_cast<unsigned char>(value[at]);
     if (u <= 0x20 || u == 0x7f) continue;
-    if (c == ':') {
-      return scheme == "http" || scheme == "https" || scheme == "showimg";
+    if (u == ':') {
+      rest = value.substr(at + 1);
+      return scheme;
     }
-    if (!std::isalnum(u) && c != '+' && c != '-' && c != '.') return false;
+    if (!std::isalnum(u) && u != '+' && u != '-' && u != '.') return std::nullopt;
     scheme.push_back(static_cast<char>(std::tolower(u)));
   }
-  return false;
+  return std::nullopt;
+}
+
+// An address is kept only with the scheme http or https, or as the reader's "showimg:" command
+// with such an address after it (the picture it shows). Relative addresses would resolve
+// against the reader's local page and are not kept either.
+bool addressAllowed(std::string_view value) {
+  std::string_view rest;
+  const std::optional<std::string> scheme = addressScheme(value, rest);
+  if (scheme == "showimg") {
+    std::string_view ignored;
+    const std::optional<std::string> shown = addressScheme(rest, ignored);
+    return shown == "http" || shown == "https";
+  }
+  return scheme == "http" || scheme == "https";
 }
 
 // An address as a browser reads it from its attribute: without the spaces and control

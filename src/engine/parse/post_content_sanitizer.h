@@ -11,8 +11,8 @@
 //    (an object holding an embed leaves that embed's link alone);
 //  - attributes not on the list of their element, among them every event handler;
 //  - addresses ("href", "src", "original") that are neither http, https nor the reader's own
-//    "showimg:" command; an address kept loses the spaces and control characters around it,
-//    as a browser reads it;
+//    "showimg:" command with an http or https address after it; an address kept loses the
+//    spaces and control characters around it, as a browser reads it;
 //  - a "style" that could load or bind anything or hide behind escapes and comments (url(,
 //    expression, @import, behavior, binding, position, escapes or comments) goes whole; of
 //    any other, the declarations a post may set are kept as written (colours, fonts, text,

@@ -33,12 +33,12 @@ bool safeAddress(std::string value) {
                              [](char c) { return static_cast<unsigned char>(c) <= 0x20; }),
               value.end());
   value = lower(value);
-  return value.starts_with("http://") || value.starts_with("https://") ||
-         value.starts_with("showimg:");
+  if (value.starts_with("showimg:")) value.erase(0, std::string("showimg:").size());
+  return value.starts_with("http://") || value.starts_with("https://");
 }
 
 // Every element below `node` is allowed, no attribute is a handler (but the tap-to-load link's
-// own), and every address is http, https or "showimg:".
+// own), and every address is http or https, or "showimg:" before one.
 void expectSafe(const HTMLNode& node, const std::string& label) {
   std::vector<HTMLNode> elements = node.nodesForXPath("//*").value_or(std::vector<HTMLNode>{});
   for (const HTMLNode& element : elements) {
@@ -105,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"a_vbscript", "<a href=\"vbscript:msgbox(1)\">链接</a>", "链接"},
         HostileCase{"a_data", "<a href=\"data:text/html,&lt;script&gt;alert(1)&lt;/script&gt;\">链接</a>", "链接"},
         HostileCase{"a_file", "<a href=\"file:///etc/passwd\">链接</a>", "链接"},
+        HostileCase{"a_showimg_file", "<a href=\"showimg:file:///etc/passwd\">链接</a>", "链接"},
+        HostileCase{"a_showimg_js", "<a href=\"ShowImg: javascript:alert(1)\">链接</a>", "链接"},
+        HostileCase{"img_showimg_twice", "<img src=\"showimg:showimg:file:///etc/hosts\">", ""},
+        HostileCase{"a_showimg_bare", "<a href=\"showimg:\">链接</a><a href=\"showimg:/etc/passwd\">链</a>", "链接"},
         HostileCase{"a_relative", "<a href=\"/logout\">链接</a>", "链接"},
         HostileCase{"iframe_srcdoc", "<iframe srcdoc=\"&lt;script&gt;alert(1)&lt;/script&gt;\">框</iframe>", ""},
         HostileCase{"iframe_src", "<iframe src=\"http://evil.example.com/\"></iframe>尾", "尾"},
@@ -166,6 +170,7 @@ TEST_F(ContentRewriteTest, OrdinaryFormattingComesOutUnchanged) {
       R"~(<img src="http://img.example.com/pic/a.jpg"><img src="http://bbs.example.com/face/12.gif">)~",
       R"~(<div class="inner-txt"><span class="c999">灰</span><h3>标题</h3><hr><pre>代码</pre></div>)~",
       R"~(<video src="http://v.example.com/a.m3u8"></video><video><source src="http://v.example.com/b.mp4" type="video/mp4"></video>)~",
+      R"~(<a href="showimg:http://img.example.com/pic/a.jpg">看图</a><a href="showimg:https://img.example.com/b.jpg">图</a>)~",
   };
   for (const char* markup : kOrdinary) {
     HTMLNode node = content(markup);
