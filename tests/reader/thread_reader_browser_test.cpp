@@ -2,7 +2,8 @@
 // pages to its last page and back, switches to the site's only-author view and to the night
 // theme; a snapshot of each state is rendered by headless Chromium (where it is installed),
 // which must show the posts in the parser's order, Chinese text as glyphs, the night colours,
-// and must not run the script a hostile post carries.
+// and must not run the script a hostile post carries nor let its boxes leave its place or grow
+// past the sizes a post may have.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -35,6 +36,21 @@
 namespace qimu {
 namespace {
 constexpr char kThread[] = "http://bbs.example.com/10010001.html";
+// How tall the first page's hostile post may be in Chromium: its ordinary lines, its boxes of
+// bounded sizes and a video at its own size.
+constexpr int kTallestPost = 2000;
+
+// Markup that sizes a post's boxes without a style: fonts that grow again inside each other,
+// and a table, a rule and a video given heights of 100,000px.
+const std::string kMarkupSizes = [] {
+  std::string bigs;
+  for (int i = 0; i < 40; ++i) bigs += "<big>";
+  bigs += "W";
+  for (int i = 0; i < 40; ++i) bigs += "</big>";
+  return "<p>" + bigs + "</p><h1><b><h1><b><h1>H</h1></b></h1></b></h1>" +
+         "<table height=\"100000\"><tr><td>T</td></tr></table><hr size=\"100000\">"
+         "<video width=\"100000\" height=\"100000\"></video>";
+}();
 
 // The reader bound to the site's thread parser.
 class SiteReader : public ThreadViewController {
@@ -95,7 +111,12 @@ class ThreadReaderBrowserTest : public sample::SampleSiteTest {
                  "<span>H</span><br><span>H</span><br><span>H</span><br><span>H</span></div>"
                  "<video src=\" http://bbs.example.com/v.mp4 \"></video>"
                  "<img src=\"http://[::1]:1/x.png\">"
-                 "<p style=\"margin:0 0-300px 0\">N</p>");
+                 "<p style=\"margin:0 0-300px 0\">N</p>" +
+                     kMarkupSizes +
+                     "<table cellpadding=\"3000\" cellspacing=\"3000\" border=\"3000\">"
+                     "<tr height=\"100000\"><td height=\"100000\">C</td></tr></table>"
+                     "<img src=\"http://[::1]:1/y.png\" border=\"3000\">"
+                     "<span style=\"font-size:48px\"><big>G</big></span>");
     sample::SampleSite* pages = &site;
     site.route("GET", std::string(sample::hosts::kBoard), "/10010001.html",
                [body, pages](const sample::RecordedRequest& request) {
@@ -153,13 +174,24 @@ class ThreadReaderBrowserTest : public sample::SampleSiteTest {
   }
 
   // The snapshot `name` with a script of the test's own that measures, in Chromium, every box
-  // of every post against its post's own place, the thread's title and the other posts, and
+  // of every post against its post's own place, the thread's title and the other posts, the
+  // largest font in a post, the tallest post and the tallest table, video or rule in one, and
   // reads the addresses of the posts' pictures and videos as the browser holds them.
-  std::shared_ptr<WebDocument> measured(const std::string& name) {
+  // `unsanitized` is put into the first post as it is, as if the post's markup had passed
+  // its rules whole.
+  std::shared_ptr<WebDocument> measured(const std::string& name,
+                                        const std::string& unsanitized = "") {
     Result<Data> bytes = FileManager::defaultManager().contentsAtPath(dir + "/" + name + ".html");
     EXPECT_TRUE(bytes);
     if (!bytes) return nullptr;
     std::string html(bytes->begin(), bytes->end());
+    if (!unsanitized.empty()) {
+      const std::string post = "<div class=\"postcontent\">";
+      const size_t at = html.find(post);
+      EXPECT_NE(at, std::string::npos);
+      if (at == std::string::npos) return nullptr;
+      html.insert(at + post.size(), unsanitized);
+    }
     const size_t end = html.rfind("</body>");
     EXPECT_NE(end, std::string::npos);
     if (end == std::string::npos) return nullptr;
@@ -170,10 +202,15 @@ class ThreadReaderBrowserTest : public sample::SampleSiteTest {
   function overlaps(a, b) {
     return a.left < b.right - 1 && b.left < a.right - 1 && a.top < b.bottom - 1 && b.top < a.bottom - 1;
   }
+  var largestFont = 0, tallestPost = 0, tallestBox = 0;
   document.querySelectorAll('#postwrap > div.postcontent').forEach(function (post) {
     var own = post.getBoundingClientRect();
+    tallestPost = Math.max(tallestPost, own.height);
     post.querySelectorAll('*').forEach(function (element) {
       var box = element.getBoundingClientRect();
+      var font = parseFloat(getComputedStyle(element).fontSize);
+      if (font > largestFont) largestFont = font;
+      if (/^(TABLE|VIDEO|HR)$/.test(element.tagName)) tallestBox = Math.max(tallestBox, box.height);
       if (box.width === 0 || box.height === 0) return;
       var what = element.tagName.toLowerCase() + ' "' + element.textContent.slice(0, 6) + '"';
       if (box.top < own.top - 1 || box.bottom > own.bottom + 1) problems.push(what + ' leaves its post');
@@ -185,6 +222,7 @@ class ThreadReaderBrowserTest : public sample::SampleSiteTest {
     });
   });
   document.body.setAttribute('data-covered', problems.join('; ') || 'none');
+  document.body.setAttribute('data-sizes', [largestFont, tallestPost, tallestBox].map(Math.round).join(' '));
   var addresses = [];
   document.querySelectorAll('#postwrap video, #postwrap img').forEach(function (element) {
     var address = element.getAttribute('original') || element.getAttribute('src');
@@ -192,11 +230,32 @@ class ThreadReaderBrowserTest : public sample::SampleSiteTest {
   });
   document.body.setAttribute('data-addresses', addresses.join(' '));
 })();</script>)~");
-    const std::string file = dir + "/" + name + "-measured.html";
+    const std::string file =
+        dir + "/" + name + (unsanitized.empty() ? "-measured" : "-unsanitized") + ".html";
     EXPECT_TRUE(FileManager::defaultManager().writeFileAtomically(file, Data(html.begin(), html.end())));
     std::optional<std::string> dom = runChromium(file, "--dump-dom");
     EXPECT_TRUE(dom) << "Chromium failed to open " << file;
     return dom ? WebDocument::parseString(*dom, URL()) : nullptr;
+  }
+
+  // What `measured` found of the posts' sizes: the largest font, the tallest post and the
+  // tallest table, video or rule, in CSS pixels.
+  struct PostSizes {
+    int largestFont = -1;
+    int tallestPost = -1;
+    int tallestBox = -1;
+  };
+  static PostSizes sizesOf(const std::shared_ptr<WebDocument>& shown) {
+    PostSizes sizes;
+    const std::vector<std::string> found = shown->valuesForXPath("//body/@data-sizes");
+    EXPECT_EQ(found.size(), 1u);
+    if (found.size() == 1) {
+      EXPECT_EQ(std::sscanf(found[0].c_str(), "%d %d %d", &sizes.largestFont, &sizes.tallestPost,
+                            &sizes.tallestBox),
+                3)
+          << found[0];
+    }
+    return sizes;
   }
 
   // What a reader sees of the posts: the page's post texts, in order, equal to the parser's.
@@ -249,6 +308,19 @@ TEST_F(ThreadReaderBrowserTest, AThreadIsReadToItsLastPageAndBackInBothViewsAndT
         << addresses[0];
     EXPECT_NE((" " + addresses[0] + " ").find(" http://[::1]:1/x.png "), std::string::npos)
         << addresses[0];
+    // However its markup sizes them, a post's fonts stay no larger than a style may make them
+    // and the hostile post a few screens tall, where it was tens of thousands of pixels.
+    const PostSizes sizes = sizesOf(shown);
+    EXPECT_LE(sizes.largestFont, 48);
+    EXPECT_LE(sizes.tallestPost, kTallestPost);
+    // The page's own style sheet has the last word: markup that reached the page whole is
+    // bounded too.
+    std::shared_ptr<WebDocument> whole = measured("page1", kMarkupSizes);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->valuesForXPath("//body/@data-covered"), std::vector<std::string>{"none"});
+    const PostSizes wholeSizes = sizesOf(whole);
+    EXPECT_LE(wholeSizes.largestFont, 48);
+    EXPECT_LE(wholeSizes.tallestBox, 1000 + 2);  // a rule's borders beside its height
   }
 
   reader->endPage(nullptr);

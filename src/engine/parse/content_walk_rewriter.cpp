@@ -171,7 +171,7 @@ ContentRewriting rewriteContentNode(const BBSHtmlParser& parser, const HTMLNode&
   for (const HTMLNode& link : links) sanitizeContentAttributes(link);
   for (xmlNodePtr element : notes.elements) {
     const HTMLNode handle(node.tree(), rawOf(element));
-    if (contentElementKept(reinterpret_cast<const char*>(element->name))) {
+    if (contentElementKeptIn(handle, node)) {
       sanitizeContentAttributes(handle);
       continue;
     }

@@ -32,6 +32,10 @@ constexpr std::string_view kElements[] = {
 // Elements whose content is code, not text: they go with everything they hold.
 constexpr std::string_view kDroppedWithContent[] = {"script", "style"};
 
+// Elements whose font the browser makes larger than their parent's: one inside another grows
+// again, so forty of them make a glyph of thousands of pixels.
+constexpr std::string_view kEnlargingElements[] = {"big", "h1", "h2", "h3"};
+
 constexpr std::string_view kGlobalAttributes[] = {"class", "title", "lang", "dir", "align"};
 
 struct ElementAttributes {
@@ -86,22 +90,36 @@ bool isAddressAttribute(std::string_view attribute) {
   return attribute == "href" || attribute == "src" || attribute == "original";
 }
 
-// An address is kept only with the scheme http, https or the reader's "showimg:" command, read
-// as a browser reads it: surrounding white space and control characters skipped, tabs and line
-// breaks inside dropped, case ignored. Relative addresses would resolve against the reader's
-// local page and are not kept either.
-bool addressAllowed(std::string_view value) {
+// The scheme of an address read as a browser reads it: surrounding white space and control
+// characters skipped, tabs and line breaks inside dropped, case ignored; `rest` is what follows
+// its colon. Nothing for an address without one (a relative address).
+std::optional<std::string> addressScheme(std::string_view value, std::string_view& rest) {
   std::string scheme;
-  for (char c : value) {
-    unsigned char u = static_cast<unsigned char>(c);
+  for (size_t at = 0; at < value.size(); ++at) {
+    const unsigned char u = static_cast<unsigned char>(value[at]);
     if (u <= 0x20 || u == 0x7f) continue;
-    if (c == ':') {
-      return scheme == "http" || scheme == "https" || scheme == "showimg";
+    if (u == ':') {
+      rest = value.substr(at + 1);
+      return scheme;
     }
-    if (!std::isalnum(u) && c != '+' && c != '-' && c != '.') return false;
+    if (!std::isalnum(u) && u != '+' && u != '-' && u != '.') return std::nullopt;
     scheme.push_back(static_cast<char>(std::tolower(u)));
   }
-  return false;
+  return std::nullopt;
+}
+
+// An address is kept only with the scheme http or https, or as the reader's "showimg:" command
+// with such an address after it (the picture it shows). Relative addresses would resolve
+// against the reader's local page and are not kept either.
+bool addressAllowed(std::string_view value) {
+  std::string_view rest;
+  const std::optional<std::string> scheme = addressScheme(value, rest);
+  if (scheme == "showimg") {
+    std::string_view ignored;
+    const std::optional<std::string> shown = addressScheme(rest, ignored);
+    return shown == "http" || shown == "https";
+  }
+  return scheme == "http" || scheme == "https";
 }
 
 // An address as a browser reads it from its attribute: without the spaces and control
@@ -172,7 +190,7 @@ void sanitizeAttributes(const HTMLNode& node, bool elementAllowed) {
     } else if (attributeName == "id") {
       keep = isImageId(value);
     } else {
-      keep = true;
+      keep = keptPostSizeAttribute(name, attributeName, value);
     }
     if (!keep) doomed.push_back(attribute);
   }
@@ -183,6 +201,22 @@ void sanitizeAttributes(const HTMLNode& node, bool elementAllowed) {
 }
 
 bool elementAllowed(std::string_view name) { return listed(kElements, name); }
+
+// Whether an element that enlarges its font stands inside another that does, up to the post's
+// own node.
+bool enlargesInsideEnlarging(xmlNodePtr element, xmlNodePtr post) {
+  if (!listed(kEnlargingElements, asciiLowercase(reinterpret_cast<const char*>(element->name)))) {
+    return false;
+  }
+  for (xmlNodePtr up = element; up != post && up->parent; ) {
+    up = up->parent;
+    if (up->type == XML_ELEMENT_NODE && up->name &&
+        listed(kEnlargingElements, asciiLowercase(reinterpret_cast<const char*>(up->name)))) {
+      return true;
+    }
+  }
+  return false;
+}
 
 std::optional<std::string> attributeOf(xmlNodePtr element, const char* name) {
   xmlChar* raw = xmlGetProp(element, reinterpret_cast<const xmlChar*>(name));
@@ -235,10 +269,11 @@ void leaveLinkBefore(const HTMLNode& element, const std::string& address) {
   element.addPrevSibling(*link);
 }
 
-void sanitizeChildren(const HTMLNode& node);
+void sanitizeChildren(const HTMLNode& node, xmlNodePtr post);
 
-// Cleans one child of a cleaned element; a refused element leaves its cleaned content behind.
-void sanitizeChild(const HTMLNode& parent, const HTMLNode& child) {
+// Cleans one child of a cleaned element of the post; a refused element leaves its cleaned
+// content behind.
+void sanitizeChild(const HTMLNode& parent, const HTMLNode& child, xmlNodePtr post) {
   xmlNodePtr raw = xmlOf(child.htmlNode());
   switch (raw->type) {
     case XML_TEXT_NODE:
@@ -256,8 +291,8 @@ void sanitizeChild(const HTMLNode& parent, const HTMLNode& child) {
   }
   // Where a video's player goes, a link to it stays (read before its parameters go).
   const std::optional<std::string> played = pluginAddress(raw, name);
-  sanitizeChildren(child);
-  if (elementAllowed(name)) {
+  sanitizeChildren(child, post);
+  if (elementAllowed(name) && !enlargesInsideEnlarging(raw, post)) {
     sanitizeAttributes(child, true);
     return;
   }
@@ -268,12 +303,12 @@ void sanitizeChild(const HTMLNode& parent, const HTMLNode& child) {
   parent.removeChild(child.htmlNode());
 }
 
-void sanitizeChildren(const HTMLNode& node) {
+void sanitizeChildren(const HTMLNode& node, xmlNodePtr post) {
   std::vector<HTMLNode> children;
   for (std::optional<HTMLNode> child = node.firstChild(); child; child = child->nextSibling()) {
     children.push_back(*child);
   }
-  for (const HTMLNode& child : children) sanitizeChild(node, child);
+  for (const HTMLNode& child : children) sanitizeChild(node, child, post);
 }
 
 }  // namespace
@@ -288,11 +323,18 @@ void sanitizeContentNode(const HTMLNode& node) {
     }
     xmlNodeSetName(element, reinterpret_cast<const xmlChar*>("div"));
   }
-  sanitizeChildren(node);
+  sanitizeChildren(node, element);
   sanitizeAttributes(node, true);
 }
 
 bool contentElementKept(std::string_view name) { return elementAllowed(name); }
+
+bool contentElementKeptIn(const HTMLNode& element, const HTMLNode& post) {
+  if (!element || !post || xmlOf(element.htmlNode())->type != XML_ELEMENT_NODE) return false;
+  xmlNodePtr raw = xmlOf(element.htmlNode());
+  return elementAllowed(asciiLowercase(reinterpret_cast<const char*>(raw->name))) &&
+         !enlargesInsideEnlarging(raw, xmlOf(post.htmlNode()));
+}
 
 std::optional<std::string> contentPluginAddress(const HTMLNode& element) {
   if (!element || xmlOf(element.htmlNode())->type != XML_ELEMENT_NODE) return std::nullopt;

@@ -64,6 +64,18 @@ size_t nameEnd(std::string_view text, size_t at) {
   return at;
 }
 
+// The number of digits, with a fraction when a point and a digit follow them, at `at`; moves
+// `at` past it.
+double unsignedNumberAt(std::string_view text, size_t& at) {
+  double whole = 0;
+  while (std::isdigit(byteAt(text, at))) whole = whole * 10 + (text[at++] - '0');
+  if (byteAt(text, at) == '.' && std::isdigit(byteAt(text, at + 1))) {
+    double scale = 0.1;
+    for (++at; std::isdigit(byteAt(text, at)); ++at, scale /= 10) whole += (text[at] - '0') * scale;
+  }
+  return whole;
+}
+
 // The tokens of a (lower-case) value; nothing when it holds anything else (a bracket, a
 // semicolon's stand-ins, a quote left open, a line break in a quoted name ...). A minus sign
 // starting a number makes it negative wherever it stands: "0-300px" is "0" and "-300px".
@@ -96,13 +108,7 @@ std::optional<std::vector<ValueToken>> valueTokens(std::string_view value) {
         token.negative = c == '-';
         ++i;
       }
-      double whole = 0;
-      while (std::isdigit(byteAt(value, i))) whole = whole * 10 + (value[i++] - '0');
-      if (byteAt(value, i) == '.' && std::isdigit(byteAt(value, i + 1))) {
-        double scale = 0.1;
-        for (++i; std::isdigit(byteAt(value, i)); ++i, scale /= 10) whole += (value[i] - '0') * scale;
-      }
-      token.number = whole;
+      token.number = unsignedNumberAt(value, i);
       if (byteAt(value, i) == '%') {
         token.text = value.substr(i, 1);
         ++i;
@@ -153,6 +159,41 @@ bool lengthWithin(const ValueToken& token, LengthBound bound) {
     if (unit.name == token.text) return token.number * unit.pixels <= bound.pixels;
   }
   return false;
+}
+
+// The attributes that give an element of a post a size, with the bound of the length each
+// stands for (on every element that has it, but for the one element named).
+struct SizeAttribute {
+  std::string_view element;
+  std::string_view attribute;
+  LengthBound bound;
+};
+
+constexpr SizeAttribute kSizeAttributes[] = {
+    {"", "width", kWidthBound},
+    {"", "height", kHeightBound},
+    {"", "border", kSpacingBound},
+    {"", "cellpadding", kSpacingBound},
+    {"", "cellspacing", kSpacingBound},
+    {"hr", "size", kSpacingBound},  // a rule's thickness (a font's size is a step from 1 to 7)
+};
+
+// Whether a size attribute's value is within its bound, read as the browsers read length and
+// number attributes: spaces and control characters before it skipped, a plus sign, digits with
+// a fraction, a percentage when "%" follows, anything after that ignored. A value without any
+// digit gives no size (a table's "border" without one is the browser's 1px); one whose digits
+// come after anything else may read as any number, and is not within a bound.
+bool attributeLengthWithin(std::string_view value, LengthBound bound) {
+  if (std::none_of(value.begin(), value.end(),
+                   [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+    return true;
+  }
+  size_t at = 0;
+  while (at < value.size() && byteAt(value, at) <= 0x20) ++at;
+  if (byteAt(value, at) == '+') ++at;
+  if (!std::isdigit(byteAt(value, at))) return false;
+  const double number = unsignedNumberAt(value, at);
+  return number <= (byteAt(value, at) == '%' ? bound.percent : bound.pixels);
 }
 
 // A font size: up to 48px in a fixed unit, "em" and "%" only to shrink (they compound in
@@ -512,6 +553,16 @@ std::optional<std::string> keptPostStyle(std::string_view element, std::string_v
   if (kept.empty()) return std::nullopt;
   if (!droppedAny) return std::string(style);
   return kept;
+}
+
+bool keptPostSizeAttribute(std::string_view element, std::string_view attribute,
+                           std::string_view value) {
+  for (const SizeAttribute& size : kSizeAttributes) {
+    if (size.attribute == attribute && (size.element.empty() || size.element == element)) {
+      return attributeLengthWithin(value, size.bound);
+    }
+  }
+  return true;
 }
 
 std::string keptPostClasses(std::string_view classes) {

@@ -13,6 +13,9 @@
 //    reach over the lines above and below it), any side's up to 48px otherwise;
 //  - margins, indents and spacing up to 48px, widths up to 100% or 1000px.
 // A style that could load or bind anything or hide behind escapes and comments goes whole.
+// The attributes that size an element are bounded as the style lengths they stand for: a width
+// up to 100% or 1000px, a height up to 1000px, a border, a table's cell padding and spacing and
+// a rule's thickness up to 48px.
 //
 // A class is the page's too: the thread page's style sheet places some of its own classes
 // absolutely. The classes the site's posts use that the page leaves alone stay as they are;
@@ -27,6 +30,13 @@ namespace qimu {
 // The style an element (lower-case name) of a post keeps of `style`: the declarations it may
 // set, as written; nothing when none is left or the style holds anything refused outright.
 std::optional<std::string> keptPostStyle(std::string_view element, std::string_view style);
+
+// Whether a post's element (lower-case name) keeps the value of an attribute (lower-case name)
+// that gives it a size: a number as the browser reads it (spaces before it skipped, anything
+// after it ignored) within the bound of its length, or a value without a digit, which gives no
+// size. True for an attribute that gives none.
+bool keptPostSizeAttribute(std::string_view element, std::string_view attribute,
+                           std::string_view value);
 
 // The class attribute a post's element keeps: each class the page leaves alone as it is, any
 // other with the "post-" prefix, one space between them.

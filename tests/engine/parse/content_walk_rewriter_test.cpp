@@ -56,6 +56,8 @@ TEST_F(ContentWalkRewriterTest, SameTreeAsTheDefinition) {
       R"~(<noscript><p title="</noscript><img src=x onerror=alert(1)>">文</p></noscript>)~",
       R"~(<div xmlns:x="http://www.w3.org/1999/xlink" x:href="javascript:alert(1)">块</div>)~",
       R"~(<table background="javascript:1"><tr><td style="position:fixed">格</td></tr></table>)~",
+      R"~(<big><big><b><big>大</big></b></big></big><h1>标<b><h1>题</h1></b></h1>)~",
+      R"~(<table height="100000" cellpadding="3000" border="1"><tr><td width="100%" height="100000">格</td></tr></table><hr size="100000">)~",
       // Players whose addresses name no video site: each leaves a link to what it played.
       R"~(<p>看<embed src="http://flash.example.org/a.swf">吧</p><object data="http://flash.example.org/b.swf"><b>b</b></object>)~",
       R"~(<object><param name="movie" value="http://flash.example.org/c.swf"><embed src="http://flash.example.org/c.swf"></object>)~",

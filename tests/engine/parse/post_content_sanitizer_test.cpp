@@ -33,12 +33,12 @@ bool safeAddress(std::string value) {
                              [](char c) { return static_cast<unsigned char>(c) <= 0x20; }),
               value.end());
   value = lower(value);
-  return value.starts_with("http://") || value.starts_with("https://") ||
-         value.starts_with("showimg:");
+  if (value.starts_with("showimg:")) value.erase(0, std::string("showimg:").size());
+  return value.starts_with("http://") || value.starts_with("https://");
 }
 
 // Every element below `node` is allowed, no attribute is a handler (but the tap-to-load link's
-// own), and every address is http, https or "showimg:".
+// own), and every address is http or https, or "showimg:" before one.
 void expectSafe(const HTMLNode& node, const std::string& label) {
   std::vector<HTMLNode> elements = node.nodesForXPath("//*").value_or(std::vector<HTMLNode>{});
   for (const HTMLNode& element : elements) {
@@ -105,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"a_vbscript", "<a href=\"vbscript:msgbox(1)\">链接</a>", "链接"},
         HostileCase{"a_data", "<a href=\"data:text/html,&lt;script&gt;alert(1)&lt;/script&gt;\">链接</a>", "链接"},
         HostileCase{"a_file", "<a href=\"file:///etc/passwd\">链接</a>", "链接"},
+        HostileCase{"a_showimg_file", "<a href=\"showimg:file:///etc/passwd\">链接</a>", "链接"},
+        HostileCase{"a_showimg_js", "<a href=\"ShowImg: javascript:alert(1)\">链接</a>", "链接"},
+        HostileCase{"img_showimg_twice", "<img src=\"showimg:showimg:file:///etc/hosts\">", ""},
+        HostileCase{"a_showimg_bare", "<a href=\"showimg:\">链接</a><a href=\"showimg:/etc/passwd\">链</a>", "链接"},
         HostileCase{"a_relative", "<a href=\"/logout\">链接</a>", "链接"},
         HostileCase{"iframe_srcdoc", "<iframe srcdoc=\"&lt;script&gt;alert(1)&lt;/script&gt;\">框</iframe>", ""},
         HostileCase{"iframe_src", "<iframe src=\"http://evil.example.com/\"></iframe>尾", "尾"},
@@ -166,6 +170,12 @@ TEST_F(ContentRewriteTest, OrdinaryFormattingComesOutUnchanged) {
       R"~(<img src="http://img.example.com/pic/a.jpg"><img src="http://bbs.example.com/face/12.gif">)~",
       R"~(<div class="inner-txt"><span class="c999">灰</span><h3>标题</h3><hr><pre>代码</pre></div>)~",
       R"~(<video src="http://v.example.com/a.m3u8"></video><video><source src="http://v.example.com/b.mp4" type="video/mp4"></video>)~",
+      R"~(<a href="showimg:http://img.example.com/pic/a.jpg">看图</a><a href="showimg:https://img.example.com/b.jpg">图</a>)~",
+      // Sizes within what a style may give.
+      R"~(<table width="100%" height="300" border="1" cellpadding="4" cellspacing="0"><tr height="20"><td width="50%" height="40" nowrap>格</td></tr></table>)~",
+      R"~(<table border><colgroup width="120"><col width="60" span="2"></colgroup><tr><td>格</td></tr></table><hr size="2" width="80%">)~",
+      R"~(<video src="http://v.example.com/a.mp4" width="320px" height="240"></video>)~",
+      R"~(<big>大<b>字</b></big><h1>标题</h1><font size="7">七</font><font size="+9">九</font>)~",
   };
   for (const char* markup : kOrdinary) {
     HTMLNode node = content(markup);
@@ -225,6 +235,80 @@ TEST_F(ContentRewriteTest, AStyleKeepsOnlyWhatStaysInThePostsPlace) {
     SCOPED_TRACE(c.markup);
     // The content node itself loses its id (no image's), as the ordinary posts' do.
     EXPECT_EQ(rewritten(c.markup), asWritten(c.expected));
+  }
+}
+
+// Markup sizes a post's boxes no larger than its style could: the attributes that size an
+// element lose a size beyond the bound of the style length they stand for, and an element that
+// enlarges its font inside another that does is taken out (its text stays), so fonts do not
+// compound.
+TEST_F(ContentRewriteTest, MarkupSizesABoxNoLargerThanAStyleCould) {
+  setLoadImage(true);
+  std::string bigs;
+  for (int i = 0; i < 40; ++i) bigs += "<big>";
+  bigs += "字";
+  for (int i = 0; i < 40; ++i) bigs += "</big>";
+  struct Case {
+    std::string markup;
+    const char* expected;  // the post's markup as it reaches the page
+  };
+  const Case cases[] = {
+      {bigs, "<big>字</big>"},
+      {R"~(<big>大<b>粗<big>更大</big></b></big>)~", "<big>大<b>粗更大</b></big>"},
+      {R"~(<h1>标<b><h1>题<h2>再</h2></h1></b></h1><big><h3>三</h3></big>)~",
+       "<h1>标<b>题再</b></h1><big>三</big>"},
+      {R"~(<table width="100000" height="100000" border="3000" cellpadding="3000" cellspacing="3000"><tr height="100000"><td width="1001" height="100000">格</td><th width="101%" height="50%">头</th></tr></table>)~",
+       "<table><tr><td>格</td><th>头</th></tr></table>"},
+      {R"~(<table><colgroup width="100000"><col width="100000" span="2"></colgroup><tr><td>格</td></tr></table>)~",
+       R"~(<table><colgroup><col span="2"></colgroup><tr><td>格</td></tr></table>)~"},
+      {R"~(<hr size="100000" width="100000"><hr size="49">)~", "<hr><hr>"},
+      {R"~(<video src="http://v.example.com/a.mp4" width="100000" height="100000"></video>)~",
+       R"~(<video src="http://v.example.com/a.mp4"></video>)~"},
+      {R"~(<img src="http://img.example.com/pic/a.jpg" width="100000" height="100000" border="3000">)~",
+       R"~(<img src="http://img.example.com/pic/a.jpg">)~"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markup);
+    EXPECT_EQ(rewritten(c.markup), asWritten(c.expected));
+  }
+}
+
+// A size attribute is read as the browsers read it: a number after spaces (and a plus sign,
+// which some of their readers take), anything after it ignored.
+TEST(PostStyleAllowList, SizeAttributesAreReadAsTheBrowserReadsThem) {
+  struct Case {
+    const char* element;
+    const char* attribute;
+    const char* value;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"table", "height", "1000", true},
+      {"table", "height", "1000.5", false},
+      {"table", "height", " \t\n1001", false},
+      {"table", "height", "+100000", false},
+      {"table", "height", "-100000", false},
+      {"table", "height", "100000000000000000000000000000000000000", false},
+      {"table", "height", "1e9", true},  // read as 1
+      {"td", "height", "50%", false},
+      {"td", "width", "100%", true},
+      {"td", "width", "100.5%", false},
+      {"img", "width", "1000px", true},
+      {"img", "width", "x1000", false},
+      {"table", "border", "48", true},
+      {"table", "border", "+49", false},
+      {"table", "border", "", true},
+      {"table", "border", "border", true},
+      {"table", "cellspacing", "0049", false},
+      {"hr", "size", "48", true},
+      {"hr", "size", "49", false},
+      // A font's size is a step the browser keeps between 1 and 7.
+      {"font", "size", "+100", true},
+      {"td", "colspan", "100000", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.element) + " " + c.attribute + "=\"" + c.value + "\"");
+    EXPECT_EQ(keptPostSizeAttribute(c.element, c.attribute, c.value), c.kept);
   }
 }
 
