@@ -12,8 +12,11 @@ hold up the frame's own work). One run measures, in rounds side by side:
   thread's posts in the reader (and of its title, which the reader's template shows before the
   reader asks for the page, 0.15 s after the template has loaded), and, once the screens rest,
   to the first paint of the posts in the frame that then shows them (a frame loaded again
-  paints them anew); each round says its open less the reader's wait before it asks for the
-  page, its turn and their ratio;
+  paints them anew); the documents the reader's frame says it shows for the open (its 'ready':
+  two, the template and the posts, when the page comes before its loading page), and the
+  open's way as the page sees it (the spare frame taken, each document given and shown, the
+  documents and the screen's pictures fetched); each round says its open less the reader's
+  wait before it asks for the page, its turn and their ratio;
 - turn: a click on the footer's next-page link, to the first paint of the next page's posts;
 - tap: a single tap on a post's text toggles the bars: the time to the first change of the
   bars on the page, less the app's own delays (the wait for a second tap, 0.35 s, and the
@@ -26,6 +29,10 @@ qimu's CPU per turn (and per 100 KB of the site's page turned) and the documents
 frame says it shows for a turn (its 'ready'; one when the page comes before its loading page);
 then, once: the CPU qimu takes while the browser shows the reader doing nothing, and qimu's
 resident memory before and after 100 page turns.
+
+The first round is the session's first open (the browser has none of the screen's pictures
+yet) and is reported apart; the rounds after it go at the machine's own load and beside
+`--heavy` busy processes in turn, each reported with the load average it ran at.
 
 Each figure is printed as it is made, then as a median with its spread (least and most) and,
 where it has the unit of one, as the median of its ratios to the turn of the same round. A
@@ -84,8 +91,15 @@ PAINT_WATCH = r"""
     el.setAttribute('elementtiming', 'qb');
     for (var c = el.firstElementChild; c; c = c.nextElementSibling) mark(c);
   };
+  // When each document came into the frame in place of the one before (epoch ms).
+  window.__qbDocuments = [];
   new MutationObserver(function (changes) {
-    changes.forEach(function (c) { c.addedNodes.forEach(mark); });
+    changes.forEach(function (c) {
+      if (c.target === document && c.addedNodes.length) {
+        window.__qbDocuments.push(performance.timeOrigin + performance.now());
+      }
+      c.addedNodes.forEach(mark);
+    });
   }).observe(document, { childList: true, subtree: true });
   new PerformanceObserver(function (list) {
     list.getEntries().forEach(function (e) {
@@ -107,7 +121,18 @@ PAINT_WATCH = r"""
 # documents the reader's frame said it shows (its 'ready').
 WATCH_SCRIPT = """
 if (!window.__qb) {
-  window.__qb = { tap: 0, lifted: 0, change: 0, before: null, tapping: false, readies: 0 };
+  window.__qb = { tap: 0, lifted: 0, change: 0, before: null, tapping: false, readies: 0,
+                  trail: null };
+  var now = function () { return performance.timeOrigin + performance.now(); };
+  var readerFrame = function () { return document.querySelector('.v[data-class="KWWebView"] iframe'); };
+  // An open's way on the page (epoch ms): when the reader's frame came into its view, when
+  // each document was given to it (its key) and when it said it shows each.
+  var follow = function () {
+    var t = __qb.trail, f = readerFrame();
+    if (!t || !f) return;
+    if (!t.framed) t.framed = now();
+    if (f.dataset.key && t.keys.indexOf(f.dataset.key) < 0) { t.keys.push(f.dataset.key); t.given.push(now()); }
+  };
   var bars = function () {
     var web = document.querySelector('#screen .v[data-class="KWWebView"]');
     var screen = document.getElementById('screen');
@@ -128,7 +153,10 @@ if (!window.__qb) {
   addEventListener('message', function (e) {
     if (!e.data) return;
     var reader = document.querySelector('.v[data-class="KWWebView"] iframe');
-    if (e.data.kind === 'ready' && reader && e.source === reader.contentWindow) __qb.readies++;
+    if (e.data.kind === 'ready' && reader && e.source === reader.contentWindow) {
+      __qb.readies++;
+      if (__qb.trail) __qb.trail.shown.push(now());
+    }
     if (e.data.kind === 'up') lifted();
     // What the frame made of the last drag across it: a swipe (of so many seconds) or a
     // selection.
@@ -137,6 +165,7 @@ if (!window.__qb) {
   }, true);
   addEventListener('pointerup', lifted, true);
   new MutationObserver(function () {
+    follow();
     if (__qb.tapping && __qb.tap && !__qb.change && bars() !== __qb.before) {
       __qb.change = performance.timeOrigin + performance.now();
     }
@@ -393,7 +422,8 @@ class Bench:
         self.r = reader
         self.program = program
         self.log = log
-        self.figures = {name: [] for name in ("open", "open title", "open kept", "turn", "tap", "turn bytes", "flick bytes",
+        self.figures = {name: [] for name in ("open", "open title", "open kept", "open documents",
+                                              "open way", "turn", "tap", "turn bytes", "flick bytes",
                                               "cold start", "turn CPU", "turn CPU per 100 KB",
                                               "turn documents")}
 
@@ -434,6 +464,8 @@ class Bench:
         row = s.find("UILabel", text=THREAD, timeout=30)
         self.list_rests()
         self.watch()
+        self.r.page("__qb.readies = 0; __qb.trail = { framed: 0, keys: [], given: [], shown: [] };"
+                    "performance.clearResourceTimings();")
         s.tap(row)
         # (Its template first, then its posts: the second document.)
         self.r.shown_on_the_page("the thread never opened", lambda state: state[2] >= 2)
@@ -451,11 +483,55 @@ class Bench:
         if kept is not None:
             self.figures["open kept"].append(kept - up)
         self.figures["open"].append(ms)
-        if titled is not None:
-            self.figures["open title"].append(titled - up)
+        self.figures["open title"].append(titled - up if titled is not None else float("nan"))
+        documents = self.r.page("return __qb.readies;")
+        self.figures["open documents"].append(documents)
+        way = self.open_way(up, shown)
+        self.figures["open way"].append(way)
         self.log(f"open: the thread's posts painted {ms:.0f} ms after the tap"
-                 + (f" (its title {titled - up:.0f} ms)" if titled is not None else "")
-                 + (f", in the frame that stays {kept - up:.0f} ms" if kept is not None else ""))
+                 + (f" (its title {titled - up:.0f} ms)" if titled is not None else " (its title not painted apart)")
+                 + (f", in the frame that stays {kept - up:.0f} ms" if kept is not None else "")
+                 + f"; {documents} document(s) in the reader's frame; load {os.getloadavg()[0]:.1f}")
+        self.log("  its way: " + ", ".join(f"{name} {at:.0f}" for name, at in way.items()))
+
+    def open_way(self, up, painted):
+        """Where an open's time goes, in ms after the tap, as the page saw it: the reader's frame
+        in its view (the spare frame taken), each document given to it and said shown, the
+        frame's documents fetched (the first comes with the feed), the screen's pictures the
+        page fetched meanwhile (the reader's bars), and the posts painted."""
+        t = self.r.page("return __qb.trail;") or {}
+        fetched = self.r.page(
+            "var up = arguments[0];"
+            "return performance.getEntriesByType('resource').filter(function (r) {"
+            "  return performance.timeOrigin + r.startTime >= up; }).map(function (r) {"
+            "  return [r.name, performance.timeOrigin + r.startTime, performance.timeOrigin + r.responseEnd,"
+            "          r.transferSize]; });", up) or []
+        way = {}
+        if t.get("framed"):
+            way["frame in its view"] = t["framed"] - up
+        for n, at in enumerate(t.get("given", [])):
+            way[f"document {n + 1} given"] = at - up
+            if n < len(t.get("shown", [])):
+                way[f"document {n + 1} shown"] = t["shown"][n] - up
+        documents = [f for f in fetched if "/frame/" in f[0] and "/frame/spare/" not in f[0]]
+        for n, f in enumerate(documents):
+            way[f"document fetch {n + 1}"] = f[2] - f[1]
+        # (A picture the browser keeps is taken from its cache: nothing comes over the network.)
+        pictures = [f for f in fetched if "/img/" in f[0] and f[3] > 0]
+        way["screen pictures fetched"] = len(pictures)
+        if pictures:
+            way["screen pictures in"] = max(f[2] for f in pictures) - up
+            way["screen pictures KB"] = sum(f[3] for f in pictures) / 1024
+        # When each document came into the reader's frame, by the frame's own clock (the page
+        # hears its 'ready' only once its own work lets it).
+        came = [at for at in (self.r.frame("return window.__qbDocuments || [];") or []) if at >= up]
+        for n, at in enumerate(came):
+            way[f"document {n + 1} in the frame"] = at - up
+        title = self.r.first_paint(True, up, lambda text: THREAD in text and not text.startswith("post:"))
+        if title is not None:
+            way["title painted"] = title - up
+        way["posts painted"] = painted - up
+        return way
 
     def turn(self, page):
         network_events(self.r.driver)
@@ -594,15 +670,83 @@ def cold_start(qimu, driver, log):
 
 
 def spread(values, unit=""):
+    values = [v for v in values if v == v]
     if not values:
         return "(none)"
     return f"{median(values):.0f}{unit} ({min(values):.0f}-{max(values):.0f})"
 
 
+class Busy:
+    """`count` processes that keep a core each busy until stopped: a heavy load beside qimu
+    and the browser."""
+
+    def __init__(self, count):
+        import subprocess
+        self.processes = [subprocess.Popen([sys.executable, "-c", "while True: pass"])
+                          for _ in range(count)]
+
+    def stop(self):
+        for process in self.processes:
+            process.terminate()
+        for process in self.processes:
+            process.wait()
+        self.processes = []
+
+
+def print_opens(load, rounds, heavy):
+    """The opens of the rounds at one load: to the posts, less the reader's wait, to the
+    title, whether the title was painted before the posts, and each as a ratio to the round's
+    turn."""
+    if not rounds:
+        return
+    what = {"first": "the session's first open",
+            "light": "later opens at the machine's own load",
+            "heavy": f"later opens beside {heavy} busy processes"}[load]
+    loads = [r["load average"] for r in rounds]
+    print(f"  {what} (load {min(loads):.1f}-{max(loads):.1f}, {len(rounds)} round(s)):")
+
+    def ratio(key, less=0):
+        values = [(r[key] - less) / r["turn"] for r in rounds if r[key] == r[key]]
+        return f"{median(values):.2f}x a turn" if values else "(none)"
+    print(f"    tap to its posts painted: {spread([r['open'] for r in rounds], ' ms')}, {ratio('open')}; "
+          f"less the reader's {READER_WAIT_MS} ms wait "
+          f"{spread([r['open'] - READER_WAIT_MS for r in rounds], ' ms')}, {ratio('open', READER_WAIT_MS)}")
+    titled = [r for r in rounds if r["open title"] == r["open title"]]
+    before = sum(1 for r in titled if r["open title"] < r["open"])
+    print(f"    to the thread's title (the reader's template) painted: "
+          f"{spread([r['open title'] for r in rounds], ' ms')}, {ratio('open title')}; painted before "
+          f"the posts in {before} of {len(rounds)} round(s)")
+    print(f"    to the posts painted in the frame that stays: {spread([r['open kept'] for r in rounds], ' ms')}, "
+          f"{ratio('open kept')}")
+
+
+def print_first_open_way(rounds):
+    """Where the session's first open spends its time, beside the later opens at the machine's
+    own load (medians), in ms after the tap."""
+    first = [r["open way"] for r in rounds if r["load"] == "first"]
+    later = [r["open way"] for r in rounds if r["load"] == "light"]
+    if not first:
+        return
+    names = list(first[0]) + [n for way in later for n in way if n not in first[0]]
+    names = list(dict.fromkeys(names))
+    print("  where the first open's time goes (after the tap; later opens at the machine's own load "
+          "beside it):")
+    for name in names:
+        mine = first[0].get(name)
+        others = [way[name] for way in later if name in way]
+        print(f"    {name}: {'-' if mine is None else f'{mine:.0f}'}"
+              + (f" (later {spread(others)})" if others else ""))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--qimu", required=True)
-    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--rounds", type=int, default=9,
+                        help="rounds of open, tap, turns: the first (the session's first open) "
+                             "apart, then light and heavy load in turn")
+    parser.add_argument("--heavy", type=int, default=os.cpu_count(),
+                        help="busy processes run beside the heavy rounds (0: no heavy rounds)")
+    parser.add_argument("--cold-starts", type=int, default=5)
     parser.add_argument("--idle-seconds", type=float, default=20)
     parser.add_argument("--memory-turns", type=int, default=100)
     args = parser.parse_args()
@@ -620,7 +764,7 @@ def main():
 
     try:
         driver = open_browser(chromium, driver_path, home)
-        colds = [cold_start(args.qimu, driver, log) for _ in range(args.rounds)]
+        colds = [cold_start(args.qimu, driver, log) for _ in range(args.cold_starts)]
         program = Program([args.qimu], env)
         address = program.wait_for("qimu: the application is at ", timeout=60).rsplit(" ", 1)[1]
         driver.get(address)
@@ -629,24 +773,34 @@ def main():
         bench.figures["cold start"] = colds
         bench.to_board()
         rounds = []
-        for _ in range(args.rounds):
-            first = len(bench.figures["turn"])
-            bench.open_thread()
-            bench.tap()
-            for page in range(1, PAGES):
-                bench.turn(page)
-            turn = median(bench.figures["turn"][first:])
-            turn_bytes = median(bench.figures["turn bytes"][first:])
+        for n in range(args.rounds):
+            # The first round is the session's first open; then light and heavy load in turn.
+            load = "first" if n == 0 else "heavy" if n % 2 and args.heavy > 0 else "light"
+            busy = Busy(args.heavy if load == "heavy" else 0)
+            try:
+                first = len(bench.figures["turn"])
+                bench.open_thread()
+                bench.tap()
+                for page in range(1, PAGES):
+                    bench.turn(page)
+                turn = median(bench.figures["turn"][first:])
+                turn_bytes = median(bench.figures["turn bytes"][first:])
+                load_average = os.getloadavg()[0]
+            finally:
+                busy.stop()
             bench.back_to_first()
             bench.close_thread()
             bench.flick()
             opened = bench.figures["open"][-1]
-            log(f"round {len(rounds) + 1}: open {opened:.0f} ms, less the reader's {READER_WAIT_MS} ms wait "
-                f"{opened - READER_WAIT_MS:.0f} ms, title {(bench.figures['open title'] or [float('nan')])[-1]:.0f} ms, "
+            titled = bench.figures["open title"][-1]
+            log(f"round {len(rounds) + 1} ({load} load, {load_average:.1f}): open {opened:.0f} ms, less the "
+                f"reader's {READER_WAIT_MS} ms wait {opened - READER_WAIT_MS:.0f} ms, title {titled:.0f} ms, "
                 f"turn {turn:.0f} ms; open less the wait {(opened - READER_WAIT_MS) / turn:.2f}x the turn")
-            rounds.append({"turn": turn, "open": opened,
-                           "open title": (bench.figures["open title"] or [float("nan")])[-1],
+            rounds.append({"load": load, "load average": load_average, "turn": turn, "open": opened,
+                           "open title": titled,
                            "open kept": (bench.figures["open kept"] or [float("nan")])[-1],
+                           "open documents": bench.figures["open documents"][-1],
+                           "open way": bench.figures["open way"][-1],
                            "tap": bench.figures["tap"][-1],
                            "flick": bench.figures["flick bytes"][-1] / turn_bytes})
         # Idle with the reader open, then memory over many turns.
@@ -676,15 +830,13 @@ def main():
         print(f"\nMedians (least-most) of {args.rounds} rounds on the sample site; the ratios are "
               "medians of each round's figure over its own page turn:", flush=True)
         print(f"  page turn (next-page click to the next page's posts painted): {spread(f['turn'], ' ms')}")
-        print(f"  open a thread from its list (tap to its posts painted): {spread(f['open'], ' ms')}, "
-              f"{median([r['open'] / r['turn'] for r in rounds]):.2f}x a turn")
-        print(f"  open less the reader's {READER_WAIT_MS} ms wait: "
-              f"{spread([o - READER_WAIT_MS for o in f['open']], ' ms')}, "
-              f"{median([(r['open'] - READER_WAIT_MS) / r['turn'] for r in rounds]):.2f}x a turn")
-        print(f"  open, to the thread's title (the reader's template) painted: {spread(f['open title'], ' ms')}, "
-              f"{median([r['open title'] / r['turn'] for r in rounds]):.2f}x a turn")
-        print(f"  open, to the posts painted in the frame that stays: {spread(f['open kept'], ' ms')}, "
-              f"{median([r['open kept'] / r['turn'] for r in rounds]):.2f}x a turn")
+        for load in ("first", "light", "heavy"):
+            print_opens(load, [r for r in rounds if r["load"] == load], args.heavy)
+        print_first_open_way(rounds)
+        twos = sum(1 for r in rounds if r["open documents"] == 2)
+        print(f"  documents the reader's frame shows per open: "
+              f"{spread([r['open documents'] for r in rounds])}; two (its template, then its posts) in "
+              f"{twos} of {len(rounds)} opens")
         print(f"  tap to the bars' change, less the app's {SINGLE_TAP_DELAY_MS} ms: {spread(f['tap'], ' ms')}, "
               f"{median([r['tap'] / r['turn'] for r in rounds]):.2f}x a turn")
         print(f"  cold start to {HOME_TEXT} painted: {spread(f['cold start'], ' ms')}, "

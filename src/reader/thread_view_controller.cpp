@@ -301,14 +301,17 @@ void ThreadViewController::starParse() {
     hideActive();
     return;
   }
+  // The template shows the thread's title over an empty page already: its loading header is
+  // written, as a turn's, only when the page is late, so a page that comes sooner is the
+  // template's one next document.
   OptString last = mBBSItem_->getHistoryUrl();
   if (last) {
     loadingPage_ = std::max(mBBSItem_->mLastPageIndex, 1);
-    generateLoadingHtml(loadingPage_);
+    generateLoadingHtmlSoon(loadingPage_);
     if (!parsePage(last)) hideActive();
   } else {
     loadingPage_ = 1;
-    generateLoadingHtml(1);
+    generateLoadingHtmlSoon(1);
     if (!parsePage(mBBSItem_->urlString)) hideActive();
   }
 }
@@ -485,8 +488,8 @@ void ThreadViewController::generateHTML() {
                       static_cast<uint64_t>(std::max<int64_t>(total, 0)), viewType_ > 0, true);
   updatePostSection(posterName_, poster_, postList_, viewType_ > 0, current);
   updateFooterSection(current, total);
-  // A turned page shown in place of the one before opens at its top, where the loading
-  // header would have put it.
+  // A page shown in place of the one before (or of the template) opens at its top, where the
+  // loading header would have put it.
   if (turned) scrollPageToTop();
   hideActive();
   if (enableShowAuthor() && !Settings::defaultSetting()->showTip1()) {
@@ -541,7 +544,7 @@ void ThreadViewController::loadHelpPage() {
 }
 
 void ThreadViewController::loadErrorPage() {
-  // A turn's failed page keeps its header over the error.
+  // An open's or a turn's failed page keeps its loading header over the error.
   generateDueLoadingHtml();
   htmlType_ = kThreadHtmlError;
   performStep(0, "hideActive", &ThreadViewController::hideActive);

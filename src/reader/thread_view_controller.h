@@ -94,8 +94,8 @@ class ThreadViewController : public KWProgressKeyViewController,
  public:
   // The reader's interface file.
   static constexpr char kInterfaceFile[] = "ThreadViewController";
-  // How long a page turn shows the page it leaves before the loading header of the page it
-  // goes to (seconds).
+  // How long a page turn shows the page it leaves (an open, the thread's template) before the
+  // loading header of the page it goes to (seconds).
   static constexpr double kLoadingPageDelay = 0.15;
   // The objects of the class's interface file, freshly made (its library's set-up registers it).
   static std::vector<ObjectPtr> interfaceFileObjects();
@@ -218,10 +218,11 @@ class ThreadViewController : public KWProgressKeyViewController,
   void generateHTML();
   // The header of page n while it loads; posts and footer emptied.
   void generateLoadingHtml(int64_t page);
-  // A page turn's loading header, written only when the page is not shown within
-  // kLoadingPageDelay: a page that comes sooner takes the place of the one shown with no
-  // loading document between them (the browser showing the web view is sent one document for
-  // the turn, not two). Either way the turned page opens at its top.
+  // The loading header of an open's or a turn's page, written only when the page is not shown
+  // within kLoadingPageDelay: a page that comes sooner takes the place of the one shown (the
+  // template, or the page turned from) with no loading document between them (the browser
+  // showing the web view is sent one document for the page, not two). Either way the page
+  // opens at its top.
   void generateLoadingHtmlSoon(int64_t page);
   // Writes the loading header still due (nothing when none is) and puts the page at its top.
   void generateDueLoadingHtml();

@@ -44,6 +44,62 @@ def reader_frame_is_the_spare(screen, spare_src):
         "return !!f && f !== window.qimuSpare && !!f.qimuShows && !f.closest('#screen');"), timeout=20)
 
 
+# Put in the display's page before its own script: the feed's messages pass as they come,
+# but for a while the walk asks for (`qimuFeedHeld`, released by `qimuReleaseFeed`).
+FEED_HOLD = r"""
+(function () {
+  if (window.top !== window || !window.EventSource) return;
+  var Source = window.EventSource, deliver = null;
+  window.qimuFeedHeld = null;
+  window.qimuReleaseFeed = function () {
+    var held = window.qimuFeedHeld || [];
+    window.qimuFeedHeld = null;
+    held.forEach(function (e) { if (deliver) deliver(e); });
+  };
+  window.EventSource = function (url, options) {
+    var source = new Source(url, options), handler = null;
+    Object.defineProperty(source, 'onmessage', {
+      get: function () { return handler; }, set: function (h) { handler = h; } });
+    deliver = function (e) {
+      if (handler) handler.call(source, e);
+      if (window.qimuAfterDelivery) window.qimuAfterDelivery();
+    };
+    source.addEventListener('message', function (e) {
+      if (window.qimuFeedHeld) window.qimuFeedHeld.push(e); else deliver(e);
+    });
+    return source;
+  };
+  window.EventSource.prototype = Source.prototype;
+})();
+"""
+
+# Once the reader's frame comes into the page, the feed is held until the frame has told the
+# pictures of its first document (the thread's template), so the template shows before the
+# thread's posts come; the page notes what the reader's frame showed when it asked for the
+# next spare frame's key.
+SPARE_AFTER_THE_POSTS_WATCH = (
+    "window.qimuSpareAskedWhile = null; window.qimuWalkFetch = window.fetch;"
+    "var reader = function () {"
+    "  var f = document.querySelector('#screen iframe'); return f && f.qimuKeys ? f : null; };"
+    "window.fetch = function (to) {"
+    "  var f = reader();"
+    "  if (to === 'api/spare-frame' && f && !window.qimuSpareAskedWhile) {"
+    "    window.qimuSpareAskedWhile = f.qimuKeys.indexOf(f.qimuShows) > 0 ? 'a later document' :"
+    "      f.qimuShows === f.qimuKeys[0] ? 'its first document' : 'no document of its view';"
+    "  }"
+    "  return window.qimuWalkFetch.apply(this, arguments);"
+    "};"
+    "var holding = true;"
+    "window.qimuAfterDelivery = function () {"
+    "  if (holding && reader()) { holding = false; window.qimuFeedHeld = []; }"
+    "};"
+    "addEventListener('message', function (e) {"
+    "  var f = reader();"
+    "  if (!window.qimuFeedHeld || !f || e.source !== f.contentWindow || !e.data) return;"
+    "  if (e.data.kind === 'images' && e.data.key === f.qimuKeys[0]) window.qimuReleaseFeed();"
+    "});")
+
+
 # What goes wrong in the hand-over of the spare frame to the reader, each set up in the page
 # once the spare is ready, with what tells that it went wrong, how it is undone, and what the
 # page is to hold once the thread shows (None: nothing more to check).
@@ -74,6 +130,61 @@ HAND_OVER_FAULTS = (
 )
 
 
+# On the display's page: the documents the reader's frame says it shows (its 'ready'), and how
+# long the reader's loading cover ("下载第N页...") showed, from the tap on.
+OPEN_DOCUMENTS_WATCH = r"""
+window.qimuOpenReadies = 0;
+window.qimuOpenCover = [null, null];
+if (!window.qimuOpenWatch) {
+  window.qimuOpenWatch = true;
+  addEventListener('message', function (e) {
+    var f = document.querySelector('#screen iframe');
+    if (f && e.source === f.contentWindow && e.data && e.data.kind === 'ready') qimuOpenReadies++;
+  });
+  new MutationObserver(function () {
+    if (qimuOpenCover[1] !== null) return;
+    var shown = Array.prototype.some.call(document.querySelectorAll('#screen .v[data-class="UILabel"]'),
+      function (l) { return /^下载第\d+页/.test(l.textContent); });
+    if (shown && qimuOpenCover[0] === null) qimuOpenCover[0] = performance.now();
+    if (!shown && qimuOpenCover[0] !== null) qimuOpenCover[1] = performance.now();
+  }).observe(document.getElementById('screen'), { childList: true, subtree: true, characterData: true });
+}
+"""
+# The reader asks for the thread's page this long after its template loaded, and writes its
+# loading page only when the page has not come that long again (its kLoadingPageDelay); the
+# page sees the cover, shown from the template on, come and go each as late as the feed
+# brings it (by up to FEED_JITTER_MS more for one than for the other on a loaded machine).
+OPEN_LOADING_PAGE_AFTER_MS = 150 + 150
+FEED_JITTER_MS = 50
+
+
+def opens_in_two_documents(screen, log):
+    """An open shows the reader's frame two documents: the thread's template (its title over
+    an empty page), then its posts; its loading page between them only when the page was late
+    (the cover showed about the reader's two waits or longer)."""
+    wait_until("no spare frame stands ready", lambda: screen.script(
+        "var f = document.querySelector('iframe.spare');"
+        "return !!f && !!f.qimuShows && !f.closest('#screen');"), timeout=20)
+    screen.script(OPEN_DOCUMENTS_WATCH)
+    screen.tap_found(lambda: screen.find(text=SECOND_PAGE_THREAD))
+    wait_until("the reader never showed the thread's posts", lambda: screen.frame_script(
+        "return document.querySelectorAll('#postwrap .postcontent').length;"), timeout=30)
+    wait_until("the reader's frame never said it shows its newest document", lambda: screen.script(
+        "var f = document.querySelector('#screen iframe'); return !!f && f.qimuShows === f.dataset.key;"),
+        timeout=20)
+    readies, cover = screen.script("return [window.qimuOpenReadies, window.qimuOpenCover];")
+    shown = None if None in cover else round(cover[1] - cover[0])
+    late = shown is not None and shown >= OPEN_LOADING_PAGE_AFTER_MS - FEED_JITTER_MS
+    if readies != 2 and not (late and readies == 3):
+        raise AssertionError(f"the open showed the reader's frame {readies} document(s), not its template "
+                             f"and then its posts (the loading cover showed {shown} ms)")
+    screen.tap_in_frame('a[href="http://back"]')
+    wait_until("the reader did not close", lambda: not screen.views("KWWebView"), timeout=15)
+    screen.wait_for_text(SECOND_PAGE_THREAD)
+    log(f"an open shows the reader's frame {readies} documents: its template, "
+        + ("its loading page (the page was late), " if readies == 3 else "") + "its posts")
+
+
 def opens_despite_hand_over_faults(screen, log):
     """An open whose hand-over of the spare frame goes wrong still shows the thread."""
     for what, fault, went_wrong, undo, after in HAND_OVER_FAULTS:
@@ -96,6 +207,8 @@ def opens_despite_hand_over_faults(screen, log):
 
 
 def walk(screen, log):
+    screen.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FEED_HOLD})
+    screen.driver.refresh()
     # The application opens on its tabs.
     for tab in ("版块", "联盟", "书签"):
         screen.wait_for_text(tab, timeout=30)
@@ -167,9 +280,18 @@ def walk(screen, log):
                   "document.addEventListener('load', function (e) {"
                   "  if (e.target.tagName === 'IFRAME') e.target.qimuLoads = (e.target.qimuLoads || 0) + 1;"
                   "}, true);")
+    # The next spare frame is made once the reader's frame shows the thread's posts, not while
+    # they come (even when its template showed first).
+    screen.script(SPARE_AFTER_THE_POSTS_WATCH)
     screen.tap_found(lambda: screen.find(text=SECOND_PAGE_THREAD))
     wait_until("the reader never showed the thread",
                lambda: SECOND_PAGE_THREAD in (screen.frame_text() or ""), timeout=30)
+    asked_while = wait_until("the page never asked for the next spare frame", lambda: screen.script(
+        "return window.qimuSpareAskedWhile;"), timeout=20)
+    screen.script("window.fetch = window.qimuWalkFetch; window.qimuAfterDelivery = null;")
+    if asked_while != "a later document":
+        raise AssertionError(f"the next spare frame was made while the reader's frame showed {asked_while}, "
+                             "before the thread's posts")
     # The list leaves the page once the reader's screen has slid over it; the reader's frame
     # stays as it is meanwhile (moving it would load its document again).
     def off_page(element):
@@ -207,6 +329,7 @@ def walk(screen, log):
                lambda: abs(screen.top_of(again) - top) < 1, timeout=5)
     screen.screenshot("6-back-at-the-row")
     log("back from the reader, the list shows the same row where it was")
+    opens_in_two_documents(screen, log)
     opens_despite_hand_over_faults(screen, log)
 
     # A flick: the finger drags the list down quickly and lets go; the page draws the glide

@@ -605,6 +605,77 @@ TEST_F(ThreadViewControllerTest, APageThatComesWithinTheDelayIsTheOneDocumentOfI
   EXPECT_EQ(scroller.contentOffset().y, 0);
 }
 
+// An open gives the web view the template (the thread's title over an empty page) and then,
+// when the page comes within the loading page's delay, the page: two documents. Only a page
+// that takes longer shows its loading header (at the page the thread was left at) between them.
+TEST_F(ThreadViewControllerTest, AnOpenWhosePageComesWithinTheDelayShowsTheTemplateThenThePage) {
+  const double quick = ThreadViewController::kLoadingPageDelay / 3;
+  struct Case {
+    int leftAt;
+    double answerAfter;
+    std::vector<std::string> documents;
+  } cases[] = {
+      {1, quick, {"第1页 with 0 posts", "第1页 with 4 posts"}},
+      {1, 1, {"第1页 with 0 posts", "第1页 with 0 posts", "第1页 with 4 posts"}},
+      {2, quick, {"第1页 with 0 posts", "第2页 with 4 posts"}},
+      {2, 1, {"第1页 with 0 posts", "第2页 with 0 posts", "第2页 with 4 posts"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("left at page " + std::to_string(c.leftAt) + ", answered after " +
+                 std::to_string(c.answerAfter) + " s");
+    // A fresh process each time, with nothing read before but what the case says.
+    context.reset();
+    context = std::make_unique<TestContext>();
+    registerClasses();
+    scriptedPages().clear();
+    if (c.leftAt > 1) {
+      BBSItemPtr read = threadItem();
+      read->mLastAccessURL = controllerPageURL(c.leftAt);
+      read->mLastPageIndex = c.leftAt;
+      History::defaultHistory()->addHistory(read);
+    }
+    scriptedPages()["page-timed"] = ScriptedPage{.current = c.leftAt};
+    FakeResponse answer = FakeResponse::text("page-timed");
+    answer.delay = c.answerAfter;
+    fake()->respond("GET", controllerPageURL(c.leftAt), answer);
+
+    reader = std::make_shared<TestReader>();
+    reader->setMBBSItem(threadItem());
+    navigation = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
+    window = std::make_shared<UIWindow>();
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    navigation->pushViewController(reader, false);
+    const auto shown = [&] {
+      const std::string page = value("//span[@class='tp']");
+      const size_t at = page.find("第");
+      if (at == std::string::npos) return std::string("no header");
+      return page.substr(at, page.find(" |") - at) + " with " +
+             std::to_string(values("//div[@class='postcontent']").size()) + " posts";
+    };
+    // The documents as the browser showing the web view is sent them: as they stand between
+    // two pieces of the reader's work.
+    std::vector<std::string> documents;
+    uint64_t version = 0;
+    for (double t = 0; t < 2; t += 0.01) {
+      RunLoop::main().runPending();
+      const uint64_t now = reader->webView() ? reader->webView()->contentVersion() : 0;
+      if (now != version && reader->webView()->document()) {
+        version = now;
+        documents.push_back(shown());
+      }
+      context->clock()->advance(0.01);
+    }
+    EXPECT_EQ(documents, c.documents);
+    EXPECT_EQ(requested(), std::vector<std::string>{controllerPageURL(c.leftAt)});
+    EXPECT_EQ(reader->htmlType(), kThreadHtmlThread);
+    navigation.reset();
+    window.reset();
+    reader.reset();
+    settle(0.5);
+  }
+}
+
 TEST_F(ThreadViewControllerTest, APhoneTurnsOnlyToPortraitEitherWayUpATabletToEveryOrientation) {
   struct Case {
     UserInterfaceIdiom idiom;

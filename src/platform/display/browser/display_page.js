@@ -274,8 +274,10 @@
     return true;
   };
   // The next spare is made once the frame that took the last one has loaded a document of its
-  // view (its 'images'), or a few seconds after it took it: until then the browser's process
-  // for the frames has the view's documents to show.
+  // view after the one it was taken for (its 'images': a thread's posts, after the template
+  // that shows its title), or a few seconds after it took it: until then the browser's process
+  // for the frames has the view's documents to show, and a spare loading in it would hold them
+  // up.
   var kNextSpareLatestMs = 3000;
   var spareAfter = function (frame) {
     clearTimeout(frame.qimuMakesSpare);
@@ -301,6 +303,7 @@
     }
     takeAttributes(frame, fresh);
     frame.qimuKeys = [frame.dataset.key];
+    frame.qimuTakenFor = frame.dataset.key;
     frame.qimuLoadedAt = performance.now();
     sendToFrame(frame, frame.dataset.src, given);
     frame.qimuMakesSpare = setTimeout(function () { spareAfter(frame); }, kNextSpareLatestMs);
@@ -668,7 +671,7 @@
     // still to be followed by the current): the next ones can be sent into it.
     if (d.kind === 'ready' && typeof d.key === 'string') { readyInFrame(frame, d.key); return; }
     if (d.key !== frame.dataset.key) return;
-    if (d.kind === 'images' && frame.qimuMakesSpare) spareAfter(frame);
+    if (d.kind === 'images' && frame.qimuMakesSpare && d.key !== frame.qimuTakenFor) spareAfter(frame);
     if (!fields.hasOwnProperty(d.kind)) return;
     var ev = { type: 'web', view: +frame.closest('.v').dataset.id, kind: d.kind, key: d.key };
     fields[d.kind].forEach(function (f) { if (f in d) ev[f] = d[f]; });
