@@ -22,6 +22,8 @@
 #include "sample-site/generated_forum.h"
 #include "sample-site/member_endpoints.h"
 #include "sample-site/sample_site_fixture.h"
+#include "sample-site/social_login_endpoints.h"
+#include "site/login/social_login_round.h"
 #include "site/login/bbs_login_center.h"
 #include "site/login/kiv_bbs_user.h"
 #include "site/model/kiv_bbs_item.h"
@@ -170,7 +172,7 @@ TEST_F(SiteReplyEndToEndTest, AReplyIsTakenAndShowsWhenTheThreadIsReloaded) {
   EXPECT_EQ(posted[0].header("Referer"), kLastPage);
   EXPECT_EQ(posted[0].header("X-Requested-With"), "XMLHttpRequest");
   EXPECT_NE(posted[0].header("Cookie").find("_xs="), std::string::npos)
-      << "the shared cookie store carries the session";
+      << "the account's session goes with the reply";
 
   reader->refreshCurrentPage();
   settle();
@@ -187,6 +189,46 @@ TEST_F(SiteReplyEndToEndTest, AReplyIsTakenAndShowsWhenTheThreadIsReloaded) {
   ASSERT_FALSE(shown.empty());
   EXPECT_NE(shown.back().find("<script>alert(1)</script> & 带水"), std::string::npos)
       << shown.back();
+}
+
+// A reply goes out as the account the person sees: after a member logs out and logs in
+// through a social platform, the reply is the social member's, although the cookie store
+// still holds the first member's session; on a fresh home a social login alone replies too.
+TEST_F(SiteReplyEndToEndTest, AReplyIsByTheAccountLoggedInAfterASwitchOrASocialLoginAlone) {
+  for (const bool switched : {false, true}) {
+    SCOPED_TRACE(switched ? "hiker, logged out, then the social login" : "the social login alone");
+    if (switched) {
+      logIn();
+      BBSLoginCenter::loginCenter()->logOut();
+    }
+    testing::logInThroughSocialPlatform();
+    open(kLastPage);
+    const size_t before = replies().size();
+    const std::string text = switched ? "换个帐号再来" : "第一次用QQ登录";
+    ASSERT_EQ(send(text), "回复成功");
+    const auto posted = requestsTo("/ajax/reply/full");
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted.back().header("Cookie").find("_xs="), std::string::npos)
+        << "no other account's session goes with the reply: " << posted.back().header("Cookie");
+    reader->refreshCurrentPage();
+    settle();
+    ASSERT_EQ(replies().size(), before + 1);
+    EXPECT_EQ(replies().back(), std::string(sample::kSocialMemberName) + ": " + text +
+                                    " [发自iPhone客户端 • 栖木漫阅]");
+    BBSLoginCenter::loginCenter()->logOut();
+  }
+}
+
+// Logged out while the editor is open, a reply is not sent under whatever session the cookie
+// store still holds: the send is refused, saying why.
+TEST_F(SiteReplyEndToEndTest, AReplyWithNobodyLoggedInIsRefusedSayingWhy) {
+  logIn();
+  open(kLastPage);
+  BBSLoginCenter::loginCenter()->logOut();
+  const SendStep step = reader->ReplyPostRequestMessage(*reader, "没登录也想说两句");
+  EXPECT_EQ(step.outcome, SendOutcome::Refused);
+  EXPECT_EQ(step.message, "尚未登录无法回帖");
+  EXPECT_FALSE(step.request);
 }
 
 // A reply to one of the site's generated threads, opened as the hot list opens threads
