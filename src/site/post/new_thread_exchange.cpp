@@ -35,7 +35,7 @@ void addExchangeHeaders(HttpRequest& request, bool withReferer) {
   // before a social login): the topic is by the account the person sees.
   request.setUseCookiePersistence(false);
   request.setRequestCookies(
-      BBSLoginCenter::loginCenter()->mLoginResCookie().value_or(std::vector<HttpCookie>()));
+      Settings::defaultSetting()->requestUseCustomCookies().value_or(std::vector<HttpCookie>()));
 }
 
 std::shared_ptr<HttpRequest> exchangeForm(const std::string& path) {

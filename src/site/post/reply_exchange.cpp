@@ -50,9 +50,9 @@ SendStep ReplyExchange::requestStep(const ReplyChoice& choice, const std::string
   // The reply goes out under the session of the account the person sees, and that one only:
   // the shared cookie store may still hold another account's session (one logged out, or the
   // one before a social login), which the site would take for the author.
-  std::shared_ptr<BBSLoginCenter> center = BBSLoginCenter::loginCenter();
-  std::optional<std::vector<HttpCookie>> session = center->mLoginResCookie();
-  if (!center->isLogined() || !session) {
+  const auto settings = Settings::defaultSetting();
+  std::optional<std::vector<HttpCookie>> session = settings->requestUseCustomCookies();
+  if (!settings->isLogined() || !session) {
     return SendStep{SendOutcome::Refused, std::string(kReplyWithoutSessionText)};
   }
   OptString formId = replyParam(params, "currformid");
@@ -66,6 +66,7 @@ SendStep ReplyExchange::requestStep(const ReplyChoice& choice, const std::string
   OptString codeResult;
   if (codeNeeded) {
     bool cancelled = false;
+    std::shared_ptr<BBSLoginCenter> center = BBSLoginCenter::loginCenter();
     code = center->CheckValideCode(&cancelled, token, choice.threadAddress, std::nullopt);
     if (cancelled) return SendStep{SendOutcome::Cancelled};
     if (kivBBSUserPtr user = center->currentSiteUser()) codeResult = user->checkResultVCString();
