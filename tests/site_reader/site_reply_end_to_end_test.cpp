@@ -267,6 +267,32 @@ TEST_F(SiteReplyEndToEndTest, AThreadOpenedAgainAfterAReplyShowsIt) {
                                   ": 小心别坐上去 [发自iPhone客户端 • 栖木漫阅]");
 }
 
+// With the response cache on, a thread of one page opened as the hot list opens threads
+// ("/<id>.html"), replied to, and opened again from the hot list shows the reply: the copy of
+// the page kept from before the reply does not stand in for it.
+TEST_F(SiteReplyEndToEndTest, AThreadOpenedAgainFromTheHotListAfterAReplyShowsIt) {
+  HttpRequest::setDefaultCacheEnabled(true);
+  logIn();
+  std::string id;
+  for (int n = 0; n < sample::generatedThreadCount("1", "13") && id.empty(); ++n) {
+    const std::string candidate = sample::generatedThreadId("1", "13", n);
+    if (sample::generatedThreadPages(candidate) == 1) id = candidate;
+  }
+  ASSERT_FALSE(id.empty()) << "the board has a thread of one page";
+  const std::string hotListAddress = "http://bbs.example.com/" + id + ".html";
+  open(hotListAddress);
+  ASSERT_TRUE(HttpRequest::defaultCache()->cachedResponseForURL(*URL::parse(hotListAddress)))
+      << "the page read is kept";
+  const size_t before = replies().size();
+  ASSERT_EQ(send("热帖里再打开也看得到"), "回复成功");
+
+  open(hotListAddress);
+  EXPECT_EQ(reader->currentURL(), hotListAddress);
+  ASSERT_EQ(replies().size(), before + 1);
+  EXPECT_EQ(replies().back(), std::string(sample::kSampleMemberName) +
+                                  ": 热帖里再打开也看得到 [发自iPhone客户端 • 栖木漫阅]");
+}
+
 // Answers that are no page reach the reader as failures through the real transport: a gzip
 // stream cut short (its Content-Length the half's), high bytes, a page's text followed by
 // binary data. The reader shows its error page, and neither the history nor the response
