@@ -109,6 +109,9 @@ def favourite_union(s, log):
     s.tap_found(lambda: wait_until("the composer shows no group button",
                                    lambda: composer_button(0), 15), "the composer's group button")
     s.tap_text("联盟", "UILabel", exact=True, timeout=15, inside="UITableView")
+    # The group chosen, back at the composer: its board button names the favourite union.
+    bar_back(s)
+    s.wait_for_text(UNION, timeout=15, inside="OwnerAndTopicCell")
     s.tap_found(lambda: wait_until("the composer shows no board button",
                                    lambda: composer_button(1), 15), "the composer's board button")
     s.wait_for_text("选择联盟", timeout=15)
