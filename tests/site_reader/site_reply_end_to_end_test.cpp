@@ -133,6 +133,16 @@ class SiteReplyEndToEndTest : public sample::SampleSiteTest {
     return result.message.value_or("<no message>");
   }
 
+  // The address, as the hot list gives it ("/<id>.html"), of a generated thread of one page;
+  // "" when the board has none.
+  static std::string hotListAddressOfAThreadOfOnePage() {
+    for (int n = 0; n < sample::generatedThreadCount("1", "13"); ++n) {
+      const std::string id = sample::generatedThreadId("1", "13", n);
+      if (sample::generatedThreadPages(id) == 1) return "http://bbs.example.com/" + id + ".html";
+    }
+    return {};
+  }
+
   // The replies of the page shown, as the site's parser reads them (paragraphs joined by a
   // space).
   std::vector<std::string> replies() {
@@ -235,13 +245,9 @@ TEST_F(SiteReplyEndToEndTest, AReplyWithNobodyLoggedInIsRefusedSayingWhy) {
 // ("/<id>.html"), shows when the page is reloaded, as on the site's stored threads.
 TEST_F(SiteReplyEndToEndTest, AReplyToAGeneratedThreadShowsWhenThePageIsReloaded) {
   logIn();
-  std::string id;
-  for (int n = 0; n < sample::generatedThreadCount("1", "13") && id.empty(); ++n) {
-    const std::string candidate = sample::generatedThreadId("1", "13", n);
-    if (sample::generatedThreadPages(candidate) == 1) id = candidate;
-  }
-  ASSERT_FALSE(id.empty()) << "the board has a thread of one page";
-  open("http://bbs.example.com/" + id + ".html");
+  const std::string address = hotListAddressOfAThreadOfOnePage();
+  ASSERT_FALSE(address.empty()) << "the board has a thread of one page";
+  open(address);
   const size_t before = replies().size();
   ASSERT_EQ(send("公园的长椅刚刷过漆"), "回复成功");
   reader->refreshCurrentPage();
@@ -273,13 +279,8 @@ TEST_F(SiteReplyEndToEndTest, AThreadOpenedAgainAfterAReplyShowsIt) {
 TEST_F(SiteReplyEndToEndTest, AThreadOpenedAgainFromTheHotListAfterAReplyShowsIt) {
   HttpRequest::setDefaultCacheEnabled(true);
   logIn();
-  std::string id;
-  for (int n = 0; n < sample::generatedThreadCount("1", "13") && id.empty(); ++n) {
-    const std::string candidate = sample::generatedThreadId("1", "13", n);
-    if (sample::generatedThreadPages(candidate) == 1) id = candidate;
-  }
-  ASSERT_FALSE(id.empty()) << "the board has a thread of one page";
-  const std::string hotListAddress = "http://bbs.example.com/" + id + ".html";
+  const std::string hotListAddress = hotListAddressOfAThreadOfOnePage();
+  ASSERT_FALSE(hotListAddress.empty()) << "the board has a thread of one page";
   open(hotListAddress);
   ASSERT_TRUE(HttpRequest::defaultCache()->cachedResponseForURL(*URL::parse(hotListAddress)))
       << "the page read is kept";
