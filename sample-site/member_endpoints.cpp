@@ -53,13 +53,23 @@ struct MemberState {
 
   std::string token(std::string_view prefix) { return std::string(prefix) + std::to_string(++counter); }
 
+  // The name of the account whose session the request carries: a password login's "_xs",
+  // else a social login's "_xauthSG"; null without one.
+  const std::string* sessionOwner(const RecordedRequest& request) const {
+    for (std::string_view cookie : {std::string_view(kSessionCookie), kSocialSessionCookie}) {
+      std::optional<std::string> session = request.cookie(cookie);
+      if (!session) continue;
+      auto found = sessions.find(*session);
+      if (found != sessions.end()) return &found->second;
+    }
+    return nullptr;
+  }
+
   // The account of the request's session; null without one.
   std::pair<const std::string, Account>* member(const RecordedRequest& request) {
-    std::optional<std::string> session = request.cookie(kSessionCookie);
-    if (!session) return nullptr;
-    auto found = sessions.find(*session);
-    if (found == sessions.end()) return nullptr;
-    auto account = accounts.find(found->second);
+    const std::string* owner = sessionOwner(request);
+    if (!owner) return nullptr;
+    auto account = accounts.find(*owner);
     return account == accounts.end() ? nullptr : &*account;
   }
 };
@@ -189,15 +199,20 @@ Response memberSessionPage(const std::string& name, const std::string& id) {
 }  // namespace
 
 void installMemberEndpoints(SampleSite& site) {
-  installSocialLoginEndpoints(site);
   auto state = std::make_shared<MemberState>();
   state->accounts[std::string(kSampleMemberName)] =
       Account{std::string(kSampleMemberPassword), std::string(kSampleMemberId), {"301"}, -1};
+  // The social member has no password of the site's: it signs in only through its platform.
+  state->accounts[std::string(kSocialMemberName)] =
+      Account{std::string(), std::string(kSocialMemberId), {}, -1};
+  installSocialLoginEndpoints(site, [state](const std::string& session) {
+    state->sessions[session] = std::string(kSocialMemberName);
+  });
 
   site.route("POST", std::string(kPassportHost), "/", [state, &site](const RecordedRequest& r) {
     std::string name = r.param("loginName").value_or("");
     auto account = state->accounts.find(name);
-    if (account == state->accounts.end() ||
+    if (account == state->accounts.end() || account->second.password.empty() ||
         account->second.password != r.param("loginPasswd").value_or("")) {
       return site.staticPage(kPassportHost, "/login-error.html");
     }
@@ -299,9 +314,8 @@ void installMemberEndpoints(SampleSite& site) {
       if (request->method != "GET" || (request->host != hosts::kBoard && request->host != hosts::kSecondBoard)) {
         continue;
       }
-      const std::optional<std::string> session = request->cookie(kSessionCookie);
-      const auto owner = session ? state->sessions.find(*session) : state->sessions.end();
-      if (owner == state->sessions.end() || owner->second != member->first) continue;
+      const std::string* owner = state->sessionOwner(*request);
+      if (!owner || *owner != member->first) continue;
       const std::string id = threadIdOfPath(request->path);
       if (!id.empty() && std::find(read.begin(), read.end(), id) == read.end()) read.push_back(id);
     }

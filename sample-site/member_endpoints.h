@@ -2,9 +2,10 @@
 // The member endpoints of the sample site: the passport's password login, its JSONP member
 // record and check-in, the union host's home page, join and leave, following threads on the
 // main board, and the captcha image with its check. They keep real state for as long as the
-// site lives: accounts with passwords, sessions (the cookie "_xs", set by the login and
-// demanded by every member endpoint), one check-in per account and day, each account's
-// unions, and the captcha keys handed out with the images (cookie "_cap").
+// site lives: accounts with passwords, sessions (the cookie "_xs", set by the login, or a
+// social login's "_xauthSG" for its member kSocialMemberName; every member endpoint demands
+// one and takes the request for its account's), one check-in per account and day, each
+// account's unions, and the captcha keys handed out with the images (cookie "_cap").
 //
 // Installed on a site with installMemberEndpoints (the qimu-sample-site program does it;
 // tests that want them call it), together with the social platforms' pages of a connect

@@ -6,6 +6,7 @@
 
 #include "sample-site/hosts.h"
 #include "sample-site/member_endpoints.h"
+#include "sample-site/social_login_endpoints.h"
 
 namespace qimu::sample {
 namespace {
@@ -35,7 +36,9 @@ Response newTopicRefusal(std::string_view message) {
 
 // The reason the site refuses the form before looking at its fields, if any.
 std::optional<Response> newTopicFormRefusal(const RecordedRequest& request) {
-  if (!request.cookie(kNewTopicSessionCookie)) return newTopicRefusal("请先登录");
+  if (!request.cookie(kNewTopicSessionCookie) && !request.cookie(kSocialSessionCookie)) {
+    return newTopicRefusal("请先登录");
+  }
   if (request.parts.empty()) return newTopicRefusal("参数错误");
   return std::nullopt;
 }

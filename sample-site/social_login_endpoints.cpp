@@ -71,7 +71,8 @@ Response authorizePage(const RecordedRequest& r) {
 
 }  // namespace
 
-void installSocialLoginEndpoints(SampleSite& site) {
+void installSocialLoginEndpoints(SampleSite& site,
+                                 std::function<void(const std::string& session)> signedIn) {
   auto state = std::make_shared<SocialLoginState>();
   for (const char* path : {"/oauth2.0/authorize", "/oauth/qzoneoauth_authorize",
                            "/cgi-bin/oauth2/authorize", "/oauth2/authorize"}) {
@@ -103,7 +104,7 @@ void installSocialLoginEndpoints(SampleSite& site) {
                                  "/connect/login?ticket=" + ticket);
              });
   site.route("GET", std::string(kPartnerLoginHost), "/connect/login",
-             [state](const RecordedRequest& r) {
+             [state, signedIn](const RecordedRequest& r) {
                const std::string ticket = r.param("ticket").value_or("");
                if (state->tickets.erase(ticket) == 0) {
                  return htmlPage(200, "登录", "<p>获取用户信息失败，请重新登录</p>\n");
@@ -111,7 +112,10 @@ void installSocialLoginEndpoints(SampleSite& site) {
                Response response = htmlPage(200, "登录", "<p>登录成功</p>\n");
                const std::string tail =
                    "; Domain=" + std::string(kPartnerCookieDomain) + "; Path=/";
-               response.headers.emplace_back("Set-Cookie", "_xauthSG=a" + ticket + tail);
+               const std::string session = "a" + ticket;
+               if (signedIn) signedIn(session);
+               response.headers.emplace_back(
+                   "Set-Cookie", std::string(kSocialSessionCookie) + "=" + session + tail);
                response.headers.emplace_back("Set-Cookie",
                                              "__P_UserName=" + std::string(kSocialMemberName) + tail);
                response.headers.emplace_back("Set-Cookie",

@@ -17,6 +17,11 @@
 //        the partner's login cookies "_xauthSG", "__P_UserName" (kSocialMemberName) and
 //        "__P_UserId" (kSocialMemberId) for .partner.example.com and a page; any other code
 //        (or ticket): a page saying "获取用户信息失败" and no cookies.
+// The partner's "_xauthSG" value is the social member's session on the site: each one the
+// login hands out is told to signedIn, which the member endpoints make a session of (so a
+// request carrying it is kSocialMemberName's, as one carrying "_xs" is a password member's).
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "sample-site/sample_site.h"
@@ -28,6 +33,9 @@ inline constexpr std::string_view kSocialMemberId = "20086";
 inline constexpr std::string_view kPartnerCookieDomain = ".partner.example.com";
 inline constexpr std::string_view kPartnerLoginHost = "login.partner.example.com";
 
-void installSocialLoginEndpoints(SampleSite& site);
+inline constexpr std::string_view kSocialSessionCookie = "_xauthSG";
+
+void installSocialLoginEndpoints(SampleSite& site,
+                                 std::function<void(const std::string& session)> signedIn = {});
 
 }  // namespace qimu::sample

@@ -3,8 +3,9 @@
 with `qimu` out of the box (no location configured: the device stands in 北京): the weather
 button shows today's weather for 北京 at launch; 站内搜索 finds 爬山 and the hot thread
 opens from its results; the thread's starter opens the member's page, whose TA的发帖 lists
-the member's threads; logged in, a union ranked after the first three is joined and left
-from its screen. One qimu process, one browser session; a screenshot per step in the given
+the member's threads; logged in, a union ranked after the first three is marked 收藏, joined
+and left from its screen, and then listed in the board list's 我的收藏 and in the composer's
+选择联盟. One qimu process, one browser session; a screenshot per step in the given
 folder. Exits 77 (skipped) when Chromium or its driver is not installed."""
 import argparse
 import sys
@@ -75,11 +76,48 @@ def join_and_leave(s, log):
     s.tap_text(UNION, "UILabel", exact=True)
     # The union's screen: its threads (the ranking lists none).
     s.wait_for_text("（", "UILabel", timeout=30)
+    tap_bar_right_button(s)
+    s.tap_alert("收藏")
+    log(f"the union's button: 收藏 marks {UNION} a favourite")
     for choice, said in (("加入联盟", "加入联盟" + UNION + "成功"), ("退出联盟", "推出联盟" + UNION + "成功")):
         tap_bar_right_button(s)
         s.tap_alert(choice)
         s.strip_says(said, timeout=20, shot=f"5-{choice}")
         log(f"the union's button: {choice} {UNION} succeeds")
+
+
+def favourite_union(s, log):
+    """The union marked 收藏 is among the favourite boards: the board list's 我的收藏 (the
+    middle of its three channels, drawn as one picture) lists it, and the composer's 联盟
+    group offers it under 选择联盟."""
+    bar_back(s)
+    tab(s, "版块")
+    strip = s.find("ChannelScrollView", timeout=15)
+    s.wait_resting(strip, "the board list's channel strip never came to rest")
+    s.ActionChains(s.driver).move_to_element(strip).click().perform()
+    s.wait_for_text(UNION, "UILabel", timeout=15, inside="UITableView")
+    s.screenshot("6-favourite-union")
+    log(f"版块's 我的收藏 lists {UNION}")
+
+    def composer_button(which):
+        """The composer's group button (0) or board button (1), on its author's row."""
+        buttons = s.views("UIButton", inside="OwnerAndTopicCell")
+        return buttons[which][0] if len(buttons) == 2 else None
+
+    tab(s, "联盟")
+    tap_bar_right_button(s)
+    s.tap_found(lambda: wait_until("the composer shows no group button",
+                                   lambda: composer_button(0), 15), "the composer's group button")
+    s.tap_text("联盟", "UILabel", exact=True, timeout=15, inside="UITableView")
+    # The group chosen, back at the composer: its board button names the favourite union.
+    bar_back(s)
+    s.wait_for_text(UNION, timeout=15, inside="OwnerAndTopicCell")
+    s.tap_found(lambda: wait_until("the composer shows no board button",
+                                   lambda: composer_button(1), 15), "the composer's board button")
+    s.wait_for_text("选择联盟", timeout=15)
+    s.wait_for_text(UNION, "UILabel", timeout=15, inside="UITableView")
+    s.screenshot("7-composer-unions")
+    log(f"the composer's 选择联盟 offers {UNION}")
 
 
 def walk(s, log):
@@ -88,6 +126,7 @@ def walk(s, log):
     search_hot_thread(s, log)
     starters_threads(s, log)
     join_and_leave(s, log)
+    favourite_union(s, log)
 
 
 def main():

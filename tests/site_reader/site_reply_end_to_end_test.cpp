@@ -22,6 +22,8 @@
 #include "sample-site/generated_forum.h"
 #include "sample-site/member_endpoints.h"
 #include "sample-site/sample_site_fixture.h"
+#include "sample-site/social_login_endpoints.h"
+#include "site/login/social_login_round.h"
 #include "site/login/bbs_login_center.h"
 #include "site/login/kiv_bbs_user.h"
 #include "site/model/kiv_bbs_item.h"
@@ -131,6 +133,16 @@ class SiteReplyEndToEndTest : public sample::SampleSiteTest {
     return result.message.value_or("<no message>");
   }
 
+  // The address, as the hot list gives it ("/<id>.html"), of a generated thread of one page;
+  // "" when the board has none.
+  static std::string hotListAddressOfAThreadOfOnePage() {
+    for (int n = 0; n < sample::generatedThreadCount("1", "13"); ++n) {
+      const std::string id = sample::generatedThreadId("1", "13", n);
+      if (sample::generatedThreadPages(id) == 1) return "http://bbs.example.com/" + id + ".html";
+    }
+    return {};
+  }
+
   // The replies of the page shown, as the site's parser reads them (paragraphs joined by a
   // space).
   std::vector<std::string> replies() {
@@ -170,7 +182,7 @@ TEST_F(SiteReplyEndToEndTest, AReplyIsTakenAndShowsWhenTheThreadIsReloaded) {
   EXPECT_EQ(posted[0].header("Referer"), kLastPage);
   EXPECT_EQ(posted[0].header("X-Requested-With"), "XMLHttpRequest");
   EXPECT_NE(posted[0].header("Cookie").find("_xs="), std::string::npos)
-      << "the shared cookie store carries the session";
+      << "the account's session goes with the reply";
 
   reader->refreshCurrentPage();
   settle();
@@ -189,17 +201,53 @@ TEST_F(SiteReplyEndToEndTest, AReplyIsTakenAndShowsWhenTheThreadIsReloaded) {
       << shown.back();
 }
 
+// A reply goes out as the account the person sees: after a member logs out and logs in
+// through a social platform, the reply is the social member's, although the cookie store
+// still holds the first member's session; on a fresh home a social login alone replies too.
+TEST_F(SiteReplyEndToEndTest, AReplyIsByTheAccountLoggedInAfterASwitchOrASocialLoginAlone) {
+  for (const bool switched : {false, true}) {
+    SCOPED_TRACE(switched ? "hiker, logged out, then the social login" : "the social login alone");
+    if (switched) {
+      logIn();
+      BBSLoginCenter::loginCenter()->logOut();
+    }
+    testing::logInThroughSocialPlatform();
+    open(kLastPage);
+    const size_t before = replies().size();
+    const std::string text = switched ? "换个帐号再来" : "第一次用QQ登录";
+    ASSERT_EQ(send(text), "回复成功");
+    const auto posted = requestsTo("/ajax/reply/full");
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted.back().header("Cookie").find("_xs="), std::string::npos)
+        << "no other account's session goes with the reply: " << posted.back().header("Cookie");
+    reader->refreshCurrentPage();
+    settle();
+    ASSERT_EQ(replies().size(), before + 1);
+    EXPECT_EQ(replies().back(), std::string(sample::kSocialMemberName) + ": " + text +
+                                    " [发自iPhone客户端 • 栖木漫阅]");
+    BBSLoginCenter::loginCenter()->logOut();
+  }
+}
+
+// Logged out while the editor is open, a reply is not sent under whatever session the cookie
+// store still holds: the send is refused, saying why.
+TEST_F(SiteReplyEndToEndTest, AReplyWithNobodyLoggedInIsRefusedSayingWhy) {
+  logIn();
+  open(kLastPage);
+  BBSLoginCenter::loginCenter()->logOut();
+  const SendStep step = reader->ReplyPostRequestMessage(*reader, "没登录也想说两句");
+  EXPECT_EQ(step.outcome, SendOutcome::Refused);
+  EXPECT_EQ(step.message, "尚未登录无法回帖");
+  EXPECT_FALSE(step.request);
+}
+
 // A reply to one of the site's generated threads, opened as the hot list opens threads
 // ("/<id>.html"), shows when the page is reloaded, as on the site's stored threads.
 TEST_F(SiteReplyEndToEndTest, AReplyToAGeneratedThreadShowsWhenThePageIsReloaded) {
   logIn();
-  std::string id;
-  for (int n = 0; n < sample::generatedThreadCount("1", "13") && id.empty(); ++n) {
-    const std::string candidate = sample::generatedThreadId("1", "13", n);
-    if (sample::generatedThreadPages(candidate) == 1) id = candidate;
-  }
-  ASSERT_FALSE(id.empty()) << "the board has a thread of one page";
-  open("http://bbs.example.com/" + id + ".html");
+  const std::string address = hotListAddressOfAThreadOfOnePage();
+  ASSERT_FALSE(address.empty()) << "the board has a thread of one page";
+  open(address);
   const size_t before = replies().size();
   ASSERT_EQ(send("公园的长椅刚刷过漆"), "回复成功");
   reader->refreshCurrentPage();
@@ -223,6 +271,27 @@ TEST_F(SiteReplyEndToEndTest, AThreadOpenedAgainAfterAReplyShowsIt) {
   ASSERT_EQ(replies().size(), before + 1);
   EXPECT_EQ(replies().back(), std::string(sample::kSampleMemberName) +
                                   ": 小心别坐上去 [发自iPhone客户端 • 栖木漫阅]");
+}
+
+// With the response cache on, a thread of one page opened as the hot list opens threads
+// ("/<id>.html"), replied to, and opened again from the hot list shows the reply: the copy of
+// the page kept from before the reply does not stand in for it.
+TEST_F(SiteReplyEndToEndTest, AThreadOpenedAgainFromTheHotListAfterAReplyShowsIt) {
+  HttpRequest::setDefaultCacheEnabled(true);
+  logIn();
+  const std::string hotListAddress = hotListAddressOfAThreadOfOnePage();
+  ASSERT_FALSE(hotListAddress.empty()) << "the board has a thread of one page";
+  open(hotListAddress);
+  ASSERT_TRUE(HttpRequest::defaultCache()->cachedResponseForURL(*URL::parse(hotListAddress)))
+      << "the page read is kept";
+  const size_t before = replies().size();
+  ASSERT_EQ(send("热帖里再打开也看得到"), "回复成功");
+
+  open(hotListAddress);
+  EXPECT_EQ(reader->currentURL(), hotListAddress);
+  ASSERT_EQ(replies().size(), before + 1);
+  EXPECT_EQ(replies().back(), std::string(sample::kSampleMemberName) +
+                                  ": 热帖里再打开也看得到 [发自iPhone客户端 • 栖木漫阅]");
 }
 
 // Answers that are no page reach the reader as failures through the real transport: a gzip

@@ -80,6 +80,8 @@ class ThreadViewControllerIPhoneTest : public ::testing::Test {
     Settings::defaultSetting()->setUsername(std::string("hiker"));
     Settings::defaultSetting()->setPassword(std::string("secret1"));
   }
+  // The account logged in, with a session cookie.
+  static void logIn() { Settings::setLoginBridge(std::make_shared<reader_test::LoggedInBridge>()); }
   void TearDown() override {
     navigation.reset();
     window.reset();
@@ -156,6 +158,7 @@ TEST_F(ThreadViewControllerIPhoneTest, TheSitesStyleRulesFollowTheReadersInThePa
 }
 
 TEST_F(ThreadViewControllerIPhoneTest, AReplyIsTheSitesFormPostedToTheThreadsBoardHost) {
+  logIn();
   struct Case {
     std::string thread, address;
   };
@@ -175,6 +178,10 @@ TEST_F(ThreadViewControllerIPhoneTest, AReplyIsTheSitesFormPostedToTheThreadsBoa
     EXPECT_EQ(request->requestHeaders().get("Accept-Encoding").stringValue(), "sdch");
     EXPECT_EQ(request->requestHeaders().get("Content-Type").stringValue(),
               "application/x-www-form-urlencoded");
+    // The logged-in session's cookies, and nothing of the shared cookie store.
+    EXPECT_FALSE(request->useCookiePersistence());
+    ASSERT_EQ(request->requestCookies().size(), 1u);
+    EXPECT_EQ(request->requestCookies()[0].name(), "sid");
     testing::FormFields fields = formFields(*request);
     EXPECT_EQ(fieldNames(fields),
               (std::vector<std::string>{"giftMp", "financialPwd", "anonymous", "currformid",
@@ -190,6 +197,7 @@ TEST_F(ThreadViewControllerIPhoneTest, AReplyIsTheSitesFormPostedToTheThreadsBoa
 }
 
 TEST_F(ThreadViewControllerIPhoneTest, AFormWithoutItsIdIsSentUnderTheDefaultId) {
+  logIn();
   open();
   for (const bool empty : {false, true}) {
     if (empty) {
@@ -226,6 +234,7 @@ TEST_F(ThreadViewControllerIPhoneTest, WhatTheReplyLacksEndsTheSendWithInputMiss
 }
 
 TEST_F(ThreadViewControllerIPhoneTest, TheQuoteHeadingIsTakenOutOnlyAsTheEditorWroteIt) {
+  logIn();
   open();
   auto quoted = kivBBSPost::create();
   quoted->rpUserName = "老司机";
@@ -276,6 +285,7 @@ TEST_F(ThreadViewControllerIPhoneTest, TheQuoteHeadingIsTakenOutOnlyAsTheEditorW
 }
 
 TEST_F(ThreadViewControllerIPhoneTest, ATypedScriptIsSentAsText) {
+  logIn();
   open();
   std::shared_ptr<HttpRequest> request =
       reply(std::string("<script>alert('x')</script>\r\nA & B {1234}"), nullptr);

@@ -2,11 +2,16 @@
 // digest threads, and a member's favourite, join and leave through the action sheet.
 #include <gtest/gtest.h>
 
+#include "common/app/utility.h"
 #include "engine/app/settings.h"
 #include "lists_site_test_support.h"
+#include "screens/lists/topic_cell.h"
 #include "platform/foundation/percent_escape.h"
 #include "site/model/kiv_union_bbs_topic.h"
+#include "site_screens/editors/bbs_select_controller.h"
+#include "site_screens/editors/post_new_thread_view_controller.h"
 #include "site_screens/lists/kiv_union_item_cell.h"
+#include "site_screens/lists/list_view_controller_iphone.h"
 #include "site_screens/lists/union_area_topic_view_controller.h"
 #include "site_screens/lists/union_category_view_controller_iphone.h"
 
@@ -40,6 +45,57 @@ class UnionsTest : public SiteListTest {
     std::vector<std::string> names;
     for (const ObjectPtr& row : *screen.items()) {
       names.push_back(std::dynamic_pointer_cast<BBSTopic>(row)->name.value_or(""));
+    }
+    return names;
+  }
+
+  // The rows the board list shows in a channel: each board's name, with "*" for a star on.
+  std::vector<std::string> boardRows(ListViewController& index, long channel) {
+    ChannelView strip;
+    index.didSelecteChannel(strip, channel);
+    UITableView& table = *index.tableView();
+    std::vector<std::string> rows;
+    for (long row = 0; row < table.numberOfRowsInSection(0); ++row) {
+      const NSIndexPath path = NSIndexPath::indexPathForRow(row, 0);
+      table.scrollToRowAtIndexPath(path, UITableViewScrollPosition::None, false);
+      table.layoutIfNeeded();
+      auto cell = std::dynamic_pointer_cast<TopicCell>(table.cellForRowAtIndexPath(path));
+      if (!cell || !cell->item()) {
+        rows.push_back("<no row>");
+        continue;
+      }
+      rows.push_back(cell->item()->name.value_or("") + (cell->item()->favor ? "*" : ""));
+    }
+    return rows;
+  }
+  // The unions the new-topic composer offers: its group chooser's last group, "联盟", and
+  // the board chooser then shown, "选择联盟".
+  std::vector<std::string> composersUnions() {
+    auto composer = Utility::loadNib<PostNewThreadViewController>(PostNewThreadViewController::kInterfaceFile);
+    if (!composer) return {"<no composer>"};
+    show(composer);
+    const auto topSelector = [&](const UIViewController* besides) {
+      std::shared_ptr<BBSBaseSelectController> selector;
+      waitOnMainLoop([&] {
+        selector = std::dynamic_pointer_cast<BBSBaseSelectController>(navigation->topViewController());
+        return selector && selector.get() != besides && selector->tableView();
+      });
+      return selector;
+    };
+    composer->selectArea(nullptr);
+    auto groups = topSelector(nullptr);
+    if (!groups || groups->mDataSource().empty()) return {"<no groups>"};
+    const long last = static_cast<long>(groups->mDataSource().size()) - 1;
+    if (BBSBaseSelectController::entryTitle(groups->mDataSource().back()) != "联盟") return {"<no 联盟>"};
+    tapRow(*groups->tableView(), last);
+    navigation->popToViewController(composer.get(), false);
+    waitOnMainLoop([&] { return navigation->topViewController() == composer; });
+    composer->selectTopic(nullptr);
+    auto unions = topSelector(groups.get());
+    if (!unions || unions->mNavTitle() != "选择联盟") return {"<no 选择联盟>"};
+    std::vector<std::string> names;
+    for (const Value& entry : unions->mDataSource()) {
+      names.push_back(BBSBaseSelectController::entryTitle(entry).value_or(""));
     }
     return names;
   }
@@ -169,6 +225,65 @@ TEST_F(UnionsTest, AMemberJoinsLeavesAndFavoursAUnionThroughTheActionSheet) {
   EXPECT_TRUE((*groups)[0]->containsTopic(screen->topic()));
   const std::vector<std::string> asked = user->askedTitles();
   EXPECT_EQ(asked.front(), "请选择操作");
+}
+
+// A union marked 收藏 on its sheet, or joined there, is a favourite like any board: the board
+// list's 我的收藏 lists it, its star in 我的联盟 is on, and the composer's 选择联盟 offers it;
+// the mark taken off in 我的收藏 takes it out of all three.
+TEST_F(UnionsTest, AUnionMarkedOrJoinedIsInMyFavouritesMyUnionsAndTheComposersUnions) {
+  logIn();
+  ASSERT_TRUE(RunLoop::main().runUntil(
+      [] { return !BBSLoginCenter::loginCenter()->currentSiteUser()->userUnions().empty(); }, 10));
+  auto ranking = openRanking();
+  auto marked = openUnion(*ranking, 1);  // 302
+  ASSERT_TRUE(marked);
+  user->tapTitled("收藏");
+  marked->selectOption(nullptr);
+  navigation->popToViewController(ranking.get(), false);
+  auto joined = openUnion(*ranking, 2);  // 303
+  ASSERT_TRUE(joined);
+  user->tapTitled("加入联盟");
+  joined->selectOption(nullptr);
+  ASSERT_TRUE(waitOnMainLoop([&] { return joined->isAddedUnion(); }));
+  const std::string markedName = marked->topic()->name.value_or("");
+  const std::string joinedName = joined->topic()->name.value_or("");
+  closeWindow();
+
+  auto index = std::make_shared<ListViewController_iPhone>("ListViewController");
+  show(index);
+  EXPECT_EQ(boardRows(*index, 1), (std::vector<std::string>{markedName + "*", joinedName + "*"}));
+  // The member's unions: the one held from the start is no favourite, the one joined is.
+  EXPECT_EQ(boardRows(*index, 2), (std::vector<std::string>{"驴友联盟", joinedName + "*"}));
+  closeWindow();
+  EXPECT_EQ(composersUnions(), (std::vector<std::string>{markedName, joinedName}));
+  closeWindow();
+
+  // The mark taken off in 我的收藏.
+  index = std::make_shared<ListViewController_iPhone>("ListViewController");
+  show(index);
+  ASSERT_EQ(boardRows(*index, 1).size(), 2u);
+  index->tableViewAccessoryButtonTappedForRowWithIndexPath(*index->tableView(),
+                                                           NSIndexPath::indexPathForRow(1, 0));
+  EXPECT_EQ(boardRows(*index, 1), (std::vector<std::string>{markedName + "*"}));
+  EXPECT_EQ(boardRows(*index, 2), (std::vector<std::string>{"驴友联盟", joinedName}));
+  closeWindow();
+  EXPECT_EQ(composersUnions(), (std::vector<std::string>{markedName}));
+}
+
+// The star of a union in 我的联盟 marks it in the unions' group too, so the composer offers it.
+TEST_F(UnionsTest, AStarInMyUnionsMakesTheUnionOneTheComposerOffers) {
+  logIn();
+  ASSERT_TRUE(RunLoop::main().runUntil(
+      [] { return !BBSLoginCenter::loginCenter()->currentSiteUser()->userUnions().empty(); }, 10));
+  auto index = std::make_shared<ListViewController_iPhone>("ListViewController");
+  show(index);
+  ASSERT_EQ(boardRows(*index, 2), (std::vector<std::string>{"驴友联盟"}));
+  index->tableViewAccessoryButtonTappedForRowWithIndexPath(*index->tableView(),
+                                                           NSIndexPath::indexPathForRow(0, 0));
+  EXPECT_EQ(boardRows(*index, 2), (std::vector<std::string>{"驴友联盟*"}));
+  EXPECT_EQ(boardRows(*index, 1), (std::vector<std::string>{"驴友联盟*"}));
+  closeWindow();
+  EXPECT_EQ(composersUnions(), (std::vector<std::string>{"驴友联盟"}));
 }
 
 TEST_F(UnionsTest, ARankingRowsMarkKeepsTheUnionAndTheNextLoadShowsTheStoredOne) {

@@ -27,6 +27,7 @@
 #include "site/login/bbs_login_center.h"
 #include "site/login/kiv_bbs_user.h"
 #include "site/model/kiv_union_bbs_topic.h"
+#include "site/login/social_login_round.h"
 #include "site/post/new_thread_exchange.h"
 #include "site_screens/editors/post_new_thread_view_controller.h"
 
@@ -215,6 +216,26 @@ TEST_F(NewTopicEndToEndTest, ANewTopicIsPostedAndKeptAsTheFirstFavourite) {
   EXPECT_EQ(favourites.front()->threadID, "10120001");
   EXPECT_FALSE(UserDefaults::standard().stringForKey(
       "_global_PostNewThreadViewController_initContent_post_cache_"));
+}
+
+// After the member logs out and logs in through a social platform, the topic goes out with
+// the social member's session alone, not with the session the cookie store still holds.
+TEST_F(NewTopicEndToEndTest, ATopicAfterASwitchToASocialLoginGoesOutAsTheSocialMember) {
+  logIn();
+  BBSLoginCenter::loginCenter()->logOut();
+  testing::logInThroughSocialPlatform();
+  ASSERT_NO_FATAL_FAILURE(open());
+  write("换了帐号发帖", "用QQ登录发的");
+  sendAndWait();
+  EXPECT_EQ(responder->messages, std::vector<std::string>{"发帖成功!"});
+  for (const char* path : {"/subject/add", "/ajax/audit/subject-add", "/ajax/subject/add"}) {
+    const auto sent = requestsTo(path);
+    ASSERT_EQ(sent.size(), 1u) << path;
+    const std::string cookies = sent[0].header("Cookie");
+    EXPECT_EQ(cookies.find("_xs="), std::string::npos) << path << ": " << cookies;
+    EXPECT_NE(cookies.find(std::string(sample::kSocialSessionCookie) + "="), std::string::npos)
+        << path << ": " << cookies;
+  }
 }
 
 TEST_F(NewTopicEndToEndTest, TheAuditsRefusalEndsTheSendBeforeTheSubject) {

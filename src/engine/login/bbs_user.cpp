@@ -160,6 +160,9 @@ void BBSUser::loginHandler() {
   if (succeeded) {
     cookies()->updateCookies(*loginTempCookies());
     setLatestErrorMessage(std::nullopt);
+    // Logged in with a name and a password: no longer a connect-login account, so a later
+    // synchronous login (the new-topic composer's) may log it in again.
+    userType_ = 0;
   }
   logined_ = succeeded;
   OptString message = latestErrorMessage();

@@ -67,4 +67,12 @@ class BBSArea : public Object, public Coding {
 
 using BBSAreaPtr = std::shared_ptr<BBSArea>;
 
+// The group of the site's unions, "联盟" with the index that tells a union from a board.
+inline constexpr char kUnionAreaIndex[] = "unionId";
+inline constexpr char kUnionAreaName[] = "联盟";
+// A new group of the unions.
+inline BBSAreaPtr unionArea() {
+  return BBSArea::initWithValue(std::string(kUnionAreaName), std::string(kUnionAreaIndex));
+}
+
 }  // namespace qimu

@@ -1,5 +1,6 @@
 #include "screens/lists/area_topic_view_controller.h"
 
+#include "engine/app/favourite_boards.h"
 #include "engine/app/settings.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_table_view.h"
@@ -32,13 +33,8 @@ void AreaTopicViewController::tableViewAccessoryButtonTappedForRowWithIndexPath(
     UITableView& tableView, const NSIndexPath& indexPath) {
   auto board = std::dynamic_pointer_cast<BBSTopic>(displayedObjectAt(dataIndexForRow(indexPath.row())));
   if (!board) return;
-  std::shared_ptr<Settings> settings = Settings::defaultSetting();
-  if (board->favor) {
-    settings->removeTopic(board, bbsArea_);
-    board->favor = false;
-  } else {
-    board->favor = settings->addTopic(board, bbsArea_);
-  }
+  // The screen's group is one of the user's: the board joins it, and the favourite boards.
+  toggleFavouriteBoard(board, bbsArea_);
   if (auto cell = std::dynamic_pointer_cast<TopicCell>(tableView.cellForRowAtIndexPath(indexPath))) {
     cell->updatIndicator(true);
   }

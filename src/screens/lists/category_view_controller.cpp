@@ -4,7 +4,7 @@
 #include "engine/model/bbs_topic_sub.h"
 #include "platform/ui/ui_navigation_item.h"
 #include "platform/ui/ui_table_view.h"
-#include "screens/lists/favourite_boards.h"
+#include "engine/app/favourite_boards.h"
 
 namespace qimu {
 

@@ -14,7 +14,7 @@
 #include "platform/ui/ui_touch.h"
 #include "platform/ui/view_controller_by_name.h"
 #include "screens/lists/category_view_controller.h"
-#include "screens/lists/favourite_boards.h"
+#include "engine/app/favourite_boards.h"
 #include "screens/lists/topic_cell.h"
 #include "screens/lists/topic_view_controller.h"
 
@@ -423,17 +423,15 @@ void ListViewController::tableViewAccessoryButtonTappedForRowWithIndexPath(
   switch (filterOption()) {
     case kAllBoards:
     case kUserUnions: {
-      activeRowButtonObject(board, filterOption() == kAllBoards ? group : nullptr, nullptr);
+      // A union of the user's is marked in the unions' group, which the composer offers.
+      activeRowButtonObject(board, filterOption() == kAllBoards ? group : unionArea(), nullptr);
       auto cell = std::dynamic_pointer_cast<TopicCell>(tableView.cellForRowAtIndexPath(indexPath));
       if (cell) cell->updatIndicator(true);
       break;
     }
     case kFavouriteBoards: {
-      std::shared_ptr<Settings> settings = Settings::defaultSetting();
-      BBSTopicList& favourites = settings->favorTopics();
-      favourites.erase(std::remove(favourites.begin(), favourites.end(), board), favourites.end());
-      // Kept: the favourite boards are part of the saved settings.
-      settings->saveSetting();
+      // The mark comes off everywhere: the list, and the user's group that held the board.
+      setFavouriteBoard(board, nullptr, false);
       tableView.reloadData();
       break;
     }

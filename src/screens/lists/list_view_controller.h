@@ -112,8 +112,4 @@ class ListViewController : public BBSPullRefreshTableViewController, public Cust
   UIViewPtr activeView_;
 };
 
-// The index of the group that means "the user's unions".
-inline constexpr char kUnionAreaIndex[] = "unionId";
-inline constexpr char kUnionAreaName[] = "联盟";
-
 }  // namespace qimu

@@ -4,6 +4,7 @@
 
 #include "common/collections/nsdictionary_ex.h"
 #include "common/text/nsstring_filter.h"
+#include "engine/app/favourite_boards.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/percent_escape.h"
@@ -222,6 +223,9 @@ bool kivBBSUser::JoinUnionOption(bool join, const std::shared_ptr<BBSTopic>& top
           if (succeeded) {
             if (joining) {
               self->addUnionTopic(target);
+              // A union joined is a favourite union: the board list's "我的收藏" and the
+              // composer's unions list it, as they do one marked on its sheet.
+              setFavouriteBoard(target, unionArea(), true);
             } else {
               self->removeUnionTopic(target);
             }

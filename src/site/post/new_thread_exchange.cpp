@@ -30,7 +30,12 @@ void addExchangeHeaders(HttpRequest& request, bool withReferer) {
   request.addRequestHeader("Accept-Encoding", "sdch");
   if (withReferer) request.addRequestHeader("Referer", origin + "/topic/prePost.do?pid=0");
   request.setAllowCompressedResponse(false);
-  request.setUseCookiePersistence(true);
+  // The session of the account logged in goes with the topic, and nothing of the shared
+  // cookie store, which may still hold another account's session (one logged out, or the one
+  // before a social login): the topic is by the account the person sees.
+  request.setUseCookiePersistence(false);
+  request.setRequestCookies(
+      Settings::defaultSetting()->requestUseCustomCookies().value_or(std::vector<HttpCookie>()));
 }
 
 std::shared_ptr<HttpRequest> exchangeForm(const std::string& path) {

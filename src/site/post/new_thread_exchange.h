@@ -5,8 +5,8 @@
 // request that the composer runs; then it reads the site's JSON answer and keeps the new
 // thread as the first favourite.
 //
-// All three requests go to the main board host ("the board origin"), with the shared cookie
-// store and compressed responses off. The two POSTs are multipart/form-data bodies built by
+// All three requests go to the main board host ("the board origin"), with the session cookies
+// of the account logged in (not the shared cookie store's) and compressed responses off. The two POSTs are multipart/form-data bodies built by
 // the HTTP client (UTF-8 values, the client's boundary).
 //
 // Each step answers a SendStep (engine/net/send_step.h). Main thread: the login, the form page

@@ -17,6 +17,8 @@ namespace {
 constexpr char kReplyForbiddenAnswer[] = "你的回复中含有违禁词或多次回复相同内容";
 constexpr char kReplyCodeTimeoutAnswer[] = "验证码超时";
 constexpr char kReplySuccessMark[] = ":\"1\"";
+// A reply with no session to go out under.
+constexpr char kReplyWithoutSessionText[] = "尚未登录无法回帖";
 
 OptString replyParam(const Dictionary& params, std::string_view key) {
   const Value& value = params.get(key);
@@ -45,6 +47,14 @@ SendStep ReplyExchange::requestStep(const ReplyChoice& choice, const std::string
   const OptString token = replyParam(params, "fmtoken");
   const OptString subject = replyParam(params, "subjectId");
   if (!hasAccount() || !token || !subject) return missing;
+  // The reply goes out under the session of the account the person sees, and that one only:
+  // the shared cookie store may still hold another account's session (one logged out, or the
+  // one before a social login), which the site would take for the author.
+  const auto settings = Settings::defaultSetting();
+  std::optional<std::vector<HttpCookie>> session = settings->requestUseCustomCookies();
+  if (!settings->isLogined() || !session) {
+    return SendStep{SendOutcome::Refused, std::string(kReplyWithoutSessionText)};
+  }
   OptString formId = replyParam(params, "currformid");
   if (formId && formId->empty()) formId.reset();
 
@@ -79,6 +89,8 @@ SendStep ReplyExchange::requestStep(const ReplyChoice& choice, const std::string
   request->addRequestHeader("X-Requested-With", "XMLHttpRequest");
   request->addRequestHeader("Accept-Encoding", "sdch");
   request->setAllowCompressedResponse(false);
+  request->setUseCookiePersistence(false);
+  request->setRequestCookies(std::move(*session));
   request->addPostValue("giftMp", "");
   request->addPostValue("financialPwd", "");
   request->addPostValue("anonymous", "false");

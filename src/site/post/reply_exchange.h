@@ -4,8 +4,10 @@
 // (with the verification code when the page asks for one), and reads the site's answer.
 //
 // The reply goes to "/ajax/reply/full" on the host of the thread (the second board host, else
-// the main one) as a form POST with the page as referer and compressed responses off; the
-// shared cookie store carries the session. Each step answers a SendStep
+// the main one) as a form POST with the page as referer and compressed responses off; it
+// carries the session cookies of the logged-in account (all of them, a social login's
+// partner cookies too) and nothing of the shared cookie store, so it is the account the
+// person sees that replies. Each step answers a SendStep
 // (engine/net/send_step.h). Main thread: the verification-code panel turns the main loop while
 // it waits for the user.
 #include <memory>
@@ -38,7 +40,8 @@ class ReplyExchange {
   // The address a reply to the thread goes to.
   static std::string replyAddress(const std::optional<std::string>& threadAddress);
   // The request step: GoOn with the reply request; InputMissing when the page or the account
-  // lacks what a reply needs; Cancelled when the user gave up the verification code. A text of
+  // lacks what a reply needs; Refused, saying so, when nobody is logged in; Cancelled when
+  // the user gave up the verification code. A text of
   // one character, or one that is empty once the quote heading is taken out, gives GoOn
   // without a request (the editor says it cannot send).
   static SendStep requestStep(const ReplyChoice& choice, const std::string& text);

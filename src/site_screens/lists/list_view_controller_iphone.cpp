@@ -75,7 +75,7 @@ void ListViewController_iPhone::tableViewDidSelectRowAtIndexPath(UITableView& ta
       break;
     }
     case kUserUnions:
-      group = BBSArea::initWithValue(std::string(kUnionAreaName), std::string(kUnionAreaIndex));
+      group = unionArea();
       break;
     default:
       return;

@@ -9,10 +9,6 @@
 
 namespace qimu {
 
-BBSAreaPtr unionArea() {
-  return BBSArea::initWithValue(std::string(kUnionAreaName), std::string(kUnionAreaIndex));
-}
-
 std::string UnionAreaTopicViewController::rankingURL() {
   return "http://" + site::unionHost() + "/rank";
 }

@@ -35,7 +35,4 @@ class UnionAreaTopicViewController : public AreaTopicViewController {
   static std::string rankingURL();
 };
 
-// The group every union belongs to: "联盟", index "unionId".
-BBSAreaPtr unionArea();
-
 }  // namespace qimu

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/app/favourite_boards.h"
 #include "engine/app/settings.h"
 #include "kit/nl_base_alert.h"
 #include "platform/foundation/percent_escape.h"
@@ -116,14 +117,8 @@ void UnionCategoryViewController_iPhone::selectOption(const ObjectPtr&) {
       std::string(kSheetTitle), std::string("取消"), std::nullopt, view(),
       std::string(union_->favor ? "取消收藏" : "收藏"),
       std::string(joined ? "退出联盟" : "加入联盟"));
-  std::shared_ptr<Settings> settings = Settings::defaultSetting();
   if (answer == 0) {
-    if (union_->favor) {
-      settings->removeTopic(union_, area());
-      union_->favor = false;
-    } else {
-      union_->favor = settings->addTopic(union_, area());
-    }
+    toggleFavouriteBoard(union_, area() ? area() : unionArea());
   } else if (answer == 1) {
     if (kivBBSUserPtr user = BBSLoginCenter::loginCenter()->currentSiteUser()) {
       user->JoinUnionOption(!joined, union_, nullptr);

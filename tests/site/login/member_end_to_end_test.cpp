@@ -23,6 +23,7 @@
 #include "sample-site/sample_site_fixture.h"
 #include "site/login/bbs_login_center.h"
 #include "site/model/kiv_union_bbs_topic.h"
+#include "social_login_round.h"
 
 namespace qimu {
 namespace {
@@ -82,6 +83,23 @@ TEST_F(MemberEndToEndTest, AWrongPasswordShowsTheSitesMessage) {
   OptString message = logIn("not-it");
   EXPECT_FALSE(BBSLoginCenter::loginCenter()->isLogined());
   EXPECT_EQ(message, "用户名或密码错误，请重新输入");
+}
+
+// A member who logged in through a social platform, logged out and logged in with a password is
+// a password member: once that session ends, the synchronous login (the new-topic composer's)
+// logs the member in again with the stored name and password.
+TEST_F(MemberEndToEndTest, APasswordLoginAfterASocialOneCanBeRunAgainSynchronously) {
+  testing::logInThroughSocialPlatform();
+  EXPECT_EQ(account()->userType(), 1);
+  BBSLoginCenter::loginCenter()->logOut();
+  Settings::defaultSetting()->setUsername(kName);
+  Settings::defaultSetting()->setPassword(kPassword);
+  EXPECT_FALSE(logIn(kPassword));
+  ASSERT_TRUE(BBSLoginCenter::loginCenter()->isLogined());
+  EXPECT_EQ(account()->userType(), 0);
+  BBSLoginCenter::loginCenter()->logOut();
+  EXPECT_TRUE(BBSLoginCenter::loginCenter()->synRunLogin());
+  EXPECT_EQ(account()->name(), kName);
 }
 
 TEST_F(MemberEndToEndTest, LoginRestartCheckInUnionsAndLogout) {
