@@ -1,19 +1,26 @@
 // The thread page (GBK) read as the reader reads it, against libxml2's own htmlReadMemory of the
-// same bytes (and xmlFreeDoc), timed in rounds, for pages of 100 KB and 1 MB, three ways:
-//  - pipeline first: each round runs the pipeline, then the raw parse;
-//  - raw first: each round runs the raw parse, then the pipeline;
-//  - beside other work: each round runs the pipeline, the raw parse and seven other decoders
-//    and parsers (the strict GBK, GB 18030 and UTF-8 decoders, GB 18030 with replacement, a raw
-//    UTF-8 parse, a board's topic list and a search result list) in an order that rotates by
-//    one every round.
-// Every step pays for the heap it leaves: a timed step ends by settling the C library's heap
-// (putting together the small chunks its frees left, which the next large allocation would
-// otherwise do at the expense of whatever runs next), and so every step starts from a settled
-// heap and its time does not depend on the order. The settling's own share is printed apart.
-// Each round gives the ratio of the pipeline's CPU time to the raw parse's; the program prints
-// the median of 30 rounds for each way, size and page shape (thread_pages.h: a page that code
-// page 936 reads, of two shapes, and one it refuses for a character beyond GBK, which the
-// charset decoders read), with the quartiles of the ratio.
+// same bytes (and xmlFreeDoc), timed in rounds, for pages of 100 KB and 1 MB. The headline
+// compares the pipeline with the raw parse in the same allocator: the pipeline's document
+// takes its small blocks from a LibxmlArena, and so does the raw parse's here, the arena given
+// back after the document as the pipeline's is. Beside it, the raw parse on plain malloc (the
+// blocks freed one by one), whose heap is left holding many small free chunks.
+// Three ways:
+//  - pipeline first: each round runs the pipeline, then the raw parse in an arena, then the
+//    raw parse on malloc;
+//  - raw first: each round runs the same steps in the reverse order;
+//  - beside other work: each round runs the three and seven other decoders and parsers (the
+//    strict GBK, GB 18030 and UTF-8 decoders, GB 18030 with replacement, a raw UTF-8 parse, a
+//    board's topic list and a search result list) in an order that rotates by one every round.
+// Every step is charged the same way, with the heap it leaves: a timed step ends by settling
+// the C library's heap (putting together the small chunks its frees left, which the next
+// large allocation would otherwise do at the expense of whatever runs next), and so every step
+// starts from a settled heap and its time does not depend on the order. The settling's own
+// share is printed apart, and the ratio to the raw parse on malloc is printed both charged and
+// not charged its settling.
+// Each round gives the ratios of the pipeline's CPU time to each raw parse's; the program
+// prints the median of 30 rounds for each way, size and page shape (thread_pages.h: a page that
+// code page 936 reads, of two shapes, and one it refuses for a character beyond GBK, which the
+// charset decoders read), with the quartiles of the headline ratio.
 // Output is plain text unless it goes to a terminal.
 #include <benchmark/benchmark.h>
 #include <libxml/HTMLparser.h>
@@ -30,6 +37,7 @@
 #include "interleaved_benchmarks.h"
 #include "thread_pages.h"
 #include "common/charsets/kw_charset_convert.h"
+#include "platform/foundation/libxml_arena.h"
 #include "site/parse/kiv_bbs_search_parser.h"
 #include "site/parse/kiv_topic_parser.h"
 
@@ -78,6 +86,14 @@ void rawParse(const Data& bytes, const char* encoding) {
   xmlFreeDoc(doc);
 }
 
+// The raw parse with its document's small blocks in an arena of its own, given back after the
+// document, as the pipeline's parse does.
+void rawParseInArena(const Data& bytes, const char* encoding) {
+  LibxmlArena arena;
+  LibxmlArena::Scope inArena(arena);
+  rawParse(bytes, encoding);
+}
+
 // The other work of a round, each piece on its own bytes.
 struct Company {
   Data utf8Page;    // the thread page in UTF-8
@@ -122,9 +138,21 @@ std::vector<std::function<void()>> otherWork(const Data& page, const Company& c)
   };
 }
 
-struct Summary {
+// A ratio's median and quartiles over the rounds.
+struct Spread {
   double median = 0, lowQuartile = 0, highQuartile = 0;
-  double pipelineMs = 0, rawMs = 0, pipelineSettlingMs = 0, rawSettlingMs = 0;
+};
+
+// Medians of CPU time in milliseconds.
+struct StepMs {
+  double total = 0, settling = 0;
+};
+
+struct Summary {
+  Spread inArena;            // pipeline / raw parse in an arena: the headline
+  Spread onMalloc;           // pipeline / raw parse on malloc, charged its settling
+  Spread onMallocUnsettled;  // the same, not charged its settling
+  StepMs pipeline, rawInArena, rawOnMalloc;
 };
 
 double quantile(std::vector<double> values, double q) {
@@ -143,18 +171,38 @@ std::map<std::string, Summary>& summaries() {
 enum class Way { kPipelineFirst, kRawFirst, kBesideOtherWork };
 constexpr const char* kWayNames[] = {"pipeline first", "raw first", "beside other work"};
 
-// Runs the rounds: in each, the pipeline and the raw parse (in the page's own charset), in the
-// way's order; beside other work, with `others` (each followed by a settling of the heap), the
-// order rotated by one every round. Keeps the ratios of the rounds after the warm-up.
+Spread spreadOf(const std::vector<double>& ratios) {
+  return {quantile(ratios, 0.5), quantile(ratios, 0.25), quantile(ratios, 0.75)};
+}
+
+// The times of one step over the rounds.
+struct StepRounds {
+  StepTime last;
+  std::vector<double> total, settling;
+
+  void keep() {
+    total.push_back(last.total);
+    settling.push_back(last.settling);
+  }
+  StepMs medians() const { return {quantile(total, 0.5) * 1e3, quantile(settling, 0.5) * 1e3}; }
+};
+
+// Runs the rounds: in each, the pipeline and the two raw parses (in the page's own charset),
+// in the way's order; beside other work, with `others` (each followed by a settling of the
+// heap), the order rotated by one every round. Keeps the ratios of the rounds after the
+// warm-up.
 Summary rounds(int64_t shape, const Data& page, Way way,
                const std::vector<std::function<void()>>& others) {
   const char* const encoding = shape == kBeyondGBK ? "GB18030" : "GBK";
-  std::vector<double> ratios, pipeline, raw, pipelineSettling, rawSettling;
-  StepTime pipelineTime, rawTime;
+  std::vector<double> inArena, onMalloc, onMallocUnsettled;
+  StepRounds pipeline, rawInArena, rawOnMalloc;
   std::vector<std::function<void()>> works = {
-      [&] { pipelineTime = timedAndSettled([&] { readThreadPage(page, ThreadPageReading::walk); }); },
-      [&] { rawTime = timedAndSettled([&] { rawParse(page, encoding); }); }};
-  if (way == Way::kRawFirst) std::swap(works[0], works[1]);
+      [&] {
+        pipeline.last = timedAndSettled([&] { readThreadPage(page, ThreadPageReading::walk); });
+      },
+      [&] { rawInArena.last = timedAndSettled([&] { rawParseInArena(page, encoding); }); },
+      [&] { rawOnMalloc.last = timedAndSettled([&] { rawParse(page, encoding); }); }};
+  if (way == Way::kRawFirst) std::reverse(works.begin(), works.end());
   for (const auto& other : others) {
     works.push_back([&other] {
       other();
@@ -168,16 +216,14 @@ Summary rounds(int64_t shape, const Data& page, Way way,
     }
     for (const auto& work : order) work();
     if (round < kWarmUpRounds) continue;
-    ratios.push_back(pipelineTime.total / rawTime.total);
-    pipeline.push_back(pipelineTime.total);
-    raw.push_back(rawTime.total);
-    pipelineSettling.push_back(pipelineTime.settling);
-    rawSettling.push_back(rawTime.settling);
+    inArena.push_back(pipeline.last.total / rawInArena.last.total);
+    onMalloc.push_back(pipeline.last.total / rawOnMalloc.last.total);
+    onMallocUnsettled.push_back(pipeline.last.total /
+                                (rawOnMalloc.last.total - rawOnMalloc.last.settling));
+    for (StepRounds* step : {&pipeline, &rawInArena, &rawOnMalloc}) step->keep();
   }
-  return {quantile(ratios, 0.5),           quantile(ratios, 0.25),
-          quantile(ratios, 0.75),          quantile(pipeline, 0.5) * 1e3,
-          quantile(raw, 0.5) * 1e3,        quantile(pipelineSettling, 0.5) * 1e3,
-          quantile(rawSettling, 0.5) * 1e3};
+  return {spreadOf(inArena),  spreadOf(onMalloc),   spreadOf(onMallocUnsettled),
+          pipeline.medians(), rawInArena.medians(), rawOnMalloc.medians()};
 }
 
 std::string summaryName(Way way, int64_t shape, int64_t bytes) {
@@ -194,9 +240,10 @@ void BM_Rounds(benchmark::State& state) {
   if (way == Way::kBesideOtherWork) others = otherWork(bytes, company(bytes));
   Summary summary;
   for (auto _ : state) summary = rounds(shape, bytes, way, others);
-  state.counters["pipeline/raw"] = summary.median;
-  state.counters["pipeline_ms"] = summary.pipelineMs;
-  state.counters["raw_ms"] = summary.rawMs;
+  state.counters["pipeline/raw"] = summary.inArena.median;
+  state.counters["pipeline_ms"] = summary.pipeline.total;
+  state.counters["raw_ms"] = summary.rawInArena.total;
+  state.counters["raw_malloc_ms"] = summary.rawOnMalloc.total;
   summaries()[summaryName(way, shape, size)] = summary;
 }
 
@@ -224,14 +271,20 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::ConsoleReporter reporter(qimu::consoleOutputOptions());
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nPipeline / raw parse, CPU time paired per round, each step with the settling "
-              "of the heap it leaves, median of %d rounds [quartiles] (target: at most 1.3)\n",
-              qimu::kRounds);
+  std::printf(
+      "\nPipeline / raw parse in the same arena, CPU time paired per round, each step charged "
+      "the settling of the heap it leaves, median of %d rounds [quartiles] (target: at most 1.3 "
+      "at 1 MB, 1.2 at 100 KB); beside it, pipeline / raw parse on malloc, charged its settling "
+      "and not charged it\n",
+      qimu::kRounds);
   for (const auto& [name, s] : qimu::summaries()) {
-    std::printf("%-44s %.2f [%.2f-%.2f]  (pipeline %.1f ms, of which settling %.1f; raw parse "
-                "%.1f ms, of which settling %.1f)\n",
-                name.c_str(), s.median, s.lowQuartile, s.highQuartile, s.pipelineMs,
-                s.pipelineSettlingMs, s.rawMs, s.rawSettlingMs);
+    std::printf("%-44s %.2f [%.2f-%.2f]  on malloc %.2f, unsettled %.2f  (pipeline %.1f ms, "
+                "settling %.1f; raw in arena %.1f ms, settling %.1f; raw on malloc %.1f ms, "
+                "settling %.1f)\n",
+                name.c_str(), s.inArena.median, s.inArena.lowQuartile, s.inArena.highQuartile,
+                s.onMalloc.median, s.onMallocUnsettled.median, s.pipeline.total,
+                s.pipeline.settling, s.rawInArena.total, s.rawInArena.settling,
+                s.rawOnMalloc.total, s.rawOnMalloc.settling);
   }
   benchmark::Shutdown();
   return 0;

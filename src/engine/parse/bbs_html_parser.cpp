@@ -260,9 +260,19 @@ Result<void> BBSHtmlParser::buildFromData(const Data& data,
 Result<void> BBSHtmlParser::buildFromString(std::string_view text) {
   const std::optional<std::string> cleaned = filtSourceString(text);
   const std::string_view source = cleaned ? std::string_view(*cleaned) : text;
+  const bool valid = !cleaned && !validText_.empty() && text.data() == validText_.data() &&
+                     text.size() == validText_.size();
   Error error;
-  auto document = HTMLParser::initWithString(source, &error);
+  auto document = valid ? HTMLParser::initWithValidUTF8(source, &error)
+                        : HTMLParser::initWithString(source, &error);
   return keepDocument(documentWithBody(std::move(document), error));
+}
+
+bool BBSHtmlParser::initWithValidUTF8Text(std::string_view text) {
+  validText_ = text;
+  const bool read = initWithHTMLString(text);
+  validText_ = {};
+  return read;
 }
 
 Result<void> BBSHtmlParser::keepDocument(Result<std::shared_ptr<HTMLParser>> document) {
@@ -292,11 +302,11 @@ bool BBSHtmlParser::initWithGBKData(const Data& data) {
   if (declared.isUTF8()) {
     // Read where it lies: valid UTF-8 needs no copy on its way to the parser.
     const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-    if (isValidUTF8(text)) return initWithHTMLString(text);
+    if (isValidUTF8(text)) return initWithValidUTF8Text(text);
   }
   // Code page 936 first, in one pass into a reused buffer (most pages are read here).
   if (std::optional<CP936PageText> page = decodeCP936Page(data)) {
-    return initWithHTMLString(page->text());
+    return initWithValidUTF8Text(page->text());
   }
   using Decoder = std::optional<std::string> (*)(const KWCharsetConvert::Bytes&);
   // Big5 is tried quietly: a page every decoder refuses is told once, below, not once per

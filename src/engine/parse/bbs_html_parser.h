@@ -146,6 +146,9 @@ class BBSHtmlParser : public Object {
 
  private:
   Result<void> keepDocument(Result<std::shared_ptr<HTMLParser>> document);
+  // Hands `text`, known to be well-formed UTF-8, to initWithHTMLString; the parse does not
+  // check it once more when it reaches buildFromString as it is.
+  bool initWithValidUTF8Text(std::string_view text);
 
   mutable std::mutex lock_;
   std::shared_ptr<HTMLParser> document_;
@@ -153,6 +156,8 @@ class BBSHtmlParser : public Object {
   std::atomic<bool> bCancel_{false};
   OptString mHtmlUrl_;
   int32_t currentPage_ = 1;
+  // The text initWithValidUTF8Text is handing on, while it does.
+  std::string_view validText_;
 };
 
 }  // namespace qimu

@@ -41,7 +41,9 @@ bool namesUTF8(std::string_view encoding) {
 }
 
 // The parsed page; no tree when the bytes hold no document, an error when there are none.
-Result<std::shared_ptr<HTMLTree>> parse(const HTMLParser::Bytes& data, const std::string& charset) {
+// `validUTF8`: the caller knows the bytes to be well-formed UTF-8.
+Result<std::shared_ptr<HTMLTree>> parse(const HTMLParser::Bytes& data, const std::string& charset,
+                                        bool validUTF8 = false) {
   if (!data || data->empty()) return Error(kHTMLParserErrorDomain, kHTMLParserErrorNoData);
   initLibxml();
   // The page ends at its first zero byte, if it has one.
@@ -55,10 +57,11 @@ Result<std::shared_ptr<HTMLTree>> parse(const HTMLParser::Bytes& data, const std
   auto arena = std::make_unique<LibxmlArena>();
   LibxmlArena::Scope inArena(*arena);
   QuietLibxml quiet;
-  htmlDocPtr doc = namesUTF8(encoding) && isValidUTF8(std::string_view(bytes, length))
+  const std::string_view text(bytes, length);
+  htmlDocPtr doc = namesUTF8(encoding) && (validUTF8 || isValidUTF8(text))
                        // Read as it is, a part at a time: no copy of the page beside the
                        // caller's bytes (htmlReadMemory keeps one and a converted one).
-                       ? readUTF8HTML({std::string_view(bytes, length)}, kParseOptions, "")
+                       ? readUTF8HTML({text}, kParseOptions, "")
                        : htmlReadMemory(bytes, static_cast<int>(length), "", encoding,
                                         kParseOptions);
   if (!doc) {
@@ -90,11 +93,9 @@ std::optional<HTMLNode> firstNamed(const std::optional<HTMLNode>& doc, std::stri
 HTMLParser::HTMLParser() = default;
 HTMLParser::~HTMLParser() = default;
 
-std::shared_ptr<HTMLParser> HTMLParser::initWithData(const Bytes& data, const char* enCharName,
-                                                     Error* error) {
-  const std::string charset = enCharName ? enCharName : "";
+std::shared_ptr<HTMLParser> HTMLParser::withTree(Result<std::shared_ptr<HTMLTree>> tree,
+                                                 Error* error) {
   auto parser = std::make_shared<HTMLParser>();
-  auto tree = parse(data, charset);
   reportError(tree, error);
   parser->tree_ = std::move(tree).value_or(nullptr);
   if (parser->tree_) {
@@ -102,6 +103,11 @@ std::shared_ptr<HTMLParser> HTMLParser::initWithData(const Bytes& data, const ch
     parser->docNode_ = rawOf(reinterpret_cast<xmlNodePtr>(xmlOf(parser->tree_->docs.front())));
   }
   return parser;
+}
+
+std::shared_ptr<HTMLParser> HTMLParser::initWithData(const Bytes& data, const char* enCharName,
+                                                     Error* error) {
+  return withTree(parse(data, enCharName ? enCharName : ""), error);
 }
 
 std::shared_ptr<HTMLParser> HTMLParser::initWithData(const Bytes& data,
@@ -124,6 +130,11 @@ std::shared_ptr<HTMLParser> HTMLParser::initWithString(std::optional<std::string
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()),
                                        text->size());
   return initWithData(Bytes(bytes), defaultEnc(), error);
+}
+
+std::shared_ptr<HTMLParser> HTMLParser::initWithValidUTF8(std::string_view text, Error* error) {
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  return withTree(parse(Bytes(bytes), defaultEnc(), true), error);
 }
 
 std::shared_ptr<HTMLParser> HTMLParser::initWithUtf8Data(const Bytes& data, Error* error) {

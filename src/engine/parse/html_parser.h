@@ -18,6 +18,7 @@
 #include "engine/parse/html_node.h"
 #include "platform/foundation/data.h"
 #include "platform/foundation/error.h"
+#include "platform/foundation/result.h"
 #include "platform/foundation/string_encoding.h"
 
 namespace qimu {
@@ -55,6 +56,10 @@ class HTMLParser {
   // Text, parsed from its UTF-8 bytes as UTF-8.
   static std::shared_ptr<HTMLParser> initWithString(std::optional<std::string_view> text,
                                                     Error* error = nullptr);
+  // Text the caller knows to be well-formed UTF-8 (a decoder's output): parsed as
+  // initWithString parses it, without checking it once more.
+  static std::shared_ptr<HTMLParser> initWithValidUTF8(std::string_view text,
+                                                       Error* error = nullptr);
   static std::shared_ptr<HTMLParser> initWithUtf8Data(const Bytes& data, Error* error = nullptr);
   static std::shared_ptr<HTMLParser> initWithGBKData(const Bytes& data, Error* error = nullptr);
   // The charset the page declares (IANANameFromScanHTMLData), else GBK.
@@ -87,6 +92,10 @@ class HTMLParser {
   static const char* defaultEnc();
 
  private:
+  // A parser holding the parse's document, or none (the error reported in `error`).
+  static std::shared_ptr<HTMLParser> withTree(Result<std::shared_ptr<HTMLTree>> tree,
+                                              Error* error);
+
   // Shares the ownership of the document (and of whatever its nodes were merged with).
   std::shared_ptr<HTMLTree> tree_;
   // The document node; null without a document.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -145,6 +146,17 @@ std::optional<CP936PageText> decodeCP936Page(std::span<const uint8_t> bytes) {
   const uint8_t* const end = in + bytes.size();
   bool refused = false;
   while (in < end) {
+    // Eight ASCII bytes at a time: most of a page is markup.
+    if (end - in >= 8) {
+      uint64_t eight;
+      std::memcpy(&eight, in, sizeof eight);
+      if ((eight & 0x8080808080808080ull) == 0) {
+        std::memcpy(out, &eight, sizeof eight);
+        out += 8;
+        in += 8;
+        continue;
+      }
+    }
     const uint8_t byte = *in;
     if (byte < 0x80) {
       *out++ = static_cast<char>(byte);
@@ -167,7 +179,9 @@ std::optional<CP936PageText> decodeCP936Page(std::span<const uint8_t> bytes) {
       refused = true;
       break;
     }
-    std::memcpy(out, entry->bytes, entry->length);
+    // All three bytes, whatever the length: the buffer's slack holds the ones past the
+    // character, which the next character overwrites.
+    std::memcpy(out, entry->bytes, sizeof entry->bytes);
     out += entry->length;
   }
   const std::string_view text(buffer.get(), static_cast<size_t>(out - buffer.get()));

@@ -1,6 +1,7 @@
 #include "platform/foundation/libxml_arena.h"
 
 #include <libxml/globals.h>
+#include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlmemory.h>
 #include <sanitizer/asan_interface.h>
@@ -141,7 +142,13 @@ LibxmlArena::~LibxmlArena() {
   }
 }
 
-LibxmlArena::Scope::Scope(LibxmlArena& arena) : previous_(tActiveArena) { tActiveArena = &arena; }
+LibxmlArena::Scope::Scope(LibxmlArena& arena) : previous_(tActiveArena) {
+  // libxml2 sets up its own tables (the encodings it knows and the like) on its first use:
+  // made in a scope, they would lie in the arena and go with it.
+  static std::once_flag started;
+  std::call_once(started, [] { xmlInitParser(); });
+  tActiveArena = &arena;
+}
 
 LibxmlArena::Scope::~Scope() {
   // The thread's last error may hold texts copied into the arena during the scope.

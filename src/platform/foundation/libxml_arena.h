@@ -33,8 +33,9 @@ class LibxmlArena {
   LibxmlArena& operator=(const LibxmlArena&) = delete;
 
   // While alive, libxml2's small allocations on this thread come from `arena` (scopes nest;
-  // the previous one is in force again at the end). It ends the thread's last libxml2 error,
-  // whose texts may lie in the arena, before it ends.
+  // the previous one is in force again at the end). The first scope of the process starts
+  // libxml2 before it is in force, so that libxml2's own tables lie outside every arena. It
+  // ends the thread's last libxml2 error, whose texts may lie in the arena, before it ends.
   class Scope {
    public:
     explicit Scope(LibxmlArena& arena);

@@ -1,8 +1,11 @@
 // A parsed page's blocks lie in the arena of its parse, which its tree keeps until the last
 // handle into it (or into a node moved elsewhere) is gone.
 #include <gtest/gtest.h>
+#include <libxml/HTMLparser.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -77,6 +80,34 @@ TEST(HTMLParserArenaTest, ThreadsParseAtOnceAndReleaseEachOthersPages) {
     });
   }
   for (auto& thread : threads) thread.join();
+}
+
+// A process whose first libxml2 call is made in a scope: libxml2 sets up its own tables
+// (the encodings it knows) then, and they must outlive the arena. Run in a process of its
+// own, where libxml2 has done nothing yet.
+TEST(HTMLParserArenaDeathTest, LibxmlsOwnTablesOutliveTheFirstScope) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        constexpr int kOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
+        const char page[] = "<html><body><p>first</p></body></html>";
+        {
+          LibxmlArena arena;
+          LibxmlArena::Scope scope(arena);
+          xmlFreeDoc(htmlReadMemory(page, sizeof page - 1, nullptr, "GBK", kOptions));
+        }
+        {
+          // The next arena takes the region the first gave back and writes over it.
+          LibxmlArena arena;
+          LibxmlArena::Scope scope(arena);
+          for (int i = 0; i < 1000; ++i) std::memset(LibxmlArena::allocate(1000), 0xA5, 1000);
+        }
+        htmlDocPtr doc = htmlReadMemory(page, sizeof page - 1, nullptr, "UTF-8", kOptions);
+        const bool read = doc != nullptr;
+        xmlFreeDoc(doc);
+        std::exit(read ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 #if defined(__SANITIZE_ADDRESS__)
