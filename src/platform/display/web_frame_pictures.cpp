@@ -96,6 +96,8 @@ void fetchWebFrameResource(const std::string& url, const std::string& referer,
     return;
   }
   std::shared_ptr<HttpRequest> request = HttpRequest::requestWithURL(*address);
+  // Whatever its name resolves to, and wherever it redirects.
+  request->setPublicAddressesOnly(true);
   if (!referer.empty()) request->addRequestHeader("Referer", referer);
   request->setTimeOutSeconds(seconds);
   // The request holds itself until it ends.
@@ -143,6 +145,8 @@ std::shared_ptr<HttpRequest> fetchWebFrameMedia(const std::string& url, const st
     return nullptr;
   }
   std::shared_ptr<HttpRequest> request = HttpRequest::requestWithURL(*address);
+  // Whatever its name resolves to, and wherever it redirects.
+  request->setPublicAddressesOnly(true);
   if (!referer.empty()) request->addRequestHeader("Referer", referer);
   // Byte ranges are of the bytes as they are stored.
   request->setAllowCompressedResponse(false);
