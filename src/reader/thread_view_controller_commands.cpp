@@ -198,6 +198,8 @@ void ThreadViewController::actionSheet(UIActionSheet& sheet, long buttonIndex) {
       return;
     }
     auto request = HttpRequest::requestWithURL(*address);
+    // A post's picture: never from this machine or the networks it is on.
+    request->setPublicAddressesOnly(true);
     request->addRequestHeader("Referer",
                               mBBSItem_ && mBBSItem_->urlString ? *mBBSItem_->urlString : "");
     request->setUserInfo(

@@ -559,6 +559,8 @@ TEST_F(DisplayServerTest, AFramesPicturesComeThroughTheApplicationsNetwork) {
   // size is none (tests/net/loopback_test.cpp: the transport keeps to both).
   EXPECT_EQ(sent->maximumBodyBytes, kWebFramePictureBytes);
   EXPECT_EQ(sent->maximumExpansion, kMaximumPictureExpansion);
+  // Checked again where it connects, whatever the name resolves to (tests/net/public_address_test.cpp).
+  EXPECT_TRUE(sent->publicAddressesOnly);
 
   struct Case {
     const char* written;
@@ -612,6 +614,7 @@ TEST_F(DisplayServerTest, AFramesPicturesComeThroughTheApplicationsNetwork) {
   sent = fake->lastRequestTo("http://video.example.net/v/1.mp4");
   ASSERT_TRUE(sent);
   EXPECT_EQ(headerValue(sent->headers, "Referer"), "http://bbs.example.com/10010001.html");
+  EXPECT_TRUE(sent->publicAddressesOnly);
   EXPECT_EQ(ask("http%3A%2F%2Fvideo.example.net%2Fv%2F1.jpg", key).status, 200);
   struct MediaCase {
     const char* written;

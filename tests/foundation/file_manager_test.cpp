@@ -172,6 +172,42 @@ TEST_F(FileManagerTest, ReadsWholeFilesOrExplainsWhyNot) {
   EXPECT_EQ(error.code, EISDIR);
 }
 
+// A bounded read takes a regular file within its size and nothing else: what could keep the
+// reader waiting (a FIFO nobody writes, a terminal) or never end (/dev/zero) is refused at once,
+// unread.
+TEST_F(FileManagerTest, ABoundedReadTakesOnlyARegularFileWithinItsSize) {
+  put("sheet", "p{margin:0}");
+  ASSERT_EQ(::symlink(at("sheet").c_str(), at("link").c_str()), 0);
+  ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    uint64_t limit;
+    int code;  // 0: read
+  } cases[] = {
+      {at("sheet"), 11, 0},
+      {at("link"), 64, 0},
+      {at("sheet"), 10, EFBIG},
+      {at("fifo"), 64, EINVAL},
+      {"/dev/zero", 64, EINVAL},
+      {"/dev/null", 64, EINVAL},
+      {home_.path(), 64, EISDIR},
+      {at("missing"), 64, ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " within " + std::to_string(c.limit));
+    Error error;
+    auto bytes = keepError(files_.contentsOfRegularFileAtPath(c.path, c.limit), error);
+    if (c.code == 0) {
+      ASSERT_TRUE(bytes);
+      EXPECT_EQ(stringFromData(*bytes), "p{margin:0}");
+    } else {
+      EXPECT_FALSE(bytes);
+      EXPECT_EQ(error.code, c.code);
+      EXPECT_NE(error.localizedDescription().find(c.path), std::string::npos) << error.localizedDescription();
+    }
+  }
+}
+
 TEST_F(FileManagerTest, AtomicWriteReplacesAndLeavesNoTemporaryFile) {
   put("f", "first");
   ASSERT_EQ(::chmod(at("f").c_str(), 0604), 0);

@@ -220,6 +220,7 @@ TEST_F(ThreadGesturesTest, BeforeSystem7AHoldOnAPictureOffersItsSheet) {
   auto sent = fake()->lastRequestTo(kPictureA);
   ASSERT_TRUE(sent) << "the picture is fetched for the album";
   EXPECT_EQ(headerValue(sent->headers, "Referer"), kThread);
+  EXPECT_TRUE(sent->publicAddressesOnly) << "a post's picture";
 
   // An address the page gives escaped is fetched as it is.
   reader->singleTapAndHoldOnWeb(web(), CGPointMake(20, 750));

@@ -1,11 +1,19 @@
 // The web view's loads: asynchronous ends, the delegate's questions with their navigation
 // types, the back/forward list, sub-resources and frames, errors, and requests as the site
 // receives them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/file_manager.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/curl_transport.h"
 #include "platform/net/http_cookie_storage.h"
@@ -498,6 +506,166 @@ TEST_F(UIWebViewTest, ThePageScrollerFollowsEditsThatShortenThePage) {
   EXPECT_LT(scroller.contentSize().height, 1700);
   EXPECT_GT(scroller.contentSize().height, 1300);
   EXPECT_EQ(scroller.contentOffset().y, scroller.contentSize().height - 480);
+}
+
+// A FIFO whose writer waits for readers: whoever opens it to read is given its text at once
+// (a web view that should not have opened it is not left waiting), and the test learns it.
+class WaitingFifo {
+ public:
+  explicit WaitingFifo(std::string path) : path_(std::move(path)) {
+    if (::mkfifo(path_.c_str(), 0600) != 0) return;
+    writer_ = std::thread([this] {
+      for (;;) {
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0 || closing_) {
+          if (fd >= 0) ::close(fd);
+          return;
+        }
+        opened_ = true;
+        static_cast<void>(::write(fd, "FIFO-SECRET", 11));
+        ::close(fd);
+      }
+    });
+  }
+  ~WaitingFifo() {
+    closing_ = true;
+    if (writer_.joinable()) {
+      // A reader of our own lets the waiting writer go.
+      const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      writer_.join();
+      if (fd >= 0) ::close(fd);
+    }
+    ::unlink(path_.c_str());
+  }
+  bool made() const { return writer_.joinable(); }
+  bool opened() const { return opened_; }
+
+ private:
+  std::string path_;
+  std::thread writer_;
+  std::atomic<bool> closing_{false}, opened_{false};
+};
+
+class UIWebViewFilesTest : public UIWebViewTest {
+ protected:
+  void SetUp() override {
+    UIWebViewTest::SetUp();
+    std::string made = ::testing::TempDir() + "/qimu-web-files-XXXXXX";
+    ASSERT_NE(::mkdtemp(made.data()), nullptr);
+    folder = made;
+    bundle = folder + "/bundle";
+    ASSERT_TRUE(FileManager::defaultManager().createDirectoryAtPath(bundle));
+    Bundle::main().setResourcePath(bundle);
+    put(folder + "/secret.css", "SHEET-SECRET");
+    put(folder + "/secret.js", "SCRIPT-SECRET");
+    put(bundle + "/page.css", "BUNDLE-SHEET");
+    ASSERT_EQ(::symlink("../secret.css", (bundle + "/escape.css").c_str()), 0);
+  }
+  static void put(const std::string& path, std::string_view text) {
+    ASSERT_TRUE(writeFileAtomically(path, dataFromString(text)));
+  }
+  bool loaded(const std::string& address) const { return web->resource(*URL::parse(address)).has_value(); }
+  std::string snapshot() const { return web->snapshotHTML(); }
+  static bool holdsASecret(const std::string& text) { return text.find("SECRET") != std::string::npos; }
+
+  void TearDown() override {
+    UIWebViewTest::TearDown();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+
+  std::string folder, bundle;
+};
+
+// A page from the network (opened from a post's link) names files of this machine as its sheet,
+// script and pictures, among them a FIFO and /dev/zero: none is read, the page still finishes
+// (the main loop never waits on a file), a link or a redirect to a file opens nothing, and no
+// file's text reaches the page's snapshot.
+TEST_F(UIWebViewFilesTest, APageFromTheNetworkReadsNoFile) {
+  WaitingFifo fifo(folder + "/fifo");
+  ASSERT_TRUE(fifo.made());
+  const std::string f = "file://" + folder;
+  const std::vector<std::string> parts = {f + "/secret.css", f + "/secret.js", f + "/fifo", "file:///dev/zero",
+                                          "file:///etc/hostname"};
+  const std::string markup = "<html><head><link rel='stylesheet' href='" + parts[0] + "'><script src='" + parts[1] +
+                             "'></script></head><body><img src='" + parts[2] + "'><img src='" + parts[3] +
+                             "'><img src='" + parts[4] + "'><a href='" + parts[0] + "'>sheet</a></body></html>";
+  site.route("GET", std::string(sample::hosts::kBoard), "/files.html", [markup](const auto&) {
+    sample::Response r;
+    r.contentType = "text/html; charset=UTF-8";
+    r.body = markup;
+    return r;
+  });
+  const std::string pageAddress = siteUrl(sample::hosts::kBoard, "/files.html");
+  const auto checkNothingRead = [&] {
+    EXPECT_EQ(recorder->events.back(), "finish");
+    for (const std::string& part : parts) EXPECT_FALSE(loaded(part)) << part;
+    EXPECT_FALSE(holdsASecret(snapshot())) << snapshot();
+    EXPECT_FALSE(fifo.opened());
+  };
+  web->loadRequest(NSMutableURLRequest(*URL::parse(pageAddress)));
+  settle();
+  checkNothingRead();
+  // The same markup as a string page of the network's address.
+  web->loadHTMLString(markup, URL::parse(pageAddress));
+  settle();
+  checkNothingRead();
+
+  recorder->asks.clear();
+  web->clickLink(parts[0]);
+  settle();
+  EXPECT_TRUE(recorder->asks.empty());
+  EXPECT_EQ(web->request()->URLValue().absoluteString(), pageAddress);
+  EXPECT_FALSE(holdsASecret(snapshot()));
+
+  recorder->errors.clear();
+  web->loadRequest(get(sample::hosts::kBoard, "/redirect?to=" + parts[0]));
+  settle();
+  ASSERT_EQ(recorder->errors.size(), 1u);
+  EXPECT_EQ(recorder->errors[0].code, kNSURLErrorNoPermissionsToReadFile);
+  EXPECT_FALSE(holdsASecret(snapshot()));
+}
+
+// A bundle page reads its own files, and only regular ones inside the bundle: not one a link
+// in the bundle leads out to, nor one outside, nor a FIFO (opened without waiting, and left
+// unread) or a device.
+TEST_F(UIWebViewFilesTest, ABundlePageReadsOnlyRegularFilesInsideTheBundle) {
+  WaitingFifo fifo(bundle + "/fifo");
+  ASSERT_TRUE(fifo.made());
+  const std::string b = "file://" + bundle + "/";
+  web->loadHTMLString("<html><head><link rel='stylesheet' href='page.css'><link rel='stylesheet' href='escape.css'>"
+                      "<link rel='stylesheet' href='file://" + folder + "/secret.css'></head><body><img src='fifo'>"
+                      "<img src='file:///dev/zero'></body></html>",
+                      URL::parse(b));
+  settle();
+  EXPECT_EQ(recorder->events.back(), "finish");
+  EXPECT_TRUE(loaded(b + "page.css"));
+  for (const std::string& part : {b + "escape.css", "file://" + folder + "/secret.css", b + "fifo",
+                                  std::string("file:///dev/zero")}) {
+    EXPECT_FALSE(loaded(part)) << part;
+  }
+  const std::string shown = snapshot();
+  EXPECT_NE(shown.find("BUNDLE-SHEET"), std::string::npos) << shown;
+  EXPECT_FALSE(holdsASecret(shown)) << shown;
+}
+
+// A part named by a host name that resolves to this machine (or redirected to one) is not
+// fetched, while the site's own parts, the site on loopback, are.
+TEST_F(UIWebViewTest, APartWhoseNameResolvesToThisMachineIsNotFetched) {
+  const std::string port = std::to_string(site.port());
+  setConnectToEntries({std::string(sample::hosts::kBoard) + ":80:127.0.0.1:" + port});
+  setResolveEntries({"rebind.example.net:" + port + ":127.0.0.1"});
+  const std::string rebound = "http://rebind.example.net:" + port;
+  web->loadHTMLString("<html><body><img src='" + rebound + "/x.png'><img src='/p/b.jpg'>"
+                      "<img src='/redirect?to=" + rebound + "/y.png'></body></html>",
+                      URL::parse("http://bbs.example.com/10010001_1.html"));
+  settle();
+  EXPECT_EQ(recorder->events.back(), "finish");
+  EXPECT_TRUE(requestsTo("/x.png").empty());
+  EXPECT_TRUE(requestsTo("/y.png").empty());
+  EXPECT_EQ(requestsTo("/redirect").size(), 1u);
+  EXPECT_EQ(requestsTo("/p/b.jpg").size(), 1u);
+  setResolveEntries({});
 }
 
 }  // namespace

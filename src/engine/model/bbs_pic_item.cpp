@@ -53,6 +53,8 @@ void BBSPicItem::obtainImage() {
 
   auto request = HttpRequest::requestWithURL(*url);
   request->setRequestHeaders(Dictionary{{"Referer", Value(*photoURL)}});
+  // A post's picture: never from this machine or the networks it is on.
+  request->setPublicAddressesOnly(true);
   request->setTimeOutSeconds(kPictureTimeoutSeconds);
   request->setMaximumBodyBytes(kDefaultMaximumImageBodyBytes);
   std::weak_ptr<BBSPicItem> weak = std::static_pointer_cast<BBSPicItem>(shared_from_this());

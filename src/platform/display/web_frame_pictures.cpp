@@ -104,6 +104,8 @@ void fetchWebFramePicture(const std::string& url, const std::string& referer,
     return;
   }
   std::shared_ptr<HttpRequest> request = HttpRequest::requestWithURL(*address);
+  // Whatever its name resolves to, and wherever it redirects.
+  request->setPublicAddressesOnly(true);
   if (!referer.empty()) request->addRequestHeader("Referer", referer);
   request->setTimeOutSeconds(kPictureFetchSeconds);
   request->setMaximumBodyBytes(kWebFramePictureBytes);
@@ -189,6 +191,8 @@ std::shared_ptr<HttpRequest> fetchWebFrameMedia(const std::string& url, const st
     return nullptr;
   }
   std::shared_ptr<HttpRequest> request = HttpRequest::requestWithURL(*address);
+  // Whatever its name resolves to, and wherever it redirects.
+  request->setPublicAddressesOnly(true);
   if (!referer.empty()) request->addRequestHeader("Referer", referer);
   // Byte ranges are of the bytes as they are stored.
   request->setAllowCompressedResponse(false);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "platform/foundation/path_component.h"
@@ -215,13 +216,18 @@ Result<FileSystemAttributes> FileManager::attributesOfFileSystemForPath(
   return a;
 }
 
-Result<Data> FileManager::contentsAtPath(const std::string& path) const {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+// Reads `path` to its end (no more than `limit` bytes when a limit is given; EFBIG past it),
+// after `admit` has passed what fstat says of it (an errno value to refuse it with, else 0).
+Result<Data> readWholeFile(const std::string& path, int openFlags, std::optional<uint64_t> limit,
+                           const std::function<int(const struct stat&)>& admit) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | openFlags);
   if (fd < 0) {
     return fail("Read", path, errno);
   }
   struct stat st;
-  int statErr = ::fstat(fd, &st) != 0 ? errno : (S_ISDIR(st.st_mode) ? EISDIR : 0);
+  int statErr = ::fstat(fd, &st) != 0 ? errno : admit(st);
   if (statErr) {
     int err = statErr;
     ::close(fd);
@@ -239,10 +245,30 @@ Result<Data> FileManager::contentsAtPath(const std::string& path) const {
       return fail("Read", path, err);
     }
     if (n == 0) break;
+    if (limit && data.size() + static_cast<size_t>(n) > *limit) {
+      ::close(fd);
+      return fail("Read", path, EFBIG);
+    }
     data.insert(data.end(), buffer, buffer + n);
   }
   ::close(fd);
   return data;
+}
+
+}  // namespace
+
+Result<Data> FileManager::contentsAtPath(const std::string& path) const {
+  return readWholeFile(path, 0, std::nullopt,
+                       [](const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : 0; });
+}
+
+Result<Data> FileManager::contentsOfRegularFileAtPath(const std::string& path,
+                                                      uint64_t maximumBytes) const {
+  // Opening a FIFO for reading waits for a writer, unless it is opened without blocking.
+  return readWholeFile(path, O_NONBLOCK | O_NOCTTY, maximumBytes, [maximumBytes](const struct stat& st) {
+    if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return static_cast<uint64_t>(st.st_size) > maximumBytes ? EFBIG : 0;
+  });
 }
 
 Result<void> FileManager::writeFileAtomically(const std::string& path, const Data& data) const {

@@ -56,6 +56,10 @@ class FileManager {
 
   // The whole file; an error when it cannot be read (a folder, missing, no permission).
   Result<Data> contentsAtPath(const std::string& path) const;
+  // The whole of a regular file of at most maximumBytes, read without ever waiting: anything
+  // else (a FIFO, a device such as /dev/zero or /dev/stdin, a socket, a folder) is opened
+  // without blocking and refused unread (EINVAL), and a larger file is refused (EFBIG).
+  Result<Data> contentsOfRegularFileAtPath(const std::string& path, uint64_t maximumBytes) const;
 
   // Writes data under a temporary name in the same folder, flushes it to disk and renames it
   // over path, so readers see the old file or the new one, never a part. The folder must exist.

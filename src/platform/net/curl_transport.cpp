@@ -1,6 +1,9 @@
 #include "platform/net/curl_transport.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +18,7 @@
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/ascii_text.h"
 #include "platform/net/content_decoding.h"
+#include "platform/net/post_resource_hosts.h"
 
 namespace qimu {
 
@@ -31,6 +35,12 @@ struct ConnectToMap {
   std::vector<std::string> entries;
 };
 
+// The context's fixed answers of the resolver.
+struct ResolveMap {
+  std::mutex mutex;
+  std::vector<std::string> entries;
+};
+
 struct Transfer {
   uint64_t id = 0;
   TransportRequest request;
@@ -38,8 +48,12 @@ struct Transfer {
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
   curl_slist* connectTo = nullptr;
-  // The connect-to map of the context that started the exchange.
+  curl_slist* resolve = nullptr;
+  // The connect-to map and the resolver's answers of the context that started the exchange.
   std::vector<std::string> connectEntries;
+  std::vector<std::string> resolveEntries;
+  // The address last refused to an exchange that connects only to public addresses.
+  std::string refusedAddress;
   std::string urlText;
   TransportResponse response;
   uint64_t lastReceived = 0, lastExpected = 0, lastSent = 0, lastToSend = 0;
@@ -50,6 +64,7 @@ struct Transfer {
   ~Transfer() {
     if (headers) curl_slist_free_all(headers);
     if (connectTo) curl_slist_free_all(connectTo);
+    if (resolve) curl_slist_free_all(resolve);
   }
 };
 
@@ -121,6 +136,70 @@ int progress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTota
   return 0;
 }
 
+// The address of a socket libcurl is about to open, as text ("" when it is of no IP family).
+std::string curlSocketAddressText(const curl_sockaddr& address) {
+  char text[INET6_ADDRSTRLEN] = {0};
+  if (address.family == AF_INET && address.addrlen >= sizeof(sockaddr_in)) {
+    const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address.addr);
+    if (::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text)) return text;
+  } else if (address.family == AF_INET6 && address.addrlen >= sizeof(sockaddr_in6)) {
+    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address.addr);
+    if (::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text)) return text;
+  }
+  return "";
+}
+
+// Opens the socket of a connection that must reach a public address, or refuses it (libcurl
+// then tries the name's next address, and fails when none is left): no packet goes to an
+// address that is not public.
+curl_socket_t openPublicSocket(void* user, curlsocktype, curl_sockaddr* address) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::string text = curlSocketAddressText(*address);
+  if (!isPublicAddress(text)) {
+    t->refusedAddress = text.empty() ? "an address of no IP family" : text;
+    return CURL_SOCKET_BAD;
+  }
+  return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+// Checked again before the request goes out on a connection, opened for this exchange or kept
+// from an earlier one (which no socket check saw).
+int checkConnectedAddress(void* user, char* primaryAddress, char*, int, int) {
+  auto* t = static_cast<Transfer*>(user);
+  if (isPublicAddress(primaryAddress)) return CURL_PREREQFUNC_OK;
+  t->refusedAddress = primaryAddress;
+  return CURL_PREREQFUNC_ABORT;
+}
+
+// Whether `entries` (connect-to entries) send a connection to `host` on `port` elsewhere.
+bool connectEntriesRedirect(const std::vector<std::string>& entries, std::string_view host, int port) {
+  const std::string portText = std::to_string(port);
+  for (const std::string& entry : entries) {
+    // "HOST:PORT:...", the host perhaps a bracketed IPv6 address.
+    std::string_view rest = entry;
+    std::string_view entryHost;
+    if (rest.starts_with('[')) {
+      const size_t close = rest.find(']');
+      if (close == std::string_view::npos) continue;
+      entryHost = rest.substr(1, close - 1);
+      rest.remove_prefix(close + 1);
+    } else {
+      entryHost = rest.substr(0, rest.find(':'));
+      rest.remove_prefix(entryHost.size());
+    }
+    if (!rest.starts_with(':')) continue;
+    rest.remove_prefix(1);
+    const size_t portEnd = rest.find(':');
+    if (portEnd == std::string_view::npos) continue;
+    const std::string_view entryPort = rest.substr(0, portEnd);
+    if ((entryHost.empty() || asciiEqualsIgnoringCase(entryHost, host)) &&
+        (entryPort.empty() || entryPort == portText)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 Error httpError(HttpErrorCode code, std::string description) {
@@ -152,37 +231,25 @@ std::vector<std::string> connectToEntries() {
 }
 
 bool connectToRedirects(std::string_view host, int port) {
-  const std::string portText = std::to_string(port);
-  for (const std::string& entry : connectToEntries()) {
-    // "HOST:PORT:...", the host perhaps a bracketed IPv6 address.
-    std::string_view rest = entry;
-    std::string_view entryHost;
-    if (rest.starts_with('[')) {
-      const size_t close = rest.find(']');
-      if (close == std::string_view::npos) continue;
-      entryHost = rest.substr(1, close - 1);
-      rest.remove_prefix(close + 1);
-    } else {
-      entryHost = rest.substr(0, rest.find(':'));
-      rest.remove_prefix(entryHost.size());
-    }
-    if (!rest.starts_with(':')) continue;
-    rest.remove_prefix(1);
-    const size_t portEnd = rest.find(':');
-    if (portEnd == std::string_view::npos) continue;
-    const std::string_view entryPort = rest.substr(0, portEnd);
-    if ((entryHost.empty() || asciiEqualsIgnoringCase(entryHost, host)) &&
-        (entryPort.empty() || entryPort == portText)) {
-      return true;
-    }
-  }
-  return false;
+  return connectEntriesRedirect(connectToEntries(), host, port);
 }
 
 void setConnectToEntries(std::vector<std::string> entries) {
   ConnectToMap& map = AppContext::current().state<ConnectToMap>();
   std::lock_guard lock(map.mutex);
   map.set = true;
+  map.entries = std::move(entries);
+}
+
+std::vector<std::string> resolveEntries() {
+  ResolveMap& map = AppContext::current().state<ResolveMap>();
+  std::lock_guard lock(map.mutex);
+  return map.entries;
+}
+
+void setResolveEntries(std::vector<std::string> entries) {
+  ResolveMap& map = AppContext::current().state<ResolveMap>();
+  std::lock_guard lock(map.mutex);
   map.entries = std::move(entries);
 }
 
@@ -245,6 +312,18 @@ struct CurlTransport::Impl {
       curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
     } else {
       curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    }
+    for (const std::string& entry : t.resolveEntries) t.resolve = curl_slist_append(t.resolve, entry.c_str());
+    if (t.resolve) curl_easy_setopt(e, CURLOPT_RESOLVE, t.resolve);
+    // A host the connect-to map sends elsewhere is the site's, reached wherever the map sends it.
+    if (t.request.publicAddressesOnly &&
+        !connectEntriesRedirect(connect, t.request.url.host(), t.request.url.effectivePort())) {
+      curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, openPublicSocket);
+      curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, &t);
+      curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, checkConnectedAddress);
+      curl_easy_setopt(e, CURLOPT_PREREQDATA, &t);
+      // A proxy would connect to the host itself: the address checked is the one reached.
+      curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
     }
     const std::string& m = t.request.method;
     // An empty body is given as "", never as a null pointer (which libcurl reads as "no
@@ -314,6 +393,13 @@ struct CurlTransport::Impl {
         t->response.error = httpError(kHttpUnreadableResponseError,
                                       "The response's content encoding cannot be decoded: " +
                                           detail);
+      } else if (!t->refusedAddress.empty() &&
+                 (code == CURLE_COULDNT_CONNECT || code == CURLE_ABORTED_BY_CALLBACK)) {
+        t->response.error = httpError(
+            kHttpConnectionFailureError,
+            "Not connecting to " + t->refusedAddress + " for " + t->request.url.host() +
+                ": what a post or a page names is fetched only from public addresses, never "
+                "from this machine or the networks it is on");
       } else if (code == CURLE_OPERATION_TIMEDOUT) {
         t->response.error = httpError(kHttpRequestTimedOutError, "The request timed out");
       } else {
@@ -445,6 +531,7 @@ uint64_t CurlTransport::start(TransportRequest request,
   t->request = std::move(request);
   t->observer = std::move(observer);
   t->connectEntries = connectToEntries();
+  t->resolveEntries = resolveEntries();
   uint64_t id;
   {
     std::lock_guard lock(impl_->mutex);

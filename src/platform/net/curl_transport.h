@@ -41,4 +41,12 @@ std::vector<std::string> parseConnectToList(const std::string& text);
 // (case-blind) or no host, and the port or no port.
 bool connectToRedirects(std::string_view host, int port);
 
+// Fixed answers of the name resolver (libcurl's CURLOPT_RESOLVE entries, "HOST:PORT:ADDRESS"),
+// taken before the system's for those names: a test gives a name the address it needs without
+// the machine's hosts file. Empty in each application context until set; an exchange uses the
+// entries of the context that started it. Unlike the connect-to map, a name answered here is
+// no host of the site's: it is reached, and checked, as the address it resolves to.
+std::vector<std::string> resolveEntries();
+void setResolveEntries(std::vector<std::string> entries);
+
 }  // namespace qimu

@@ -354,6 +354,7 @@ void HttpRequest::launchHop() {
     tr.deadlineSeconds = left;
   }
   tr.acceptCompressed = allowCompressed_;
+  tr.publicAddressesOnly = publicAddressesOnly_;
   tr.body = std::move(hop.body);
   for (const auto& [name, value] : headers_) tr.headers.emplace_back(name, value.stringValue());
   if (!hop.contentType.empty() && !tableHas(headers_, "Content-Type")) {

@@ -168,6 +168,12 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   using ResponseCheck =
       std::function<std::optional<std::string>(const HeaderList& headers, const Data& body)>;
   void setResponseCheck(ResponseCheck check) { responseCheck_ = std::move(check); }
+  // Off by default. On for what a post or a page names (a picture, a video, a page's part):
+  // every exchange of the request, each redirect's too, connects only to public addresses
+  // (TransportRequest::publicAddressesOnly), and one that would reach this machine or the
+  // networks it is on fails with kHttpConnectionFailureError.
+  bool publicAddressesOnly() const { return publicAddressesOnly_; }
+  void setPublicAddressesOnly(bool only) { publicAddressesOnly_ = only; }
   bool shouldRedirect() const { return shouldRedirect_; }
   void setShouldRedirect(bool follow) { shouldRedirect_ = follow; }
 
@@ -299,6 +305,7 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   uint64_t maximumExpansion_ = 0;
   bool allowCompressed_ = true;
   ResponseCheck responseCheck_;
+  bool publicAddressesOnly_ = false;
   bool shouldRedirect_ = true;
   bool useCookiePersistence_ = true;
   std::vector<HttpCookie> requestCookies_;

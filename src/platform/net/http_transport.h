@@ -67,6 +67,11 @@ struct TransportRequest {
   // content encoding the transport knows (gzip, deflate ...) is decoded, within the body
   // limit, and one in an encoding it does not know fails the exchange.
   bool acceptCompressed = true;
+  // The exchange fetches what a post or a page named (a picture, a video, a page's part): it
+  // connects only to a public address (isPublicAddress), whatever the host's name resolves to
+  // and however it was written, and fails naming the address it refused. A host the connect-to
+  // map sends elsewhere (the site's) is reached all the same.
+  bool publicAddressesOnly = false;
 };
 
 struct TransportResponse {

@@ -57,4 +57,12 @@ bool isFetchableForAPost(const URL& url) {
   return true;
 }
 
+bool isPublicAddress(std::string_view numeric) {
+  const std::string text(numeric);
+  in_addr v4{};
+  if (::inet_pton(AF_INET, text.c_str(), &v4) == 1) return !isNonPublicIPv4(ntohl(v4.s_addr));
+  in6_addr v6{};
+  return ::inet_pton(AF_INET6, text.c_str(), &v6) == 1 && !isNonPublicIPv6(v6);
+}
+
 }  // namespace qimu

@@ -3,6 +3,8 @@
 // written by whoever posted it, and the application's network reaches this machine and the
 // networks it is on: a post must not make it fetch from them. The site's hosts are reached
 // however the connect-to map sends them (the sample site on loopback).
+#include <string_view>
+
 #include "platform/net/url.h"
 
 namespace qimu {
@@ -12,5 +14,10 @@ namespace qimu {
 // and the networks it is on, named by an address (127.0.0.1, 10.1.2.3, [::1], 2130706433 ...)
 // or as localhost.
 bool isFetchableForAPost(const URL& url);
+
+// Whether a numeric IPv4 or IPv6 address ("93.184.216.34", "::1", as a connection reports
+// the address it reached) is public: not of this machine, of a private or shared network,
+// link-local, or of no one. Anything else (a name, no address) is not.
+bool isPublicAddress(std::string_view numeric);
 
 }  // namespace qimu

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
+#include "platform/foundation/app_home.h"
 #include "platform/foundation/ascii_text.h"
 #include "platform/foundation/base64.h"
 #include "platform/foundation/file_manager.h"
@@ -108,15 +111,63 @@ std::string filePath(const URL& url) {
   return out;
 }
 
-// Whether a part of `page` (a picture, script, sheet or frame) may be fetched from `url`. The
-// page's markup may be a post's, which must not make the application's network fetch from
-// this machine or the networks it is on; a page that came from such a place itself (one a
-// person opened there) keeps its own parts. The bundle's files and data addresses need no
-// network.
-bool isWebViewPartFetchable(const URL& url, const URL& page) {
-  if (!url.isHTTP() || isFetchableForAPost(url)) return true;
+// The largest file the web view reads, as the largest page it takes over the network.
+constexpr uint64_t kWebViewFileBytes = kDefaultMaximumBodyBytes;
+
+// Whether `url` is on the host and port `page` came from over http.
+bool isOnWebViewPageHost(const URL& url, const URL& page) {
   return page.isHTTP() && url.scheme() == page.scheme() && url.host() == page.host() &&
          url.effectivePort() == page.effectivePort();
+}
+
+// Whether a part of `page` (a picture, script, sheet or frame) may be fetched from `url`. The
+// page's markup may be a post's, or that of a page a post links to, which must not make the
+// application read this machine's files or fetch from this machine or the networks it is on:
+// a file is a part only of a page that is a file itself (the bundle's), and over http a part
+// comes from the site's hosts or public addresses; a page that came from this machine or its
+// networks (one a person opened there) keeps its own parts. Data addresses need nothing.
+bool isWebViewPartFetchable(const URL& url, const URL& page) {
+  if (url.scheme() == "file") return page.scheme() == "file";
+  if (!url.isHTTP() || isFetchableForAPost(url)) return true;
+  return isOnWebViewPageHost(url, page);
+}
+
+// Whether fetching the part `url` of `page` connects only to public addresses (whatever its
+// host's name resolves to): every part but those of a page opened on this machine or its
+// networks from the page's own host.
+bool webViewPartNeedsPublicAddress(const URL& url, const URL& page) {
+  return !(isOnWebViewPageHost(url, page) && !isFetchableForAPost(page));
+}
+
+// Whether the page shown (`page`, none before the first) may open `target` by a link, a
+// window or its script: a file only from a page that is a file itself (the bundle's).
+bool isWebViewPageNavigationAllowed(const URL& target, const std::optional<NSMutableURLRequest>& page) {
+  if (target.scheme() != "file" || (page && page->URLValue().scheme() == "file")) return true;
+  qlog("web view: a page from the network opens no file: " + target.absoluteString());
+  return false;
+}
+
+// The bytes of a file the web view shows or a bundle page names: a regular file of a bounded
+// size (nothing that could keep the main thread waiting, a FIFO or a device), and for a part
+// one inside the bundle.
+Result<Data> readWebViewFile(const URL& url, bool isPart) {
+  std::string path = filePath(url);
+  if (isPart) {
+    // Where the path leads, links followed, must lie inside the bundle.
+    std::error_code realFailed, bundleFailed;
+    const std::filesystem::path real = std::filesystem::canonical(path, realFailed);
+    const std::filesystem::path bundle = std::filesystem::canonical(Bundle::main().resourcePath(), bundleFailed);
+    if (realFailed || bundleFailed) {
+      return Error::withDescription(kNSURLErrorDomain, kNSURLErrorFileDoesNotExist,
+                                    path + ": " + (realFailed ? realFailed : bundleFailed).message());
+    }
+    if (std::mismatch(bundle.begin(), bundle.end(), real.begin(), real.end()).first != bundle.end()) {
+      return Error::withDescription(kNSURLErrorDomain, kNSURLErrorNoPermissionsToReadFile,
+                                    path + ": a bundle page reads only the bundle's files");
+    }
+    path = real.string();
+  }
+  return FileManager::defaultManager().contentsOfRegularFileAtPath(path, kWebViewFileBytes);
 }
 
 }  // namespace
@@ -186,7 +237,7 @@ void UIWebView::loadRequest(const NSMutableURLRequest& request) {
 
 void UIWebView::clickLink(std::string_view href, std::optional<size_t> linkIndex) {
   auto url = document_->resolve(href);
-  if (!url) return;
+  if (!url || !isWebViewPageNavigationAllowed(*url, request_)) return;
   WebElement link;
   if (linkIndex) {
     const std::vector<WebElement> links = document_->elementsForXPath("//a[@href]");
@@ -213,7 +264,7 @@ void UIWebView::clickLink(std::string_view href, std::optional<size_t> linkIndex
 
 void UIWebView::openWindow(std::string_view href) {
   auto url = document_->resolve(href);
-  if (!url) return;
+  if (!url || !isWebViewPageNavigationAllowed(*url, request_)) return;
   navigate(requestFor(*url), UIWebViewNavigationType::Other, HistoryMode::Push, std::nullopt);
 }
 
@@ -348,8 +399,16 @@ void UIWebView::fetch(uint64_t generation, NSMutableURLRequest request, int hops
     return;
   }
   if (scheme == "file") {
-    auto bytes = FileManager::defaultManager().contentsAtPath(filePath(url));
+    // A page from the network never leads to a file, by a redirect or as a part.
+    if (hops > 0 || (!isMain && !isWebViewPartFetchable(url, request.mainDocumentURL()))) {
+      later(loadError(kNSURLErrorDomain, kNSURLErrorNoPermissionsToReadFile,
+                      "A page from the network reads no file.", url),
+            Data(), "", url);
+      return;
+    }
+    auto bytes = readWebViewFile(url, !isMain);
     if (!bytes) {
+      qlog("web view: file not read: " + bytes.error().localizedDescription());
       later(loadError(kNSURLErrorDomain, kNSURLErrorFileDoesNotExist,
                       "The requested URL was not found on this server.", url),
             Data(), "", url);
@@ -371,6 +430,7 @@ void UIWebView::fetch(uint64_t generation, NSMutableURLRequest request, int hops
     return;
   }
   auto http = HttpRequest::requestWithURL(url);
+  http->setPublicAddressesOnly(!isMain && webViewPartNeedsPublicAddress(url, request.mainDocumentURL()));
   http->setRequestMethod(request.HTTPMethod());
   if (!request.HTTPBody().empty()) http->setPostBody(request.HTTPBody());
   for (const auto& [name, value] : request.allHTTPHeaderFields().entries()) {
@@ -593,6 +653,7 @@ std::string UIWebView::evaluate(std::string_view script, WebElement self) {
     followContentChange(extentBefore, contentExtent());
   }
   for (auto& [r, type] : opened) {
+    if (!isWebViewPageNavigationAllowed(r.URLValue(), request_)) continue;
     NSMutableURLRequest request = r;
     if (request_ && request_->URLValue().isHTTP() && !request.valueForHTTPHeaderField("Referer")) {
       request.setValue(request_->URLValue().withoutFragment().absoluteString(), "Referer");

@@ -50,6 +50,7 @@ enum : long {
   kNSURLErrorCannotConnectToHost = -1004,
   kNSURLErrorHTTPTooManyRedirects = -1007,
   kNSURLErrorFileDoesNotExist = -1100,
+  kNSURLErrorNoPermissionsToReadFile = -1102,
   // WebKitErrorDomain: a load the delegate refused part way (a redirect).
   kWebKitErrorFrameLoadInterrupted = 102,
 };

@@ -71,6 +71,7 @@ TEST_F(BBSPicItemTest, LoadsThePictureOnceAndTellsTheDelegate) {
   auto sent = fake->lastRequestTo(kPhoto);
   ASSERT_TRUE(sent);
   EXPECT_EQ(headerValue(sent->headers, "Referer"), kPhoto);
+  EXPECT_TRUE(sent->publicAddressesOnly) << "a post's picture";
   EXPECT_TRUE(item->isImageAvailable());
   EXPECT_EQ(delegate->finished, 1);
   EXPECT_EQ(delegate->failed, 0);
