@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "support/fifo_line.h"
 #include "platform/foundation/base64.h"
 
 namespace qimu::testing {
@@ -289,22 +290,11 @@ class StandInBrowserOpener {
 
   // Waits for the opener to start; false when it did not within 30 s.
   bool waitUntilAsked() {
-    const int said = ::open(asked_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (said < 0) return false;
-    std::string handed;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (handed.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      pollfd ready{said, POLLIN, 0};
-      if (::poll(&ready, 1, 1000) <= 0) continue;
-      char buffer[512];
-      const ssize_t got = ::read(said, buffer, sizeof buffer);
-      if (got > 0) handed.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(said);
-    if (handed.find('\n') == std::string::npos) return false;
-    const size_t space = handed.find(' ');
-    pid = std::stoi(handed.substr(0, space));
-    page = handed.substr(space + 1, handed.find('\n') - space - 1);
+    const std::optional<std::string> handed = readFifoLine(asked_);
+    if (!handed) return false;
+    const size_t space = handed->find(' ');
+    pid = std::stoi(handed->substr(0, space));
+    page = handed->substr(space + 1);
     return true;
   }
   // Lets the opener go on (it waits for this however long it takes).

@@ -4,8 +4,6 @@
 #include "platform/display/browser_opener.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,11 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "platform/foundation/app_home.h"
+#include "support/fifo_line.h"
 
 namespace qimu::testing {
 namespace {
@@ -49,19 +49,8 @@ class BrowserOpenerTest : public ::testing::Test {
   }
   // The stand-in's process id once it runs; 0 when it did not say it within 30 s.
   int standInPid() {
-    const int said = ::open((folder / "said").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (said < 0) return 0;
-    std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      pollfd ready{said, POLLIN, 0};
-      if (::poll(&ready, 1, 1000) <= 0) continue;
-      char buffer[64];
-      const ssize_t got = ::read(said, buffer, sizeof buffer);
-      if (got > 0) text.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(said);
-    return text.find('\n') == std::string::npos ? 0 : std::stoi(text);
+    const std::optional<std::string> said = readFifoLine(folder / "said");
+    return said ? std::stoi(*said) : 0;
   }
   // Lets the stand-in go on (it waits for this).
   void letGo() { std::ofstream(folder / "go") << "\n"; }
