@@ -92,6 +92,32 @@ class ChildProcess {
     return *status_;
   }
 
+  // Reads on until standard error holds `text`; false when it did not within `seconds`.
+  bool waitForError(const std::string& text, double seconds = 30) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (err.find(text) == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !pump(static_cast<int>(left.count()))) return err.find(text) != std::string::npos;
+    }
+    return true;
+  }
+
+  // As wait(), for at most `seconds`: nothing when the program has not ended by then.
+  std::optional<int> waitFor(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      if (!pump(static_cast<int>(left.count()))) break;
+    }
+    int status = 0;
+    waitpid(pid_, &status, 0);  // its outputs closed: it is ending
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status_;
+  }
+
   std::string out;  // standard output not read as lines yet
   std::string err;  // standard error so far
 

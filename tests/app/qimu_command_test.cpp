@@ -7,15 +7,18 @@
 #include <sys/socket.h>
 
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "child_process.h"
+#include "support/fifo_line.h"
 #include "platform/foundation/base64.h"
 
 namespace qimu::testing {
@@ -230,6 +233,7 @@ TEST_F(QimuCommandTest, OpenWithoutABrowserSaysSoInOneLine) {
                        {homeVariable(), "QIMU_ANALYTICS=off", "PATH=" + path.string()});
     ASSERT_TRUE(child.started());
     ASSERT_FALSE(waitForDisplayAddress(child).empty()) << child.out << child.err;
+    EXPECT_TRUE(child.waitForError("open the address yourself")) << child.err;
     child.signal(SIGTERM);
     EXPECT_EQ(child.wait(), 0) << child.err;
     EXPECT_EQ(lineCount(child.err), 1u) << child.err;
@@ -259,71 +263,92 @@ std::vector<std::string> everyProcessText() {
   return texts;
 }
 
+// A stand-in for xdg-open, in a folder of its own to put on PATH: it says what it was given
+// and its process id, then waits until the test lets it go (as a browser being started takes
+// a while, and the real xdg-open stays until the browser it started is closed), then runs
+// `then`.
+class StandInBrowserOpener {
+ public:
+  StandInBrowserOpener(const std::filesystem::path& folder, const std::string& then = "")
+      : folder_(folder), asked_(folder / "asked"), release_(folder / "release") {
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(mkfifo(asked_.c_str(), 0600), 0);
+    EXPECT_EQ(mkfifo(release_.c_str(), 0600), 0);
+    {
+      std::ofstream opener(folder / "xdg-open");
+      opener << "#!/bin/sh\necho \"$$ $1\" > '" << asked_.string() << "'\nread line < '" << release_.string()
+             << "'\n" << then << "\n";
+    }
+    chmod((folder / "xdg-open").c_str(), 0755);
+  }
+  // An opener that started and is still held is let go: none outlives its test.
+  ~StandInBrowserOpener() {
+    if (pid != 0 && !released_) letGo();
+  }
+
+  std::string pathVariable() const { return "PATH=" + folder_.string(); }
+
+  // Waits for the opener to start; false when it did not within 30 s.
+  bool waitUntilAsked() {
+    const std::optional<std::string> handed = readFifoLine(asked_);
+    if (!handed) return false;
+    const size_t space = handed->find(' ');
+    pid = std::stoi(handed->substr(0, space));
+    page = handed->substr(space + 1);
+    return true;
+  }
+  // Lets the opener go on (it waits for this however long it takes).
+  void letGo() {
+    released_ = true;
+    std::ofstream(release_) << "\n";
+  }
+
+  int pid = 0;
+  std::filesystem::path page;  // what it was given
+
+ private:
+  std::filesystem::path folder_, asked_, release_;
+  bool released_ = false;
+};
+
+// The one-time key in the opening page's address to the display at `origin`.
+std::string oneTimeKey(const std::filesystem::path& page, const std::string& origin) {
+  const std::string html = fileText(page);
+  const size_t at = html.find(origin + "open/");
+  return at == std::string::npos ? std::string() : html.substr(at + origin.size() + 5, 64);
+}
+
 // --open starts the browser on a page only the person can read, which leads it on to a
 // one-time address: while the browser is being opened, no process's arguments or environment
 // hold the display's token or that address; the address leads to the page once, and the page
 // is gone once it was used.
 TEST_F(QimuCommandTest, OpenHandsTheBrowserNothingThatOthersCanSeeOrUse) {
-  const std::filesystem::path browser = home / "browser";
-  std::filesystem::create_directories(browser);
-  const std::filesystem::path asked = browser / "asked", release = browser / "release";
-  ASSERT_EQ(mkfifo(asked.c_str(), 0600), 0);
-  ASSERT_EQ(mkfifo(release.c_str(), 0600), 0);
-  {
-    // Says what it was given, then waits to be let go (as a browser being started takes a while).
-    std::ofstream opener(browser / "xdg-open");
-    opener << "#!/bin/sh\necho \"$1\" > '" << asked.string() << "'\nread line < '" << release.string() << "'\n";
-  }
-  chmod((browser / "xdg-open").c_str(), 0755);
-  ChildProcess child({QIMU_BINARY, "--open"}, {homeVariable(), "QIMU_ANALYTICS=off", "PATH=" + browser.string()});
+  StandInBrowserOpener browser(home / "browser");
+  ChildProcess child({QIMU_BINARY, "--open"}, {homeVariable(), "QIMU_ANALYTICS=off", browser.pathVariable()});
   ASSERT_TRUE(child.started());
   const std::string address = waitForDisplayAddress(child);
   ASSERT_FALSE(address.empty()) << child.out << child.err;
   const std::string token = address.substr(address.size() - 65, 64);
-
-  const int said = ::open(asked.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(said, 0);
-  std::string handed;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (handed.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    pollfd ready{said, POLLIN, 0};
-    if (::poll(&ready, 1, 1000) <= 0) continue;
-    char buffer[512];
-    const ssize_t got = ::read(said, buffer, sizeof buffer);
-    if (got > 0) handed.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(said);
-  ASSERT_NE(handed.find('\n'), std::string::npos) << "xdg-open was started";
-  handed.pop_back();
+  ASSERT_TRUE(browser.waitUntilAsked()) << "xdg-open was started";
+  const std::filesystem::path& page = browser.page;
   // A page of the person's own, in a folder of the person's own.
-  const std::filesystem::path page(handed);
   struct stat pageInfo {}, folderInfo {};
-  ASSERT_EQ(::stat(page.c_str(), &pageInfo), 0) << handed;
+  ASSERT_EQ(::stat(page.c_str(), &pageInfo), 0) << page;
   ASSERT_EQ(::stat(page.parent_path().c_str(), &folderInfo), 0);
   EXPECT_TRUE(S_ISREG(pageInfo.st_mode));
   EXPECT_EQ(pageInfo.st_mode & 0777, 0600u);
   EXPECT_EQ(folderInfo.st_mode & 0777, 0700u);
-  std::string html;
-  {
-    std::ifstream file(page);
-    std::stringstream text;
-    text << file.rdbuf();
-    html = text.str();
-  }
+  const std::string html = fileText(page);
   const std::string origin = address.substr(0, address.size() - 65);
-  const size_t at = html.find(origin + "open/");
-  ASSERT_NE(at, std::string::npos) << html;
-  const std::string key = html.substr(at + origin.size() + 5, 64);
+  const std::string key = oneTimeKey(page, origin);
+  ASSERT_EQ(key.size(), 64u) << html;
   EXPECT_EQ(html.find(token), std::string::npos) << html;
   // While the browser is being opened: neither the token nor the one-time key is there to see.
   for (const std::string& text : everyProcessText()) {
     EXPECT_EQ(text.find(token), std::string::npos) << text;
     EXPECT_EQ(text.find(key), std::string::npos) << text;
   }
-  {
-    std::ofstream letGo(release);
-    letGo << "\n";
-  }
+  browser.letGo();
 
   // The browser's visit leads to the page; the address is good once, and its page is gone.
   httplib::Client visitor("127.0.0.1", std::stoi(origin.substr(origin.rfind(':') + 1)));
@@ -343,6 +368,129 @@ TEST_F(QimuCommandTest, OpenHandsTheBrowserNothingThatOthersCanSeeOrUse) {
   EXPECT_EQ(child.wait(), 0) << child.err;
   EXPECT_EQ(child.err.find("--open"), std::string::npos) << child.err;
   EXPECT_FALSE(std::filesystem::exists(page.parent_path()));
+}
+
+// Whether the process `pid` is still there (a child not yet waited for counts).
+bool processExists(int pid) { return std::filesystem::exists("/proc/" + std::to_string(pid)); }
+
+// Waits until the process `pid` has ended and was waited for by its parent; false when it
+// has not within 30 s.
+bool waitUntilReaped(int pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (processExists(pid)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the next look
+  }
+  return true;
+}
+
+// The real xdg-open returns only when the browser it started is closed: a stop request ends
+// `qimu --open` all the same, at once, through the application's termination (which writes
+// the stores), says nothing of the opener, and leaves the browser be.
+TEST_F(QimuCommandTest, AStopEndsOpenWhateverTheBrowserOpenerDoes) {
+  StandInBrowserOpener browser(home / "browser");
+  ChildProcess child({QIMU_BINARY, "--open"}, {homeVariable(), "QIMU_ANALYTICS=off", browser.pathVariable()});
+  ASSERT_TRUE(child.started());
+  ASSERT_FALSE(waitForDisplayAddress(child).empty()) << child.out << child.err;
+  ASSERT_TRUE(browser.waitUntilAsked()) << "xdg-open was started";
+
+  // (The stop's own work takes a second or two under the sanitizers on a busy machine; a qimu
+  // that waits for the opener never ends while it stays.)
+  child.signal(SIGTERM);
+  const std::optional<int> status = child.waitFor(10);
+  ASSERT_TRUE(status) << "qimu still runs 10 s after the stop, while the browser opener stays\n"
+                      << child.out << child.err;
+  EXPECT_EQ(*status, 0) << child.err;
+  EXPECT_NE(child.out.find("the display stopped"), std::string::npos) << child.out;
+  EXPECT_NE(fileText(home / "Library/Preferences/org.qimu.qimu.plist").find("<key>historyList</key>"),
+            std::string::npos)
+      << "written at the stop";
+  EXPECT_EQ(child.err.find("--open"), std::string::npos) << child.err;
+  EXPECT_TRUE(processExists(browser.pid)) << "the browser opener runs on";
+}
+
+// What qimu says once the opener ended is true: a browser that came to the one-time address
+// took it, however the opener ended (the real one ends when the person closes the browser);
+// where none came, one line says so.
+TEST_F(QimuCommandTest, OpenSaysNoBrowserTookTheAddressOnlyWhenNoneCame) {
+  const struct {
+    const char* name;
+    bool browserCame;
+    const char* openerEnd;
+    bool saysNoBrowser;
+  } cases[] = {
+      {"came, then the opener was stopped by a signal", true, "kill -TERM $$", false},
+      {"came, then the opener failed", true, "exit 4", false},
+      {"none came, the opener was stopped by a signal", false, "kill -TERM $$", true},
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandInBrowserOpener browser(home / ("browser-" + std::to_string(run++)), c.openerEnd);
+    ChildProcess child({QIMU_BINARY, "--open"}, {homeVariable(), "QIMU_ANALYTICS=off", browser.pathVariable()});
+    ASSERT_TRUE(child.started());
+    const std::string address = waitForDisplayAddress(child);
+    ASSERT_FALSE(address.empty()) << child.out << child.err;
+    ASSERT_TRUE(browser.waitUntilAsked()) << "xdg-open was started";
+    if (c.browserCame) {
+      const std::string origin = address.substr(0, address.size() - 65);
+      httplib::Client visitor("127.0.0.1", std::stoi(origin.substr(origin.rfind(':') + 1)));
+      visitor.set_read_timeout(20, 0);
+      auto visit = visitor.Get("/open/" + oneTimeKey(browser.page, origin));
+      ASSERT_TRUE(visit);
+      EXPECT_EQ(visit->status, 303);
+    }
+    browser.letGo();
+    ASSERT_TRUE(waitUntilReaped(browser.pid)) << "qimu saw the opener end";
+    child.signal(SIGTERM);
+    EXPECT_EQ(child.wait(), 0) << child.err;
+    const bool said = child.err.find("qimu: --open: no browser took the address") != std::string::npos;
+    EXPECT_EQ(said, c.saysNoBrowser) << child.err;
+  }
+}
+
+// A qimu killed while it opened the browser cannot remove its page's folder: the next start
+// removes it, and only what is such a folder of this user's that no running qimu holds.
+TEST_F(QimuCommandTest, TheNextStartRemovesTheBrowserPagesAKilledRunLeft) {
+  const std::filesystem::path runtime = home / "runtime";
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  const std::string runtimeVariable = "XDG_RUNTIME_DIR=" + runtime.string();
+  std::filesystem::path left;
+  {
+    StandInBrowserOpener browser(home / "browser");
+    ChildProcess killed({QIMU_BINARY, "--open"},
+                        {homeVariable(), "QIMU_ANALYTICS=off", runtimeVariable, browser.pathVariable()});
+    ASSERT_TRUE(killed.started());
+    ASSERT_FALSE(waitForDisplayAddress(killed).empty()) << killed.out << killed.err;
+    ASSERT_TRUE(browser.waitUntilAsked()) << "xdg-open was started";
+    killed.signal(SIGKILL);
+    killed.wait();
+    left = browser.page.parent_path();
+    ASSERT_EQ(left.parent_path(), runtime);
+    ASSERT_TRUE(std::filesystem::exists(browser.page)) << "the killed run left its page";
+  }
+  // Another qimu's, running: it holds its folder's lock.
+  const std::filesystem::path held = runtime / "qimu-open-Held00";
+  std::filesystem::create_directory(held);
+  std::ofstream(held / "open.html") << "<p>another qimu's</p>\n";
+  const int heldLock = ::open(held.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(::flock(heldLock, LOCK_EX), 0);
+  // Named so, but a link to a folder elsewhere.
+  const std::filesystem::path elsewhere = home / "elsewhere";
+  std::filesystem::create_directory(elsewhere);
+  std::ofstream(elsewhere / "open.html") << "<p>not qimu's</p>\n";
+  std::filesystem::create_directory_symlink(elsewhere, runtime / "qimu-open-Link00");
+
+  ChildProcess next({QIMU_BINARY}, {homeVariable(), "QIMU_ANALYTICS=off", runtimeVariable});
+  ASSERT_FALSE(waitForDisplayAddress(next).empty()) << next.out << next.err;
+  next.signal(SIGTERM);
+  EXPECT_EQ(next.wait(), 0) << next.err;
+  ::close(heldLock);
+  EXPECT_FALSE(std::filesystem::exists(left)) << left;
+  EXPECT_TRUE(std::filesystem::exists(held / "open.html"));
+  EXPECT_TRUE(std::filesystem::is_symlink(runtime / "qimu-open-Link00"));
+  EXPECT_TRUE(std::filesystem::exists(elsewhere / "open.html"));
 }
 
 TEST_F(QimuCommandTest, AnUnreachableSiteIsReportedOnceBeforeAnythingElse) {

@@ -14,11 +14,15 @@
 #include "platform/display/display_tree_builder.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/net/url.h"
+#include "platform/ui/browser_hand_offs.h"
 #include "platform/ui/ui_menu_controller.h"
 #include "platform/ui/ui_navigation_controller.h"
 #include "platform/ui/ui_pasteboard.h"
 #include "platform/ui/ui_screen.h"
+#include "platform/ui/touch_injector.h"
 #include "platform/ui/ui_tab_bar_controller.h"
+#include "platform/ui/ui_tap_gesture_recognizer.h"
 #include "display/display_test_screen.h"
 #include "platform/foundation/run_loop.h"
 #include "ui/ui_test_support.h"
@@ -180,6 +184,75 @@ TEST_F(DisplayControlsTest, TheScreensNodeTellsTheDepthTheBrightnessAndThePasteb
   const long count = UIPasteboard::generalPasteboard().changeCount();
   EXPECT_TRUE(deliver(R"({"type":"clipboard","text":"从浏览器来"})"));
   EXPECT_EQ(UIPasteboard::generalPasteboard().changeCount(), count);
+}
+
+// The page's pointer events carry the browser's own time stamps: a quick click whose lifting
+// comes a second late (the browser was busy) is a tap all the same, a press held longer is
+// none however soon its lifting comes; a time stamp that is not one is refused.
+TEST_F(DisplayControlsTest, APressIsTimedByThePagesOwnTimeStamps) {
+  auto screen = make("taps");
+  auto window = showWindow(screen);
+  int taps = 0;
+  auto recognizer = std::make_shared<UITapGestureRecognizer>();
+  recognizer->addTarget(TargetAction([&taps, r = recognizer.get()](const ObjectPtr&) {
+    if (r->state() == UIGestureRecognizerState::Recognized) ++taps;
+  }));
+  screen->view()->addGestureRecognizer(recognizer);
+  settle();
+  const struct {
+    const char* name;
+    const char* pressed;
+    const char* lifted;
+    double liftComesAfter;
+    int taps;
+  } cases[] = {
+      {"quick, lifted a second late", "80000.5", "80100", 1.0, 1},
+      {"held 0.9 s, lifted at once", "90000", "90900", 0.05, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    taps = 0;
+    ASSERT_TRUE(deliver(std::string(R"({"type":"down","finger":1,"x":100,"y":200,"t":)") + c.pressed + "}"));
+    RunLoop::main().runPending();
+    clock.advance(c.liftComesAfter);
+    ASSERT_TRUE(deliver(std::string(R"({"type":"up","finger":1,"x":100,"y":200,"t":)") + c.lifted + "}"));
+    TouchInjector::runUntilIdle();
+    EXPECT_EQ(taps, c.taps);
+    clock.advance(1);
+  }
+  for (const char* body : {R"({"type":"down","finger":1,"x":1,"y":1,"t":-5})",
+                           R"({"type":"up","finger":1,"x":1,"y":1,"t":"soon"})",
+                           R"({"type":"cancel","finger":1,"t":1e300})"}) {
+    EXPECT_FALSE(parseDisplayEvent(body)) << body;
+  }
+}
+
+// A web address the application hands to the system's browser reaches the page among the
+// screen's facts (the page opens it in a new tab); nothing else handed to the system does.
+TEST_F(DisplayControlsTest, TheScreensNodeTellsTheWebAddressesHandedToTheBrowser) {
+  auto window = showWindow(make("help"));
+  auto before = builder.build();
+  for (const char* address : {"tel:10086", "mailto:help@example.com", "javascript:alert(1)",
+                              "file:///etc/passwd", "itms-apps://itunes.apple.com/app/id1", "http:no-host"}) {
+    if (auto url = URL::parse(address)) BrowserHandOffs::note(*url);
+  }
+  auto untouched = builder.build();
+  EXPECT_EQ(untouched->node(DisplayTree::kScreenId)->data.at("opened"), "0");
+  EXPECT_EQ(untouched->node(DisplayTree::kScreenId)->data.at("openurl"), "");
+
+  BrowserHandOffs::note(*URL::parse("http://help.example.com/faq?from=app&v=1"));
+  auto after = builder.build();
+  const auto& data = after->node(DisplayTree::kScreenId)->data;
+  EXPECT_EQ(data.at("opened"), "1");
+  EXPECT_EQ(data.at("openurl"), "http://help.example.com/faq?from=app&v=1");
+  const auto ops = nlohmann::json::parse(diffDisplayTrees(before.get(), *after));
+  bool told = false;
+  for (const auto& op : ops) {
+    if (op["i"] == DisplayTree::kScreenId && op.contains("a")) told = op["a"]["opened"] == "1";
+  }
+  EXPECT_TRUE(told) << ops.dump();
+  const std::string page = renderDisplayPage(*after, "e", 1, "token", "nonce");
+  EXPECT_NE(page.find("data-openurl=\"http://help.example.com/faq?from=app&amp;v=1\""), std::string::npos);
 }
 
 // A view whose edit menu offers copy and a command of its own.

@@ -96,8 +96,11 @@ def open_display(chromium, driver_path, address, home, size="520,900"):
 
     options = webdriver.ChromeOptions()
     options.binary_location = chromium
+    # The browser resolves no host name: the display is on 127.0.0.1, and a tab the
+    # application opens elsewhere (the system browser's address) stays off the network.
     for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-                 f"--window-size={size}", f"--user-data-dir={home}/chromium"):
+                 f"--window-size={size}", f"--user-data-dir={home}/chromium",
+                 "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"):
         options.add_argument(flag)
     driver = webdriver.Chrome(service=Service(driver_path), options=options)
     driver.set_page_load_timeout(30)

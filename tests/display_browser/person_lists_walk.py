@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """A person's lists with `qimu`, in headless Chromium at 390x844: a hot thread of the first
-screen (热帖) opens in the reader and shows its text; the member logs in and chooses the board
+screen (热帖) opens in the reader and shows its text; in the reading history a swipe over its row
+(started off the row's title, whose text the page lets the person select) offers the delete
+button, 删除, shown whole; the member logs in and chooses the board
 list's channel 我的联盟, which lists the member's unions; then qimu is stopped and started again
 on the same home, and the board list opens on 我的联盟 with the unions shown. One browser
 session (the page reconnects by itself); a screenshot per step in the given folder. Exits 77
@@ -12,7 +14,7 @@ import time
 from display_session import run_phone_walk_with_restart, wait_until
 from screen_driver import Screen
 import account_walk
-from person_day_walk import HEIGHT, WIDTH, back_from_reader, open_row, tab
+from person_day_walk import HEIGHT, WIDTH, back_from_reader, bookmarks, open_row, tab
 
 HOT_THREAD = "晚上跑步戴什么耳机好"      # a hot thread of the sample site's front page
 HOT_THREAD_TEXT = "跑步时耳机总掉"       # its first post
@@ -37,6 +39,37 @@ def choose_unions_channel(s):
     raise AssertionError(f"no tap on the channel strip showed {UNION!r}")
 
 
+# A point of a row where a press selects no text: on the row, off every selectable label (a
+# mouse pressed on a label's text selects it, as on any page), as an offset from the row's
+# middle; None when the row has no such point.
+_OFF_TEXT_POINT = """
+var row = arguments[0], box = row.getBoundingClientRect();
+for (var fy of [0.5, 0.85, 0.15]) {
+  for (var fx of [0.95, 0.85, 0.75, 0.6, 0.4]) {
+    var x = box.left + box.width * fx, y = box.top + box.height * fy;
+    var hit = document.elementFromPoint(x, y);
+    if (hit && row.contains(hit) && !hit.closest('.lbl.sel')) {
+      return [Math.round(x - box.left - box.width / 2), Math.round(y - box.top - box.height / 2)];
+    }
+  }
+}
+return null;"""
+
+
+def swipe_row_for_delete(s, title):
+    """Swipes to the left over the row showing `title`, from a point of the row off its text."""
+    label = s.find("UILabel", text=title, timeout=15)
+    s.wait_resting(label, "the list never came to rest")
+    row = s.script("return arguments[0].closest('.v[data-class$=\"Cell\"]');", label)
+    if row is None:
+        raise AssertionError(f"the label {title!r} is in no row")
+    offset = s.script(_OFF_TEXT_POINT, row)
+    if offset is None:
+        raise AssertionError(f"the row of {title!r} has no place off its text")
+    s.ActionChains(s.driver, duration=40).move_to_element_with_offset(row, offset[0], offset[1]) \
+        .click_and_hold().move_by_offset(-60, 0).move_by_offset(-60, 0).release().perform()
+
+
 def before_restart(s, started):
     s.wait_for_text("溪鸣热帖", timeout=60)
     open_row(s, HOT_THREAD)
@@ -45,6 +78,14 @@ def before_restart(s, started):
     s.screenshot("1-hot-thread")
     log(started, "a hot thread of the first screen opens in the reader and shows its text")
     back_from_reader(s)
+
+    # The thread is in the reading history: a swipe to the left over its row offers the
+    # platform's delete button, in the application's language and whole.
+    bookmarks(s, False)
+    swipe_row_for_delete(s, HOT_THREAD)
+    s.expect_whole(s.find_button("删除", exact=True), "the history row's delete button")
+    s.screenshot("1-history-delete-button")
+    log(started, "a swipe over the thread's row in the reading history offers 删除, shown whole")
 
     tab(s, "设置")
     s.tap_text("尚未登录", timeout=20)

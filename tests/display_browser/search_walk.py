@@ -3,9 +3,10 @@
 the display: `qimu` opens on the home tab; a word typed into the search bar lists the site's
 results; a result opens in the reader and the reader's back link returns; in the settings tab
 the theme 夜行小虾 and the font size 大号 are chosen, and a thread opened afterwards shows the
-night theme and the larger font. One qimu process (with the bundled sample site), one browser
-session; screenshots of each state go to the given folder. Exits 77 (skipped) when Chromium or
-its driver is not installed."""
+night theme and the larger font; a search with no result says so; the help page's 访问帮助中心
+opens the help centre in a new tab of the browser. One qimu process (with the bundled sample
+site), one browser session; screenshots of each state go to the given folder. Exits 77
+(skipped) when Chromium or its driver is not installed."""
 import argparse
 import sys
 
@@ -13,6 +14,9 @@ from display_session import run_walk, wait_until
 from screen_driver import Screen
 
 WORD = "周末"
+NO_RESULT_WORD = "没有这样的帖子"        # the sample search engine finds nothing for it
+NOTHING_FOUND = "没有找到相关帖子"       # what the results say then
+HELP_CENTRE = "http://help.example.com/"  # where the help page's 访问帮助中心 leads
 
 
 def search_and_open(screen, log, step):
@@ -80,6 +84,52 @@ def walk(screen, log):
         raise AssertionError(f"the font size did not change ({day_font!r} -> {night_font!r})")
     screen.screenshot("5-night-thread")
     log(f"the thread shows the night theme and the larger font ({day_font} -> {night_font})")
+
+    screen.tap_in_frame('a[href="http://back"]')
+    wait_until("the reader did not close", lambda: not screen.views("KWWebView"), timeout=15)
+    screen.tap_text("取消", exact=True)
+    screen.wait_for_text("设置", timeout=15)
+    screen.search(screen.find("UISearchBar", timeout=30), NO_RESULT_WORD + "\n",
+                  lambda: screen.views("UILabel", text=NOTHING_FOUND, exact=True),
+                  f"a search for {NO_RESULT_WORD!r} never said it found nothing")
+    screen.screenshot("6-no-result")
+    log(f"a search with no result says {NOTHING_FOUND}")
+    screen.tap_text("取消", exact=True)
+
+    open_help_centre(screen, log, "7")
+
+
+def open_help_centre(screen, log, step):
+    """From the settings' help page, 访问帮助中心 opens the help centre in a new tab (the
+    browser's own; the walk's browser resolves no name, so the tab shows its error page at
+    that address)."""
+    screen.tap_text("设置", exact=True)
+    screen.tap_text("使用帮助", exact=True, timeout=20)
+    screen.wait_for_page_text("访问帮助中心", timeout=20)
+    driver = screen.driver
+    display_tab = driver.current_window_handle
+    before = set(driver.window_handles)
+    screen.tap_page_link("访问帮助中心")
+    opened = wait_until("访问帮助中心 opened no tab",
+                        lambda: set(driver.window_handles) - before, timeout=15)
+    driver.switch_to.window(opened.pop())
+    try:
+        wait_until(f"the new tab is not at {HELP_CENTRE}",
+                   lambda: tab_address(driver) == HELP_CENTRE, timeout=15)
+        driver.close()
+    finally:
+        driver.switch_to.window(display_tab)
+    screen.screenshot(f"{step}-help")
+    log(f"访问帮助中心 on the help page opens {HELP_CENTRE} in a new tab")
+
+
+def tab_address(driver):
+    """The address the current tab shows (an error page's too); None while it cannot say."""
+    from selenium.common.exceptions import WebDriverException
+    try:
+        return driver.current_url
+    except WebDriverException:
+        return None
 
 
 def main():

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/browser_hand_offs.h"
 #include "platform/ui/ui_application.h"
 
 namespace qimu {
@@ -35,6 +36,18 @@ TEST_F(URLOpenerTest, RecordsOpenedAddressesInOrderAndHonoursSchemeSettings) {
   URLOpener::setCanOpenScheme("tel", true);
   EXPECT_TRUE(URLOpener::openURL(url("tel:5551234567")));
   EXPECT_EQ(URLOpener::openedURLs().back(), "tel:5551234567");
+}
+
+// A web address the system takes goes on to the person's browser (the display opens it); one
+// the system refuses, or an address of another kind, does not.
+TEST_F(URLOpenerTest, WebAddressesTakenGoOnToThePersonsBrowser) {
+  URLOpener::setCanOpenScheme("https", false);
+  EXPECT_FALSE(URLOpener::openURL(url("https://refused.example.com/")));
+  EXPECT_TRUE(URLOpener::openURL(url("mailto:a@example.com")));
+  EXPECT_EQ(BrowserHandOffs::count(), 0u);
+  EXPECT_TRUE(URLOpener::openURL(url("http://help.example.com/faq")));
+  EXPECT_EQ(BrowserHandOffs::count(), 1u);
+  EXPECT_EQ(BrowserHandOffs::last(), "http://help.example.com/faq");
 }
 
 TEST_F(URLOpenerTest, AddressWithoutSchemeNeverOpens) {

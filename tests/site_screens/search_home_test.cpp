@@ -2,7 +2,7 @@
 // the title button, and the in-site search through the web search engine in its four scopes:
 // the request's address and headers, 50 results and a load-more row, the next page appended,
 // a result opened in the reader, scopes keeping their own texts and results, pages without
-// results and the engine's error page.
+// results (one row says so) and the engine's error page.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -171,17 +171,32 @@ TEST_F(SearchHomeTest, ScopesKeepTheirOwnTextsAndResults) {
   EXPECT_EQ(static_cast<long>(again->scopes()[0]->results().size()), all);
 }
 
-TEST_F(SearchHomeTest, NoResultsAndTheEnginesErrorPage) {
+// A search the engine answers with no result says so in the one row of the results, which a
+// tap does not open; the engine's error page is no answer of that kind, and a search with
+// results has no such row.
+TEST_F(SearchHomeTest, NoResultsSaySoAndTheEnginesErrorPageDoesNot) {
   auto home = openHome();
   ASSERT_TRUE(home);
   search(*home, "没有这样的帖子");
-  EXPECT_EQ(resultRows(*home), 0);
+  ASSERT_EQ(resultRows(*home), 1);
+  const auto indexPath = NSIndexPath::indexPathForRow(0, 0);
+  UITableViewCellPtr row = home->tableViewCellForRowAtIndexPath(results(*home), indexPath);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->textLabel()->text(), std::optional<std::string>(SearchTopicViewController::kNothingFound));
+  results(*home).selectRowByUser(indexPath);
+  RunLoop::main().runPending();
+  EXPECT_EQ(navigation->topViewController(), home);
   EXPECT_TRUE(messages->empty());
 
   search(*home, "broken");
   EXPECT_EQ(resultRows(*home), 0);
   // The engine's error page is a page that arrived: its text goes to the state handler only.
   EXPECT_TRUE(messages->empty());
+
+  search(*home, "没有这样的帖子");
+  EXPECT_EQ(resultRows(*home), 1);
+  search(*home, "周末");
+  EXPECT_EQ(resultRows(*home), 51) << "50 results and the load-more row, no other";
 }
 
 }  // namespace

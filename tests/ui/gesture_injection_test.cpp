@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,37 @@ TEST_F(GestureInjectionTest, ALiveFingerComesAsThePersonMovesIt) {
   TouchInjector::runUntilIdle();
   EXPECT_EQ(pad->log, (std::vector<std::string>{"began x1 tap1", "cancelled x1 tap1"}));
   EXPECT_TRUE(actions.entries.empty());
+}
+
+// A live finger is timed by its source's own times when it gives them (a browser's event
+// time stamps): a quick press is a tap however late its lifting comes (a busy browser sends
+// it late), a press held past a tap's length is none however soon its lifting comes; without
+// them the phases are timed as they come.
+TEST_F(GestureInjectionTest, ALiveFingerIsTimedByItsSourcesOwnTimes) {
+  auto single = actions.watch(std::make_shared<UITapGestureRecognizer>(), "single");
+  pad->addGestureRecognizer(single);
+  const struct {
+    const char* name;
+    std::optional<double> pressed, lifted;  // on the source's clock
+    double liftComesAfter;
+    bool taps;
+  } cases[] = {
+      {"a quick press whose lifting comes a second late", 5000.0, 5000.1, 1.0, true},
+      {"a press held 0.9 s whose lifting comes at once", 5000.0, 5000.9, 0.05, false},
+      {"untimed, the lifting coming in time", std::nullopt, std::nullopt, 0.1, true},
+      {"untimed, the lifting coming a second later", std::nullopt, std::nullopt, 1.0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clock.advance(1);
+    actions.entries.clear();
+    const uint64_t finger = TouchInjector::fingerDown({50, 150}, c.pressed);
+    RunLoop::main().runPending();
+    clock.advance(c.liftComesAfter);
+    TouchInjector::fingerUp(finger, {50, 150}, c.lifted);
+    TouchInjector::runUntilIdle();
+    EXPECT_EQ(actions.entries, c.taps ? std::vector<std::string>{"single ended"} : std::vector<std::string>{});
+  }
 }
 
 TEST_F(GestureInjectionTest, RecogniserAndDelegateRulesDecideWhoGetsTheTouches) {

@@ -22,6 +22,8 @@ constexpr double kMaxElements = 1000000;
 constexpr int kMaxDepth = 4;
 // A browser numbers its pointers with small whole numbers.
 constexpr double kMaxFinger = 1e9;
+// The latest time stamp a page's event may carry: about 30 years, in milliseconds.
+constexpr double kMaxPageMilliseconds = 1e12;
 
 struct Malformed {
   std::string why;
@@ -65,6 +67,12 @@ uint64_t node(const json& object, const char* key) {
 }
 
 // The page's number for a pointer.
+// "t": the browser event's time stamp, in milliseconds since the page's start, as seconds.
+std::optional<double> pageTime(const json& object) {
+  if (!object.contains("t")) return std::nullopt;
+  return number(object, "t", 0, kMaxPageMilliseconds) / 1000;
+}
+
 uint64_t finger(const json& object) {
   return static_cast<uint64_t>(number(object, "finger", 0, kMaxFinger));
 }
@@ -142,9 +150,11 @@ DisplayEvent read(const json& body) {
                                   : DisplayEvent::Type::Up;
     event.finger = finger(body);
     event.point = point(body, "x", "y");
+    event.time = pageTime(body);
   } else if (type == "cancel") {
     event.type = DisplayEvent::Type::Cancel;
     event.finger = finger(body);
+    event.time = pageTime(body);
   } else if (type == "tap") {
     event.type = DisplayEvent::Type::Tap;
     event.point = point(body, "x", "y");

@@ -41,6 +41,9 @@ struct DisplayEvent {
   Type type = Type::Tap;
   // The pointer's own number (Down .. Cancel, and the web kinds Down .. Cancel).
   uint64_t finger = 0;
+  // Down .. Cancel: when the person made it, in seconds on the page's clock (the browser
+  // event's own time stamp), when the page told it.
+  std::optional<double> time;
   // The pointer, tap, long press, pinch centre, swipe start, the wheel's place; web: in the
   // web view's coordinates.
   CGPoint point;

@@ -161,27 +161,27 @@ DisplayFileOutcome deliverDisplayFile(uint64_t view, DisplayBodyFile& file, cons
   return {};
 }
 
-void DisplayPointers::down(uint64_t place, uint64_t pointer, CGPoint windowPoint) {
-  cancel(place, pointer);
-  fingers_[{place, pointer}] = TouchInjector::fingerDown(windowPoint);
+void DisplayPointers::down(uint64_t place, uint64_t pointer, CGPoint windowPoint, std::optional<double> time) {
+  cancel(place, pointer, time);
+  fingers_[{place, pointer}] = TouchInjector::fingerDown(windowPoint, time);
 }
 
-void DisplayPointers::move(uint64_t place, uint64_t pointer, CGPoint windowPoint) {
+void DisplayPointers::move(uint64_t place, uint64_t pointer, CGPoint windowPoint, std::optional<double> time) {
   auto it = fingers_.find({place, pointer});
-  if (it != fingers_.end()) TouchInjector::fingerMoved(it->second, windowPoint);
+  if (it != fingers_.end()) TouchInjector::fingerMoved(it->second, windowPoint, time);
 }
 
-void DisplayPointers::up(uint64_t place, uint64_t pointer, CGPoint windowPoint) {
+void DisplayPointers::up(uint64_t place, uint64_t pointer, CGPoint windowPoint, std::optional<double> time) {
   auto it = fingers_.find({place, pointer});
   if (it == fingers_.end()) return;
-  TouchInjector::fingerUp(it->second, windowPoint);
+  TouchInjector::fingerUp(it->second, windowPoint, time);
   fingers_.erase(it);
 }
 
-void DisplayPointers::cancel(uint64_t place, uint64_t pointer) {
+void DisplayPointers::cancel(uint64_t place, uint64_t pointer, std::optional<double> time) {
   auto it = fingers_.find({place, pointer});
   if (it == fingers_.end()) return;
-  TouchInjector::fingerCancelled(it->second);
+  TouchInjector::fingerCancelled(it->second, time);
   fingers_.erase(it);
 }
 
@@ -229,7 +229,7 @@ bool deliverDisplayEvent(const DisplayEvent& event, const DisplayTreeBuilder& no
     return deliverToWebView(event, *webView, pointers, error);
   }
   if (event.type == Type::Cancel) {
-    pointers.cancel(0, event.finger);
+    pointers.cancel(0, event.finger, event.time);
     return true;
   }
   switch (event.type) {
@@ -247,13 +247,13 @@ bool deliverDisplayEvent(const DisplayEvent& event, const DisplayTreeBuilder& no
   if (!at) return fail(error, "no key window");
   switch (event.type) {
     case Type::Down:
-      pointers.down(0, event.finger, *at);
+      pointers.down(0, event.finger, *at, event.time);
       return true;
     case Type::Move:
-      pointers.move(0, event.finger, *at);
+      pointers.move(0, event.finger, *at, event.time);
       return true;
     case Type::Up:
-      pointers.up(0, event.finger, *at);
+      pointers.up(0, event.finger, *at, event.time);
       return true;
     case Type::Tap:
       TouchInjector::tap(*at, event.tapCount);

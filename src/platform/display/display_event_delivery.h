@@ -10,6 +10,7 @@
 // application's life cycle (display_life_cycle.h).
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,11 +28,12 @@ class DisplayTreeBuilder;
 class DisplayPointers {
  public:
   // A pointer that goes down again before it came up (its lifting was lost) cancels its
-  // earlier touch first.
-  void down(uint64_t place, uint64_t pointer, CGPoint windowPoint);
-  void move(uint64_t place, uint64_t pointer, CGPoint windowPoint);
-  void up(uint64_t place, uint64_t pointer, CGPoint windowPoint);
-  void cancel(uint64_t place, uint64_t pointer);
+  // earlier touch first. `time`: when the person made the phase on the page's clock, when
+  // the page told it (the touches are timed by it: touch_injector.h).
+  void down(uint64_t place, uint64_t pointer, CGPoint windowPoint, std::optional<double> time = std::nullopt);
+  void move(uint64_t place, uint64_t pointer, CGPoint windowPoint, std::optional<double> time = std::nullopt);
+  void up(uint64_t place, uint64_t pointer, CGPoint windowPoint, std::optional<double> time = std::nullopt);
+  void cancel(uint64_t place, uint64_t pointer, std::optional<double> time = std::nullopt);
 
  private:
   std::map<std::pair<uint64_t, uint64_t>, uint64_t> fingers_;

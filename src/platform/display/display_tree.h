@@ -49,7 +49,8 @@ struct DisplayNode {
   // Facts the page acts on, as data attributes of the element (names in lower case letters).
   // The screen's: "depth" (how many steps back the application can go), "brightness" (the
   // screen's brightness the application set), "pasteboard" (the general pasteboard's change
-  // count) and "pastetext" (its text).
+  // count), "pastetext" (its text), "opened" (how many web addresses the application handed
+  // to the system's browser) and "openurl" (the last of them).
   std::map<std::string, std::string> data;
   std::vector<uint64_t> children;
 

@@ -13,6 +13,7 @@
 #include "platform/graphics/ui_image_drawing.h"
 #include "platform/graphics/view_content_drawing.h"
 #include "platform/graphics/view_drawing.h"
+#include "platform/ui/browser_hand_offs.h"
 #include "platform/ui/file_choosing.h"
 #include "platform/ui/ui_activity_indicator_view.h"
 #include "platform/ui/ui_alert_view.h"
@@ -191,6 +192,8 @@ std::shared_ptr<const DisplayTree> DisplayTreeBuilder::build() {
   const UIPasteboard& pasteboard = UIPasteboard::generalPasteboard();
   root.data["pasteboard"] = std::to_string(pasteboard.changeCount());
   root.data["pastetext"] = pasteboard.string().value_or(pasteboard.url().value_or(""));
+  root.data["opened"] = std::to_string(BrowserHandOffs::count());
+  root.data["openurl"] = BrowserHandOffs::last();
   tree->nodes.emplace(root.id, std::move(root));
 
   made_.swap(madeNow_);

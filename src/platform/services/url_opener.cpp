@@ -7,6 +7,7 @@
 #include "platform/services/outbox.h"
 #include "platform/services/platform_services.h"
 #include "platform/services/service_states.h"
+#include "platform/ui/browser_hand_offs.h"
 #include "platform/ui/ui_application.h"
 
 namespace qimu {
@@ -49,6 +50,7 @@ bool URLOpener::openURL(const URL& url) {
     s.opened.push_back(url.absoluteString());
   }
   Outbox::shared().record("open-url", Dictionary{{"url", url.absoluteString()}});
+  BrowserHandOffs::note(url);
   return true;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The system's hand-off of an address to the application that handles it (browser, mail,
 // telephone, messages, maps, the application store). Headless, nothing is launched: every
-// address opened is recorded, in order, for tests and the application to read.
+// address opened is recorded, in order, for tests and the application to read, and a web
+// address is noted for the display, which opens it in the person's browser
+// (browser_hand_offs.h).
 //
 // Which schemes can be opened is configuration: every scheme can, unless it was turned off
 // with setCanOpenScheme. An address without a scheme cannot be opened. All calls are

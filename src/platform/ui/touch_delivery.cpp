@@ -130,13 +130,14 @@ void deliverDelayedBegin(const UITouchPtr& touch) {
   touch->setPhase(phase);
 }
 
-void beginTouch(TouchDeliveryState& s, UIWindow& window, const UITouchPtr& touch, UIEvent& event) {
+void beginTouch(TouchDeliveryState& s, UIWindow& window, const UITouchPtr& touch, UIEvent& event,
+                double madeAt) {
   const double now = Clock::current().now();
   const CGPoint p = touch->windowLocation();
   const bool repeat = now - s.lastTapEnd <= kMultiTapInterval &&
                       std::hypot(p.x - s.lastTapPoint.x, p.y - s.lastTapPoint.y) <= kMultiTapDistance;
   touch->setTapCount(repeat ? s.lastTapCount + 1 : 1);
-  touch->setTimestamp(now);
+  touch->setTimestamp(madeAt);
   touch->setPhase(UITouchPhase::Began);
   touch->setWindow(std::static_pointer_cast<UIWindow>(window.sharedView()));
   UIView* hit = window.hitTest(p, &event);
@@ -170,7 +171,7 @@ void beginTouch(TouchDeliveryState& s, UIWindow& window, const UITouchPtr& touch
 }  // namespace
 
 void TouchDelivery::deliver(UIWindow& window, const std::vector<UITouchPtr>& touches,
-                            UITouchPhase phase) {
+                            UITouchPhase phase, std::optional<double> madeAt) {
   TouchDeliveryState& s = deliveryState();
   auto keepWindow = window.sharedView();
   if (phase == UITouchPhase::Began &&
@@ -181,13 +182,13 @@ void TouchDelivery::deliver(UIWindow& window, const std::vector<UITouchPtr>& tou
   UIEvent event(UIEventType::Touches, now);
   ++s.depth;
   if (phase == UITouchPhase::Began) {
-    for (const auto& touch : touches) beginTouch(s, window, touch, event);
+    for (const auto& touch : touches) beginTouch(s, window, touch, event, madeAt.value_or(now));
   }
   std::vector<UITouchPtr> known;
   for (const auto& touch : touches) {
     if (tracked(s, touch.get())) known.push_back(touch);
     touch->setPhase(phase);
-    touch->setTimestamp(now);
+    touch->setTimestamp(madeAt.value_or(now));
   }
   for (const auto& t : s.touches) event.addTouch(t.touch);
 

@@ -16,6 +16,7 @@
 // the recognisers' own (ui_gesture_recognizer.h); they find each other here. State belongs
 // to the application context. Main thread.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/ui_gesture_recognizer.h"
@@ -35,7 +36,10 @@ class TouchDelivery {
   // be new and located (in the window's coordinates); the others must have begun here.
   // Nothing is delivered while the application ignores interaction events (touches that
   // began before keep going).
-  static void deliver(UIWindow& window, const std::vector<UITouchPtr>& touches, UITouchPhase phase);
+  // `madeAt`: when the person made the change, on the clock (their touches' timestamp); now
+  // when not given.
+  static void deliver(UIWindow& window, const std::vector<UITouchPtr>& touches, UITouchPhase phase,
+                      std::optional<double> madeAt = std::nullopt);
 
   // The touches down now.
   static std::vector<UITouchPtr> activeTouches();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/clock.h"
@@ -107,9 +108,10 @@ class Fingers : public std::enable_shared_from_this<Fingers> {
     chooseWindow_ = !window;
   }
 
-  void down(double at, std::vector<CGPoint> points) {
+  // `madeAt`: when the person made the phase (the touches' timestamp), when it is known.
+  void down(double at, std::vector<CGPoint> points, std::optional<double> madeAt = std::nullopt) {
     auto self = shared();
-    scheduleAt(at, [self, points] {
+    scheduleAt(at, [self, points, madeAt] {
       CGPoint local = points.front();
       std::shared_ptr<UIWindow> window = self->window_.lock();
       if (self->chooseWindow_) {
@@ -124,21 +126,27 @@ class Fingers : public std::enable_shared_from_this<Fingers> {
         touch->moveToWindowLocation(self->place(p));
         self->touches_.push_back(touch);
       }
-      TouchDelivery::deliver(*window, self->touches_, UITouchPhase::Began);
+      TouchDelivery::deliver(*window, self->touches_, UITouchPhase::Began, madeAt);
     });
   }
 
-  void move(double at, std::vector<CGPoint> points) { phase(at, std::move(points), UITouchPhase::Moved); }
-  void up(double at, std::vector<CGPoint> points) { phase(at, std::move(points), UITouchPhase::Ended); }
-  void cancel(double at) { phase(at, {}, UITouchPhase::Cancelled); }
+  void move(double at, std::vector<CGPoint> points, std::optional<double> madeAt = std::nullopt) {
+    phase(at, std::move(points), UITouchPhase::Moved, madeAt);
+  }
+  void up(double at, std::vector<CGPoint> points, std::optional<double> madeAt = std::nullopt) {
+    phase(at, std::move(points), UITouchPhase::Ended, madeAt);
+  }
+  void cancel(double at, std::optional<double> madeAt = std::nullopt) {
+    phase(at, {}, UITouchPhase::Cancelled, madeAt);
+  }
 
  private:
   // Each scheduled phase holds the fingers.
   std::shared_ptr<Fingers> shared() { return shared_from_this(); }
 
-  void phase(double at, std::vector<CGPoint> points, UITouchPhase phase) {
+  void phase(double at, std::vector<CGPoint> points, UITouchPhase phase, std::optional<double> madeAt) {
     auto self = shared();
-    scheduleAt(at, [self, points, phase] {
+    scheduleAt(at, [self, points, phase, madeAt] {
       auto window = self->window_.lock();
       if (!window || self->touches_.empty()) return;
       bool moved = false;
@@ -148,7 +156,7 @@ class Fingers : public std::enable_shared_from_this<Fingers> {
         self->touches_[i]->moveToWindowLocation(p);
       }
       if (phase == UITouchPhase::Moved && !moved) return;
-      TouchDelivery::deliver(*window, self->touches_, phase);
+      TouchDelivery::deliver(*window, self->touches_, phase, madeAt);
     });
   }
 
@@ -162,10 +170,29 @@ class Fingers : public std::enable_shared_from_this<Fingers> {
 
 std::shared_ptr<Fingers> makeFingers(UIWindow* window) { return std::make_shared<Fingers>(window); }
 
+// A finger a person has down now, and the times of its phases: the first phase's is when it
+// came; a later one's is as far after it as its source says the person made it (so a lifting
+// that comes late still times the press as the person pressed, and one that comes soon after
+// a late pressing the press as held), never before the phase ahead of it.
+struct LiveFinger {
+  std::shared_ptr<Fingers> fingers;
+  std::optional<double> firstSourceTime;
+  double firstMade = 0;
+  double lastMade = 0;
+
+  // When the phase coming at `at` was made, told or not by its source at `sourceTime`.
+  double madeAt(double at, std::optional<double> sourceTime) {
+    double made = at;
+    if (sourceTime && firstSourceTime) made = firstMade + (*sourceTime - *firstSourceTime);
+    lastMade = std::max(lastMade, made);
+    return lastMade;
+  }
+};
+
 // The fingers a person has down now (fingerDown .. fingerUp), by number.
 struct LiveFingers {
   uint64_t next = 1;
-  std::map<uint64_t, std::shared_ptr<Fingers>> down;
+  std::map<uint64_t, LiveFinger> down;
 };
 
 LiveFingers& liveFingers() { return AppContext::current().state<LiveFingers>(); }
@@ -180,13 +207,21 @@ double livePhaseTime() {
   return at;
 }
 
-std::shared_ptr<Fingers> liveFinger(uint64_t finger, bool release) {
+// The finger's next phase, with when it comes and when it was made; nothing for a finger that
+// is not down. `release`: its last phase.
+struct LivePhase {
+  std::shared_ptr<Fingers> fingers;
+  double at = 0;
+  double madeAt = 0;
+};
+std::optional<LivePhase> livePhase(uint64_t finger, std::optional<double> sourceTime, bool release) {
   LiveFingers& live = liveFingers();
   auto it = live.down.find(finger);
-  if (it == live.down.end()) return nullptr;
-  auto fingers = it->second;
+  if (it == live.down.end()) return std::nullopt;
+  const double at = livePhaseTime();
+  LivePhase next{it->second.fingers, at, it->second.madeAt(at, sourceTime)};
   if (release) live.down.erase(it);
-  return fingers;
+  return next;
 }
 
 // The point `fraction` of the way along a path, by length.
@@ -368,25 +403,28 @@ void TouchInjector::pinch(UIWindow* window, CGPoint centre, double startSpan, do
   occupyUntil(start + seconds);
 }
 
-uint64_t TouchInjector::fingerDown(CGPoint windowPoint) {
+uint64_t TouchInjector::fingerDown(CGPoint windowPoint, std::optional<double> sourceTime) {
   LiveFingers& live = liveFingers();
   const uint64_t finger = live.next++;
-  auto fingers = makeFingers(nullptr);
-  live.down.emplace(finger, fingers);
-  fingers->down(livePhaseTime(), {windowPoint});
+  const double at = livePhaseTime();
+  LiveFinger& down = live.down[finger];
+  down.fingers = makeFingers(nullptr);
+  down.firstSourceTime = sourceTime;
+  down.firstMade = down.lastMade = at;
+  down.fingers->down(at, {windowPoint}, at);
   return finger;
 }
 
-void TouchInjector::fingerMoved(uint64_t finger, CGPoint windowPoint) {
-  if (auto fingers = liveFinger(finger, false)) fingers->move(livePhaseTime(), {windowPoint});
+void TouchInjector::fingerMoved(uint64_t finger, CGPoint windowPoint, std::optional<double> sourceTime) {
+  if (auto next = livePhase(finger, sourceTime, false)) next->fingers->move(next->at, {windowPoint}, next->madeAt);
 }
 
-void TouchInjector::fingerUp(uint64_t finger, CGPoint windowPoint) {
-  if (auto fingers = liveFinger(finger, true)) fingers->up(livePhaseTime(), {windowPoint});
+void TouchInjector::fingerUp(uint64_t finger, CGPoint windowPoint, std::optional<double> sourceTime) {
+  if (auto next = livePhase(finger, sourceTime, true)) next->fingers->up(next->at, {windowPoint}, next->madeAt);
 }
 
-void TouchInjector::fingerCancelled(uint64_t finger) {
-  if (auto fingers = liveFinger(finger, true)) fingers->cancel(livePhaseTime());
+void TouchInjector::fingerCancelled(uint64_t finger, std::optional<double> sourceTime) {
+  if (auto next = livePhase(finger, sourceTime, true)) next->fingers->cancel(next->at, next->madeAt);
 }
 
 void TouchInjector::scrollTo(UIScrollView* scrollView, CGPoint offset) {

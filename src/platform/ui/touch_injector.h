@@ -15,6 +15,7 @@
 // clock the phases come as the person made them. Main thread.
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/geometry.h"
@@ -55,11 +56,15 @@ class TouchInjector {
   // with the person's own timing and no hold or gap added. Two quick presses in one place
   // are a double tap, as on the screen. fingerDown answers the finger's number for its later
   // phases; a phase of a finger that is no longer down is ignored.
-  static uint64_t fingerDown(CGPoint windowPoint);
-  static void fingerMoved(uint64_t finger, CGPoint windowPoint);
-  static void fingerUp(uint64_t finger, CGPoint windowPoint);
+  // `sourceTime` is when the person made the phase, in seconds on the source's own clock (a
+  // browser event's time stamp), the same clock for every phase of the finger: the touches'
+  // timestamps keep those intervals, so a phase that comes late (a busy browser sends a
+  // lifting late) is timed as the person made it. Without it a phase is timed as it comes.
+  static uint64_t fingerDown(CGPoint windowPoint, std::optional<double> sourceTime = std::nullopt);
+  static void fingerMoved(uint64_t finger, CGPoint windowPoint, std::optional<double> sourceTime = std::nullopt);
+  static void fingerUp(uint64_t finger, CGPoint windowPoint, std::optional<double> sourceTime = std::nullopt);
   // The finger's touch is cancelled (the person's gesture went somewhere else).
-  static void fingerCancelled(uint64_t finger);
+  static void fingerCancelled(uint64_t finger, std::optional<double> sourceTime = std::nullopt);
 
   // The content of a scroll view moved as a person's wheel or scroll bar moves it: to
   // `offset` (brought within the limits), or by `delta` from where it is when the move comes.

@@ -34,7 +34,7 @@ void UITapGestureRecognizer::touchesBegan(const std::vector<UITouchPtr>& touches
       setState(UIGestureRecognizerState::Failed);
       return;
     }
-    starts_.emplace_back(t, p);
+    starts_.push_back({t, p, t->timestamp()});
   }
   down_ += static_cast<unsigned>(touches.size());
   mostDown_ = std::max(mostDown_, down_);
@@ -42,15 +42,16 @@ void UITapGestureRecognizer::touchesBegan(const std::vector<UITouchPtr>& touches
     setState(UIGestureRecognizerState::Failed);
     return;
   }
-  failAfter(kMaximumTapDuration);
+  // The wait for the next tap is over; how long this one is held is judged at its lifting.
+  RunLoop::main().cancelPerforms(timerTarget());
 }
 
 void UITapGestureRecognizer::touchesMoved(const std::vector<UITouchPtr>& touches, UIEvent* event) {
   UIGestureRecognizer::touchesMoved(touches, event);
   if (state() != UIGestureRecognizerState::Possible) return;
   for (const auto& t : touches) {
-    for (const auto& [touch, start] : starts_) {
-      if (touch == t && distance(t->windowLocation(), start) > kAllowableMovement) {
+    for (const TapStart& start : starts_) {
+      if (start.touch == t && distance(t->windowLocation(), start.point) > kAllowableMovement) {
         setState(UIGestureRecognizerState::Failed);
         return;
       }
@@ -61,6 +62,14 @@ void UITapGestureRecognizer::touchesMoved(const std::vector<UITouchPtr>& touches
 void UITapGestureRecognizer::touchesEnded(const std::vector<UITouchPtr>& touches, UIEvent* event) {
   UIGestureRecognizer::touchesEnded(touches, event);
   if (state() != UIGestureRecognizerState::Possible) return;
+  for (const auto& t : touches) {
+    for (const TapStart& start : starts_) {
+      if (start.touch == t && t->timestamp() - start.time > kMaximumTapDuration) {
+        setState(UIGestureRecognizerState::Failed);
+        return;
+      }
+    }
+  }
   down_ -= std::min(down_, static_cast<unsigned>(touches.size()));
   if (down_ > 0) return;
   starts_.clear();

@@ -2,7 +2,9 @@
 // Recognises taps: `numberOfTapsRequired` quick taps (each down and up within a short time,
 // barely moving, each near the first) with `numberOfTouchesRequired` fingers. It fails when
 // a finger moves away, too many fingers come down, a tap is held too long, or the next tap
-// does not come in time.
+// does not come in time. How long a tap was held is told by its touches' timestamps when it
+// is lifted (a lifting that reaches the application late, as a busy browser sends it, is
+// still a tap when the person lifted in time), not by a timer while it is down.
 #include "platform/ui/ui_gesture_recognizer.h"
 
 namespace qimu {
@@ -42,7 +44,13 @@ class UITapGestureRecognizer : public UIGestureRecognizer {
   unsigned down_ = 0;
   unsigned mostDown_ = 0;
   CGPoint firstTap_;
-  std::vector<std::pair<UITouchPtr, CGPoint>> starts_;
+  // Each finger of the current tap: where it came down, and when.
+  struct TapStart {
+    UITouchPtr touch;
+    CGPoint point;
+    double time = 0;
+  };
+  std::vector<TapStart> starts_;
 };
 
 }  // namespace qimu

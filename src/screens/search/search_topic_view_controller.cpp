@@ -36,6 +36,22 @@ Dictionary scopeTitleAttributes(bool selected) {
   return attributes;
 }
 
+// The results' one row when a search found nothing: the words in the theme's colours.
+UITableViewCellPtr nothingFoundCell(UITableView& table) {
+  constexpr char kIdentifier[] = "NothingFoundCell";
+  UITableViewCellPtr cell = table.dequeueReusableCellWithIdentifier(kIdentifier);
+  if (!cell) {
+    cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, kIdentifier);
+    cell->setSelectionStyle(UITableViewCellSelectionStyle::None);
+    cell->textLabel()->setText(SearchTopicViewController::kNothingFound);
+    cell->textLabel()->setTextAlignment(NSTextAlignment::Center);
+  }
+  auto settings = Settings::defaultSetting();
+  cell->setBackgroundColor(settings->backgroundColor2());
+  cell->textLabel()->setTextColor(settings->frontColor());
+  return cell;
+}
+
 }  // namespace
 
 SearchTopicViewController::~SearchTopicViewController() {
@@ -137,9 +153,16 @@ std::shared_ptr<HttpRequest> SearchTopicViewController::searchConfig(SPScope&, H
   return nullptr;
 }
 
-void SearchTopicViewController::searchState(SPScope&, HttpRequest*, int state,
+void SearchTopicViewController::searchState(SPScope& scope, HttpRequest*, int state,
                                             const std::optional<SPScope::ResultList>&, float,
                                             const std::optional<Error>& error) {
+  // Every state of a scope's search tells anew whether it found nothing.
+  if (foundNothing_.lock().get() == &scope) foundNothing_.reset();
+  if (state == SPScope::kStateFinished && !error && scope.results().empty()) {
+    for (const SPScopePtr& mine : scopes_) {
+      if (mine.get() == &scope) foundNothing_ = mine;
+    }
+  }
   if (state == SPScope::kStateFailed) {
     showStatusBarMessage(Value(error ? error->localizedDescription() : std::string(kSearchFailed)));
     hideMBActive();
@@ -223,6 +246,11 @@ BBSItemPtr SearchTopicViewController::resultObjectAtIndex(long index) {
 bool SearchTopicViewController::resultHaveNextPage() {
   SPScopePtr scope = currentScope();
   return scope && scope->haveNextPage();
+}
+
+bool SearchTopicViewController::resultFoundNothing() {
+  SPScopePtr scope = currentScope();
+  return scope && scope == foundNothing_.lock() && scope->results().empty() && !scope->isDownloading();
 }
 
 void SearchTopicViewController::searchResoultReloadData() {
@@ -418,7 +446,10 @@ long SearchTopicViewController::numberOfSectionsInTableView(UITableView& table) 
 }
 
 long SearchTopicViewController::tableViewNumberOfRowsInSection(UITableView& table, long section) {
-  if (isResultsTable(table)) return resultDataSourceNumberOfRows() + (resultHaveNextPage() ? 1 : 0);
+  if (isResultsTable(table)) {
+    if (resultFoundNothing()) return 1;
+    return resultDataSourceNumberOfRows() + (resultHaveNextPage() ? 1 : 0);
+  }
   return TopicViewController::tableViewNumberOfRowsInSection(table, section);
 }
 
@@ -442,6 +473,7 @@ UIViewPtr SearchTopicViewController::tableViewViewForHeaderInSection(UITableView
 UITableViewCellPtr SearchTopicViewController::tableViewCellForRowAtIndexPath(
     UITableView& table, const NSIndexPath& indexPath) {
   if (!isResultsTable(table)) return TopicViewController::tableViewCellForRowAtIndexPath(table, indexPath);
+  if (resultFoundNothing()) return nothingFoundCell(table);
   const long row = indexPath.row();
   if (row >= resultDataSourceNumberOfRows()) {
     std::shared_ptr<MoreCell> more = defaultMoreCell(table);
@@ -485,6 +517,7 @@ void SearchTopicViewController::tableViewDidSelectRowAtIndexPath(UITableView& ta
     return;
   }
   table.deselectRowAtIndexPath(indexPath, true);
+  if (resultFoundNothing()) return;
   // The row decides (a row off screen has no cell): past the results is the load-more row.
   UITableViewCellPtr cell = table.cellForRowAtIndexPath(indexPath);
   const long row = indexPath.row();

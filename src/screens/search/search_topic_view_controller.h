@@ -30,6 +30,8 @@ class SearchTopicViewController : public TopicViewController,
  public:
   static constexpr char kPlaceholder[] = "站内搜索";
   static constexpr char kSearchFailed[] = "搜索失败";
+  // The one row of the results when the engine answered a search with no result.
+  static constexpr char kNothingFound[] = "没有找到相关帖子";
   static constexpr char kCancelTitle[] = "取消";
   static constexpr double kSearchDelay = 0.3;
   static constexpr double kAddSearchBarDelay = 0.1;
@@ -92,6 +94,9 @@ class SearchTopicViewController : public TopicViewController,
   long resultDataSourceNumberOfRows();
   BBSItemPtr resultObjectAtIndex(long index);
   bool resultHaveNextPage();
+  // Whether the current scope's last search was answered, without an error, with no result
+  // (its results then show one row that says so).
+  bool resultFoundNothing();
   void searchResoultReloadData();
 
   void hideKeyboard();
@@ -164,6 +169,8 @@ class SearchTopicViewController : public TopicViewController,
 
  private:
   std::vector<SPScopePtr> scopes_;
+  // The scope whose last search found nothing.
+  std::weak_ptr<SPScope> foundNothing_;
   int currentScopeIndex_ = 0;
   std::shared_ptr<UISearchBar> mSearchBar_;
   std::shared_ptr<UISearchDisplayController> mSearchDisplayController_;

@@ -4,7 +4,8 @@
 // the phone's screen to the window, keeps the browser's history in step with the screens the
 // application went into (the back button is the application's back), dims the screen to the
 // brightness the application sets, carries copies between the application's pasteboard and
-// the person's clipboard, tells the application when its tab is hidden, shown or closed, and
+// the person's clipboard, opens in a new tab the web addresses the application hands to the
+// system's browser, tells the application when its tab is hidden, shown or closed, and
 // says at once when the application cannot be reached.
 (function () {
   'use strict';
@@ -510,9 +511,9 @@
   };
   // A pointer's movements while the one before is still waiting to go are one movement.
   var waitingMove = null;
-  var sendMove = function (finger, p) {
-    if (waitingMove && waitingMove.finger === finger) { waitingMove.x = p.x; waitingMove.y = p.y; return; }
-    var ev = waitingMove = { type: 'move', finger: finger, x: p.x, y: p.y };
+  var sendMove = function (finger, p, t) {
+    if (waitingMove && waitingMove.finger === finger) { waitingMove.x = p.x; waitingMove.y = p.y; waitingMove.t = t; return; }
+    var ev = waitingMove = { type: 'move', finger: finger, x: p.x, y: p.y, t: t };
     queue = queue.then(function () {
       if (waitingMove === ev) waitingMove = null;
       return post(ev);
@@ -529,11 +530,13 @@
   };
 
   // The pointer is the person's finger: pressed, moved and lifted as it happens (the app's
-  // own gestures tell a tap from a hold, a swipe or a double tap).
+  // own gestures tell a tap from a hold, a swipe or a double tap), each with the time the
+  // browser gave its event (`t`): a busy page sends a lifting late, and the app times the
+  // press by when the person made it.
   var down = null;
   var cancel = function () {
     if (!down) return;
-    send({ type: 'cancel', finger: down.finger });
+    send({ type: 'cancel', finger: down.finger, t: performance.now() });
     down = null;
   };
   // A mouse pressed on a label's text and dragged selects that text, as in any page (the
@@ -551,7 +554,7 @@
     if (!onText && !(e.target.matches && e.target.matches('input,textarea'))) {
       try { screen.setPointerCapture(e.pointerId); } catch (err) {}
     }
-    send({ type: 'down', finger: e.pointerId, x: p.x, y: p.y });
+    send({ type: 'down', finger: e.pointerId, x: p.x, y: p.y, t: e.timeStamp });
   });
   addEventListener('pointermove', function (e) {
     if (!down || e.pointerId !== down.finger) return;
@@ -559,13 +562,13 @@
       if (Math.hypot(e.clientX - down.x, e.clientY - down.y) > kSelectAfterPx) cancel();
       return;
     }
-    sendMove(down.finger, at(e));
+    sendMove(down.finger, at(e), e.timeStamp);
   });
   addEventListener('pointerup', function (e) {
     if (!down || e.pointerId !== down.finger) return;
     down = null;
     var p = at(e);
-    send({ type: 'up', finger: e.pointerId, x: p.x, y: p.y });
+    send({ type: 'up', finger: e.pointerId, x: p.x, y: p.y, t: e.timeStamp });
   });
   addEventListener('pointercancel', function (e) { if (down && e.pointerId === down.finger) cancel(); });
   addEventListener('blur', cancel);
@@ -789,6 +792,20 @@
     }
   }, true);
 
+  // ---- The system's browser is the person's ----
+  // A web address the application hands to the system's browser opens in a new tab of this
+  // browser, once: a page loaded later takes what was opened before it as seen, and only a tab
+  // the person sees opens it (a hidden tab of the display opens nothing).
+  var openedSeen = screen.dataset.opened;
+  var followOpened = function () {
+    if (screen.dataset.opened === openedSeen) return;
+    openedSeen = screen.dataset.opened;
+    var address = screen.dataset.openurl || '';
+    if (!/^https?:\/\//i.test(address) || document.visibilityState !== 'visible') return;
+    // (With noopener the browser answers null whether or not it opened the tab.)
+    window.open(address, '_blank', 'noopener');
+  };
+
   // ---- The tab's life is the application's ----
   var pageName = Math.random().toString(36).slice(2, 12) || 'page';
   var tellLife = function (state) {
@@ -825,6 +842,7 @@
     keepHistory();
     showBrightness();
     followPasteboard();
+    followOpened();
   };
 
   followScreen();
