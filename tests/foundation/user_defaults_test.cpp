@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/foundation/app_home.h"
@@ -315,6 +316,30 @@ TEST_F(UserDefaultsTest, AHoldWithNothingChangedWritesNothing) {
   { UserDefaults::HeldWrites hold(defaults()); }
   EXPECT_EQ(defaults().writeCount(), 0u);
   EXPECT_FALSE(files_.fileExistsAtPath(storePath()));
+}
+
+// A write a kill cut short leaves its temporary file (a whole copy of the store) beside the
+// file; the next start removes it, and only it.
+TEST_F(UserDefaultsTest, TheTemporaryFilesOfWritesCutShortGoAtTheNextStart) {
+  defaults().setObject(Value("kept"), "k");
+  defaults().setObject(Value("kept too"), "k2");
+  const std::string folder = home_.path() + "/Library/Preferences";
+  const std::string name = Bundle::main().bundleIdentifier() + ".plist";
+  const Data copy = *files_.contentsAtPath(storePath());
+  const std::vector<std::string> leftovers = {"." + name + ".tmp-a1B2c3", "." + name + ".tmp-Zz9Yy8",
+                                              "." + name + ".lastgood.tmp-QwErTy"};
+  const std::vector<std::string> others = {"." + name + ".tmp-short", "other.plist",
+                                           ".other.plist.tmp-a1B2c3", name + ".tmp-a1B2c3"};
+  for (const std::string& file : leftovers) ASSERT_TRUE(files_.writeFileAtomically(folder + "/" + file, copy));
+  for (const std::string& file : others) ASSERT_TRUE(files_.writeFileAtomically(folder + "/" + file, copy));
+  restart();
+  LogCapture log;
+  EXPECT_EQ(*defaults().stringForKey("k"), "kept");
+  std::vector<std::string> expected = {name, name + ".lastgood"};
+  expected.insert(expected.end(), others.begin(), others.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(*files_.contentsOfDirectoryAtPath(folder), expected);
+  EXPECT_TRUE(log.contains("removed 3 temporary file(s) of writes cut short"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/file_manager.h"
+#include "platform/foundation/leftover_writes.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/path_component.h"
 #include "platform/foundation/property_list.h"
@@ -50,6 +51,17 @@ void UserDefaults::loadLocked() {
   }
 
   FileManager& files = FileManager::defaultManager();
+  if (isStandard_) {
+    // Writes a kill cut short leave their temporaries (each a copy of the store, cookies and
+    // all) beside the file. The application's store is the one writer of its file, one
+    // application runs on a home at a time, and this store has written nothing yet: none of
+    // them belongs to a write under way.
+    const size_t leftovers = removeLeftoverWrites(path_) + removeLeftoverWrites(lastGoodPath());
+    if (leftovers > 0) {
+      qlog("User defaults: removed " + std::to_string(leftovers) +
+           " temporary file(s) of writes cut short beside " + path_);
+    }
+  }
   auto data = files.contentsAtPath(path_);
   if (!data) {
     const Error& readError = data.error();
