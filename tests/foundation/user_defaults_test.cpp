@@ -318,6 +318,44 @@ TEST_F(UserDefaultsTest, AHoldWithNothingChangedWritesNothing) {
   EXPECT_FALSE(files_.fileExistsAtPath(storePath()));
 }
 
+// A value set to what the store holds is no change; one of another kind (a flag for a number,
+// an integer for a real number) or deep inside a container is.
+TEST_F(UserDefaultsTest, SettingTheValueTheStoreHoldsWritesNothing) {
+  const Value nested(Dictionary{{"list", Value(Array{Value(1), Value("x")})}, {"on", Value(true)}});
+  defaults().setObject(Value(1), "number");
+  defaults().setObject(Value(2.5), "real");
+  defaults().setObject(Value("text"), "text");
+  defaults().setObject(nested, "nested");
+  const uint64_t written = defaults().writeCount();
+  defaults().setObject(Value(1), "number");
+  defaults().setObject(Value(int64_t{1}), "number");
+  defaults().setObject(Value(2.5), "real");
+  defaults().setObject(Value("text"), "text");
+  defaults().setObject(Value(Dictionary{{"on", Value(true)}, {"list", Value(Array{Value(1), Value("x")})}}),
+                       "nested");
+  defaults().removeObjectForKey("missing");
+  EXPECT_TRUE(defaults().synchronize());
+  EXPECT_EQ(defaults().writeCount(), written);
+  const struct {
+    const char* key;
+    Value value;
+  } changes[] = {
+      {"number", Value(true)},
+      {"real", Value(int64_t{2})},
+      {"text", Value("Text")},
+      {"nested", Value(Dictionary{{"list", Value(Array{Value(1), Value("y")})}, {"on", Value(true)}})},
+      {"nested", Value(Dictionary{{"list", Value(Array{Value(1), Value("y")})}, {"on", Value(1)}})},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.key);
+    const uint64_t before = defaults().writeCount();
+    defaults().setObject(change.value, change.key);
+    EXPECT_EQ(defaults().writeCount(), before + 1);
+  }
+  restart();
+  EXPECT_EQ(defaults().objectForKey("number").type(), Value::Type::Bool);
+}
+
 // A write a kill cut short leaves its temporary file (a whole copy of the store) beside the
 // file; the next start removes it, and only it.
 TEST_F(UserDefaultsTest, TheTemporaryFilesOfWritesCutShortGoAtTheNextStart) {

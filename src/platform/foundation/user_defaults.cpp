@@ -1,5 +1,6 @@
 #include "platform/foundation/user_defaults.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -12,6 +13,39 @@
 #include "platform/foundation/property_list.h"
 
 namespace qimu {
+
+namespace {
+
+// Whether the file would hold the two values alike: of one kind each (a flag is no number,
+// whatever its value), numbers, texts, data and dates equal, containers alike member by member.
+bool sameInFile(const Value& a, const Value& b) {
+  const auto isInteger = [](Value::Type t) { return t == Value::Type::Int32 || t == Value::Type::Int64; };
+  if (isInteger(a.type()) && isInteger(b.type())) return a.longLongValue() == b.longLongValue();
+  if (a.type() != b.type()) return false;
+  switch (a.type()) {
+    case Value::Type::Array: {
+      const Array& left = *a.array();
+      const Array& right = *b.array();
+      return left.size() == right.size() &&
+             std::equal(left.begin(), left.end(), right.begin(), sameInFile);
+    }
+    case Value::Type::Dictionary: {
+      const Dictionary& left = *a.dictionary();
+      const Dictionary& right = *b.dictionary();
+      if (left.size() != right.size()) return false;
+      for (const auto& [key, value] : left) {
+        if (!sameInFile(value, right.get(key))) return false;
+      }
+      return true;
+    }
+    case Value::Type::Object:
+      return false;
+    default:
+      return a == b;
+  }
+}
+
+}  // namespace
 
 UserDefaults::UserDefaults(std::string filePath) : path_(std::move(filePath)) {
   std::lock_guard lock(mutex_);
@@ -223,6 +257,8 @@ bool UserDefaults::setObject(const Value& value, std::string_view key) {
   if (value.isAbsent()) {
     if (!values_.remove(key)) return true;
   } else {
+    // The value the store holds already: the file needs no write.
+    if (sameInFile(values_.get(key), value)) return true;
     values_.set(key, value);
   }
   dirty_ = true;
