@@ -37,7 +37,9 @@ struct LaunchWrites {
   std::optional<uint64_t> quietFrom;
 };
 
-LaunchWrites& launchWrites() { return AppContext::current().state<LaunchWrites>(); }
+LaunchWrites& launchWrites() {
+  return AppContext::current().state<LaunchWrites>();
+}
 
 // Ends the launch's hold (once): the store is written with what the start set, unless another
 // hold is open.

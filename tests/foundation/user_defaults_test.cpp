@@ -331,8 +331,9 @@ TEST_F(UserDefaultsTest, SettingTheValueTheStoreHoldsWritesNothing) {
   defaults().setObject(Value(int64_t{1}), "number");
   defaults().setObject(Value(2.5), "real");
   defaults().setObject(Value("text"), "text");
-  defaults().setObject(Value(Dictionary{{"on", Value(true)}, {"list", Value(Array{Value(1), Value("x")})}}),
-                       "nested");
+  defaults().setObject(
+      Value(Dictionary{{"on", Value(true)}, {"list", Value(Array{Value(1), Value("x")})}}),
+      "nested");
   defaults().removeObjectForKey("missing");
   EXPECT_TRUE(defaults().synchronize());
   EXPECT_EQ(defaults().writeCount(), written);
@@ -343,7 +344,8 @@ TEST_F(UserDefaultsTest, SettingTheValueTheStoreHoldsWritesNothing) {
       {"number", Value(true)},
       {"real", Value(int64_t{2})},
       {"text", Value("Text")},
-      {"nested", Value(Dictionary{{"list", Value(Array{Value(1), Value("y")})}, {"on", Value(true)}})},
+      {"nested",
+       Value(Dictionary{{"list", Value(Array{Value(1), Value("y")})}, {"on", Value(true)}})},
       {"nested", Value(Dictionary{{"list", Value(Array{Value(1), Value("y")})}, {"on", Value(1)}})},
   };
   for (const auto& change : changes) {
@@ -364,12 +366,14 @@ TEST_F(UserDefaultsTest, TheTemporaryFilesOfWritesCutShortGoAtTheNextStart) {
   const std::string folder = home_.path() + "/Library/Preferences";
   const std::string name = Bundle::main().bundleIdentifier() + ".plist";
   const Data copy = *files_.contentsAtPath(storePath());
-  const std::vector<std::string> leftovers = {"." + name + ".tmp-a1B2c3", "." + name + ".tmp-Zz9Yy8",
-                                              "." + name + ".lastgood.tmp-QwErTy"};
+  const std::vector<std::string> leftovers = {
+      "." + name + ".tmp-a1B2c3", "." + name + ".tmp-Zz9Yy8", "." + name + ".lastgood.tmp-QwErTy"};
   const std::vector<std::string> others = {"." + name + ".tmp-short", "other.plist",
                                            ".other.plist.tmp-a1B2c3", name + ".tmp-a1B2c3"};
-  for (const std::string& file : leftovers) ASSERT_TRUE(files_.writeFileAtomically(folder + "/" + file, copy));
-  for (const std::string& file : others) ASSERT_TRUE(files_.writeFileAtomically(folder + "/" + file, copy));
+  for (const std::string& file : leftovers)
+    ASSERT_TRUE(files_.writeFileAtomically(folder + "/" + file, copy));
+  for (const std::string& file : others)
+    ASSERT_TRUE(files_.writeFileAtomically(folder + "/" + file, copy));
   restart();
   LogCapture log;
   EXPECT_EQ(*defaults().stringForKey("k"), "kept");

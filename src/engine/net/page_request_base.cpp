@@ -103,9 +103,8 @@ CFStringEncoding pageEncoding(const HeaderList& headers, const Data& body) {
 
 // The most marks of one kind a page's text of `characters` may hold in a stretch.
 size_t marksAllowed(size_t perStretch, size_t characters) {
-  const size_t share = characters >= kPageTextStretch
-                           ? perStretch
-                           : perStretch * characters / kPageTextStretch;
+  const size_t share =
+      characters >= kPageTextStretch ? perStretch : perStretch * characters / kPageTextStretch;
   return std::max(share, kPageMarksAllowed);
 }
 
@@ -140,14 +139,14 @@ std::optional<std::string> whyNotAPage(const HeaderList& headers, const Data& bo
   if (reading->densestStrays > marksAllowed(kPageStraysPerStretch, reading->characters)) {
     return "the answer is not text in its charset " + where + std::to_string(strays) + " of " +
            std::to_string(reading->characters) + " characters cannot be read, " +
-           std::to_string(reading->densestStrays) + " within " +
-           std::to_string(kPageTextStretch) + "): it is no page";
+           std::to_string(reading->densestStrays) + " within " + std::to_string(kPageTextStretch) +
+           "): it is no page";
   }
   if (reading->densestPrivateUse > marksAllowed(kPagePrivateUsePerStretch, reading->characters)) {
-    return "the answer is not text in its charset " + where +
-           std::to_string(reading->privateUse) + " of " + std::to_string(reading->characters) +
-           " characters are private-use ones, " + std::to_string(reading->densestPrivateUse) +
-           " within " + std::to_string(kPageTextStretch) + "): it is no page";
+    return "the answer is not text in its charset " + where + std::to_string(reading->privateUse) +
+           " of " + std::to_string(reading->characters) + " characters are private-use ones, " +
+           std::to_string(reading->densestPrivateUse) + " within " +
+           std::to_string(kPageTextStretch) + "): it is no page";
   }
   return std::nullopt;
 }

@@ -499,7 +499,9 @@ bool isNonTextUnit(UChar unit) {
   return unit >= 0x7F && unit <= 0x9F;
 }
 
-bool isPrivateUseUnit(UChar unit) { return unit >= 0xE000 && unit <= 0xF8FF; }
+bool isPrivateUseUnit(UChar unit) {
+  return unit >= 0xE000 && unit <= 0xF8FF;
+}
 
 }  // namespace
 

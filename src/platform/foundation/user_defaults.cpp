@@ -19,7 +19,9 @@ namespace {
 // Whether the file would hold the two values alike: of one kind each (a flag is no number,
 // whatever its value), numbers, texts, data and dates equal, containers alike member by member.
 bool sameInFile(const Value& a, const Value& b) {
-  const auto isInteger = [](Value::Type t) { return t == Value::Type::Int32 || t == Value::Type::Int64; };
+  const auto isInteger = [](Value::Type t) {
+    return t == Value::Type::Int32 || t == Value::Type::Int64;
+  };
   if (isInteger(a.type()) && isInteger(b.type())) return a.longLongValue() == b.longLongValue();
   if (a.type() != b.type()) return false;
   switch (a.type()) {

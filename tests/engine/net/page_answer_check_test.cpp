@@ -150,8 +150,7 @@ TEST(PageAnswerCheckTest, ADamagedPageIsShownDataIsNot) {
       {"the one-post page with faces", "text/html; charset=GBK", shortWithFaces, true},
       {"a page, then 2000 high bytes", "text/html; charset=GBK",
        gbkPage.substr(0, 20000) + seededBytes(2000, 11, 0x80), false},
-      {"high bytes alone, 600 of them", "text/html; charset=GBK", seededBytes(600, 5, 0x80),
-       false},
+      {"high bytes alone, 600 of them", "text/html; charset=GBK", seededBytes(600, 5, 0x80), false},
       {"the one-post page with high bytes in its middle", "text/html; charset=GBK",
        shortPage.substr(0, 800) + seededBytes(2000, 13, 0x80) + shortPage.substr(800), false},
   };
