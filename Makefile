@@ -47,7 +47,7 @@ bench: build
 # The fuzz tree's includes are checked against its links first.
 FUZZ_SECONDS ?= 20
 FUZZ_TARGETS := $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
-FUZZ_SEEDS_page_parsers := sample-site/pages/bbs.example.com
+FUZZ_SEEDS_page_parsers := sample-site/pages/bbs.example.com tests/fixtures/thread/damaged
 FUZZ_SEEDS_json := sample-site/ads/sample-ads.json
 FUZZ_SEEDS_property_list := app/resources/SMICONS.plist app/resources/BBSComwords.plist \
   sample-site/pages/conf.example.com/apps/org.qimu.qimu/conf.plist

@@ -17,9 +17,12 @@ class ApplicationLauncher {
   ApplicationLauncher() = delete;
 
   // Loads the main interface file and launches. Null, with one log line, when the file gives
-  // no application delegate or the delegate refuses to launch.
+  // no application delegate or the delegate refuses to launch. The user defaults are written
+  // once for the start: when the launch and the requests it started have ended (the start's
+  // settled state), or at terminate(), whichever comes first.
   static std::shared_ptr<BBSDelegate> launch(const Dictionary& launchOptions = Dictionary());
-  // The end of the process: the delegate's termination (stores written, services released).
+  // The end of the process: the delegate's termination (stores written, services released);
+  // the user defaults are written once at its end, and not at all when nothing changed.
   static void terminate();
 };
 

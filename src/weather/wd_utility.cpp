@@ -27,7 +27,10 @@ struct ChinaDay {
 constexpr char kCityDatabaseName[] = "kwss";
 constexpr char kUserDatabaseName[] = "lutemi";
 // The table every city database has, with the columns the city searches and the location
-// lookup read (weather_city_list_db.cpp), and its cities.
+// lookup read (weather_city_list_db.cpp), and its cities. The place-name table
+// china_ctiys_list_ex is not checked: only UCityInfo::GPSInfo() reads it (queryCityGPS), and
+// nothing the application runs calls that; a database without it answers that look-up with
+// nothing, and a log line.
 const SLRequiredTable& weatherCityTable() {
   static const SLRequiredTable table{
       "china_city_list", {"indexkey", "city_name", "city_e_name", "tel_code", "city_id"}, true, false};

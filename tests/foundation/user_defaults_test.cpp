@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/foundation/app_home.h"
@@ -315,6 +316,72 @@ TEST_F(UserDefaultsTest, AHoldWithNothingChangedWritesNothing) {
   { UserDefaults::HeldWrites hold(defaults()); }
   EXPECT_EQ(defaults().writeCount(), 0u);
   EXPECT_FALSE(files_.fileExistsAtPath(storePath()));
+}
+
+// A value set to what the store holds is no change; one of another kind (a flag for a number,
+// an integer for a real number) or deep inside a container is.
+TEST_F(UserDefaultsTest, SettingTheValueTheStoreHoldsWritesNothing) {
+  const Value nested(Dictionary{{"list", Value(Array{Value(1), Value("x")})}, {"on", Value(true)}});
+  defaults().setObject(Value(1), "number");
+  defaults().setObject(Value(2.5), "real");
+  defaults().setObject(Value("text"), "text");
+  defaults().setObject(nested, "nested");
+  const uint64_t written = defaults().writeCount();
+  defaults().setObject(Value(1), "number");
+  defaults().setObject(Value(int64_t{1}), "number");
+  defaults().setObject(Value(2.5), "real");
+  defaults().setObject(Value("text"), "text");
+  defaults().setObject(
+      Value(Dictionary{{"on", Value(true)}, {"list", Value(Array{Value(1), Value("x")})}}),
+      "nested");
+  defaults().removeObjectForKey("missing");
+  EXPECT_TRUE(defaults().synchronize());
+  EXPECT_EQ(defaults().writeCount(), written);
+  const struct {
+    const char* key;
+    Value value;
+  } changes[] = {
+      {"number", Value(true)},
+      {"real", Value(int64_t{2})},
+      {"text", Value("Text")},
+      {"nested",
+       Value(Dictionary{{"list", Value(Array{Value(1), Value("y")})}, {"on", Value(true)}})},
+      {"nested", Value(Dictionary{{"list", Value(Array{Value(1), Value("y")})}, {"on", Value(1)}})},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.key);
+    const uint64_t before = defaults().writeCount();
+    defaults().setObject(change.value, change.key);
+    EXPECT_EQ(defaults().writeCount(), before + 1);
+  }
+  restart();
+  EXPECT_EQ(defaults().objectForKey("number").type(), Value::Type::Bool);
+}
+
+// A write a kill cut short leaves its temporary file (a whole copy of the store) beside the
+// file; the next start removes it, and only it.
+TEST_F(UserDefaultsTest, TheTemporaryFilesOfWritesCutShortGoAtTheNextStart) {
+  defaults().setObject(Value("kept"), "k");
+  defaults().setObject(Value("kept too"), "k2");
+  const std::string folder = home_.path() + "/Library/Preferences";
+  const std::string name = Bundle::main().bundleIdentifier() + ".plist";
+  const Data copy = *files_.contentsAtPath(storePath());
+  const std::vector<std::string> leftovers = {
+      "." + name + ".tmp-a1B2c3", "." + name + ".tmp-Zz9Yy8", "." + name + ".lastgood.tmp-QwErTy"};
+  const std::vector<std::string> others = {"." + name + ".tmp-short", "other.plist",
+                                           ".other.plist.tmp-a1B2c3", name + ".tmp-a1B2c3"};
+  for (const std::string& file : leftovers)
+    ASSERT_TRUE(files_.writeFileAtomically(folder + "/" + file, copy));
+  for (const std::string& file : others)
+    ASSERT_TRUE(files_.writeFileAtomically(folder + "/" + file, copy));
+  restart();
+  LogCapture log;
+  EXPECT_EQ(*defaults().stringForKey("k"), "kept");
+  std::vector<std::string> expected = {name, name + ".lastgood"};
+  expected.insert(expected.end(), others.begin(), others.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(*files_.contentsOfDirectoryAtPath(folder), expected);
+  EXPECT_TRUE(log.contains("removed 3 temporary file(s) of writes cut short"));
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/net/reachability.h"
+#include "platform/net/requests_under_way.h"
+#include "platform/services/location_services.h"
 #include "platform/services/share_sdk.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/ui_label.h"
@@ -28,6 +30,7 @@
 #include "sample-site/sample_site_fixture.h"
 #include "sample-site/weather_endpoints.h"
 #include "support/test_context.h"
+#include "support/wait_on_main_loop.h"
 #include "weather/cal_weather.h"
 #include "weather/u_city_info.h"
 #include "weather/user_city_manager.h"
@@ -145,19 +148,71 @@ TEST_F(LaunchStepsTest, EveryStepOfTheLaunchRunsWithTheApplicationsOwnServices) 
   EXPECT_GT(site.requests().size(), requestsBefore);
 }
 
-// A launch in a fresh home sets many values, most with a synchronize of their own: the store
-// is written once, when the launch has them all, and what it wrote is what a new process finds.
-TEST_F(LaunchStepsTest, AFreshLaunchWritesTheUserDefaultsOnce) {
+// A launch in a fresh home sets many values, most with a synchronize of their own, and the work
+// it starts sets more as its answers come (the weather's date and unit, the prompt list's
+// date): the store is written once, when the start has settled, and what it wrote is what a
+// new process finds. A stop writes it once more, and a stop that changes nothing not at all.
+TEST_F(LaunchStepsTest, TheStartAndTheStopWriteTheUserDefaultsOnceEach) {
+  // As qimu places the device on the sample site: the weather of its city comes at the start.
+  const sample::SampleCity& city = sample::kSampleCity;
+  LocationServices::shared().placeDeviceAt(
+      city.latitude, city.longitude,
+      CLPlacemark{city.locality, city.administrativeArea, city.subLocality});
+  UserDefaults& defaults = UserDefaults::standard();
+  const uint64_t before = defaults.writeCount();
+  auto delegate = ApplicationLauncher::launch();
+  ASSERT_TRUE(delegate);
+  launched = true;
+  // The values the start's answers set.
+  const char* const settled[] = {"APP_STARTUP", "tempunit_is_c", "LastDownloadDataDateString",
+                                 "push_apps_lastUpdateDate"};
+  auto written = [&]() -> std::optional<Dictionary> {
+    std::optional<Value> file = propertyListFromFile(defaults.filePath());
+    if (!file || !file->isDictionary()) return std::nullopt;
+    return *file->dictionary();
+  };
+  ASSERT_TRUE(waitOnMainLoop([&] {
+    std::optional<Dictionary> file = written();
+    if (!file) return false;
+    for (const char* key : settled) {
+      if (file->get(key).isAbsent()) return false;
+    }
+    return true;
+  })) << "the start's values are not all written (" << defaults.writeCount() - before
+       << " writes): " << [&] {
+         std::string keys;
+         if (std::optional<Dictionary> file = written()) {
+           for (const auto& [key, value] : *file) keys += key + " ";
+         }
+         return keys;
+       }();
+  EXPECT_EQ(defaults.writeCount(), before + 1);
+  EXPECT_EQ(written()->get("APP_STARTUP").longLongValue(), 1);
+  // Nothing more once every request of the start has ended.
+  ASSERT_TRUE(waitOnMainLoop([] { return requestsUnderWay() == 0; }));
+  RunLoop::main().runPending();
+  EXPECT_EQ(defaults.writeCount(), before + 1);
+
+  ApplicationLauncher::terminate();
+  launched = false;
+  EXPECT_EQ(defaults.writeCount(), before + 2);
+  // The stores' state again, with nothing changed since.
+  delegate->applicationDidEnterBackground(*UIApplication::sharedApplication());
+  EXPECT_EQ(defaults.writeCount(), before + 2);
+}
+
+// A stop before the start has settled writes the start's values with its own, once.
+TEST_F(LaunchStepsTest, AStopBeforeTheStartSettledWritesOnce) {
   UserDefaults& defaults = UserDefaults::standard();
   const uint64_t before = defaults.writeCount();
   ASSERT_TRUE(ApplicationLauncher::launch());
-  launched = true;
+  EXPECT_EQ(defaults.writeCount(), before);
+  ApplicationLauncher::terminate();
   EXPECT_EQ(defaults.writeCount(), before + 1);
-  auto written = propertyListFromFile(defaults.filePath());
-  ASSERT_TRUE(written && written->isDictionary());
-  EXPECT_EQ(written->dictionary()->get("APP_STARTUP").longLongValue(), 1);
+  std::optional<Value> file = propertyListFromFile(defaults.filePath());
+  ASSERT_TRUE(file && file->isDictionary());
+  EXPECT_EQ(file->dictionary()->get("APP_STARTUP").longLongValue(), 1);
 }
-
 
 // A city stored by an earlier run has its weather asked at launch, once: the network monitor's
 // first report of the network starts the refresh (no location is configured, so nothing else

@@ -69,7 +69,9 @@ namespace {
 // The encoding a page's text is judged in: the charset the page declares (in its first KiB,
 // where a browser looks, and where the parser reads it from), else its Content-Type's, else
 // the site's GBK. The GB family is read as GB 18030, its superset, as browsers read a page
-// labelled GB2312 or GBK.
+// labelled GB2312 or GBK. A UTF-16 or UTF-32 form is judged as GB 18030 too: markup in one
+// holds zero bytes, which the check of the start refuses, so a body that passes it is not in
+// the form it names (a browser reads a page that declares one as a byte-wide charset too).
 CFStringEncoding pageEncoding(const HeaderList& headers, const Data& body) {
   CFStringEncoding encoding = kCFStringEncodingInvalidId;
   const std::span<const uint8_t> start(body.data(), std::min<size_t>(body.size(), 1024));
@@ -87,10 +89,23 @@ CFStringEncoding pageEncoding(const HeaderList& headers, const Data& body) {
     case kCFStringEncodingDOSChineseSimplif:
     case kCFStringEncodingGB_2312_80:
     case kCFStringEncodingEUC_CN:
+    case kCFStringEncodingUTF16:
+    case kCFStringEncodingUTF16BE:
+    case kCFStringEncodingUTF16LE:
+    case kCFStringEncodingUTF32:
+    case kCFStringEncodingUTF32BE:
+    case kCFStringEncodingUTF32LE:
       return kCFStringEncodingGB_18030_2000;
     default:
       return encoding;
   }
+}
+
+// The most marks of one kind a page's text of `characters` may hold in a stretch.
+size_t marksAllowed(size_t perStretch, size_t characters) {
+  const size_t share =
+      characters >= kPageTextStretch ? perStretch : perStretch * characters / kPageTextStretch;
+  return std::max(share, kPageMarksAllowed);
 }
 
 }  // namespace
@@ -110,15 +125,28 @@ std::optional<std::string> whyNotAPage(const HeaderList& headers, const Data& bo
     }
   }
   // The whole body, read once in its charset: a page is text there, but for a few stray
-  // bytes a real site leaves (a character cut in two by the site's own shortening).
-  const CFStringEncoding encoding = pageEncoding(headers, body);
-  const std::optional<TextReading> reading = readAsText(body, encoding);
-  if (!reading) return std::nullopt;
+  // bytes a real site leaves (a character cut in two by the site's own shortening). A charset
+  // that cannot be read here is judged as the site's.
+  CFStringEncoding encoding = pageEncoding(headers, body);
+  std::optional<TextReading> reading = readAsText(body, encoding, kPageTextStretch);
+  if (!reading && encoding != kCFStringEncodingGB_18030_2000) {
+    encoding = kCFStringEncodingGB_18030_2000;
+    reading = readAsText(body, encoding, kPageTextStretch);
+  }
+  if (!reading) return "the answer cannot be read as text here: it is no page";
+  const std::string where = "(" + CFStringGetNameOfEncoding(encoding) + ": ";
   const size_t strays = reading->undecodable + reading->nonText;
-  if (strays > kPageStrayAllowance + reading->characters / kPageStrayPerMille) {
-    return "the answer is not text in its charset (" + CFStringGetNameOfEncoding(encoding) + ": " +
-           std::to_string(strays) + " of " + std::to_string(reading->characters) +
-           " characters cannot be read): it is no page";
+  if (reading->densestStrays > marksAllowed(kPageStraysPerStretch, reading->characters)) {
+    return "the answer is not text in its charset " + where + std::to_string(strays) + " of " +
+           std::to_string(reading->characters) + " characters cannot be read, " +
+           std::to_string(reading->densestStrays) + " within " + std::to_string(kPageTextStretch) +
+           "): it is no page";
+  }
+  if (reading->densestPrivateUse > marksAllowed(kPagePrivateUsePerStretch, reading->characters)) {
+    return "the answer is not text in its charset " + where + std::to_string(reading->privateUse) +
+           " of " + std::to_string(reading->characters) + " characters are private-use ones, " +
+           std::to_string(reading->densestPrivateUse) + " within " +
+           std::to_string(kPageTextStretch) + "): it is no page";
   }
   return std::nullopt;
 }

@@ -57,15 +57,25 @@ std::vector<HttpCookie> cookiesForHost(const std::vector<HttpCookie>& cookies,
                                        const std::string& host);
 // The cache server's error page: the body holds all four of its markers.
 bool isCacheServerErrorPage(const EncodedText& body);
-// The bytes a page may hold that are no text in its charset (undecodable sequences, controls,
-// private-use characters): a few, and one more per kPageStrayPerMille characters.
-inline constexpr size_t kPageStrayAllowance = 8;
-inline constexpr size_t kPageStrayPerMille = 1000;
+// What a page's text may hold that is no text in its charset, in any stretch of
+// kPageTextStretch characters (the whole text when shorter): kPageStraysPerStretch strays
+// (byte sequences the charset does not hold, control characters) and
+// kPagePrivateUsePerStretch private-use characters (in a text shorter than a stretch, the same
+// share of its length), and never fewer than kPageMarksAllowed of each. A damaged page holds a few
+// strays (a character a site cut in two, a pasted control) and a few private-use characters
+// (old phones' emoji); bytes that are no text hold far more: random high bytes read as GB 18030
+// hold one private-use character in ten, binary data or bytes read in a charset they are not
+// in hold a stray in every few characters.
+inline constexpr size_t kPageTextStretch = 1000;
+inline constexpr size_t kPageStraysPerStretch = 30;
+inline constexpr size_t kPagePrivateUsePerStretch = 50;
+inline constexpr size_t kPageMarksAllowed = 12;
 // What keeps a body from being a page ("the answer is binary data ..."); nothing for text.
 // Compressed data or a byte that text holds in none of the site's encodings at its start (as
 // a browser sniffs), or a body that, read once whole in its charset (the one the page
-// declares, else the Content-Type's, else GBK), holds more than the allowance of bytes that
-// are no text there. Whether text makes a page is the parser's to say.
+// declares, else the Content-Type's, else GBK; a UTF-16 or UTF-32 form, or a charset that
+// cannot be read here, is judged as GBK), holds more than the allowance above. Whether text
+// makes a page is the parser's to say.
 std::optional<std::string> whyNotAPage(const HeaderList& headers, const Data& body);
 
 class PageRequestBase {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <system_error>
 
+#include "platform/foundation/leftover_writes.h"
 #include "platform/foundation/path_component.h"
 
 namespace qimu {
@@ -290,6 +291,26 @@ Result<void> FileManager::writeFileAtomically(const std::string& path, const Dat
   }
   syncDirectory(parentOf(path));
   return {};
+}
+
+size_t removeLeftoverWrites(const std::string& path) {
+  // The names writeFileAtomically gives its temporaries: the template with its six letters.
+  const std::string pattern = fs::path(temporaryTemplate(path, "tmp")).filename().string();
+  const std::string prefix = pattern.substr(0, pattern.size() - 6);
+  const std::string folder = parentOf(path);
+  auto names = FileManager::defaultManager().contentsOfDirectoryAtPath(folder);
+  if (!names) return 0;
+  size_t removed = 0;
+  for (const std::string& name : *names) {
+    if (name.size() != pattern.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string leftover = appendPathComponent(folder, name);
+    struct stat st;
+    if (::lstat(leftover.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::unlink(leftover.c_str()) == 0) {
+      ++removed;
+    }
+  }
+  return removed;
 }
 
 Result<std::string> FileManager::moveAsideCorrupt(const std::string& path) const {

@@ -6,8 +6,11 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <deque>
 #include <iterator>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/foundation/ascii_text.h"
 #include "platform/foundation/text_reading.h"
@@ -442,11 +445,50 @@ std::optional<std::string> decodeStringReplacingInvalid(std::span<const uint8_t>
 
 namespace {
 
-// Counts each sequence the converter cannot read and skips it.
-void countUndecodable(const void* context, UConverterToUnicodeArgs*, const char*, int32_t,
+// The positions (in UTF-16 units of the text) of the marks of one kind that lie within the
+// last `stretch` units, and the most there ever were.
+class StretchCount {
+ public:
+  explicit StretchCount(size_t stretch) : stretch_(stretch) {}
+  void add(size_t at) {
+    marks_.push_back(at);
+    while (marks_.front() + stretch_ <= at) marks_.pop_front();
+    most_ = std::max(most_, marks_.size());
+  }
+  size_t most() const { return most_; }
+
+ private:
+  size_t stretch_;
+  std::deque<size_t> marks_;
+  size_t most_ = 0;
+};
+
+// What the converter's callback needs to place what it skips: the units written before the
+// current buffer, and the buffer; the places of what it skipped while filling the buffer.
+struct TextReadingProgress {
+  size_t* undecodable;
+  std::vector<size_t> skipped;
+  size_t unitsBefore = 0;
+  const UChar* buffer = nullptr;
+  size_t capacity = 0;
+
+  // Where the converter stands now: its place in the buffer (it may hold back what it
+  // writes in a buffer of its own, and then the buffer's start stands for it).
+  size_t position(const UChar* target) const {
+    const auto start = reinterpret_cast<uintptr_t>(buffer);
+    const auto at = reinterpret_cast<uintptr_t>(target);
+    const bool inBuffer = at >= start && at <= start + capacity * sizeof(UChar);
+    return unitsBefore + (inBuffer ? (at - start) / sizeof(UChar) : 0);
+  }
+};
+
+// Counts each sequence the converter cannot read, at the place it would stand, and skips it.
+void countUndecodable(const void* context, UConverterToUnicodeArgs* args, const char*, int32_t,
                       UConverterCallbackReason reason, UErrorCode* error) {
   if (reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR && reason != UCNV_UNASSIGNED) return;
-  ++*static_cast<size_t*>(const_cast<void*>(context));
+  auto& progress = *static_cast<TextReadingProgress*>(const_cast<void*>(context));
+  ++*progress.undecodable;
+  progress.skipped.push_back(progress.position(args->target));
   *error = U_ZERO_ERROR;
 }
 
@@ -454,12 +496,17 @@ bool isNonTextUnit(UChar unit) {
   if (unit < 0x20) {
     return unit != '\t' && unit != '\n' && unit != '\f' && unit != '\r' && unit != 0x1b;
   }
+  return unit >= 0x7F && unit <= 0x9F;
+}
+
+bool isPrivateUseUnit(UChar unit) {
   return unit >= 0xE000 && unit <= 0xF8FF;
 }
 
 }  // namespace
 
-std::optional<TextReading> readAsText(std::span<const uint8_t> bytes, CFStringEncoding encoding) {
+std::optional<TextReading> readAsText(std::span<const uint8_t> bytes, CFStringEncoding encoding,
+                                      size_t stretch) {
   if (encoding == kCFStringEncodingUnicode || encoding == kCFStringEncodingUTF32) {
     return std::nullopt;
   }
@@ -471,27 +518,45 @@ std::optional<TextReading> readAsText(std::span<const uint8_t> bytes, CFStringEn
   UErrorCode status = U_ZERO_ERROR;
   UConverter* converter = ucnv_open(info->icu, &status);
   if (U_FAILURE(status) || converter == nullptr) return std::nullopt;
-  ucnv_setToUCallBack(converter, countUndecodable, &reading.undecodable, nullptr, nullptr, &status);
+  UChar units[4096];
+  StretchCount strays(std::max<size_t>(stretch, 1));
+  StretchCount privateUse(std::max<size_t>(stretch, 1));
+  TextReadingProgress progress{&reading.undecodable, {}, 0, units, std::size(units)};
+  ucnv_setToUCallBack(converter, countUndecodable, &progress, nullptr, nullptr, &status);
   ucnv_setFallback(converter, false);
   const char* source = reinterpret_cast<const char*>(bytes.data());
   const char* const sourceLimit = source + bytes.size();
-  UChar units[4096];
   bool more = U_SUCCESS(status);
   while (more) {
     UChar* target = units;
     status = U_ZERO_ERROR;
     ucnv_toUnicode(converter, &target, units + std::size(units), &source, sourceLimit, nullptr,
                    true, &status);
+    // The buffer's characters and what was skipped among them, in the order of the text.
+    auto skipped = progress.skipped.begin();
     for (const UChar* unit = units; unit < target; ++unit) {
       if (U16_IS_TRAIL(*unit)) continue;
       ++reading.characters;
-      if (isNonTextUnit(*unit)) ++reading.nonText;
+      const size_t at = progress.unitsBefore + static_cast<size_t>(unit - units);
+      for (; skipped != progress.skipped.end() && *skipped <= at; ++skipped) strays.add(*skipped);
+      if (isNonTextUnit(*unit)) {
+        ++reading.nonText;
+        strays.add(at);
+      } else if (isPrivateUseUnit(*unit)) {
+        ++reading.privateUse;
+        privateUse.add(at);
+      }
     }
+    for (; skipped != progress.skipped.end(); ++skipped) strays.add(*skipped);
+    progress.skipped.clear();
+    progress.unitsBefore += static_cast<size_t>(target - units);
     // A full buffer: the text goes on.
     more = status == U_BUFFER_OVERFLOW_ERROR;
   }
   ucnv_close(converter);
   if (U_FAILURE(status)) return std::nullopt;
+  reading.densestStrays = strays.most();
+  reading.densestPrivateUse = privateUse.most();
   return reading;
 }
 

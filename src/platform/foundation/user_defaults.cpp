@@ -1,16 +1,53 @@
 #include "platform/foundation/user_defaults.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/file_manager.h"
+#include "platform/foundation/leftover_writes.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/path_component.h"
 #include "platform/foundation/property_list.h"
 
 namespace qimu {
+
+namespace {
+
+// Whether the file would hold the two values alike: of one kind each (a flag is no number,
+// whatever its value), numbers, texts, data and dates equal, containers alike member by member.
+bool sameInFile(const Value& a, const Value& b) {
+  const auto isInteger = [](Value::Type t) {
+    return t == Value::Type::Int32 || t == Value::Type::Int64;
+  };
+  if (isInteger(a.type()) && isInteger(b.type())) return a.longLongValue() == b.longLongValue();
+  if (a.type() != b.type()) return false;
+  switch (a.type()) {
+    case Value::Type::Array: {
+      const Array& left = *a.array();
+      const Array& right = *b.array();
+      return left.size() == right.size() &&
+             std::equal(left.begin(), left.end(), right.begin(), sameInFile);
+    }
+    case Value::Type::Dictionary: {
+      const Dictionary& left = *a.dictionary();
+      const Dictionary& right = *b.dictionary();
+      if (left.size() != right.size()) return false;
+      for (const auto& [key, value] : left) {
+        if (!sameInFile(value, right.get(key))) return false;
+      }
+      return true;
+    }
+    case Value::Type::Object:
+      return false;
+    default:
+      return a == b;
+  }
+}
+
+}  // namespace
 
 UserDefaults::UserDefaults(std::string filePath) : path_(std::move(filePath)) {
   std::lock_guard lock(mutex_);
@@ -50,6 +87,17 @@ void UserDefaults::loadLocked() {
   }
 
   FileManager& files = FileManager::defaultManager();
+  if (isStandard_) {
+    // Writes a kill cut short leave their temporaries (each a copy of the store, cookies and
+    // all) beside the file. The application's store is the one writer of its file, one
+    // application runs on a home at a time, and this store has written nothing yet: none of
+    // them belongs to a write under way.
+    const size_t leftovers = removeLeftoverWrites(path_) + removeLeftoverWrites(lastGoodPath());
+    if (leftovers > 0) {
+      qlog("User defaults: removed " + std::to_string(leftovers) +
+           " temporary file(s) of writes cut short beside " + path_);
+    }
+  }
   auto data = files.contentsAtPath(path_);
   if (!data) {
     const Error& readError = data.error();
@@ -211,6 +259,8 @@ bool UserDefaults::setObject(const Value& value, std::string_view key) {
   if (value.isAbsent()) {
     if (!values_.remove(key)) return true;
   } else {
+    // The value the store holds already: the file needs no write.
+    if (sameInFile(values_.get(key), value)) return true;
     values_.set(key, value);
   }
   dirty_ = true;

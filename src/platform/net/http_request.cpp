@@ -1,5 +1,9 @@
 #include "platform/net/http_request.h"
 
+#include <mutex>
+#include <unordered_set>
+
+#include "platform/foundation/app_context.h"
 #include "platform/foundation/ascii_text.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/percent_escape.h"
@@ -7,6 +11,7 @@
 #include "platform/foundation/uuid.h"
 #include "platform/net/content_type_charset.h"
 #include "platform/net/http_cookie_storage.h"
+#include "platform/net/requests_under_way.h"
 #include "platform/net/response_cache.h"
 
 namespace qimu {
@@ -54,7 +59,30 @@ Result<void> writeDownloadFile(const std::string& path, Data& body) {
                    "Failed to write the download file: " + written.error().localizedDescription());
 }
 
+// The context's asynchronous requests from their start to the delivery of their end.
+struct RequestsUnderWayState {
+  std::mutex mutex;
+  std::unordered_set<const HttpRequest*> requests;
+  uint64_t started = 0;
+};
+
+RequestsUnderWayState& requestsUnderWayState() {
+  return AppContext::current().state<RequestsUnderWayState>();
+}
+
 }  // namespace
+
+size_t requestsUnderWay() {
+  RequestsUnderWayState& state = requestsUnderWayState();
+  std::lock_guard lock(state.mutex);
+  return state.requests.size();
+}
+
+uint64_t requestsStarted() {
+  RequestsUnderWayState& state = requestsUnderWayState();
+  std::lock_guard lock(state.mutex);
+  return state.started;
+}
 
 struct HttpRequest::Observer : TransportObserver {
   std::weak_ptr<HttpRequest> request;
@@ -282,6 +310,12 @@ void HttpRequest::begin(bool synchronous) {
     hop_ = Hop();
     ++generation_;
     selfHold_ = self;
+  }
+  if (!synchronous) {
+    RequestsUnderWayState& underWay = requestsUnderWayState();
+    std::lock_guard lock(underWay.mutex);
+    underWay.requests.insert(this);
+    ++underWay.started;
   }
   if (!preCancelled)
     dispatchMain([self] {
@@ -629,6 +663,9 @@ void HttpRequest::deliverEnd() {
   Callback s = std::move(started_), c = std::move(completion_), f = std::move(failed_);
   ProgressCallback d = std::move(downloadProgress_), u = std::move(uploadProgress_);
   lock.unlock();
+  RequestsUnderWayState& underWay = requestsUnderWayState();
+  std::lock_guard ended(underWay.mutex);
+  underWay.requests.erase(this);
 }
 
 void HttpRequest::cancel() {

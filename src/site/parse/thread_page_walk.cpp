@@ -172,6 +172,27 @@ enum : uint64_t {
   kPagerCurrent = 1ull << 40,    // div class "m-page" below *page*
 };
 
+// The steps of each getter's queries: a node that takes one of them where the rewriting may
+// change it (in a block, or in a reply for the other getters) leaves the getter unsure, as a
+// node it selects there does: the rewriting may make the step reach nodes it does not reach
+// now (an element it drops puts its children in its place).
+constexpr uint64_t kGetterSteps[kGetters] = {
+    // titleAndCounts
+    kReadMain | kArticleBac | kCountTop | kBasicMessage | kReadCont | kTitleArea | kFirstCount |
+        kSecondCount | kClickSpan | kReplySpan | kCompactHeader | kClickNum | kReplyNum |
+        kCompactFr | kArticleNew,
+    // owner
+    kReadMain | kReadCont | kTabArea | kTabName | kLandlord | kArticle | kArticleBottom |
+        kArticleNew | kArticleNewFl | kArticleNewFlDiv | kNameBox | kNamePara | kLandlordDiv |
+        kLandlordPara | kDateBox,
+    // replies
+    kReadMain | kListOut | kList | kListUl | kInner | kInnerFl | kFlBox | kProfilePara,
+    // pageLinks
+    kReadMain | kPagerTop | kPageBlock | kPagerLast | kPagerCurrent,
+    // replyForm
+    kPostReply,
+};
+
 struct Frame {
   const xmlNode* node = nullptr;
   uint64_t flags = 0;
@@ -436,6 +457,11 @@ class Walker {
         attributeNamed(e, "fmtoken")) {
       found_.form = e;
       selected(ThreadPageGetter::replyForm, inBlock);
+    }
+    if (const uint64_t steps = f.flags & ~(up & kChains) & ~kBlocks) {
+      for (int g = 0; g < kGetters; ++g) {
+        if (steps & kGetterSteps[g]) selected(static_cast<ThreadPageGetter>(g), inBlock);
+      }
     }
     stack_.push_back(f);
   }

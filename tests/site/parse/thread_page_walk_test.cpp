@@ -248,12 +248,13 @@ TEST_F(ThreadPageWalkTest, GettersWhoseNodesMeetAContentBlockRunTheirQueries) {
        {true, true, false, true, true}},
       // Pager and form inside a reply's text: the script address and the picture's attributes
       // go when the reply is rewritten, so the queries answer differently after getAllPost.
+      // (The pager's article-top is a step of the starter's date query too.)
       {"pager and form inside a reply's text",
        mainPage("", "", replyList(replyItem(
                             "<div class=\"inner-txt page\"><div class=\"article-top\"><div class=\"m-page\">"
                             "<a class=\"m-page-i on\" href=\"javascript:/1_3\">3</a></div></div>"
                             "<div class=\"postReply-bottom\"><img currformid=\"a\" fmtoken=\"b\"></div></div>"))),
-       {true, true, true, false, false}},
+       {true, false, true, false, false}},
       // One block both a text and the trailing block of the reply: rewritten twice.
       {"a text that is also the trailing block",
        mainPage("", "", replyList(replyItem("<div class=\"inner-txt\">q</div><div class=\"inner-txt\">r<br></div>"))),
@@ -264,6 +265,25 @@ TEST_F(ThreadPageWalkTest, GettersWhoseNodesMeetAContentBlockRunTheirQueries) {
     EXPECT_EQ(sureness(bytesOf(c.page)), c.sure);
     expectSameRecords(bytesOf(c.page), c.shape);
   }
+}
+
+// Junk tags put the reply list inside the starter's content and an unknown element between the
+// list and its reply: the queries reach the reply once the starter's content is rewritten (its
+// rewriting drops the unknown element), so the walk, which finds no reply there, leaves the
+// replies to them.
+TEST_F(ThreadPageWalkTest, AReplyListInsideTheStartersContentIsLeftToTheQueries) {
+  const Data page = bytesOf(readFile(std::string(QIMU_FIXTURES_DIR) +
+                                     "/thread/damaged/junk_tags_around_the_reply_list.html"));
+  // (The starter's content lies in its name box.)
+  EXPECT_EQ(sureness(page), (std::vector<bool>{true, false, false, true, true}));
+  for (ThreadPageReading how : {ThreadPageReading::queries, ThreadPageReading::walk}) {
+    std::shared_ptr<kivContentParser> parser = reading(page, how);
+    ASSERT_TRUE(parser->getOwner());
+    std::optional<BBSContentParser::PostList> posts = parser->getAllPost();
+    ASSERT_TRUE(posts);
+    EXPECT_EQ(posts->size(), 1u) << (how == ThreadPageReading::walk ? "walk" : "queries");
+  }
+  expectSameRecords(page, "junk tags around the reply list");
 }
 
 }  // namespace
