@@ -19,6 +19,7 @@
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/environment.h"
 #include "platform/foundation/log_file.h"
+#include "platform/foundation/path_component.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/net/curl_transport.h"
 #include "platform/services/location_services.h"
@@ -26,13 +27,16 @@
 #include "sample-site/forum_routes.h"
 #include "sample-site/member_endpoints.h"
 #include "sample-site/new_topic_endpoints.h"
-#include "sample-site/weather_endpoints.h"
 #include "sample-site/sample_site.h"
+#include "sample-site/weather_endpoints.h"
 #include "site/model/kiv_bbs_item.h"
 #include "platform/ui/ui_navigation_controller.h"
 
 namespace qimu {
 namespace {
+
+// The folder of the home where the bundled sample site keeps what its members post and join.
+constexpr char kSampleSiteFolder[] = "SampleSite";
 
 // The screen classes of the tabs that are built into this program.
 std::string builtTabs() {
@@ -166,7 +170,9 @@ int QimuCommand::run(std::ostream& out, std::ostream& err) const {
   std::unique_ptr<sample::SampleSite> sampleSite;
   std::vector<std::string> connectTo;
   if (site.empty()) {
-    sampleSite = std::make_unique<sample::SampleSite>();
+    // What its members post and join is kept in the home, as a real site keeps it.
+    sampleSite = std::make_unique<sample::SampleSite>(sample::defaultPagesDir(),
+                                                      appendPathComponent(home, kSampleSiteFolder));
     sample::installForumRoutes(*sampleSite);
     // Its members can log in, follow threads and reply.
     sample::installMemberEndpoints(*sampleSite);

@@ -9,6 +9,7 @@
 #include "sample-site/long_thread.h"
 #include "sample-site/member_pages.h"
 #include "sample-site/picture_routes.h"
+#include "sample-site/posted_topics.h"
 #include "sample-site/search_engine.h"
 
 namespace qimu::sample {
@@ -18,6 +19,9 @@ namespace {
 // A page of the board host at `path`: "/<digits>.html" is a thread's first page.
 Response boardPage(SampleSite& served, const std::string& path, const std::string& query) {
   const std::string host(hosts::kBoard);
+  if (auto posted = served.state<PostedTopics>().page(path)) {
+    return served.filteredPage(host, path, query, std::move(*posted));
+  }
   if (auto generated = generatedThreadPage(path)) {
     return served.filteredPage(host, path, query, std::move(*generated));
   }
@@ -30,6 +34,18 @@ Response boardPage(SampleSite& served, const std::string& path, const std::strin
     }
   }
   return served.staticPage(host, path, query);
+}
+
+// A board's list as the site's threads make it, before the topics members posted.
+Response boardList(SampleSite& served, const RecordedRequest& request) {
+  if (auto generated = generatedBoardList(request)) return *generated;
+  // The demo board lists the demo threads; the pages with the edge cases the parser tests
+  // need stay under their own paths (ajax/page/subList-N.html).
+  const std::string page = request.param("pageIndex").value_or("1");
+  if (page == "1" || page == "2") {
+    return served.staticPage(request.host, "/ajax/page/demo/subList-" + page + ".html");
+  }
+  return served.staticPage(request.host, "/ajax/page/subList-empty.html");
 }
 
 }  // namespace
@@ -45,14 +61,9 @@ void installForumRoutes(SampleSite& site) {
                if (!request.param("mainPlateId") || !request.param("subPlateId")) {
                  return Response::text(400, "missing board fields");
                }
-               if (auto generated = generatedBoardList(request)) return *generated;
-               // The demo board lists the demo threads; the pages with the edge cases
-               // the parser tests need stay under their own paths (ajax/page/subList-N.html).
-               const std::string page = request.param("pageIndex").value_or("1");
-               if (page == "1" || page == "2") {
-                 return served->staticPage(request.host, "/ajax/page/demo/subList-" + page + ".html");
-               }
-               return served->staticPage(request.host, "/ajax/page/subList-empty.html");
+               Response list = boardList(*served, request);
+               served->state<PostedTopics>().showIn(list, request);
+               return list;
              });
   site.route("GET", std::string(hosts::kBoard), "/*.html", [served](const RecordedRequest& request) {
     return boardPage(*served, request.path, request.query);

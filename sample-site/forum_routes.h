@@ -10,7 +10,8 @@
 //   GET  bbs.example.com/ajax/page/<id>.html,
 //        my.example.com/<id>.html            the same thread (a list's relative link
 //                                           resolved against the list's own address)
-// Every other board of the site, the generated threads, the union ranking and the unions'
+// The topics members posted (posted_topics.h) come first in their board's list and answer at
+// their addresses. Every other board of the site, the generated threads, the union ranking and the unions'
 // threads come from the generated forum (generated_forum.h), the pictures the pages show
 // without a file of their own from picture_routes.h, a member's lists of threads started and
 // replied to from member_pages.h. Other pages of the host are

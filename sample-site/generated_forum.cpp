@@ -1,15 +1,14 @@
 #include "sample-site/generated_forum.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/foundation/html_escape.h"
+#include "sample-site/gbk_page.h"
 #include "sample-site/hosts.h"
-#include "sample-site/html_escape.h"
 
 namespace qimu::sample {
 namespace {
@@ -62,36 +61,6 @@ unsigned mix(unsigned long long value) {
   value *= 0x9E3779B97F4A7C15ULL;
   value ^= value >> 29;
   return static_cast<unsigned>(value % 1000003ULL);
-}
-
-// UTF-8 to GBK (the site's pages); characters GBK lacks become '?'.
-std::string toGBK(const std::string& utf8) {
-  iconv_t convert = iconv_open("GBK//TRANSLIT", "UTF-8");
-  if (convert == reinterpret_cast<iconv_t>(-1)) return utf8;
-  std::string out(utf8.size() * 2 + 16, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  size_t inLeft = utf8.size();
-  char* outPtr = out.data();
-  size_t outLeft = out.size();
-  while (inLeft > 0) {
-    if (iconv(convert, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
-      if (outLeft == 0) break;
-      *outPtr++ = '?';
-      --outLeft;
-      ++in;
-      --inLeft;
-    }
-  }
-  iconv_close(convert);
-  out.resize(out.size() - outLeft);
-  return out;
-}
-
-Response gbkPage(const std::string& utf8) {
-  Response response;
-  response.contentType = "text/html; charset=GBK";
-  response.body = toGBK(utf8);
-  return response;
 }
 
 bool inTree(int area, int board) {
@@ -157,24 +126,16 @@ std::optional<Thread> threadFor(std::string_view id) {
   return thread;
 }
 
-std::string memberLink(int member) { return "http://bbs.example.com/space/" + std::to_string(member); }
+std::string memberLink(const std::string& member) { return "http://bbs.example.com/space/" + member; }
+std::string memberLink(int member) { return memberLink(std::to_string(member)); }
 std::string memberName(int member) { return kMembers[static_cast<size_t>(member - kFirstMember) % kMembers.size()]; }
 
 int pagesOf(const Thread& thread) {
   return std::max(1, (thread.replies + kRepliesPerPage - 1) / kRepliesPerPage);
 }
 
-std::string listRow(const Thread& t) {
-  return "  <li class=\"clearfix\">\n    <div class=\"title\"><a href=\"/" + t.id +
-         ".html\" target=\"_blank\">" + escapedForHTML(t.title) +
-         "</a></div>\n    <div class=\"info clearfix\">\n      <div class=\"info-l fl\">\n"
-         "        <div class=\"uname fl\"><a href=\"" + memberLink(t.starter) + "\" target=\"_blank\">" +
-         escapedForHTML(memberName(t.starter)) + "</a></div>\n        <div class=\"time fl\">发表于 " +
-         t.date + ":00</div>\n      </div>\n      <div class=\"info-r fr\">\n"
-         "        <div class=\"view fl\"><i class=\"icon\"></i><span class=\"c999\">" +
-         std::to_string(t.views) + "</span></div>\n        <div class=\"com fl\"><i class=\"icon\"></i>"
-         "<span class=\"c999\">" + std::to_string(t.replies) + "</span></div>\n      </div>\n"
-         "    </div>\n  </li>\n";
+ThreadPageFacts factsOf(const Thread& t) {
+  return ThreadPageFacts{t.id, t.title, std::to_string(t.starter), memberName(t.starter), t.date, t.views, t.replies};
 }
 
 // A board's threads in the channel's order.
@@ -212,32 +173,20 @@ int replierOf(const Thread& t, int n) {
 }
 
 std::string threadPage(const Thread& t, int page) {
-  const int total = pagesOf(t);
-  std::string pager;
-  for (int p = 1; p <= total; ++p) {
-    pager += "          <a class=\"m-page-i" + std::string(p == page ? " on" : "") + "\" href=\"/" +
-             t.id + "_" + std::to_string(p) + ".html\">" + std::to_string(p) + "</a>\n";
-  }
-  std::string starter;
+  std::string text;
   if (page == 1) {
-    std::string text = "<p>" + escapedForHTML(t.title) + "，大家怎么看？</p><p>" +
-                       escapedForHTML(kReplies[t.hash % kReplies.size()]) + "</p>";
+    text = "<p>" + escapeHTML(t.title) + "，大家怎么看？</p><p>" +
+           escapeHTML(kReplies[t.hash % kReplies.size()]) + "</p>";
     if (t.picture) {
       text += "<p><img src=\"http://img.example.com/pic/sample/" + std::to_string(t.hash % 5 + 1) +
               ".png\"></p>";
     }
-    starter = "    <div class=\"r-tabArea clearfix\">\n      <div class=\"tabArea-name fl\">\n"
-              "        <div class=\"c666\"><p><a href=\"" + memberLink(t.starter) +
-              "\" target=\"_blank\">" + escapedForHTML(memberName(t.starter)) +
-              "</a></p></div>\n      </div>\n    </div>\n    <div class=\"article-cont\">" + text +
-              "</div>\n    <div class=\"article-bottom clearfix\">\n      <div class=\"fl\">来自：示例论坛"
-              "</div>\n      <div class=\"fr\">发表时间：<span>" + t.date + "</span></div>\n    </div>\n";
   }
   std::string replies;
   const int first = (page - 1) * kRepliesPerPage;
   for (int n = first; n < std::min(t.replies, first + kRepliesPerPage); ++n) {
     const int member = replierOf(t, n);
-    const std::string name = escapedForHTML(memberName(member));
+    const std::string name = escapeHTML(memberName(member));
     replies += "        <li class=\"clearfix mt20 pb20\" id=\"reply-" + t.id.substr(4) + std::to_string(n + 1) +
                "\">\n          <div class=\"inner clearfix\">\n            <div class=\"fl\">\n"
                "              <a href=\"" + memberLink(member) + "\" username=\"" + name +
@@ -245,24 +194,10 @@ std::string threadPage(const Thread& t, int page) {
                "</a></p>\n            </div>\n            <div class=\"fr time c999\">" + t.date +
                "</div>\n            <span class=\"floor\">" + std::to_string(n + 2) +
                "楼</span>\n            <div class=\"inner-txt\"><p>" +
-               escapedForHTML(kReplies[(t.hash + static_cast<unsigned>(n)) % kReplies.size()]) +
+               escapeHTML(kReplies[(t.hash + static_cast<unsigned>(n)) % kReplies.size()]) +
                "</p></div>\n          </div>\n        </li>\n";
   }
-  const std::string suffix = page == 1 ? "" : " - 第" + std::to_string(page) + "页";
-  return "<!DOCTYPE html>\n<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">\n"
-         "<title>" + escapedForHTML(t.title) + suffix + " - 示例论坛</title>\n</head>\n<body>\n"
-         "<div class=\"header\"><a href=\"/\">示例论坛</a></div>\n<div class=\"readMain w980 clearfix\">\n"
-         "  <div class=\"titArea clearfix\">\n    <h1 class=\"subTitle\">" + escapedForHTML(t.title) +
-         "</h1>\n  </div>\n  <div class=\"article r-bac clearfix\">\n    <div class=\"article-top clearfix\">\n"
-         "      <span class=\"c999 mr10\">阅读：" + std::to_string(t.views) + "</span>\n"
-         "      <span class=\"c999 mr10\">回复：" + std::to_string(t.replies) + "</span>\n"
-         "      <div class=\"r-page fr\">\n        <div class=\"m-page\">\n" + pager +
-         "        </div>\n      </div>\n    </div>\n" + starter +
-         "  </div>\n  <div class=\"reply-listOut\">\n    <div class=\"reply-list\">\n      <ul>\n" + replies +
-         "      </ul>\n    </div>\n  </div>\n  <div class=\"postReply\">\n"
-         "    <input type=\"hidden\" class=\"subjectId\" value=\"" + t.id + "\">\n"
-         "    <div class=\"postReply-bottom\"><button type=\"button\" class=\"btn\" currformid=\"form_" + t.id +
-         "\" fmtoken=\"tok-" + t.id + "\">回复</button></div>\n  </div>\n</div>\n</body>\n</html>\n";
+  return threadPageHtml(factsOf(t), page, pagesOf(t), text, replies);
 }
 
 // ---- Unions ----
@@ -300,11 +235,11 @@ std::string rankPage(int page) {
     rows += "      <tr>\n        <td><div class=\"mlra\"><span>" + std::to_string(n + 1) + "</span><a href=\"" +
             unionLink(u->id) + "\"><img src=\"http://img.example.com/badge/" + std::to_string(u->id) +
             ".png\"></a></div></td>\n        <td class=\"txtcenter\"><a href=\"" + unionLink(u->id) + "\">" +
-            escapedForHTML(u->name) + "</a></td>\n        <td class=\"txtcenter\"><strong>" +
+            escapeHTML(u->name) + "</a></td>\n        <td class=\"txtcenter\"><strong>" +
             std::to_string(u->level) + "级</strong></td>\n        <td class=\"txtcenter\"><strong>" +
             std::to_string(u->members) + "</strong></td>\n        <td class=\"txtcenter\"><strong>" +
             std::to_string(u->reputation) + "</strong></td>\n        <td class=\"txtcenter\"><a href=\"" +
-            memberLink(u->leader) + "\">" + escapedForHTML(memberName(u->leader)) + "</a></td>\n      </tr>\n";
+            memberLink(u->leader) + "\">" + escapeHTML(memberName(u->leader)) + "</a></td>\n      </tr>\n";
   }
   std::string pager;
   if (page < pages) {
@@ -344,8 +279,8 @@ std::string unionThreadRows(const std::vector<Thread>& threads, int page) {
        n < std::min(static_cast<int>(threads.size()), page * kUnionPageRows); ++n) {
     const Thread& t = threads[static_cast<size_t>(n)];
     rows += "    <li>\n      <div class=\"tit\"><a class=\"kiv-title f16\" href=\"http://bbs.example.com/" + t.id +
-            ".html\">" + escapedForHTML(t.title) + "</a></div>\n      <div class=\"lh22 oh c999\">\n"
-            "        <a class=\"mr20\" href=\"" + memberLink(t.starter) + "\">" + escapedForHTML(memberName(t.starter)) +
+            ".html\">" + escapeHTML(t.title) + "</a></div>\n      <div class=\"lh22 oh c999\">\n"
+            "        <a class=\"mr20\" href=\"" + memberLink(t.starter) + "\">" + escapeHTML(memberName(t.starter)) +
             "</a>\n        <span class=\"mr20\"> " + t.date + " </span>\n        <div class=\"fr\">"
             "<span title=\"浏览数量\">浏览 " + std::to_string(t.views) + "</span><span title=\"回复数量\">" +
             std::to_string(t.replies) + "</span></div>\n      </div>\n    </li>\n";
@@ -362,10 +297,10 @@ std::string unionSubjectPage(const std::vector<Thread>& threads, int page) {
 // A union's own page: its name, its leader and its newest threads.
 std::string unionPage(const UnionRecord& u) {
   return "<!DOCTYPE html>\n<html>\n<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
-         "<title>" + escapedForHTML(u.name) + " - 示例论坛</title></head>\n<body>\n<div class=\"header\"><a href=\"/rank\">"
-         "联盟排行榜</a></div>\n<h1>" + escapedForHTML(u.name) + "</h1>\n<p>" + std::to_string(u.level) + "级，" +
+         "<title>" + escapeHTML(u.name) + " - 示例论坛</title></head>\n<body>\n<div class=\"header\"><a href=\"/rank\">"
+         "联盟排行榜</a></div>\n<h1>" + escapeHTML(u.name) + "</h1>\n<p>" + std::to_string(u.level) + "级，" +
          std::to_string(u.members) + "人，盟主 <a href=\"" + memberLink(u.leader) + "\">" +
-         escapedForHTML(memberName(u.leader)) + "</a></p>\n<div class=\"union-topics\">\n  <ul class=\"topic-ul\">\n" +
+         escapeHTML(memberName(u.leader)) + "</a></p>\n<div class=\"union-topics\">\n  <ul class=\"topic-ul\">\n" +
          unionThreadRows(unionThreads(u.id, 0), 1) + "  </ul>\n</div>\n</body>\n</html>\n";
 }
 
@@ -409,6 +344,53 @@ std::string memberPage(int member) {
 }
 
 }  // namespace
+
+std::string boardListRow(const ThreadPageFacts& t) {
+  const std::string starter = memberLink(t.starterId);
+  return "  <li class=\"clearfix\">\n    <div class=\"title\"><a href=\"/" + t.id +
+         ".html\" target=\"_blank\">" + escapeHTML(t.title) +
+         "</a></div>\n    <div class=\"info clearfix\">\n      <div class=\"info-l fl\">\n"
+         "        <div class=\"uname fl\"><a href=\"" + starter + "\" target=\"_blank\">" +
+         escapeHTML(t.starterName) + "</a></div>\n        <div class=\"time fl\">发表于 " +
+         t.date + ":00</div>\n      </div>\n      <div class=\"info-r fr\">\n"
+         "        <div class=\"view fl\"><i class=\"icon\"></i><span class=\"c999\">" +
+         std::to_string(t.views) + "</span></div>\n        <div class=\"com fl\"><i class=\"icon\"></i>"
+         "<span class=\"c999\">" + std::to_string(t.replies) + "</span></div>\n      </div>\n"
+         "    </div>\n  </li>\n";
+}
+
+std::string threadPageHtml(const ThreadPageFacts& t, int page, int pages, const std::string& starterHtml,
+                           const std::string& replyItems) {
+  std::string pager;
+  for (int p = 1; p <= pages; ++p) {
+    pager += "          <a class=\"m-page-i" + std::string(p == page ? " on" : "") + "\" href=\"/" +
+             t.id + "_" + std::to_string(p) + ".html\">" + std::to_string(p) + "</a>\n";
+  }
+  std::string starter;
+  if (page == 1) {
+    starter = "    <div class=\"r-tabArea clearfix\">\n      <div class=\"tabArea-name fl\">\n"
+              "        <div class=\"c666\"><p><a href=\"" + memberLink(t.starterId) +
+              "\" target=\"_blank\">" + escapeHTML(t.starterName) +
+              "</a></p></div>\n      </div>\n    </div>\n    <div class=\"article-cont\">" + starterHtml +
+              "</div>\n    <div class=\"article-bottom clearfix\">\n      <div class=\"fl\">来自：示例论坛"
+              "</div>\n      <div class=\"fr\">发表时间：<span>" + t.date + "</span></div>\n    </div>\n";
+  }
+  const std::string suffix = page == 1 ? "" : " - 第" + std::to_string(page) + "页";
+  return "<!DOCTYPE html>\n<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">\n"
+         "<title>" + escapeHTML(t.title) + suffix + " - 示例论坛</title>\n</head>\n<body>\n"
+         "<div class=\"header\"><a href=\"/\">示例论坛</a></div>\n<div class=\"readMain w980 clearfix\">\n"
+         "  <div class=\"titArea clearfix\">\n    <h1 class=\"subTitle\">" + escapeHTML(t.title) +
+         "</h1>\n  </div>\n  <div class=\"article r-bac clearfix\">\n    <div class=\"article-top clearfix\">\n"
+         "      <span class=\"c999 mr10\">阅读：" + std::to_string(t.views) + "</span>\n"
+         "      <span class=\"c999 mr10\">回复：" + std::to_string(t.replies) + "</span>\n"
+         "      <div class=\"r-page fr\">\n        <div class=\"m-page\">\n" + pager +
+         "        </div>\n      </div>\n    </div>\n" + starter +
+         "  </div>\n  <div class=\"reply-listOut\">\n    <div class=\"reply-list\">\n      <ul>\n" + replyItems +
+         "      </ul>\n    </div>\n  </div>\n  <div class=\"postReply\">\n"
+         "    <input type=\"hidden\" class=\"subjectId\" value=\"" + t.id + "\">\n"
+         "    <div class=\"postReply-bottom\"><button type=\"button\" class=\"btn\" currformid=\"form_" + t.id +
+         "\" fmtoken=\"tok-" + t.id + "\">回复</button></div>\n  </div>\n</div>\n</body>\n</html>\n";
+}
 
 int generatedThreadCount(std::string_view mainPlateId, std::string_view subPlateId) {
   std::optional<int> area = number(mainPlateId);
@@ -474,10 +456,10 @@ std::optional<Response> generatedBoardList(const RecordedRequest& request) {
   const int first = (page - 1) * kPageRows - (subKind == 1 && page > 1 ? 1 : 0);
   std::string rows;
   for (int n = first; n < std::min(static_cast<int>(threads.size()), page * kPageRows); ++n) {
-    rows += listRow(threads[static_cast<size_t>(n)]);
+    rows += boardListRow(factsOf(threads[static_cast<size_t>(n)]));
   }
-  if (rows.empty()) return gbkPage("<ul class=\"list-ul\">\n</ul>\n<div class=\"no-data\">暂无帖子</div>\n");
-  return gbkPage("<ul class=\"list-ul\">\n" + rows + "</ul>\n");
+  if (rows.empty()) return gbkHtmlPage("<ul class=\"list-ul\">\n</ul>\n<div class=\"no-data\">暂无帖子</div>\n");
+  return gbkHtmlPage("<ul class=\"list-ul\">\n" + rows + "</ul>\n");
 }
 
 std::optional<Response> generatedThreadPage(std::string_view path) {
@@ -493,7 +475,7 @@ std::optional<Response> generatedThreadPage(std::string_view path) {
   std::optional<Thread> thread = threadFor(name);
   if (!thread) thread = listedThreadFor(name);
   if (!thread || page < 1 || page > pagesOf(*thread)) return std::nullopt;
-  return gbkPage(threadPage(*thread, page));
+  return gbkHtmlPage(threadPage(*thread, page));
 }
 
 void installGeneratedForumRoutes(SampleSite& site) {
@@ -501,7 +483,7 @@ void installGeneratedForumRoutes(SampleSite& site) {
   site.route("GET", unionHost, "/rank", [](const RecordedRequest& request) {
     const int pages = (kUnionCount + kRankRows - 1) / kRankRows;
     const int page = std::clamp(number(request.param("page").value_or("1")).value_or(1), 1, pages);
-    return gbkPage(rankPage(page));
+    return gbkHtmlPage(rankPage(page));
   });
   SampleSite* served = &site;
   site.route("GET", unionHost, "/union/union-subject", [served](const RecordedRequest& request) {
@@ -509,20 +491,20 @@ void installGeneratedForumRoutes(SampleSite& site) {
     if (!id || !unionFor(*id)) return served->staticPage(request.host, request.path, request.query);
     const int page = std::max(1, number(request.param("pageNum").value_or("1")).value_or(1));
     const int type = request.param("type").value_or("0") == "1" ? 1 : 0;
-    return gbkPage(unionSubjectPage(unionThreads(*id, type), page));
+    return gbkHtmlPage(unionSubjectPage(unionThreads(*id, type), page));
   });
   site.route("GET", unionHost, "/union/[0-9]*", [served](const RecordedRequest& request) {
     const std::optional<int> id = number(request.path.substr(std::string("/union/").size()));
     std::optional<UnionRecord> record = id ? unionFor(*id) : std::nullopt;
     if (!record) return served->staticPage(request.host, request.path, request.query);
-    return gbkPage(unionPage(*record));
+    return gbkHtmlPage(unionPage(*record));
   });
   for (const char* folder : {"/space/[0-9]*", "/user/[0-9]*"}) {
     site.route("GET", std::string(hosts::kBoard), folder, [served](const RecordedRequest& request) {
       Response page = served->staticPage(request.host, request.path, request.query);
       const std::optional<int> member = number(request.path.substr(request.path.rfind('/') + 1));
       if (page.status != 404 || !member) return page;
-      return gbkPage(memberPage(*member));
+      return gbkHtmlPage(memberPage(*member));
     });
   }
   site.route("GET", "img.example.com", "/badge/*", [served](const RecordedRequest& request) {

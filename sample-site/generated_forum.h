@@ -74,6 +74,20 @@ struct GeneratedUnion {
 };
 std::optional<GeneratedUnion> generatedUnion(std::string_view unionId);
 
+// What a row of a board's list and a thread's page show of a thread (the generated ones and
+// the topics members post, posted_topics.h).
+struct ThreadPageFacts {
+  std::string id, title, starterId, starterName;
+  std::string date;  // "2026-12-05 14:30"
+  int views = 0, replies = 0;
+};
+// The thread's row of a board's list (UTF-8).
+std::string boardListRow(const ThreadPageFacts& thread);
+// Page `page` of a thread of `pages` pages (UTF-8): the starter's post on the first page
+// (`starterHtml`, its content as HTML), then the reply list's items (`replyItems`).
+std::string threadPageHtml(const ThreadPageFacts& thread, int page, int pages, const std::string& starterHtml,
+                           const std::string& replyItems);
+
 // Registers the union ranking, the union threads and the badges (installForumRoutes does).
 void installGeneratedForumRoutes(SampleSite& site);
 

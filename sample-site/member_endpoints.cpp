@@ -13,6 +13,7 @@
 #include "sample-site/generated_forum.h"
 #include "sample-site/hosts.h"
 #include "sample-site/member_pages.h"
+#include "sample-site/site_store.h"
 #include "sample-site/social_login_endpoints.h"
 #include "sample-site/thread_replies.h"
 
@@ -43,12 +44,48 @@ struct Account {
   long lastPunchDay = -1;
 };
 
-// The site's member state. Handlers run one at a time, so it needs no lock of its own.
+// The site's member state (`site.state<MemberState>()`): its accounts, with the unions they
+// joined and their last check-in, and its sessions are kept in the site's store ("members"),
+// so a member stays logged in and in their unions when the site starts again. Handlers run
+// one at a time, so it needs no lock of its own.
 struct MemberState {
+  explicit MemberState(SampleSite& site)
+      : store(site.state<SiteStore>()), replies(site.state<ThreadReplies>()) {
+    accounts[std::string(kSampleMemberName)] =
+        Account{std::string(kSampleMemberPassword), std::string(kSampleMemberId), {"301"}, -1};
+    // The social member has no password of the site's: it signs in only through its platform.
+    accounts[std::string(kSocialMemberName)] =
+        Account{std::string(), std::string(kSocialMemberId), {}, -1};
+    store.load("members", [this](const nlohmann::json& stored) {
+      std::map<std::string, Account> read = accounts;
+      for (const auto& [name, account] : stored.at("accounts").get<std::map<std::string, nlohmann::json>>()) {
+        read[name] = Account{account.at("password").get<std::string>(), account.at("id").get<std::string>(),
+                             account.at("unions").get<std::set<std::string>>(),
+                             account.at("lastPunchDay").get<long>()};
+      }
+      auto readSessions = stored.at("sessions").get<std::map<std::string, std::string>>();
+      counter = stored.at("counter").get<unsigned long>();
+      accounts = std::move(read);
+      sessions = std::move(readSessions);
+    });
+  }
+
+  // Keeps the accounts and sessions as they are now.
+  void save() const {
+    nlohmann::json stored = {{"sessions", sessions}, {"counter", counter}};
+    nlohmann::json& kept = stored["accounts"] = nlohmann::json::object();
+    for (const auto& [name, account] : accounts) {
+      kept[name] = {{"password", account.password}, {"id", account.id}, {"unions", account.unions},
+                    {"lastPunchDay", account.lastPunchDay}};
+    }
+    store.save("members", stored);
+  }
+
+  const SiteStore& store;
   std::map<std::string, Account> accounts;
   std::map<std::string, std::string> sessions;  // session token -> account name
   std::set<std::string> captchaKeys;
-  ThreadReplies replies;
+  ThreadReplies& replies;
   unsigned long counter = 0;
 
   std::string token(std::string_view prefix) { return std::string(prefix) + std::to_string(++counter); }
@@ -76,16 +113,6 @@ struct MemberState {
 
 long today() {
   return static_cast<long>(std::time(nullptr) / 86400);
-}
-
-// "yyyy-MM-dd HH:mm" of now, UTC.
-std::string nowText() {
-  std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  gmtime_r(&now, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
-  return text;
 }
 
 // The thread of a thread page's path ("/<id>.html", "/<id>_<n>.html"); "" for another path.
@@ -139,7 +166,7 @@ Response takeReply(MemberState& state, const RecordedRequest& r) {
       state.replies.lastContentOf(subject, member->second.id) == content) {
     return replyAnswer(false, "你的回复中含有违禁词或多次回复相同内容");
   }
-  state.replies.add(subject, PostedReply{member->second.id, member->first, content, nowText()});
+  state.replies.add(subject, PostedReply{member->second.id, member->first, content, postedDateNow()});
   return replyAnswer(true, "回复成功");
 }
 
@@ -198,15 +225,17 @@ Response memberSessionPage(const std::string& name, const std::string& id) {
 
 }  // namespace
 
+std::optional<SessionMember> sessionMember(SampleSite& site, const RecordedRequest& request) {
+  const auto* member = site.state<MemberState>().member(request);
+  if (!member) return std::nullopt;
+  return SessionMember{member->second.id, member->first};
+}
+
 void installMemberEndpoints(SampleSite& site) {
-  auto state = std::make_shared<MemberState>();
-  state->accounts[std::string(kSampleMemberName)] =
-      Account{std::string(kSampleMemberPassword), std::string(kSampleMemberId), {"301"}, -1};
-  // The social member has no password of the site's: it signs in only through its platform.
-  state->accounts[std::string(kSocialMemberName)] =
-      Account{std::string(), std::string(kSocialMemberId), {}, -1};
+  MemberState* state = &site.state<MemberState>();
   installSocialLoginEndpoints(site, [state](const std::string& session) {
     state->sessions[session] = std::string(kSocialMemberName);
+    state->save();
   });
 
   site.route("POST", std::string(kPassportHost), "/", [state, &site](const RecordedRequest& r) {
@@ -218,6 +247,7 @@ void installMemberEndpoints(SampleSite& site) {
     }
     std::string session = state->token("s");
     state->sessions[session] = name;
+    state->save();
     Response response = loginPage(name, account->second.id);
     response.headers.emplace_back("Set-Cookie",
                                   std::string(kSessionCookie) + "=" + session + kCookieTail);
@@ -276,6 +306,7 @@ void installMemberEndpoints(SampleSite& site) {
     if (!member) return jsonp(r, "{\"errorCode\":\"-1\"}");
     if (member->second.lastPunchDay == today()) return jsonp(r, "{\"errorCode\":\"-7\"}");
     member->second.lastPunchDay = today();
+    state->save();
     return jsonp(r, "{\"errorCode\":\"1\"}");
   });
 
@@ -300,6 +331,7 @@ void installMemberEndpoints(SampleSite& site) {
                  } else {
                    member->second.unions.erase(id);
                  }
+                 state->save();
                  return Response::json("{\"result\":\"success\"}");
                });
   }

@@ -39,6 +39,8 @@
 //                                  that is not the last check's ("验证码超时"), a forbidden word
 //                                  or the member's previous reply repeated. A reply taken shows
 //                                  at the end of its thread's last page from then on.
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "sample-site/sample_site.h"
@@ -61,7 +63,14 @@ inline constexpr std::string_view kSampleCaptchaAnswerPrefix = "ans-";
 inline constexpr std::string_view kSampleCodeSubjectId = "10110007";
 inline constexpr std::string_view kSampleForbiddenWord = "代开发票";
 
-// The sample member belongs to union 301 from the start.
+// The sample member belongs to union 301 from the start. What the members did (their sessions,
+// unions, check-ins and replies) is kept in the site's store (site_store.h).
 void installMemberEndpoints(SampleSite& site);
+
+// The member whose session the request carries; nothing without a session of the site's.
+struct SessionMember {
+  std::string id, name;
+};
+std::optional<SessionMember> sessionMember(SampleSite& site, const RecordedRequest& request);
 
 }  // namespace qimu::sample

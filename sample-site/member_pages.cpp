@@ -4,10 +4,10 @@
 #include <map>
 #include <optional>
 
-#include "platform/foundation/string_encoding.h"
+#include "platform/foundation/html_escape.h"
+#include "sample-site/gbk_page.h"
 #include "sample-site/generated_forum.h"
 #include "sample-site/hosts.h"
-#include "sample-site/html_escape.h"
 #include "sample-site/served_threads.h"
 
 namespace qimu::sample {
@@ -15,14 +15,6 @@ namespace qimu::sample {
 namespace {
 
 enum class MemberListKind { Started, RepliedTo };
-
-Response memberListGbkPage(const std::string& utf8) {
-  Response response;
-  response.contentType = "text/html; charset=GBK";
-  const std::optional<Data> gbk = encodeString(utf8, kCFStringEncodingGB_18030_2000);
-  response.body = gbk ? std::string(gbk->begin(), gbk->end()) : utf8;
-  return response;
-}
 
 int memberListPageNumber(const RecordedRequest& request) {
   const std::string text = request.param("page").value_or("1");
@@ -46,11 +38,11 @@ Response memberListPage(const std::vector<const ServedThread*>& threads, MemberL
     const ServedThread& t = *threads[n];
     if (kind == MemberListKind::Started) {
       rows += "    <li>\n      <div class=\"column1\"><a class=\"postTitle\" href=\"" + threadAddress(t) + "\">" +
-              escapedForHTML(t.title) + "</a></div>\n      <div class=\"column3\">" +
-              escapedForHTML(t.date) + "</div>\n    </li>\n";
+              escapeHTML(t.title) + "</a></div>\n      <div class=\"column3\">" +
+              escapeHTML(t.date) + "</div>\n    </li>\n";
     } else {
       rows += "    <li><a class=\"hi-rTitle\" href=\"" + threadAddress(t) + "\">回复：" +
-              escapedForHTML(t.title) + "</a><span class=\"mr15\">" + escapedForHTML(t.date) +
+              escapeHTML(t.title) + "</a><span class=\"mr15\">" + escapeHTML(t.date) +
               "</span></li>\n";
     }
   }
@@ -62,7 +54,7 @@ Response memberListPage(const std::vector<const ServedThread*>& threads, MemberL
     body += "  <div class=\"m-page\"><a href=\"" + address + "?page=" + std::to_string(page + 1) +
             "\">下一页</a></div>\n";
   }
-  return memberListGbkPage(
+  return gbkHtmlPage(
       "<!DOCTYPE html>\n<html>\n<head><meta http-equiv=\"Content-Type\" content=\"text/html; "
       "charset=gbk\"><title>" + std::string(started ? "TA的发帖" : "TA的回帖") +
       "</title></head>\n<body>\n" + body + "</div>\n</body>\n</html>\n");

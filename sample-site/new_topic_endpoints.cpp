@@ -1,17 +1,14 @@
 #include "sample-site/new_topic_endpoints.h"
 
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "sample-site/hosts.h"
 #include "sample-site/member_endpoints.h"
-#include "sample-site/social_login_endpoints.h"
+#include "sample-site/posted_topics.h"
 
 namespace qimu::sample {
 namespace {
-
-constexpr char kNewTopicSessionCookie[] = "_xs";
 
 std::optional<std::string> newTopicPart(const RecordedRequest& request, std::string_view name) {
   for (const FormPart& part : request.parts) {
@@ -34,25 +31,21 @@ Response newTopicRefusal(std::string_view message) {
   return Response::json("{\"result\":false,\"msg\":" + newTopicJsonText(message) + "}");
 }
 
-// The reason the site refuses the form before looking at its fields, if any.
-std::optional<Response> newTopicFormRefusal(const RecordedRequest& request) {
-  if (!request.cookie(kNewTopicSessionCookie) && !request.cookie(kSocialSessionCookie)) {
-    return newTopicRefusal("请先登录");
-  }
+// The member posting, or the reason the site refuses the form before looking at its fields.
+std::optional<Response> newTopicFormRefusal(SampleSite& site, const RecordedRequest& request) {
+  if (!sessionMember(site, request)) return newTopicRefusal("请先登录");
   if (request.parts.empty()) return newTopicRefusal("参数错误");
   return std::nullopt;
 }
-
-struct NewTopicCounter {
-  unsigned nextId = kFirstNewTopicId;
-};
 
 }  // namespace
 
 void installNewTopicEndpoints(SampleSite& site) {
   const std::string board(hosts::kBoard);
-  site.route("POST", board, "/ajax/audit/subject-add", [](const RecordedRequest& request) {
-    if (auto refusal = newTopicFormRefusal(request)) return *refusal;
+  SampleSite* served = &site;
+  PostedTopics* topics = &site.state<PostedTopics>();
+  site.route("POST", board, "/ajax/audit/subject-add", [served, topics](const RecordedRequest& request) {
+    if (auto refusal = newTopicFormRefusal(*served, request)) return *refusal;
     const std::string title = newTopicPart(request, "title").value_or("");
     const std::string body = newTopicPart(request, "body").value_or("");
     if (title.empty()) return newTopicRefusal("标题不能为空");
@@ -61,17 +54,20 @@ void installNewTopicEndpoints(SampleSite& site) {
         title.find(kSampleForbiddenWord) != std::string::npos) {
       return newTopicRefusal("内容含有违禁词");
     }
+    topics->audited(*sessionMember(*served, request), title, body);
     return Response::json("{\"result\":true}");
   });
-  auto topics = std::make_shared<NewTopicCounter>();
-  site.route("POST", board, "/ajax/subject/add", [topics](const RecordedRequest& request) {
-    if (auto refusal = newTopicFormRefusal(request)) return *refusal;
+  site.route("POST", board, "/ajax/subject/add", [served, topics](const RecordedRequest& request) {
+    if (auto refusal = newTopicFormRefusal(*served, request)) return *refusal;
     if (newTopicPart(request, "fmtoken") != kSampleNewTopicToken) return newTopicRefusal("页面已过期，请刷新后重试");
-    if (newTopicPart(request, "subPlateId").value_or("").empty()) return newTopicRefusal("请选择版块");
-    if (newTopicPart(request, "title").value_or("").empty()) return newTopicRefusal("标题不能为空");
-    const unsigned id = topics->nextId++;
-    return Response::json("{\"result\":true,\"detail\":\"http://" + std::string(hosts::kBoard) +
-                          "/" + std::to_string(id) + ".html\"}");
+    const std::string subPlate = newTopicPart(request, "subPlateId").value_or("");
+    const std::string title = newTopicPart(request, "title").value_or("");
+    if (subPlate.empty()) return newTopicRefusal("请选择版块");
+    if (title.empty()) return newTopicRefusal("标题不能为空");
+    const PostedTopic topic = topics->post(*sessionMember(*served, request),
+                                           newTopicPart(request, "mainPlateId").value_or(""), subPlate, title);
+    return Response::json("{\"result\":true,\"detail\":\"http://" + std::string(hosts::kBoard) + "/" + topic.id +
+                          ".html\"}");
   });
 }
 

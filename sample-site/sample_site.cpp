@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -116,7 +117,8 @@ std::string defaultPagesDir() {
 }
 
 struct SampleSite::Impl {
-  explicit Impl(std::string pagesDir) : pages(std::move(pagesDir)) {}
+  Impl(std::string pagesDir, std::string storeDir)
+      : pages(std::move(pagesDir)), storeDir(std::move(storeDir)) {}
 
   void serve(const httplib::Request& in, httplib::Response& out, std::string body,
              std::vector<FormPart> parts);
@@ -134,6 +136,11 @@ struct SampleSite::Impl {
   std::function<void(const RecordedRequest&)> observer;
 
   std::mutex handlerMutex;  // scripted handlers run one at a time
+
+  const std::string storeDir;
+  // Recursive: making one state object may ask for another (the store).
+  std::recursive_mutex stateMutex;
+  std::map<std::type_index, std::shared_ptr<void>> states;
 
   std::mutex stopMutex;
   std::condition_variable stopSignal;
@@ -228,7 +235,8 @@ void SampleSite::Impl::wait(std::chrono::milliseconds duration) {
   stopSignal.wait_for(lock, duration, [this] { return stopping; });
 }
 
-SampleSite::SampleSite(std::string pagesDir) : impl_(std::make_unique<Impl>(std::move(pagesDir))) {}
+SampleSite::SampleSite(std::string pagesDir, std::string storeDir)
+    : impl_(std::make_unique<Impl>(std::move(pagesDir), std::move(storeDir))) {}
 
 SampleSite::~SampleSite() {
   stop();
@@ -393,6 +401,16 @@ Response SampleSite::filteredPage(std::string_view host, std::string_view path,
 }
 
 std::string SampleSite::pagesDir() const { return impl_->pages.root().string(); }
+
+std::string SampleSite::storeDir() const { return impl_->storeDir; }
+
+std::shared_ptr<void> SampleSite::stateOf(std::type_index type,
+                                          const std::function<std::shared_ptr<void>()>& make) {
+  std::lock_guard lock(impl_->stateMutex);
+  auto found = impl_->states.find(type);
+  if (found == impl_->states.end()) found = impl_->states.emplace(type, make()).first;
+  return found->second;
+}
 
 void SampleSite::addPageFilter(PageFilter filter) {
   std::lock_guard lock(impl_->mutex);

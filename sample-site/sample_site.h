@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <utility>
 #include <vector>
 
@@ -64,7 +65,9 @@ std::string defaultPagesDir();
 
 class SampleSite {
  public:
-  explicit SampleSite(std::string pagesDir = defaultPagesDir());
+  // `storeDir` is the folder where the site keeps what its members post and join across its
+  // restarts (site_store.h); "" keeps it in memory only, for as long as the site lives.
+  explicit SampleSite(std::string pagesDir = defaultPagesDir(), std::string storeDir = {});
   ~SampleSite();
   SampleSite(const SampleSite&) = delete;
   SampleSite& operator=(const SampleSite&) = delete;
@@ -99,6 +102,17 @@ class SampleSite {
                       std::string_view query = {}) const;
   // The folder the static pages come from.
   std::string pagesDir() const;
+  // The folder of the site's stored state; "" when it keeps none.
+  std::string storeDir() const;
+
+  // The site's one object of type T, made as `T(site)` on first use and kept as long as the
+  // site: state that several endpoint files share (the members, the posted topics). Safe on
+  // any thread; T guards what its users change.
+  template <typename T>
+  T& state() {
+    return *std::static_pointer_cast<T>(
+        stateOf(typeid(T), [this] { return std::shared_ptr<void>(std::make_shared<T>(*this)); }));
+  }
 
   // Every static page a found file answers (also through staticPage) passes the filters, in
   // the order added, on the server thread that serves it: lets the site's state show in its
@@ -110,6 +124,8 @@ class SampleSite {
                         Response page) const;
 
  private:
+  std::shared_ptr<void> stateOf(std::type_index type, const std::function<std::shared_ptr<void>()>& make);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/civil_days.h"
+#include "platform/foundation/html_escape.h"
 #include "sample-site/hosts.h"
-#include "sample-site/html_escape.h"
 #include "sample-site/served_threads.h"
 
 namespace qimu::sample {
@@ -43,13 +44,7 @@ std::optional<long> searchEngineDayNumber(const std::string& date) {
   const int month = searchEngineNumber(date.substr(5, 2), -1);
   const int day = searchEngineNumber(date.substr(8, 2), -1);
   if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
-  // Days from civil (proleptic Gregorian calendar).
-  const int y = month <= 2 ? year - 1 : year;
-  const long era = y / 400;
-  const long yearOfEra = y - era * 400;
-  const long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
+  return static_cast<long>(daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)));
 }
 
 std::string searchEngineHighlight(const std::string& title, const std::string& words) {
@@ -57,11 +52,11 @@ std::string searchEngineHighlight(const std::string& title, const std::string& w
   size_t from = 0;
   for (size_t at = title.find(words); !words.empty() && at != std::string::npos;
        at = title.find(words, from)) {
-    out += escapedForHTML(title.substr(from, at - from)) + "<em>" +
-           escapedForHTML(words) + "</em>";
+    out += escapeHTML(title.substr(from, at - from)) + "<em>" +
+           escapeHTML(words) + "</em>";
     from = at + words.size();
   }
-  return out + escapedForHTML(title.substr(from));
+  return out + escapeHTML(title.substr(from));
 }
 
 Response searchEnginePage(const std::string& title, const std::string& body) {
@@ -69,7 +64,7 @@ Response searchEnginePage(const std::string& title, const std::string& body) {
   response.contentType = "text/html; charset=UTF-8";
   response.body = "<!DOCTYPE html>\n<html>\n<head><meta http-equiv=\"Content-Type\" "
                   "content=\"text/html; charset=utf-8\"><title>" +
-                  escapedForHTML(title) + "</title></head>\n<body>\n" + body +
+                  escapeHTML(title) + "</title></head>\n<body>\n" + body +
                   "</body>\n</html>\n";
   return response;
 }
@@ -97,7 +92,7 @@ Response searchEngineResults(SampleSite& site, const RecordedRequest& request) {
   if (hits.empty()) {
     return searchEnginePage(words + "_站内搜索结果",
                             "<div id=\"container\">\n  <div id=\"content_left\">\n    <div class=\"nors\"><p>抱歉，没有找到与“" +
-                                escapedForHTML(words) + "”相关的网页。</p></div>\n  </div>\n</div>\n");
+                                escapeHTML(words) + "”相关的网页。</p></div>\n  </div>\n</div>\n");
   }
   std::string cells;
   const int end = std::min(static_cast<int>(hits.size()), offset + rows);
@@ -107,8 +102,8 @@ Response searchEngineResults(SampleSite& site, const RecordedRequest& request) {
     cells += "    <table cellpadding=\"0\" cellspacing=\"0\"><tr><td class=\"c-default\">\n"
              "      <h3 class=\"t\"><a href=\"" + link + "\" target=\"_blank\">" +
              searchEngineHighlight(t.title, words) + "</a></h3>\n"
-             "      <div class=\"c-abstract\">" + escapedForHTML(t.starterName) + " 发表于 " + t.date +
-             "</div>\n      <div class=\"f13\"><span class=\"g\">" + escapedForHTML(link.substr(7)) +
+             "      <div class=\"c-abstract\">" + escapeHTML(t.starterName) + " 发表于 " + t.date +
+             "</div>\n      <div class=\"f13\"><span class=\"g\">" + escapeHTML(link.substr(7)) +
              "</span></div>\n    </td></tr></table>\n";
   }
   std::string pager = "  <p id=\"page\"><strong><span class=\"pc\">" + std::to_string(offset / rows + 1) +
@@ -119,7 +114,7 @@ Response searchEngineResults(SampleSite& site, const RecordedRequest& request) {
                         std::to_string(rows) + "&lm=" + std::to_string(days) + "&q5=" +
                         (titleOnly ? "1" : "") + "&q6=" + std::string(hosts::kBoard) +
                         "&pn=" + std::to_string(end);
-    pager += "<a href=\"/s?" + escapedForHTML(query) + "\" class=\"n\">下一页&gt;</a>";
+    pager += "<a href=\"/s?" + escapeHTML(query) + "\" class=\"n\">下一页&gt;</a>";
   }
   pager += "</p>\n";
   return searchEnginePage(words + "_站内搜索结果", "<div id=\"container\">\n  <div id=\"content_left\">\n" +

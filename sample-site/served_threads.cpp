@@ -12,6 +12,7 @@
 #include "sample-site/generated_forum.h"
 #include "sample-site/hosts.h"
 #include "sample-site/long_thread.h"
+#include "sample-site/posted_topics.h"
 
 namespace qimu::sample {
 
@@ -143,6 +144,18 @@ std::vector<ServedThread> servedThreads(SampleSite& site) {
     made = found->second;
   }
   threads.insert(threads.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+  // And the topics members posted, with the replies posted to them.
+  for (const PostedTopic& topic : site.state<PostedTopics>().all()) {
+    auto thread = threadOfPages(topic.id, [&site](const std::string& path) -> std::optional<std::string> {
+      std::optional<Response> page = site.state<PostedTopics>().page(path);
+      if (!page) return std::nullopt;
+      return site.filteredPage(hosts::kBoard, path, "", std::move(*page)).body;
+    });
+    if (!thread) continue;
+    // The title as posted: the page holds it as markup.
+    thread->title = topic.title;
+    threads.push_back(std::move(*thread));
+  }
   return threads;
 }
 

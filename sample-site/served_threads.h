@@ -2,7 +2,7 @@
 // Every thread the sample site serves on its board host, as its pages show it: the thread
 // pages under pages/ (the demo board's and the parsers' pages, "<id>_1.html" and the pages
 // after it, with the replies members posted since), the long thread and the generated
-// forum's threads. The web search engine looks through them, and a member's pages list the
+// forum's threads and the topics members posted (posted_topics.h). The web search engine looks through them, and a member's pages list the
 // threads a member started and replied to.
 #include <optional>
 #include <string>

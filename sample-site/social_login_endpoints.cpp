@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
+#include "platform/foundation/html_escape.h"
 #include "sample-site/hosts.h"
-#include "sample-site/html_escape.h"
 
 namespace qimu::sample {
 namespace {
@@ -62,7 +62,7 @@ Response authorizePage(const RecordedRequest& r) {
   }
   const std::string back = escapedValue(redirect);
   return htmlPage(200, "授权登录",
-                  "<h3>应用 " + escapedForHTML(app) + " 请求使用你的帐号登录</h3>\n"
+                  "<h3>应用 " + escapeHTML(app) + " 请求使用你的帐号登录</h3>\n"
                   "<p><a id=\"authorize\" href=\"/authorize/confirm?redirect_uri=" + back +
                   "\">授权并登录</a></p>\n"
                   "<p><a id=\"deny\" href=\"/authorize/deny?redirect_uri=" + back +

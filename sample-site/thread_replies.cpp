@@ -1,26 +1,15 @@
 #include "sample-site/thread_replies.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
+#include "sample-site/gbk_page.h"
 #include "sample-site/hosts.h"
+#include "sample-site/site_store.h"
 
 namespace qimu::sample {
 
 namespace {
-
-// The code point of the UTF-8 sequence at `text` and its length (1 for a stray byte).
-std::pair<unsigned long, size_t> codePointAt(std::string_view text) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  size_t length = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
-  if (length > text.size()) return {lead, 1};
-  unsigned long point = length == 1 ? lead : lead & (0x7f >> length);
-  for (size_t i = 1; i < length; ++i) point = (point << 6) | (byte(i) & 0x3f);
-  return {point, length};
-}
 
 std::string attributeValueAfter(const std::string& page, std::string_view marker) {
   const size_t at = page.find(marker);
@@ -67,34 +56,43 @@ std::string replyItem(const PostedReply& reply, long floor) {
 
 }  // namespace
 
-std::string gbkForHtml(std::string_view utf8) {
-  iconv_t converter = iconv_open("GBK", "UTF-8");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return std::string(utf8);
-  std::string out;
-  std::string buffer(utf8.size() * 2 + 16, '\0');
-  std::string_view left = utf8;
-  while (!left.empty()) {
-    char* in = const_cast<char*>(left.data());
-    size_t inLeft = left.size();
-    char* to = buffer.data();
-    size_t toLeft = buffer.size();
-    const size_t done = iconv(converter, &in, &inLeft, &to, &toLeft);
-    out.append(buffer.data(), to - buffer.data());
-    left.remove_prefix(left.size() - inLeft);
-    if (done != static_cast<size_t>(-1) || left.empty()) break;
-    if (errno == E2BIG) continue;
-    // A character GBK has no code for, or a broken sequence: written as a reference.
-    auto [point, length] = codePointAt(left);
-    out += "&#" + std::to_string(point) + ";";
-    left.remove_prefix(length);
-  }
-  iconv_close(converter);
-  return out;
+ThreadReplies::ThreadReplies(SampleSite& site) : store_(&site.state<SiteStore>()) {
+  store_->load("replies", [this](const nlohmann::json& stored) {
+    std::map<std::string, std::vector<PostedReply>> read;
+    using StoredReplies = std::map<std::string, std::vector<nlohmann::json>>;
+    for (const auto& [subject, replies] : stored.get<StoredReplies>()) {
+      for (const nlohmann::json& reply : replies) {
+        read[subject].push_back(PostedReply{reply.at("memberId").get<std::string>(),
+                                            reply.at("memberName").get<std::string>(),
+                                            reply.at("content").get<std::string>(),
+                                            reply.at("date").get<std::string>()});
+      }
+    }
+    replies_ = std::move(read);
+  });
 }
 
 void ThreadReplies::add(const std::string& subjectId, PostedReply reply) {
   std::lock_guard lock(mutex_);
   replies_[subjectId].push_back(std::move(reply));
+  if (!store_) return;
+  nlohmann::json stored = nlohmann::json::object();
+  for (const auto& [subject, replies] : replies_) {
+    nlohmann::json& list = stored[subject] = nlohmann::json::array();
+    for (const PostedReply& r : replies) {
+      list.push_back({{"memberId", r.memberId}, {"memberName", r.memberName}, {"content", r.content}, {"date", r.date}});
+    }
+  }
+  store_->save("replies", stored);
+}
+
+std::string postedDateNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
+  return text;
 }
 
 std::vector<PostedReply> ThreadReplies::of(const std::string& subjectId) const {

@@ -3,6 +3,8 @@
 // page (GBK, as the site serves it) gets each reply posted to its subject appended to its
 // reply list, on the thread's last page only and never on the only-author view. Shared by the
 // reply endpoint (a handler) and the page filter (any server thread), so it keeps its own lock.
+// The replies are kept in the site's store ("replies": each thread's replies in their order)
+// and come back when the site starts again on the same folder.
 #include <map>
 #include <mutex>
 #include <string>
@@ -18,8 +20,16 @@ struct PostedReply {
   std::string date;     // "yyyy-MM-dd HH:mm"
 };
 
+class SampleSite;
+class SiteStore;
+
 class ThreadReplies {
  public:
+  // Replies kept in memory only.
+  ThreadReplies() = default;
+  // The site's replies, those its store kept included (`site.state<ThreadReplies>()`).
+  explicit ThreadReplies(SampleSite& site);
+
   void add(const std::string& subjectId, PostedReply reply);
   std::vector<PostedReply> of(const std::string& subjectId) const;
   // The content of the member's last reply to the subject ("" when there is none).
@@ -30,11 +40,12 @@ class ThreadReplies {
   std::string showIn(const std::string& gbkPage, bool onlyAuthor) const;
 
  private:
+  const SiteStore* store_ = nullptr;
   mutable std::mutex mutex_;
   std::map<std::string, std::vector<PostedReply>> replies_;
 };
 
-// UTF-8 text as GBK bytes; a character GBK cannot hold becomes a numeric character reference.
-std::string gbkForHtml(std::string_view utf8);
+// "yyyy-MM-dd HH:mm" of now (UTC): the date the site gives a reply or a topic posted now.
+std::string postedDateNow();
 
 }  // namespace qimu::sample

@@ -1,5 +1,5 @@
 // qimu-sample-site: serves the sample site on loopback until SIGINT or SIGTERM.
-//   qimu-sample-site [--port N] [--pages DIR]
+//   qimu-sample-site [--port N] [--pages DIR] [--store DIR]
 // The first line on stdout is "listening on 127.0.0.1:PORT"; each request is one line on stderr.
 #include <pthread.h>
 #include <signal.h>
@@ -19,9 +19,11 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qimu-sample-site [--port N] [--pages DIR]\n"
+    "usage: qimu-sample-site [--port N] [--pages DIR] [--store DIR]\n"
     "  --port N     port on 127.0.0.1 (default 0: a free port)\n"
-    "  --pages DIR  folder of static pages (default: the source tree's sample-site/pages)\n";
+    "  --pages DIR  folder of static pages (default: the source tree's sample-site/pages)\n"
+    "  --store DIR  folder where the site keeps what its members post and join across its\n"
+    "               restarts (made when missing; default: none, it is kept in memory only)\n";
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "qimu-sample-site: %s\n%s", message.c_str(), kUsage);
@@ -33,13 +35,14 @@ int fail(const std::string& message) {
 int main(int argc, char** argv) {
   int port = 0;
   std::string pages = qimu::sample::defaultPagesDir();
+  std::string store;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if ((arg == "--port" || arg == "--pages") && i + 1 >= argc) {
+    if ((arg == "--port" || arg == "--pages" || arg == "--store") && i + 1 >= argc) {
       return fail(std::string(arg) + " needs a value");
     }
     if (arg == "--port") {
@@ -50,6 +53,8 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--pages") {
       pages = argv[++i];
+    } else if (arg == "--store") {
+      store = argv[++i];
     } else {
       return fail("unknown argument: " + std::string(arg));
     }
@@ -64,7 +69,7 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  qimu::sample::SampleSite site(pages);
+  qimu::sample::SampleSite site(pages, store);
   qimu::sample::installForumRoutes(site);
   qimu::sample::installMemberEndpoints(site);
   qimu::sample::installNewTopicEndpoints(site);

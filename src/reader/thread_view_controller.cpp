@@ -352,12 +352,17 @@ void ThreadViewController::requestFinished(HttpRequest& request) {
   const std::string address = request.url().absoluteString();
   currentURL_ = replacePercentEscapes(address, kCFStringEncodingUTF8).value_or(address);
   if (const int status = request.responseStatusCode(); status >= 400) {
-    // The site's error page is no thread page: reported like a failed request.
+    // The site's error page is no thread page: reported like a failed request, but for a
+    // page the site does not have, which is said as such (the network is not at fault).
     contentParser_ = nullptr;
     successLoad_ = false;
     qlog("requestFinished:" + address + ", the site answered " + std::to_string(status));
     hideActive();
-    loadErrorPage();
+    if (status == 404) {
+      loadNotFoundPage();
+    } else {
+      loadErrorPage();
+    }
     loadStatus_ = kThreadLoadFailed;
     return;
   }
@@ -544,13 +549,21 @@ void ThreadViewController::loadHelpPage() {
 }
 
 void ThreadViewController::loadErrorPage() {
+  Result<std::string> page = ThreadPageComposer::bundlePage("Error");
+  if (!page) qlog("The error page cannot be read: " + page.error().localizedDescription());
+  showLoadFailure(page.value_or(""));
+}
+
+void ThreadViewController::loadNotFoundPage() {
+  showLoadFailure(ThreadPageComposer::kNotFoundHtml);
+}
+
+void ThreadViewController::showLoadFailure(const std::string& html) {
   // An open's or a turn's failed page keeps its loading header over the error.
   generateDueLoadingHtml();
   htmlType_ = kThreadHtmlError;
   performStep(0, "hideActive", &ThreadViewController::hideActive);
-  Result<std::string> page = ThreadPageComposer::bundlePage("Error");
-  if (!page) qlog("The error page cannot be read: " + page.error().localizedDescription());
-  evaluate("setSection('postwrap','" + page.value_or("") + "');");
+  evaluate("setSection('postwrap','" + html + "');");
   evaluate("setSection('footerwrap','');");
 }
 

@@ -233,6 +233,8 @@ class ThreadViewController : public KWProgressKeyViewController,
   void scrollPageToTop();
   void loadHelpPage();
   void loadErrorPage();
+  // The page the site answers 404 for: the not-found text in place of the posts.
+  void loadNotFoundPage();
 
   // ---- Composers ----
   std::string templateHtml();
@@ -547,6 +549,8 @@ class ThreadViewController : public KWProgressKeyViewController,
   void settingChanged(const std::string& key);
   // The header of a page that is loading, the cover, then the request of `url`.
   void loadPageLink(const std::string& url);
+  // A failed load's text (HTML) in place of the posts.
+  void showLoadFailure(const std::string& html);
 
   int32_t htmlType_ = kThreadHtmlNothing;
   BBSItemPtr mBBSItem_;

@@ -5,7 +5,8 @@ page and kept as a favourite; the night theme and a larger font; logging in; a r
 for a verification code; a new topic; the reading history; a search; the weather screen and
 another city; the user centre; the black list; the settings; logging out. Then qimu is
 stopped and started again on the same home, and the page (which reconnects by itself) finds
-the favourite, the history, the login state and the settings as they were.
+the favourite, the history, the login state and the settings as they were, and the bundled
+site (which keeps its state in the home) the new topic in its board and the day's reply.
 
 Every step saves a screenshot in the given folder and must show something new; the walk fails
 on any error in the browser's console and on any picture that did not load, in the display's
@@ -28,6 +29,7 @@ DEMO_BOARD = "大杂烩-全部帖子"    # the sample site's first board
 LONG_THREAD = "周末去哪儿爬山"     # three pages, on the first board
 HELLO_THREAD = "欢迎新朋友"       # the thread whose replies need a verification code
 NEW_TOPIC = "周六一起去北山吧"
+NEW_TOPIC_BOARD = "五花八门"      # the composer's first board, where the new topic goes
 NEW_TOPIC_TEXT = "有没有人周六一起去北山？早上八点西门见。"
 
 # Every picture of the display's page and of each web view's frame that the browser could
@@ -190,12 +192,26 @@ def bookmarks(s, favourites):
     """The bookmarks tab's channel: 历史记录 (the first, shown at first) or 我的收藏, the
     second; the strip is drawn as one picture, its two titles a little either side of its
     middle."""
+    from selenium.common.exceptions import StaleElementReferenceException
     tab(s, "书签")
-    strip = s.find("ChannelScrollView", timeout=15)
+
+    def strip():
+        return s.find("ChannelScrollView", timeout=15)
     s.wait_resting(strip, "the bookmarks' channel strip never came to rest")
-    width = s.script("return arguments[0].getBoundingClientRect().width;", strip)
-    s.ActionChains(s.driver).move_to_element_with_offset(
-        strip, int(width * (0.12 if favourites else -0.12)), 0).click().perform()
+
+    # The strip is redrawn (a new element) as the tab's screen settles: a strip replaced before
+    # the click is found again; the browser refuses the click on it before pressing anything.
+    def click_channel():
+        found = strip()
+        try:
+            width = s.script("return arguments[0].getBoundingClientRect().width;", found)
+            s.ActionChains(s.driver).move_to_element_with_offset(
+                found, int(width * (0.12 if favourites else -0.12)), 0).click().perform()
+        except StaleElementReferenceException:
+            return None
+        return found
+    wait_until("the bookmarks' channel strip kept being replaced before the tap", click_channel,
+               timeout=15)
 
 
 def strip_gone(s):
@@ -210,6 +226,37 @@ def open_row(s, text, timeout=30):
         s.wait_resting(row, "the list never came to rest")
         return row
     s.tap_found(rested_row, f"the row showing {text!r}", timeout)
+
+
+def open_new_topic(s):
+    """Opens the day's new topic from its board's list, where it is the first row, and waits
+    for its text."""
+    tab(s, "版块")
+    s.wait_for_text(GROUP, timeout=15)
+    if not s.views(text=NEW_TOPIC_BOARD, exact=True):
+        s.tap_text(GROUP, exact=True)
+    s.tap_text(NEW_TOPIC_BOARD, exact=True)
+    s.wait_for_text(NEW_TOPIC, view_class="UILabel", timeout=30)
+
+    def first_row():
+        # The board's own threads are titled "...（N）"; the list shows two to a row.
+        top = min(v[2] for v in s.views("UILabel", text=NEW_TOPIC))
+        others = [v[2] for v in s.views("UILabel", text="（")]
+        return others and all(top <= other for other in others)
+    wait_until("the new topic is not the first row of its board", first_row, timeout=15)
+    open_row(s, NEW_TOPIC)
+    s.wait_for_page_text(NEW_TOPIC_TEXT, timeout=30)
+
+
+def leave_new_topic(s):
+    """Back from the new topic's reader and its board's list to the board list."""
+    back_from_reader(s)
+    bar_back(s)
+    wait_until("the board's list never closed", lambda: not s.views("UILabel", text=NEW_TOPIC), timeout=15)
+    s.wait_for_text(GROUP, timeout=15)
+    # The list's channel strip goes with it: nothing of it is left on the page for the next
+    # screen's strip to be taken for.
+    s.wait_still("the board list never came to rest")
 
 
 def walk(day):
@@ -334,6 +381,9 @@ def walk(day):
     s.tap_alert("确认")
     wait_until("the site's answer stayed up", lambda: not s.alert_text(), timeout=15)
     s.wait_for_text("联盟排行榜", timeout=15)
+    open_new_topic(s)
+    day.done("new-topic-in-board", "the new topic is first in its board's list and opens with its text")
+    leave_new_topic(s)
 
     # ---- The reading history ----
     bookmarks(s, favourites=False)
@@ -409,7 +459,8 @@ def walk(day):
 
 
 def after_restart(day):
-    """The restarted qimu finds the favourite, the history, the login state and the settings."""
+    """The restarted qimu finds the favourite, the history, the login state and the settings,
+    and its bundled site the new topic in its board and the day's reply."""
     s = day.s
     s.wait_for_text("热帖", view_class="UILabel", inside="UITabBar", timeout=60)
     s.wait_for_text("溪鸣热帖", timeout=60)
@@ -424,6 +475,15 @@ def after_restart(day):
     s.wait_for_text(LONG_THREAD, timeout=15)
     wait_until("the favourites list the thread read only", lambda: not s.views(text=HELLO_THREAD))
     day.done("restart-favourites", "after a restart the favourite thread is there")
+    # What the site keeps: the new topic in its board, the day's reply on its thread.
+    open_new_topic(s)
+    day.done("restart-new-topic", "after a restart the new topic is in its board and opens")
+    leave_new_topic(s)
+    bookmarks(s, favourites=False)
+    open_row(s, HELLO_THREAD, timeout=15)
+    s.wait_for_page_text(reply_walk.TEXT, timeout=30)
+    day.done("restart-reply", "after a restart the day's reply shows on its thread")
+    back_from_reader(s)
     tab(s, "设置")
     s.wait_for_text("夜行小虾", timeout=20)
     s.wait_for_text("大号", timeout=20)

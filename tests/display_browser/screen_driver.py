@@ -500,11 +500,19 @@ return null;
 
     def wait_resting(self, element, what="the view never came to rest", timeout=20):
         """Waits until the element stays where it is over six looks in a row (a list still
-        gliding from the wheel, or a screen still sliding in, only stops at a tap)."""
+        gliding from the wheel, or a screen still sliding in, only stops at a tap). `element`
+        may be a function that finds it: it is then found anew at each look, since the display
+        replaces a view's element when it redraws the view."""
+        from selenium.common.exceptions import StaleElementReferenceException
         tops = []
 
         def resting():
-            tops.append(self.top_of(element))
+            try:
+                tops.append(self.top_of(element() if callable(element) else element))
+            except StaleElementReferenceException:
+                if not callable(element):
+                    raise
+                return False
             return len(tops) > 5 and len(set(tops[-6:])) == 1
         wait_until(what, resting, timeout=timeout, step=0.15)
         return tops[-1]

@@ -5,21 +5,17 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/foundation/civil_days.h"
 #include "platform/foundation/locale.h"
 #include "platform/foundation/time_zone.h"
 
 namespace qimu {
 namespace {
 
-// Seconds since 1970 of a UTC wall time, worked out without any calendar code (days from
-// the civil date, proleptic Gregorian).
+// Seconds since 1970 of a UTC wall time, worked out without the calendars under test (the
+// plain day numbers of civil_days.h, proleptic Gregorian).
 double utcSeconds(int64_t y, int64_t m, int64_t d, int64_t h = 0, int64_t mi = 0, double s = 0) {
-  y -= m <= 2;
-  int64_t era = (y >= 0 ? y : y - 399) / 400;
-  int64_t yoe = y - era * 400;
-  int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  int64_t days = era * 146097 + doe - 719468;
+  const int64_t days = daysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d));
   return static_cast<double>(days * 86400 + h * 3600 + mi * 60) + s;
 }
 

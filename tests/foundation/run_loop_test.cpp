@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,6 +19,7 @@
 #include "platform/foundation/date.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/stop_signal_watch.h"
+#include "support/thread_asleep.h"
 
 namespace qimu {
 namespace {
@@ -375,19 +374,10 @@ long waitsOfThisThread() {
   return usage.ru_nvcsw;
 }
 
-// Whether the thread is asleep (its state in /proc is S).
-bool threadIsAsleep(pid_t thread) {
-  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
-}
-
 // An idle main loop sleeps until it has something to do, and wakes for it at once: work
 // dispatched from another thread, a timer falling due, a stop signal.
 TEST_F(RunLoopTest, AnIdleLoopSleepsUntilWorkATimerOrAStopSignalWakesIt) {
-  const pid_t mainThread = static_cast<pid_t>(syscall(SYS_gettid));
+  const pid_t mainThread = currentThreadId();
   // Fails the case if the loop is still running a minute later.
   const auto guard = [] {
     return Timer::scheduled(60, false, [](Timer&) {
@@ -411,7 +401,7 @@ TEST_F(RunLoopTest, AnIdleLoopSleepsUntilWorkATimerOrAStopSignalWakesIt) {
     std::atomic<bool> running{false};
     loop().dispatch([&] { running = true; });
     std::thread worker([&] {
-      while (!running || !threadIsAsleep(mainThread)) std::this_thread::yield();
+      while (!running || threadState(mainThread) != 'S') std::this_thread::yield();
       dispatchMain([&] { loop().stop(); });
     });
     loop().run();
@@ -426,7 +416,7 @@ TEST_F(RunLoopTest, AnIdleLoopSleepsUntilWorkATimerOrAStopSignalWakesIt) {
     std::optional<StopSignalWatch> watch;
     watch.emplace(loop(), std::initializer_list<int>{SIGUSR2});
     std::thread sender([&] {
-      while (!running || !threadIsAsleep(mainThread)) std::this_thread::yield();
+      while (!running || threadState(mainThread) != 'S') std::this_thread::yield();
       kill(getpid(), SIGUSR2);
     });
     loop().run();

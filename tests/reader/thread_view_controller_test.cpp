@@ -300,6 +300,35 @@ TEST_F(ThreadViewControllerTest, APageWithoutPostsLeavesTheStoresAlone) {
   EXPECT_TRUE(History::defaultHistory()->list().empty());
 }
 
+// A page the site answers it does not have is said to be missing, not a network failure; any
+// other failure shows the error page.
+TEST_F(ThreadViewControllerTest, APageTheSiteDoesNotHaveSaysSo) {
+  const std::string notFound = "抱歉，您所访问的页面不存在，该页面可能已被删除、更名或暂时不可用。";
+  const std::string failed = "页面加载失败，请检查网络后重试。";
+  const struct {
+    const char* name;
+    FakeResponse answer;
+    const std::string& text;
+  } cases[] = {
+      {"404", FakeResponse::text("<html><body>Not Found</body></html>", 404), notFound},
+      {"500", FakeResponse::text("<html><body>oops</body></html>", 500), failed},
+      {"refused", FakeResponse::failure(Error::withDescription("NSURLErrorDomain", -1004, "refused")), failed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake()->respond("GET", kControllerThread, c.answer);
+    if (!reader) {
+      open(threadItem());
+    } else {
+      reader->refreshCurrentPage();
+      settle(1);
+    }
+    EXPECT_EQ(reader->htmlType(), kThreadHtmlError);
+    EXPECT_EQ(reader->loadStatus(), kThreadLoadFailed);
+    EXPECT_EQ(value("//div[@id='postwrap']//div[@class='er']"), c.text);
+  }
+}
+
 TEST_F(ThreadViewControllerTest, FailuresShowTheErrorPageUnderTheLoadingHeader) {
   fake()->respond("GET", kControllerThread,
                   FakeResponse::failure(Error::withDescription("NSURLErrorDomain", -1004, "refused")));

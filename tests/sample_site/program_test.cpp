@@ -112,6 +112,7 @@ TEST(SampleSiteProgramTest, RefusesBadArguments) {
       {"--port", "70000"},
       {"--port"},
       {"--pages", (pages.root() / "missing").string()},
+      {"--store"},
       {"--verbose"}};
   for (const auto& args : cases) {
     SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));

@@ -14,6 +14,7 @@
 
 #include "platform/foundation/ascii_text.h"
 #include "platform/foundation/base64.h"
+#include "platform/foundation/civil_days.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/html_escape.h"
 #include "platform/foundation/ustring.h"
@@ -30,28 +31,7 @@ constexpr std::string_view kHeader =
 constexpr std::string_view kFooter = "</plist>\n";
 
 // ---------------------------------------------------------------------------------------
-// Calendar arithmetic for dates (proleptic Gregorian, UTC).
-
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void civilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y = static_cast<int64_t>(yoe) + era * 400 + (m <= 2);
-}
+// Calendar arithmetic for dates (proleptic Gregorian, UTC; the day numbers are civil_days.h's).
 
 unsigned daysInMonth(int64_t y, unsigned m) {
   static const unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -70,11 +50,10 @@ std::optional<std::string> formatDate(Date date) {
     rem += 86400;
     --days;
   }
-  int64_t y;
-  unsigned m, d;
-  civilFromDays(days, y, m, d);
+  const CivilDate civil = civilFromDays(days);
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(y), m, d,
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(civil.year),
+                civil.month, civil.day,
                 static_cast<int>(rem / 3600), static_cast<int>(rem / 60 % 60),
                 static_cast<int>(rem % 60));
   return std::string(buf);

@@ -1,5 +1,6 @@
 #pragma once
-// The charset a Content-Type value names (http_request.cpp reads responses by it).
+// The charset a Content-Type value names: a response is read by it (HttpRequest and the
+// page requests).
 #include <string_view>
 
 #include "platform/foundation/string_encoding.h"

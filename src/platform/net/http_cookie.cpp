@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/foundation/ascii_text.h"
+#include "platform/foundation/civil_days.h"
 #include "platform/net/cookie_domain.h"
 
 namespace qimu {
@@ -30,15 +31,9 @@ bool validName(const std::string& n) {
   return true;
 }
 
-// Whole seconds since 1970 for a UTC calendar time (days-from-civil).
+// Whole seconds since 1970 for a UTC calendar time.
 int64_t secondsFromCivil(int y, int m, int d, int hh, int mm, int ss) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const int64_t days = era * 146097 + doe - 719468;
-  return days * 86400 + hh * 3600 + mm * 60 + ss;
+  return daysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) * 86400 + hh * 3600 + mm * 60 + ss;
 }
 
 // The default path of RFC 6265 5.1.4: the request path up to, not including, its last '/'.
