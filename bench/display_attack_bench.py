@@ -14,6 +14,8 @@ or two `qimu` programs (a change and its baseline, run in turn, each on a fresh 
            headless Chromium: qimu's peak memory, and the time until every video of the post
            has its first frame's details or its error; again with a video host that ignores
            Range (sends the whole).
+  pictures a post with 24 pictures, each answered with 16 KB of gzip that unpacks to 16 MiB,
+           all asked for at once: qimu's peak memory and its CPU.
   ranges   20 requests at once to a video of that post, asking what no browser's server answers
            with a part (no Range, a suffix, a backwards range, several ranges, 500 overlapping
            ones; and "bytes=1-" to a host that ignores Range): qimu's peak memory.
@@ -28,6 +30,7 @@ Not a test: run it by hand, e.g. (the baseline a qimu built from the commit the 
   /usr/bin/python3 bench/display_attack_bench.py --qimu build/release/app/qimu --baseline BASE/build/release/app/qimu
 (Debian's Python: the media check drives Chromium through python3-selenium.)"""
 import argparse
+import gzip
 import http.client
 import http.server
 import os
@@ -51,6 +54,7 @@ import display_load_bench as load  # noqa: E402
 FILE_BYTES = 32 * 1024 * 1024
 VIDEO_BYTES = 15 * 1024 * 1024
 VIDEOS = 40
+PICTURES = 24
 
 
 def raise_own_file_limit():
@@ -253,6 +257,10 @@ class VideoSite(http.server.BaseHTTPRequestHandler):
     video = b"\0\0\0\x18ftypmp42" + bytes(range(256)) * ((VIDEO_BYTES - 12) // 256)
     protocol_version = "HTTP/1.1"
     ignore_range_from = VIDEOS
+    # Just under a page's body limit once unpacked; about 16 KB as sent.
+    packed_picture = gzip.compress(b"\0" * (16 * 1024 * 1024 - 4096), 9)
+    # The post holds PICTURES pictures (each such a bomb) in place of its videos.
+    with_pictures = False
 
     def log_message(self, *args):
         pass
@@ -262,11 +270,16 @@ class VideoSite(http.server.BaseHTTPRequestHandler):
         path = self.path.split("?")[0]
         if host == "video.example.com" and re.fullmatch(r"/clip/v\d+\.mp4", path):
             return self.send_video()
+        if host == "video.example.com" and re.fullmatch(r"/bomb/p\d+\.png", path):
+            return self.send(200, self.packed_picture, "image/png", {"Content-Encoding": "gzip"})
         if host == "bbs.example.com" and path in ("/10010001.html", "/10010001_1.html"):
             with open(os.path.join(PAGES, "bbs.example.com", "10010001_1.html"), "rb") as page:
                 body = page.read()
             videos = b"".join(b'<p><video src="http://video.example.com/clip/v%d.mp4" controls></video></p>' % i
                               for i in range(VIDEOS))
+            if self.with_pictures:
+                videos = b"".join(b'<p><img src="http://video.example.com/bomb/p%d.png"></p>' % i
+                                  for i in range(PICTURES))
             body = body.replace(b'<p><video src="http://video.example.com/clip/lake.mp4" controls></video></p>', videos)
             return self.send(200, body, "text/html; charset=GBK")
         file = os.path.normpath(os.path.join(PAGES, host, path.lstrip("/") or "index.html"))
@@ -324,8 +337,9 @@ def chromium_on(address, home):
     return driver
 
 
-def video_site(ignore_range_from=VIDEOS):
-    handler = type("VideoSiteOf", (VideoSite,), {"ignore_range_from": ignore_range_from})
+def video_site(ignore_range_from=VIDEOS, with_pictures=False):
+    handler = type("VideoSiteOf", (VideoSite,), {"ignore_range_from": ignore_range_from,
+                                                 "with_pictures": with_pictures})
     site = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=site.serve_forever, daemon=True).start()
     return site
@@ -367,8 +381,8 @@ def media(program, ignore_range=False):
         site.shutdown()
 
 
-def frame_of_post(qimu, seconds=60):
-    """The path of the web view's frame once it shows the post with the videos."""
+def frame_of_post(qimu, seconds=60, marker=b"clip/v0.mp4"):
+    """The path of the web view's frame once it shows the post with the videos (or `marker`)."""
     deadline = time.time() + seconds
     while time.time() < deadline:
         with urllib.request.urlopen(qimu.address, timeout=10) as answer:
@@ -376,7 +390,7 @@ def frame_of_post(qimu, seconds=60):
         for frame in re.findall(r'src="(/frame/\d+/[0-9a-f]+)"', page):
             connection = http.client.HTTPConnection("127.0.0.1", qimu.port, timeout=10)
             connection.request("GET", frame, headers={"Host": qimu.host()})
-            if b"clip/v0.mp4" in connection.getresponse().read():
+            if marker in connection.getresponse().read():
                 return frame
         time.sleep(0.2)
     raise SystemExit("the post's frame did not show")
@@ -411,6 +425,36 @@ def ranges(program):
             t.join()
         return {"peak MB before": before, "peak MB after": qimu.status("VmHWM"),
                 "largest answer MB": max(sizes) / 1048576}
+    finally:
+        qimu.stop()
+        site.shutdown()
+
+
+def pictures(program):
+    """PICTURES pictures of a post asked for at once, each a gzip bomb."""
+    site = video_site(with_pictures=True)
+    qimu = Qimu(program, ["--site", f"127.0.0.1:{site.server_address[1]}",
+                          "--thread", "http://bbs.example.com/10010001.html"])
+    try:
+        frame = frame_of_post(qimu, marker=b"bomb/p0.png")
+        before, cpu = qimu.status("VmHWM"), qimu.cpu_seconds()
+        statuses = []
+
+        def ask(i):
+            connection = http.client.HTTPConnection("127.0.0.1", qimu.port, timeout=120)
+            connection.request("GET", f"{frame}/picture?u=http%3A%2F%2Fvideo.example.com%2Fbomb%2Fp{i}.png",
+                               headers={"Host": qimu.host()})
+            answer = connection.getresponse()
+            answer.read()
+            statuses.append(answer.status)
+        threads = [threading.Thread(target=ask, args=(i,)) for i in range(PICTURES)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        return {"peak MB before": before, "peak MB after": qimu.status("VmHWM"),
+                "CPU s": qimu.cpu_seconds() - cpu,
+                "answered 200": f"{statuses.count(200)}/{PICTURES}"}
     finally:
         qimu.stop()
         site.shutdown()
@@ -508,7 +552,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--qimu", required=True)
     parser.add_argument("--baseline", help="a qimu to compare with (run in turn with --qimu)")
-    parser.add_argument("--only", choices=["bodies", "crowd", "handles", "media", "ranges", "uploads", "drain"],
+    parser.add_argument("--only", choices=["bodies", "crowd", "handles", "media", "pictures", "ranges", "uploads",
+                                           "drain"],
                         action="append")
     args = parser.parse_args()
     raise_own_file_limit()
@@ -521,6 +566,7 @@ def main():
         "handles (hard limit 1024, keyed feeds)": lambda program: handles(program, (1024, 1024), keyed=True),
         "media": media,
         "media (a host ignoring Range)": lambda program: media(program, ignore_range=True),
+        "pictures": pictures,
         "ranges": ranges,
         "uploads": uploads,
         "drain": drain,
