@@ -13,7 +13,6 @@
 #include <functional>
 #include <system_error>
 
-#include "platform/foundation/leftover_writes.h"
 #include "platform/foundation/path_component.h"
 
 namespace qimu {

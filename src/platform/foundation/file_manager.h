@@ -2,6 +2,7 @@
 // Files and folders: existence, creating and removing folders, copying, attributes, whole-file
 // reads and atomic writes. Failures answer a Result holding an Error of the domain
 // kPosixErrorDomain whose code is the errno value and whose description names the path.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -81,5 +82,10 @@ inline Result<void> writeFileAtomically(const std::string& path, const Data& dat
 inline Result<std::string> moveAsideCorrupt(const std::string& path) {
   return FileManager::defaultManager().moveAsideCorrupt(path);
 }
+
+// Removes the temporaries that writes of `path` (writeFileAtomically) a kill cut short left
+// beside it; answers how many. Only for a caller that knows no write of `path` is under way,
+// in this process or another.
+size_t removeLeftoverWrites(const std::string& path);
 
 }  // namespace qimu

@@ -7,7 +7,6 @@
 #include "platform/foundation/app_context.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/file_manager.h"
-#include "platform/foundation/leftover_writes.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/path_component.h"
 #include "platform/foundation/property_list.h"

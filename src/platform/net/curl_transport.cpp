@@ -69,16 +69,14 @@ struct Transfer {
 };
 
 // How large a body may decode: the request's limit, or less when it bounds the expansion of
-// a coded body (a body with no coding, or only identity, decodes to itself).
+// a coded body (a body in no coding, or in identity, decodes to itself: within any such bound).
 struct DecodedLimit {
   uint64_t bytes = 0;
   bool byExpansion = false;
 };
-DecodedLimit decodedLimit(const TransportRequest& request, std::string_view coding, uint64_t codedBytes) {
+DecodedLimit decodedLimit(const TransportRequest& request, uint64_t codedBytes) {
   DecodedLimit limit{request.maximumBodyBytes, false};
-  const std::string codings = asciiLowercase(coding);
-  const bool coded = codings.find_first_not_of("identity, \t") != std::string::npos;
-  if (request.maximumExpansion == 0 || !coded) return limit;
+  if (request.maximumExpansion == 0) return limit;
   const uint64_t bound = std::max(kExpansionFloorBytes, codedBytes * request.maximumExpansion);
   if (limit.bytes == 0 || bound < limit.bytes) limit = {bound, true};
   return limit;
@@ -366,7 +364,7 @@ struct CurlTransport::Impl {
       curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
       t->response.status = static_cast<int>(status);
       const std::string coding = contentEncodingOf(t->response.headers);
-      const DecodedLimit bound = decodedLimit(t->request, coding, t->response.body.size());
+      const DecodedLimit bound = decodedLimit(t->request, t->response.body.size());
       Result<Data> decoded = decodeContent(coding, std::move(t->response.body), bound.bytes);
       if (!decoded && bound.byExpansion && decoded.error().code == kHttpResponseTooLargeError) {
         decoded = httpError(kHttpResponseTooLargeError,
