@@ -45,7 +45,8 @@ def reader_frame_is_the_spare(screen, spare_src):
 
 
 # Put in the display's page before its own script: the feed's messages pass as they come,
-# but for a while the walk asks for (`qimuFeedHeld`, released by `qimuReleaseFeed`).
+# but for a while the walk asks for (`qimuFeedHeld`, released by `qimuReleaseFeed`), each
+# through `qimuFeedEdit` (its text to the text the page reads) while the walk sets one.
 FEED_HOLD = r"""
 (function () {
   if (window.top !== window || !window.EventSource) return;
@@ -61,6 +62,7 @@ FEED_HOLD = r"""
     Object.defineProperty(source, 'onmessage', {
       get: function () { return handler; }, set: function (h) { handler = h; } });
     deliver = function (e) {
+      if (window.qimuFeedEdit) e = { data: window.qimuFeedEdit(e.data), lastEventId: e.lastEventId };
       if (handler) handler.call(source, e);
       if (window.qimuAfterDelivery) window.qimuAfterDelivery();
     };
@@ -104,7 +106,12 @@ SPARE_AFTER_THE_POSTS_WATCH = (
 # once the spare is ready, with what tells that it went wrong, how it is undone, and what the
 # page is to hold once the thread shows (None: nothing more to check).
 HAND_OVER_FAULTS = (
+    # (A view's first document may come with the feed, and an open whose posts came as soon as
+    # its template has no other: the feed brings none here, so the frame's is always fetched.)
     ("the reader's document never comes to the frame",
+     "window.qimuFeedEdit = function (text) {"
+     "  var d = JSON.parse(text); (d.ops || []).forEach(function (op) { delete op.w; });"
+     "  return JSON.stringify(d); };"
      "window.qimuHeld = 0; window.qimuFetch = window.fetch;"
      "window.fetch = function (to) {"
      "  if (typeof to === 'string' && to.indexOf('/frame/') === 0 && to.indexOf('/frame/spare/') < 0) {"
@@ -113,7 +120,7 @@ HAND_OVER_FAULTS = (
      "  return window.qimuFetch.apply(this, arguments);"
      "};",
      "return window.qimuHeld;",
-     "window.fetch = window.qimuFetch;",
+     "window.fetch = window.qimuFetch; window.qimuFeedEdit = null;",
      None),
     # (Last: the page gives up the spare frame for good.)
     ("the browser cannot move the spare frame",
